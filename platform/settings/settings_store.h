@@ -1,0 +1,53 @@
+// The settings store: a per-user, file-backed tree of keys with typed values,
+// standing in for the registry. Root directory: $VARZEL_REGISTRY if set, else
+// $XDG_CONFIG_HOME/Kestova/registry (default ~/.config/Kestova/registry).
+// One human-readable file per hive; every write is atomic (temporary file and
+// rename) and serialised between processes by a file lock. Key and value
+// names are compared without regard to case; keys are separated by '\'.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::settings {
+
+// The registry's root keys, in the order the core library numbers them.
+enum class Hive { ClassesRoot = 0, CurrentUser = 1, LocalMachine = 2, Users = 3, CurrentConfig = 4 };
+
+class Store {
+ public:
+  // The process-wide store at the root the environment names (read on first use).
+  static Store& instance();
+
+  explicit Store(std::filesystem::path root);
+
+  const std::filesystem::path& root() const { return _root; }
+
+  // Creates the key and every missing key above it. False on an I/O failure.
+  bool createKey(Hive hive, std::string_view path);
+  bool keyExists(Hive hive, std::string_view path) const;
+  // Deletes the key with its values and subkeys. False when it does not exist.
+  bool deleteKey(Hive hive, std::string_view path);
+
+  // Readers give nothing when the key or value is missing or of the other type.
+  std::optional<uint32_t> readDword(Hive hive, std::string_view path, std::string_view name) const;
+  std::optional<std::string> readString(Hive hive, std::string_view path, std::string_view name) const;
+  // Writers create the key when missing.
+  bool writeDword(Hive hive, std::string_view path, std::string_view name, uint32_t value);
+  bool writeString(Hive hive, std::string_view path, std::string_view name, std::string_view value);
+  // False when the value does not exist.
+  bool deleteValue(Hive hive, std::string_view path, std::string_view name);
+
+  // Names as stored (original case), sorted without regard to case.
+  std::vector<std::string> subKeys(Hive hive, std::string_view path) const;
+  std::vector<std::string> valueNames(Hive hive, std::string_view path) const;
+
+ private:
+  std::filesystem::path _root;
+};
+
+}  // namespace platform::settings
