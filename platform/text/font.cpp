@@ -222,7 +222,7 @@ void Font::draw(const BitmapView& target, std::string_view utf8, const Rect& rec
   if (!target.data || clip.left >= clip.right || clip.top >= clip.bottom) return;
   const std::u32string text = decodeUtf8(utf8);
   const std::int64_t rectWidth = std::int64_t{rect.right} - rect.left;
-  const auto lines = _impl->layout(text, static_cast<int>(std::max<std::int64_t>(rectWidth, 0)), format);
+  const auto lines = _impl->layout(text, static_cast<int>(std::clamp<std::int64_t>(rectWidth, 0, INT32_MAX)), format);
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::int64_t lineTop = rect.top + static_cast<std::int64_t>(n) * _impl->cellHeight;
     if (lineTop >= clip.bottom) break;
