@@ -25,7 +25,9 @@ struct X11Mouse::Impl {
     if (display) XCloseDisplay(display);
   }
 
-  // Counts the wheel notches among the raw events queued so far.
+  // Counts the wheel notches among the raw events queued so far. Smooth-scrolling
+  // devices report them too: the server adds raw button events (flagged as
+  // emulated) for each whole step of their scroll axis.
   void takeEvents() {
     while (XPending(display) > 0) {
       XEvent event;
