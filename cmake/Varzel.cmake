@@ -6,6 +6,9 @@ function(varzel_warnings target)
     -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual -Wformat=2 -Werror)
 endfunction()
 
+# Leaks of system libraries that LeakSanitizer is told to ignore (tools/lsan.supp).
+set(VARZEL_LSAN_ENV "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../tools/lsan.supp:print_suppressions=0")
+
 # varzel_test(NAME name LABEL label SOURCES ... [LIBS ...] [ENV ...])
 # A GoogleTest executable whose cases are registered with CTest under LABEL.
 function(varzel_test)
@@ -17,7 +20,7 @@ function(varzel_test)
   varzel_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV}"
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV};${VARZEL_LSAN_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
