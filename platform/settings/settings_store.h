@@ -20,12 +20,17 @@ enum class Hive { ClassesRoot = 0, CurrentUser = 1, LocalMachine = 2, Users = 3,
 
 class Store {
  public:
-  // The process-wide store at the root the environment names (read on first use).
+  // The process-wide store; it follows the environment (see rootFromEnvironment).
   static Store& instance();
+  // The root the environment names now.
+  static std::filesystem::path rootFromEnvironment();
 
+  // A store that follows the environment on every call.
+  Store() = default;
+  // A store at a fixed root directory.
   explicit Store(std::filesystem::path root);
 
-  const std::filesystem::path& root() const { return _root; }
+  std::filesystem::path root() const;
 
   // Creates the key and every missing key above it. False on an I/O failure.
   bool createKey(Hive hive, std::string_view path);
@@ -47,7 +52,7 @@ class Store {
   std::vector<std::string> valueNames(Hive hive, std::string_view path) const;
 
  private:
-  std::filesystem::path _root;
+  std::filesystem::path _root;  // empty: follow the environment
 };
 
 }  // namespace platform::settings

@@ -1,0 +1,390 @@
+#include "settings_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <variant>
+
+// File format, one file per hive ("HKEY_CURRENT_USER.reg" and so on):
+//
+//   [Software\Kestova\Product\Sender]
+//   "Port"=dword:8100
+//   "Address"=sz:"234.5.6.7"
+//
+// Key lines name the full path; names and texts escape control bytes, '%',
+// '"', '\' (in names) and ']' as %HH. A key line may have no values.
+
+namespace platform::settings {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+using Value = std::variant<uint32_t, std::string>;
+
+struct Key {
+  std::string name;                                 // as first written
+  std::map<std::string, std::pair<std::string, Value>> values;  // lower name -> (name, value)
+  std::map<std::string, std::unique_ptr<Key>> subkeys;          // lower name -> key
+};
+
+// Splits "a\b\\c" into its non-empty components.
+std::vector<std::string_view> split(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+Key* find(Key& root, std::string_view path) {
+  Key* k = &root;
+  for (auto part : split(path)) {
+    auto it = k->subkeys.find(lower(part));
+    if (it == k->subkeys.end()) return nullptr;
+    k = it->second.get();
+  }
+  return k;
+}
+
+Key& create(Key& root, std::string_view path) {
+  Key* k = &root;
+  for (auto part : split(path)) {
+    auto& slot = k->subkeys[lower(part)];
+    if (!slot) {
+      slot = std::make_unique<Key>();
+      slot->name = std::string(part);
+    }
+    k = slot.get();
+  }
+  return *k;
+}
+
+bool needsEscape(unsigned char c, bool inName) {
+  return c < 0x20 || c == 0x7f || c == '%' || c == '"' || c == ']' || (inName && c == '\\');
+}
+
+std::string escape(std::string_view s, bool inName) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char c : s) {
+    if (needsEscape(c, inName)) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+// Reads a quoted, escaped text starting at s[pos] == '"'; advances pos past it.
+bool readQuoted(std::string_view s, size_t& pos, std::string& out) {
+  if (pos >= s.size() || s[pos] != '"') return false;
+  size_t end = s.find('"', pos + 1);
+  if (end == std::string_view::npos) return false;
+  out = unescape(s.substr(pos + 1, end - pos - 1));
+  pos = end + 1;
+  return true;
+}
+
+// Parses a hive file; lines it cannot read are skipped.
+void parse(std::string_view text, Key& root) {
+  Key* current = &root;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      if (line.back() != ']') continue;
+      std::string path;
+      for (auto part : split(line.substr(1, line.size() - 2))) {
+        if (!path.empty()) path += '\\';
+        path += unescape(part);
+      }
+      current = &create(root, path);
+      continue;
+    }
+    size_t p = 0;
+    std::string name;
+    if (!readQuoted(line, p, name) || p >= line.size() || line[p] != '=') continue;
+    std::string_view rest = line.substr(p + 1);
+    if (rest.starts_with("dword:")) {
+      uint32_t v = 0;
+      auto digits = rest.substr(6);
+      auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+      if (ec != std::errc() || ptr != digits.data() + digits.size()) continue;
+      current->values[lower(name)] = {name, v};
+    } else if (rest.starts_with("sz:")) {
+      size_t q = 3;
+      std::string v;
+      if (!readQuoted(rest, q, v)) continue;
+      current->values[lower(name)] = {name, std::move(v)};
+    }
+  }
+}
+
+void print(const Key& key, const std::string& path, std::string& out) {
+  if (!path.empty()) {
+    out += '[';
+    out += path;
+    out += "]\n";
+    for (const auto& [_, nv] : key.values) {
+      out += '"';
+      out += escape(nv.first, true);
+      out += "\"=";
+      if (const auto* d = std::get_if<uint32_t>(&nv.second)) {
+        out += "dword:";
+        out += std::to_string(*d);
+      } else {
+        out += "sz:\"";
+        out += escape(std::get<std::string>(nv.second), false);
+        out += '"';
+      }
+      out += '\n';
+    }
+    out += '\n';
+  }
+  for (const auto& [_, sub] : key.subkeys) {
+    std::string subPath = path.empty() ? escape(sub->name, true) : path + '\\' + escape(sub->name, true);
+    print(*sub, subPath, out);
+  }
+}
+
+const char* hiveFile(Hive hive) {
+  switch (hive) {
+    case Hive::ClassesRoot: return "HKEY_CLASSES_ROOT.reg";
+    case Hive::CurrentUser: return "HKEY_CURRENT_USER.reg";
+    case Hive::LocalMachine: return "HKEY_LOCAL_MACHINE.reg";
+    case Hive::Users: return "HKEY_USERS.reg";
+    case Hive::CurrentConfig: return "HKEY_CURRENT_CONFIG.reg";
+  }
+  return "HKEY_UNKNOWN.reg";
+}
+
+Key load(const fs::path& file) {
+  Key root;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return root;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  parse(ss.str(), root);
+  return root;
+}
+
+// Holds the store's lock file for one read-modify-write.
+class WriteLock {
+ public:
+  explicit WriteLock(const fs::path& root) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    _fd = ::open((root / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (_fd >= 0 && ::flock(_fd, LOCK_EX) != 0) {
+      ::close(_fd);
+      _fd = -1;
+    }
+  }
+  ~WriteLock() {
+    if (_fd >= 0) ::close(_fd);  // closing releases the lock
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  bool held() const { return _fd >= 0; }
+
+ private:
+  int _fd = -1;
+};
+
+bool save(const fs::path& file, const Key& root) {
+  std::string text = "; Varzel settings store\n\n";
+  print(root, "", text);
+  fs::path tmp = file;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  bool ok = ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Runs change() on the hive under the lock and saves when it reports a change.
+template <typename Change>
+bool modify(const fs::path& root, Hive hive, Change&& change) {
+  WriteLock lock(root);
+  if (!lock.held()) return false;
+  fs::path file = root / hiveFile(hive);
+  Key tree = load(file);
+  if (!change(tree)) return false;
+  return save(file, tree);
+}
+
+}  // namespace
+
+Store& Store::instance() {
+  static Store store;
+  return store;
+}
+
+fs::path Store::rootFromEnvironment() {
+  if (const char* r = std::getenv("VARZEL_REGISTRY"); r && *r) return r;
+  fs::path config;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
+    config = x;
+  } else if (const char* h = std::getenv("HOME"); h && *h) {
+    config = fs::path(h) / ".config";
+  } else {
+    config = "/tmp";
+  }
+  return config / "Kestova" / "registry";
+}
+
+Store::Store(fs::path root) : _root(std::move(root)) {}
+
+fs::path Store::root() const { return _root.empty() ? rootFromEnvironment() : _root; }
+
+bool Store::createKey(Hive hive, std::string_view path) {
+  return modify(root(), hive, [&](Key& tree) {
+    create(tree, path);
+    return true;
+  });
+}
+
+bool Store::keyExists(Hive hive, std::string_view path) const {
+  Key tree = load(root() / hiveFile(hive));
+  return find(tree, path) != nullptr;
+}
+
+bool Store::deleteKey(Hive hive, std::string_view path) {
+  auto parts = split(path);
+  if (parts.empty()) return false;
+  return modify(root(), hive, [&](Key& tree) {
+    std::string parentPath;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      parentPath += parts[i];
+      parentPath += '\\';
+    }
+    Key* parent = find(tree, parentPath);
+    return parent && parent->subkeys.erase(lower(parts.back())) > 0;
+  });
+}
+
+std::optional<uint32_t> Store::readDword(Hive hive, std::string_view path, std::string_view name) const {
+  Key tree = load(root() / hiveFile(hive));
+  const Key* k = find(tree, path);
+  if (!k) return std::nullopt;
+  auto it = k->values.find(lower(name));
+  if (it == k->values.end()) return std::nullopt;
+  if (const auto* d = std::get_if<uint32_t>(&it->second.second)) return *d;
+  return std::nullopt;
+}
+
+std::optional<std::string> Store::readString(Hive hive, std::string_view path, std::string_view name) const {
+  Key tree = load(root() / hiveFile(hive));
+  const Key* k = find(tree, path);
+  if (!k) return std::nullopt;
+  auto it = k->values.find(lower(name));
+  if (it == k->values.end()) return std::nullopt;
+  if (const auto* s = std::get_if<std::string>(&it->second.second)) return *s;
+  return std::nullopt;
+}
+
+bool Store::writeDword(Hive hive, std::string_view path, std::string_view name, uint32_t value) {
+  return modify(root(), hive, [&](Key& tree) {
+    create(tree, path).values[lower(name)] = {std::string(name), value};
+    return true;
+  });
+}
+
+bool Store::writeString(Hive hive, std::string_view path, std::string_view name, std::string_view value) {
+  return modify(root(), hive, [&](Key& tree) {
+    create(tree, path).values[lower(name)] = {std::string(name), std::string(value)};
+    return true;
+  });
+}
+
+bool Store::deleteValue(Hive hive, std::string_view path, std::string_view name) {
+  return modify(root(), hive, [&](Key& tree) {
+    Key* k = find(tree, path);
+    return k && k->values.erase(lower(name)) > 0;
+  });
+}
+
+std::vector<std::string> Store::subKeys(Hive hive, std::string_view path) const {
+  Key tree = load(root() / hiveFile(hive));
+  std::vector<std::string> names;
+  if (const Key* k = find(tree, path))
+    for (const auto& [_, sub] : k->subkeys) names.push_back(sub->name);
+  return names;
+}
+
+std::vector<std::string> Store::valueNames(Hive hive, std::string_view path) const {
+  Key tree = load(root() / hiveFile(hive));
+  std::vector<std::string> names;
+  if (const Key* k = find(tree, path))
+    for (const auto& [_, nv] : k->values) names.push_back(nv.first);
+  return names;
+}
+
+}  // namespace platform::settings

@@ -1,0 +1,135 @@
+#include "settings_store.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using platform::settings::Hive;
+using platform::settings::Store;
+
+namespace {
+
+class SettingsStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vz-settings-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(SettingsStore, TypedValuesRoundTripAcrossStores) {
+  struct Row {
+    const char* what;
+    const char* name;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"plain", "Address", "234.5.6.7"},
+      {"empty", "Empty", ""},
+      {"quotes, percent, brackets", "Odd\"Name]%", "say \"hi\" 100% [x]"},
+      {"line breaks and tabs", "Multi\nLine", "a\nb\r\n\tc"},
+      {"backslash in name and value", "back\\slash", "C:\\dir\\file"},
+      {"UTF-8", "Caption", "\xE6\x97\xA5\xE6\x9C\xAC"},
+  };
+  Store writer(dir);
+  for (const auto& r : rows) ASSERT_TRUE(writer.writeString(Hive::CurrentUser, "Software\\A\\B", r.name, r.text)) << r.what;
+  ASSERT_TRUE(writer.writeDword(Hive::CurrentUser, "Software\\A\\B", "Port", 4294967295u));
+
+  Store reader(dir);  // a fresh store reads only what the file holds
+  for (const auto& r : rows) EXPECT_EQ(reader.readString(Hive::CurrentUser, "Software\\A\\B", r.name), r.text) << r.what;
+  EXPECT_EQ(reader.readDword(Hive::CurrentUser, "software\\a\\b", "PORT"), 4294967295u);
+}
+
+TEST_F(SettingsStore, TypeMismatchAndMissingReadAsNothing) {
+  Store s(dir);
+  ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "K", "Number", 7));
+  ASSERT_TRUE(s.writeString(Hive::CurrentUser, "K", "Text", "7"));
+  EXPECT_FALSE(s.readString(Hive::CurrentUser, "K", "Number"));
+  EXPECT_FALSE(s.readDword(Hive::CurrentUser, "K", "Text"));
+  EXPECT_FALSE(s.readDword(Hive::CurrentUser, "K", "Missing"));
+  EXPECT_FALSE(s.readDword(Hive::CurrentUser, "Nowhere", "Number"));
+  EXPECT_FALSE(s.readDword(Hive::ClassesRoot, "K", "Number")) << "hives are separate";
+}
+
+TEST_F(SettingsStore, CaseInsensitiveNamesKeepTheirFirstSpelling) {
+  Store s(dir);
+  ASSERT_TRUE(s.createKey(Hive::CurrentUser, "Software\\Kestova\\Sender"));
+  ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "SOFTWARE\\kestova\\sender", "Value", 1));
+  ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "software\\KESTOVA\\SENDER", "VALUE", 2));
+  EXPECT_EQ(s.subKeys(Hive::CurrentUser, "software\\kestova"), std::vector<std::string>{"Sender"});
+  EXPECT_EQ(s.valueNames(Hive::CurrentUser, "Software\\Kestova\\Sender"), std::vector<std::string>{"VALUE"});
+  EXPECT_EQ(s.readDword(Hive::CurrentUser, "Software\\Kestova\\Sender", "value"), 2u);
+}
+
+TEST_F(SettingsStore, DeletionRemovesValuesAndWholeSubtrees) {
+  Store s(dir);
+  ASSERT_TRUE(s.writeString(Hive::CurrentUser, "A\\B\\C", "x", "1"));
+  ASSERT_TRUE(s.writeString(Hive::CurrentUser, "A\\B", "y", "2"));
+  ASSERT_TRUE(s.writeString(Hive::CurrentUser, "A", "z", "3"));
+
+  EXPECT_TRUE(s.deleteValue(Hive::CurrentUser, "A", "Z"));
+  EXPECT_FALSE(s.deleteValue(Hive::CurrentUser, "A", "z")) << "already gone";
+  EXPECT_TRUE(s.deleteKey(Hive::CurrentUser, "a\\b"));
+  EXPECT_FALSE(s.keyExists(Hive::CurrentUser, "A\\B\\C"));
+  EXPECT_TRUE(s.keyExists(Hive::CurrentUser, "A"));
+  EXPECT_FALSE(s.deleteKey(Hive::CurrentUser, "A\\B")) << "already gone";
+}
+
+TEST_F(SettingsStore, DamagedLinesAreSkipped) {
+  fs::create_directories(dir);
+  {
+    std::FILE* f = std::fopen((dir / "HKEY_CURRENT_USER.reg").c_str(), "w");
+    std::fputs("[K]\n\"Good\"=dword:5\n\"Bad\"=dword:99999999999\n\"Half\"=sz:\"open\n"
+               "garbage line\n\"NoType\"=x\n[Broken\n\"After\"=dword:6\n", f);
+    std::fclose(f);
+  }
+  Store s(dir);
+  EXPECT_EQ(s.readDword(Hive::CurrentUser, "K", "Good"), 5u);
+  EXPECT_FALSE(s.readDword(Hive::CurrentUser, "K", "Bad"));
+  EXPECT_FALSE(s.readString(Hive::CurrentUser, "K", "Half"));
+  EXPECT_EQ(s.readDword(Hive::CurrentUser, "K", "After"), 6u);
+}
+
+TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
+  constexpr int kProcesses = 4, kWrites = 40;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Store s(dir);
+      bool ok = true;
+      for (int i = 0; i < kWrites; ++i)
+        ok &= s.writeDword(Hive::CurrentUser, "Shared", "p" + std::to_string(p) + "_" + std::to_string(i), unsigned(i));
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(Store(dir).valueNames(Hive::CurrentUser, "Shared").size(), size_t(kProcesses * kWrites));
+}
+
+TEST_F(SettingsStore, InstanceFollowsTheEnvironment) {
+  ::setenv("VARZEL_REGISTRY", dir.c_str(), 1);
+  EXPECT_EQ(Store::instance().root(), dir);
+  ASSERT_TRUE(Store::instance().writeDword(Hive::CurrentUser, "Env", "v", 3));
+  EXPECT_EQ(Store(dir).readDword(Hive::CurrentUser, "Env", "v"), 3u);
+  ::unsetenv("VARZEL_REGISTRY");
+  ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
+  EXPECT_EQ(Store::rootFromEnvironment(), fs::path("/xdg/Kestova/registry"));
+}
+
+}  // namespace
