@@ -34,3 +34,7 @@ function(varzel_benchmark)
   varzel_warnings(${B_NAME})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# Prefix for tests that need an X display: a virtual server that does not
+# reset when its last client leaves (a reset makes the next connection fail).
+set(VARZEL_XVFB_RUN xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
