@@ -212,35 +212,58 @@ int zeMulticastGroup::send(const char* data, int length) {
   return 1;
 }
 
-int zeMulticastGroup::receive(char* buffer, int size) {
-  User user(*this);
-  if (!_open.load() || size <= 0) return 0;
-  int got = 0;
-  while (got < size) {
+int zeMulticastGroup::readOne(char* buffer, int size) {
+  for (;;) {
     sockaddr_storage from{};
     socklen_t fromLength = sizeof from;
     // MSG_TRUNC reports the datagram's real length, so an oversized one is seen.
-    const ssize_t n = ::recvfrom(_socket, buffer + got, static_cast<size_t>(size - got), MSG_TRUNC,
+    const ssize_t n = ::recvfrom(_socket, buffer, static_cast<size_t>(size), MSG_TRUNC,
                                  reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (!waitFor(POLLIN, _receiveTimer)) return -1;
+        if (!waitFor(POLLIN, _receiveTimer)) return -2;
         continue;
       }
       _senderAddressValid = false;
-      return 0;
+      return -1;
     }
-    if (n == 0) return 0;
-    if (n > size - got) {
+    if (n > size) {
       _senderAddressValid = false;
-      return 0;
+      return -1;
     }
-    std::memcpy(&_senderAddress, &from, sizeof from);
-    _senderAddressLen = fromLength;
-    got += static_cast<int>(n);
+    if (n > 0) {
+      std::memcpy(&_senderAddress, &from, sizeof from);
+      _senderAddressLen = fromLength;
+    }
+    return static_cast<int>(n);
+  }
+}
+
+int zeMulticastGroup::receive(char* buffer, int size) {
+  User user(*this);
+  if (!_open.load() || size <= 0) return 0;
+  // Datagrams shorter than what is missing are read one after the other into the
+  // rest of the buffer.
+  for (int got = 0; got < size;) {
+    const int n = readOne(buffer + got, size - got);
+    if (n == -2) return -1;
+    if (n <= 0) return 0;
+    got += n;
   }
   _senderAddressValid = true;
+  return 1;
+}
+
+int zeMulticastGroup::receiveDatagram(char* buffer, int size, int* length) {
+  User user(*this);
+  *length = 0;
+  if (!_open.load() || size <= 0) return 0;
+  const int n = readOne(buffer, size);
+  if (n == -2) return -1;
+  if (n <= 0) return 0;
+  _senderAddressValid = true;
+  *length = n;
   return 1;
 }
 

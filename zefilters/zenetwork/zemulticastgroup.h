@@ -42,6 +42,9 @@ class zeMulticastGroup {
   // 1 when datagrams totalling exactly size bytes arrived, 0 failed, empty or not
   // open (a datagram larger than the space left fails), -1 aborted.
   int receive(char* buffer, int size);
+  // Reads exactly one datagram: 1 with its length in *length, 0 failed, empty or not
+  // open (a datagram larger than size fails), -1 aborted.
+  int receiveDatagram(char* buffer, int size, int* length);
 
   // Aborts the direction's next (or current) wait after that many milliseconds.
   void abortSend(int milliseconds);
@@ -61,6 +64,8 @@ class zeMulticastGroup {
   int openUnicast(const char* address, uint16_t port, uint32_t timeToLive, int bufferSize);
   // Waits until the socket is ready for events or the wait is aborted: true when ready.
   bool waitFor(short events, zeTimer& abort);
+  // One datagram into buffer: its length (0 for an empty one), -1 failed, -2 aborted.
+  int readOne(char* buffer, int size);
 
   std::atomic<bool> _open{false};
   int _socket = -1;
