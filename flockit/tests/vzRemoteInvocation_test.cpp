@@ -31,6 +31,10 @@ struct Server {
     } else if (op == "slow") {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       result.writeInt(-1);
+    } else if (op == "reapplySettings") {
+      // As a skeleton moving its own channel: closes and reopens it on this thread.
+      self->channel->setProperty(self->channel->getProperty());
+      result.writeInt(self->channel->isOpen() ? 1 : 0);
     } else if (op == "closeYourself") {
       self->channel->close();
       result.writeInt(1);  // sent on a closed channel: goes nowhere
@@ -197,6 +201,13 @@ TEST_F(RemoteInvocation, FailedOpenStaysRequested) {
   EXPECT_FALSE(client->open());
   EXPECT_TRUE(client->open());
   EXPECT_FALSE(client->isOpen());
+}
+
+TEST_F(RemoteInvocation, HandlerReapplyingItsOwnSettings) {
+  vzInvokeData result;
+  ASSERT_TRUE(_client->invoke("reapplySettings", vzInvokeData(), result));
+  EXPECT_EQ(result.readInt(), 1);
+  EXPECT_EQ(add(*_client, 3, 4), 7);
 }
 
 TEST_F(RemoteInvocation, HandlerClosingItsOwnChannel) {
