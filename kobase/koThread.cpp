@@ -114,25 +114,30 @@ koThread::koThread(ThreadProc procedure, void* argument, bool suspended) { creat
 koThread::koThread(koThreadHandler* handler, bool suspended) { create(handler, suspended); }
 
 koThread::~koThread() {
-  if (_state) {
-    std::unique_lock lock(_state->mutex);
-    if (!_state->released) {
-      _state->cancelled = true;
-      _state->released = true;
-      _state->changed.notify_all();
-    }
-    bool ended = _state->changed.wait_for(lock, std::chrono::milliseconds(kDestructorWaitMs),
-                                          [&] { return _state->ended; });
-    lock.unlock();
-    if (!ended)
-      koNotify::post(koNotify::Warn, "thread %u has not ended within %u ms; waiting for it", _threadID,
-                     kDestructorWaitMs);
-    if (pthread_equal(_state->thread, pthread_self()))
-      pthread_detach(_state->thread);
-    else
-      pthread_join(_state->thread, nullptr);
-  }
+  release();
   close();
+}
+
+void koThread::release() {
+  if (!_state) return;
+  std::unique_lock lock(_state->mutex);
+  if (!_state->released) {
+    _state->cancelled = true;
+    _state->released = true;
+    _state->changed.notify_all();
+  }
+  bool ended = _state->changed.wait_for(lock, std::chrono::milliseconds(kDestructorWaitMs),
+                                        [&] { return _state->ended; });
+  lock.unlock();
+  if (!ended)
+    koNotify::post(koNotify::Warn, "thread %u has not ended within %u ms; waiting for it", _threadID,
+                   kDestructorWaitMs);
+  if (pthread_equal(_state->thread, pthread_self()))
+    pthread_detach(_state->thread);
+  else
+    pthread_join(_state->thread, nullptr);
+  _state.reset();
+  _threadID = 0;
 }
 
 bool koThread::create(ThreadProc procedure, void* argument, bool suspended) {
@@ -146,6 +151,7 @@ bool koThread::create(koThreadHandler* handler, bool suspended) {
 }
 
 bool koThread::start(ThreadProc procedure, void* argument, bool suspended) {
+  release();  // a thread started earlier whose handle was closed
   int handle = ::eventfd(0, EFD_CLOEXEC);
   if (handle < 0) {
     koNotify::post(koNotify::Error, "cannot start a thread: %s", std::strerror(errno));

@@ -67,6 +67,9 @@ class KO_API koThread : public koThreadHandle {
 
  private:
   bool start(ThreadProc procedure, void* argument, bool suspended);
+  // Lets go of the started thread: waits up to 1000 ms, logs a thread
+  // still running, then waits for it to end.
+  void release();
 
   std::shared_ptr<koThreadState> _state;  // shared with the started thread
   unsigned _threadID = 0;

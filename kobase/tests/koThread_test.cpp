@@ -54,6 +54,11 @@ TEST(koThreadTest, StopByRunFlag) {
   EXPECT_TRUE(thread->waitFor(koThreadHandle::Infinite));
   EXPECT_TRUE(thread->getExitCode(code));
   EXPECT_EQ(code, 42u);
+  thread->close();  // a closed handle frees the object for another thread
+  worker.running = true;
+  ASSERT_TRUE(thread->create(&Worker::proc, &worker, false));
+  worker.running = false;
+  EXPECT_TRUE(thread->waitFor(koThreadHandle::Infinite));
   delete thread;
 }
 
