@@ -6,18 +6,26 @@ function(varzel_warnings target)
     -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual -Wformat=2 -Werror)
 endfunction()
 
-# varzel_test(NAME name LABEL label SOURCES ... [LIBS ...] [ENV ...])
+# varzel_test(NAME name LABEL label SOURCES ... [LIBS ...] [ENV ...] [XVFB])
 # A GoogleTest executable whose cases are registered with CTest under LABEL.
+# XVFB: each case runs on its own X server (xvfb-run, Qt on xcb); such cases
+# run one at a time so that the servers do not race for a display number.
 function(varzel_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT VARZEL_TESTS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   varzel_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set(extra)
+  if(T_XVFB)
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
+    list(APPEND T_ENV QT_QPA_PLATFORM=xcb)
+    set(extra RESOURCE_LOCK xvfb)
+  endif()
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV}"
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV}" ${extra}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
