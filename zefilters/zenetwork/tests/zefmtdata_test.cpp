@@ -188,4 +188,29 @@ TEST(ReassemblerGuards, RefusesWhatDoesNotFit) {
   EXPECT_TRUE(r.isComplete());
 }
 
+// Bytes no accepted fragment covered read as zero, also where an earlier message lay.
+TEST(ReassemblerGuards, UncoveredBytesReadAsZero) {
+  zePacketizer p;
+  zeReassembler r;
+  const Packets full = cut(p, std::vector<char>(2000, 'x'));
+  ASSERT_TRUE(r.begin(p.getSerial(), 2000, 3, 1024));
+  for (const auto& pk : full) ASSERT_TRUE(r.add(pk.data(), 1024));
+
+  Packets next = cut(p, testmsg::make(3, 2000));
+  ASSERT_TRUE(r.begin(p.getSerial(), 2000, 3, 1024));
+  zewire::put32(next[0].data() + 24, 10);  // packet 0 carries 5 bytes at offset 10
+  zewire::put32(next[0].data() + 28, 5);
+  for (const auto& pk : next) ASSERT_TRUE(r.add(pk.data(), 1024));
+  ASSERT_TRUE(r.isComplete());
+  char* data = nullptr;
+  uint32_t length = 0;
+  r.getData(&data, &length);
+  const std::vector<char> want = testmsg::make(3, 2000);
+  for (uint32_t i = 0; i < 991; ++i) {
+    const char expected = i >= 10 && i < 15 ? want[i - 10] : 0;
+    ASSERT_EQ(data[i], expected) << i;
+  }
+  EXPECT_TRUE(testmsg::sameBytes(data + 991, want.data() + 991, 1009));
+}
+
 }  // namespace
