@@ -18,7 +18,8 @@ void zeRateController::reset() { _lastStamp = now(); }
 
 // Each datagram is due one transmission time after the previous one. The schedule is
 // kept from deadline to deadline, so the time the pacing itself takes does not lower
-// the rate; a sender more than a millisecond behind starts afresh instead of bursting.
+// the rate; a sender that fell behind (descheduled, a slow send) makes up at most one
+// millisecond, so it never bursts more than that at the receivers.
 void zeRateController::wait(uint32_t n) {
   const double bits = static_cast<double>(n) * 8 + 224;
   const double due = _lastStamp + bits / _maximumRate.load();
@@ -34,7 +35,7 @@ void zeRateController::wait(uint32_t n) {
     sched_yield();  // yield without waiting
   }
   const double end = now();
-  _lastStamp = end - due < 0.001 ? due : end;
+  _lastStamp = std::max(due, end - 0.001);
 }
 
 void zeRateController::calibrate() {
