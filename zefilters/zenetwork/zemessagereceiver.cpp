@@ -48,6 +48,7 @@ bool zeMessageReceiver::close() {
   _run.store(false);
   _group.abortReceive(1);
   _group.close();  // wakes a blocked read and waits for it to leave the socket
+  _receiving.waitUntilUnused();
   _thread.reset();  // waits for the thread; never kills it
   _reader.resetStatistics();
   return true;
@@ -72,6 +73,7 @@ bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
 }
 
 bool zeMessageReceiver::receive(char** data, uint32_t* length) {
+  const zeUseCount::Scope inside(_receiving);
   *data = nullptr;
   *length = 0;
   if (_thread != nullptr || !_open.load()) return false;
