@@ -17,6 +17,14 @@ class zeMessageReceiver::GroupSender : public zeMessageReader::SenderSource {
   const zeMulticastGroup& _g;
 };
 
+namespace {
+// Linux counts each datagram's own bookkeeping against the receive buffer, so
+// the 8192 bytes a Windows receiver asked for hold only about seven packets
+// here and a receiving thread that stalls for a moment loses whole messages.
+// Receivers ask for the system's default maximum (net.core.rmem_max) instead.
+constexpr int kReceiveBufferSize = 212992;
+}  // namespace
+
 zeMessageReceiver::zeMessageReceiver(uint32_t streamId)
     : _reader(streamId), _datagram(new char[kMaxPacketSize]) {}
 
@@ -24,7 +32,7 @@ zeMessageReceiver::~zeMessageReceiver() { close(); }
 
 bool zeMessageReceiver::open() {
   if (_open.load()) return false;
-  bool ok = _group.open(_address, _port, _timeToLive, true, 8192, zeMulticastGroup::modeReceive,
+  bool ok = _group.open(_address, _port, _timeToLive, true, kReceiveBufferSize, zeMulticastGroup::modeReceive,
                         _tryUnicast);
   _reader.abandon();
   if (ok && _proc != nullptr) {
