@@ -9,6 +9,7 @@
 #include "device_interfaces.h"
 #include "graph_fixture.h"
 #include "persist_property_bag.h"
+#include "running_object_table.h"
 #include "settings_store.h"
 
 namespace platform::media::testing {
@@ -183,6 +184,20 @@ TEST(MediaModuleTest, RegistersAndServesTheMediaClasses) {
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, object.putVoid()), S_OK);
   }
   dlclose(module);
+}
+
+TEST(RunningObjectTableTest, RegistrationSucceedsAndKeepsNothing) {
+  com::ComPtr<IRunningObjectTable> table;
+  ASSERT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
+  com::ComPtr<IMoniker> name;
+  ASSERT_EQ(CreateItemMoniker(u"!", u"FilterGraph 00000001 pid 00000002", name.put()), S_OK);
+  auto object = makeFilter("graph", TestFilter::Role::Plain, {});
+  DWORD cookie = 0;
+  EXPECT_EQ(table->Register(ROTFLAGS_REGISTRATIONKEEPSALIVE, object.get(), name.get(), &cookie), S_OK);
+  EXPECT_NE(cookie, 0u);
+  EXPECT_EQ(object->AddRef(), 2u);  // not held by the table
+  object->Release();
+  EXPECT_EQ(table->Revoke(cookie), S_OK);
 }
 
 }  // namespace
