@@ -15,6 +15,10 @@ constexpr CLSID kDecoderDv = com::guid("{D0000000-0000-4000-8000-000000000003}")
 constexpr CLSID kDecoderMjpg = com::guid("{D0000000-0000-4000-8000-000000000004}");
 constexpr CLSID kDecoderLying = com::guid("{D0000000-0000-4000-8000-000000000005}");
 constexpr CLSID kDecoderDoNotUse = com::guid("{D0000000-0000-4000-8000-000000000006}");
+constexpr CLSID kSplitter = com::guid("{D0000000-0000-4000-8000-000000000008}");
+constexpr CLSID kAudioRenderer = com::guid("{D0000000-0000-4000-8000-000000000009}");
+
+const com::PinMediaType kStream{MEDIATYPE_Stream, MEDIASUBTYPE_None};
 
 struct Decoder {
   CLSID clsid;
@@ -58,6 +62,33 @@ class IntelligentConnectTest : public GraphFixture {
       }));
       cookies().push_back(com::registerLocalClass(d.clsid, factory.get()));
     }
+    // A splitter of a byte stream into video and audio, and an audio renderer.
+    registerOther(com::FilterInfo(kSplitter, "Splitter", 0x600000,
+                                  {pinEntry("In", false, {MEDIATYPE_Stream, GUID_NULL}), pinEntry("Video", true, kRgb),
+                                   pinEntry("Audio", true, kPcm)}),
+                  [] {
+                    return new TestFilter("Splitter", TestFilter::Role::Plain,
+                                          {{u"In", PINDIR_INPUT, {kStream}},
+                                           {u"Video", PINDIR_OUTPUT, {kRgb}},
+                                           {u"Audio", PINDIR_OUTPUT, {kPcm}}},
+                                          kSplitter);
+                  });
+    registerOther(com::FilterInfo(kAudioRenderer, "Audio renderer", 0x600000, {pinEntry("In", false, kPcm)}), [] {
+      return new TestFilter("Audio renderer", TestFilter::Role::Renderer, {{u"In", PINDIR_INPUT, {kPcm}}},
+                            kAudioRenderer);
+    });
+  }
+  static com::PinInfo pinEntry(const char* name, bool output, com::PinMediaType type) {
+    com::PinInfo pin;
+    pin.name = name;
+    pin.output = output;
+    pin.mediaTypes = {type};
+    return pin;
+  }
+  static void registerOther(const com::FilterInfo& entry, std::function<TestFilter*()> make) {
+    ASSERT_EQ(com::registerFilter(entry), S_OK);
+    com::ComPtr<IClassFactory> factory(new TestFilterFactory(std::move(make)));
+    cookies().push_back(com::registerLocalClass(entry.clsid, factory.get()));
   }
   static void TearDownTestSuite() {
     for (DWORD c : cookies()) com::revokeLocalClass(c);
@@ -126,12 +157,32 @@ TEST_F(IntelligentConnectTest, Connect_FailingLeavesTheGraphAsItWas) {
   EXPECT_FALSE(peerOf(sink->pin(0)));
 }
 
-TEST_F(IntelligentConnectTest, Render_EndsAtARegisteredRenderer) {
-  const auto src = source("src", kMp42);
+TEST_F(IntelligentConnectTest, Connect_ThroughASplitterWithAnOutputLeftOver) {
+  const auto src = source("src", kStream), sink = renderer("sink", kRgb);
   add(src);
-  // No renderer is registered: nothing to end at, and nothing stays behind.
-  EXPECT_EQ(graph->Render(src->pin(0)), VFW_E_CANNOT_RENDER);
-  EXPECT_EQ(filters().size(), 1u);
+  add(sink);
+  EXPECT_EQ(graph->Connect(src->pin(0), sink->pin(0)), VFW_S_PARTIAL_RENDER);
+  EXPECT_EQ(chainFrom(src->pin(0)), std::vector<CLSID>{kSplitter});
+  EXPECT_TRUE(peerOf(sink->pin(0)));
+}
+
+TEST_F(IntelligentConnectTest, Render_EndsAtRegisteredRenderers) {
+  const auto audio = source("audio", kPcm);
+  add(audio);
+  EXPECT_EQ(graph->Render(audio->pin(0)), S_OK);
+  EXPECT_EQ(classOf(ownerOf(peerOf(audio->pin(0)).get())), kAudioRenderer);
+
+  // The splitter's video finds no renderer; its audio does.
+  const auto file = source("file", kStream);
+  add(file);
+  EXPECT_EQ(graph->Render(file->pin(0)), VFW_S_PARTIAL_RENDER);
+  EXPECT_EQ(filters().size(), 5u);
+
+  // MP43 finds nothing: nothing stays behind.
+  const auto other = source("other", kMp43);
+  add(other);
+  EXPECT_EQ(graph->Render(other->pin(0)), VFW_E_CANNOT_RENDER);
+  EXPECT_EQ(filters().size(), 6u);
 }
 
 struct MapperCase {
