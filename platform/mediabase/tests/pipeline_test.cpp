@@ -172,6 +172,10 @@ TEST_F(PipelineTest, Stream_TimesFlagsAndDataPassThrough) {
     EXPECT_EQ(r.discontinuity, i == 0);
     EXPECT_FALSE(r.preroll);
   }
+  // The renderer's pin recorded the last sample's properties.
+  const auto* props = static_cast<CBaseInputPin*>(renderer->GetPin(0))->SampleProps();
+  EXPECT_EQ(props->dwSampleFlags, 0u) << "sample 5: odd, continuous, without times";
+  EXPECT_EQ(props->lActual, 64 * 48 * 3);
   // One EC_COMPLETE naming the renderer.
   int complete = 0;
   for (const auto& e : graph->events()) {
@@ -193,6 +197,10 @@ TEST_F(PipelineTest, Stream_RendersByTheClock) {
     EXPECT_EQ(records[i].stop, static_cast<REFERENCE_TIME>(i + 1) * 200000);
     EXPECT_GE(records[i].streamTime, records[i].start) << "rendered before its time";
   }
+  const auto* props = static_cast<CBaseInputPin*>(renderer->GetPin(0))->SampleProps();
+  EXPECT_EQ(props->dwSampleFlags, AM_SAMPLE_TIMEVALID | AM_SAMPLE_STOPVALID);
+  EXPECT_EQ(props->tStart, 3 * 200000);
+  EXPECT_EQ(props->tStop, 4 * 200000);
 }
 
 // While paused the renderer holds the first sample: nothing renders, the
