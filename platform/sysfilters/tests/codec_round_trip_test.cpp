@@ -63,7 +63,7 @@ TEST_P(VideoRoundTrip, PicturesComeBackClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoRoundTrip, ::testing::ValuesIn(kVideo),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(VideoRoundTrip, SizeBoundCodecScalesThePicture) {
   VideoEncoder encoder;

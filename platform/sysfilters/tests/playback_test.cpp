@@ -1,0 +1,117 @@
+// Files play through the file source, the splitter and the decoders that
+// intelligent connect inserts; names that are not local regular files are
+// refused.
+#include <sys/stat.h>
+
+#include "device_interfaces.h"
+#include "graph_fixture.h"
+#include "sysfilters_ids.h"
+#include "test_clip.h"
+
+namespace platform::sysfilters::testing {
+namespace {
+
+class PlaybackTest : public GraphTest {
+ protected:
+  // A file source with `path` loaded; its Load result in `loaded`.
+  com::ComPtr<IBaseFilter> reader(const std::string& path, HRESULT* loaded = nullptr) {
+    auto filter = create(CLSID_AsyncReader, u"Async Reader");
+    auto source = filter.as<IFileSourceFilter>();
+    EXPECT_TRUE(source);
+    const std::u16string name(path.begin(), path.end());
+    const HRESULT hr = source ? source->Load(name.c_str(), nullptr) : E_NOINTERFACE;
+    if (loaded) *loaded = hr;
+    else EXPECT_EQ(hr, S_OK);
+    return filter;
+  }
+};
+
+TEST_F(PlaybackTest, ClipPlaysEveryFrameAndCompletes) {
+  const std::string path = (dir / "clip.avi").string();
+  ASSERT_TRUE(writeClip(path, {}));  // 25 MJPEG pictures and 1 s of PCM
+  auto source = reader(path);
+  com::ComPtr<CFrameRenderer> video(new CFrameRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB24));
+  com::ComPtr<CFrameRenderer> audio(new CFrameRenderer(MEDIATYPE_Audio, MEDIASUBTYPE_PCM));
+  add(video.get(), u"Video Renderer");
+  add(audio.get(), u"Audio Renderer");
+
+  const auto out = pinOf(source.get(), PINDIR_OUTPUT);
+  const HRESULT connected = graph->Connect(out.get(), video->InputPin());
+  ASSERT_TRUE(connected == S_OK || connected == VFW_S_PARTIAL_RENDER) << std::hex << connected;
+  // The splitter's audio pin joins the audio renderer directly (PCM).
+  const auto splitter = peerFilter(out.get());
+  ASSERT_TRUE(splitter);
+  const auto audioOut = pinOf(splitter.get(), PINDIR_OUTPUT, 1);
+  ASSERT_TRUE(audioOut);
+  ASSERT_EQ(graph->Connect(audioOut.get(), audio->InputPin()), S_OK);
+
+  ASSERT_TRUE(runToCompletion(2));
+  EXPECT_EQ(video->rendered(), 25);
+  EXPECT_EQ(audio->bytes(), 44100LL * 4);
+  // The last picture is the pattern's last, decoded.
+  EXPECT_GE(psnr(patternDib(320, 240, 24), video->lastSample()), 30);
+  // Played again from the start after a stop.
+  control->Stop();
+  ASSERT_TRUE(runToCompletion(2));
+  EXPECT_EQ(video->rendered(), 50);
+}
+
+TEST_F(PlaybackTest, CompressedAudioIsDecoded) {
+  const std::string path = (dir / "sound.mp3").string();
+  ClipSpec spec;
+  spec.container = "mp3";
+  spec.videoEncoder.clear();
+  spec.audioEncoder = "libmp3lame";
+  ASSERT_TRUE(writeClip(path, spec));
+  auto source = reader(path);
+  com::ComPtr<CFrameRenderer> audio(new CFrameRenderer(MEDIATYPE_Audio, MEDIASUBTYPE_PCM));
+  add(audio.get(), u"Audio Renderer");
+  ASSERT_EQ(graph->Connect(pinOf(source.get(), PINDIR_OUTPUT).get(), audio->InputPin()), S_OK);
+  ASSERT_TRUE(runToCompletion(1));
+  // One second, give or take the codec's padding.
+  EXPECT_GE(audio->bytes(), 44100LL * 4 * 9 / 10);
+  EXPECT_LE(audio->bytes(), 44100LL * 4 * 11 / 10);
+}
+
+TEST_F(PlaybackTest, RefusesWhatIsNotALocalRegularFile) {
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"http://198.18.0.1/clip.avi", HRESULT_FROM_WIN32(2)},
+      {"rtsp://198.18.0.1/stream", HRESULT_FROM_WIN32(2)},
+      {(dir / "missing.avi").string(), HRESULT_FROM_WIN32(2)},
+      {dir.string(), E_ACCESSDENIED},
+      {fifo, E_ACCESSDENIED},
+      {"/dev/zero", E_ACCESSDENIED},
+  };
+  for (const Case& c : cases) {
+    HRESULT loaded = S_OK;
+    auto source = reader(c.path, &loaded);
+    EXPECT_EQ(loaded, c.expected) << c.path;
+    // Nothing to connect: the output offers no type.
+    com::ComPtr<CFrameRenderer> video(new CFrameRenderer(GUID_NULL, GUID_NULL));
+    add(video.get(), u"Renderer");
+    EXPECT_TRUE(FAILED(graph->Connect(pinOf(source.get(), PINDIR_OUTPUT).get(), video->InputPin()))) << c.path;
+    graph->RemoveFilter(video.get());
+    graph->RemoveFilter(source.get());
+  }
+}
+
+TEST_F(PlaybackTest, AFileOfNoKnownFormatDoesNotConnect) {
+  const std::string path = (dir / "notes.avi").string();
+  FILE* f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("not a clip\n", f);
+  fclose(f);
+  auto source = reader(path);
+  com::ComPtr<CFrameRenderer> video(new CFrameRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB24));
+  add(video.get(), u"Video Renderer");
+  EXPECT_TRUE(FAILED(graph->Connect(pinOf(source.get(), PINDIR_OUTPUT).get(), video->InputPin())));
+}
+
+}  // namespace
+}  // namespace platform::sysfilters::testing
