@@ -9,6 +9,7 @@
 #include "audio_decoder_filter.h"
 #include "colour_converter.h"
 #include "device_interfaces.h"
+#include "dv_splitter.h"
 #include "encoder_filters.h"
 #include "filter_factory.h"
 #include "media_splitter.h"
@@ -50,6 +51,7 @@ std::vector<com::ClassEntry> makeClasses() {
       {"Colour Space Converter", CLSID_VzColourConverter, &mediabase::createInstance<CColourConverter>},
       {"Infinite Pin Tee Filter", CLSID_InfTee, &mediabase::createInstance<CInfTee>},
       {"Smart Tee", CLSID_SmartTee, &mediabase::createInstance<CSmartTee>},
+      {"DV Splitter", CLSID_DVSplitter, &mediabase::createInstance<CDVSplitter>},
   };
   const auto codecs = codecTable();
   for (std::size_t i = 0; i < codecs.size() && i < kMaxCodecs; ++i)
@@ -94,6 +96,9 @@ std::vector<FilterInfo> makeFilters() {
       {CLSID_InfTee, "Infinite Pin Tee Filter", kMeritTee, {pin("Input", false, {any}), pin("Output", true, {any}, true)}},
       {CLSID_SmartTee, "Smart Tee", kMeritTee,
        {pin("Input", false, {any}), pin("Capture", true, {any}), pin("Preview", true, {any})}},
+      {CLSID_DVSplitter, "DV Splitter", kMeritDecoder,
+       {pin("Input", false, {{MEDIATYPE_Interleaved, MEDIASUBTYPE_dvsd}}),
+        pin("DVVidOut0", true, {{MEDIATYPE_Video, MEDIASUBTYPE_dvsd}}), pin("AudOut00", true, {pcm})}},
   };
   for (const CodecEntry& c : codecTable()) {
     if (!c.encoderName || !hasEncoder(c)) continue;

@@ -18,7 +18,7 @@ constexpr auto kPreviewWaitAtEnd = std::chrono::milliseconds(500);
 // ---- input ----
 
 CTeeInputPin::CTeeInputPin(CTeeFilter* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseInputPin("Tee input", filter, lock, phr, u"Input"), _tee(filter) {}
+    : CFanOutInputPin("Tee input", filter, lock, phr, u"Input"), _tee(filter) {}
 
 HRESULT CTeeInputPin::CheckMediaType(const CMediaType* mt) {
   if (!mt || !mt->IsValid()) return VFW_E_TYPE_NOT_ACCEPTED;
@@ -38,29 +38,14 @@ HRESULT CTeeInputPin::Receive(IMediaSample* sample) {
 HRESULT CTeeInputPin::EndOfStream() {
   std::lock_guard<std::mutex> lock(_tee->_receiveLock);
   _tee->BeforeEndOfStream();
-  for (CTeeOutputPin* out : _tee->Outputs())
-    if (out->IsConnected()) out->DeliverEndOfStream();
-  return S_OK;
+  return CFanOutInputPin::EndOfStream();
 }
 
-HRESULT CTeeInputPin::BeginFlush() {
-  CBaseInputPin::BeginFlush();
+std::vector<CBaseOutputPin*> CTeeInputPin::ConnectedOutputs() {
+  std::vector<CBaseOutputPin*> pins;
   for (CTeeOutputPin* out : _tee->Outputs())
-    if (out->IsConnected()) out->DeliverBeginFlush();
-  return S_OK;
-}
-
-HRESULT CTeeInputPin::EndFlush() {
-  for (CTeeOutputPin* out : _tee->Outputs())
-    if (out->IsConnected()) out->DeliverEndFlush();
-  return CBaseInputPin::EndFlush();
-}
-
-HRESULT CTeeInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
-  CBasePin::NewSegment(start, stop, rate);
-  for (CTeeOutputPin* out : _tee->Outputs())
-    if (out->IsConnected()) out->DeliverNewSegment(start, stop, rate);
-  return S_OK;
+    if (out->IsConnected()) pins.push_back(out);
+  return pins;
 }
 
 // ---- output ----

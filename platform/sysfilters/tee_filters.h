@@ -23,22 +23,22 @@
 #include <vector>
 
 #include "base_filter.h"
-#include "base_input_pin.h"
 #include "base_output_pin.h"
+#include "fan_out_input_pin.h"
 
 namespace platform::sysfilters {
 
 class CTeeFilter;
 
-class CTeeInputPin : public CBaseInputPin {
+class CTeeInputPin : public CFanOutInputPin {
  public:
   CTeeInputPin(CTeeFilter* filter, CCritSec* lock, HRESULT* phr);
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT Receive(IMediaSample* sample) override;
   HRESULT EndOfStream() override;
-  HRESULT BeginFlush() override;
-  HRESULT EndFlush() override;
-  HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+
+ protected:
+  std::vector<CBaseOutputPin*> ConnectedOutputs() override;
 
  private:
   CTeeFilter* _tee;
