@@ -144,301 +144,162 @@ bool CursorpinSampler::writeSample(bool deltaAllowed, std::uint8_t* dest, std::u
 // The record, as sampled last.
 
 HRESULT CursorpinSampler::getScreenSize(std::uint16_t* width, std::uint16_t* height) {
-  const Lock lock(_lock);
-  _record.getScreenSize(width, height);
-  return S_OK;
+  return locked([&] { _record.getScreenSize(width, height); });
 }
 
 HRESULT CursorpinSampler::getCursorpin(std::uint16_t* x, std::uint16_t* y) {
-  const Lock lock(_lock);
-  _record.getPosition(x, y);
-  return S_OK;
+  return locked([&] { _record.getPosition(x, y); });
 }
 
 HRESULT CursorpinSampler::getButtonStatus(std::uint16_t* buttons) {
-  const Lock lock(_lock);
-  *buttons = _record.getButtons();
-  return S_OK;
+  return locked([&] { *buttons = _record.getButtons(); });
 }
 
 HRESULT CursorpinSampler::getWheelStatus(std::uint16_t* wheel) {
-  const Lock lock(_lock);
-  *wheel = _record.getWheel();
-  return S_OK;
+  return locked([&] { *wheel = _record.getWheel(); });
 }
 
 HRESULT CursorpinSampler::getNormalizedCursorpin(float* x, float* y) {
-  const Lock lock(_lock);
-  _record.getNormalizedPosition(x, y);
-  return S_OK;
+  return locked([&] { _record.getNormalizedPosition(x, y); });
 }
 
 // Settings: stored without comparing, used from the next sampling on.
 
-HRESULT CursorpinSampler::getOutputMinimumPeriod(std::uint32_t* ms) {
-  const Lock lock(_lock);
-  *ms = _settings.period;
-  return S_OK;
-}
+HRESULT CursorpinSampler::getOutputMinimumPeriod(std::uint32_t* ms) { return readSetting(ms, _settings.period); }
 
 HRESULT CursorpinSampler::setOutputMinimumPeriod(std::uint32_t ms) {
-  const Lock lock(_lock);
-  _settings.period = std::clamp(ms, kMinPeriod, kMaxPeriod);
-  return S_OK;
+  return locked([&] { _settings.period = std::clamp(ms, kMinPeriod, kMaxPeriod); });
 }
 
-HRESULT CursorpinSampler::getPointerShape(std::int16_t* shape) {
-  const Lock lock(_lock);
-  *shape = _settings.shape;
-  return S_OK;
-}
-
-HRESULT CursorpinSampler::setPointerShape(std::int16_t shape) {
-  const Lock lock(_lock);
-  _settings.shape = shape;
-  return S_OK;
-}
+HRESULT CursorpinSampler::getPointerShape(std::int16_t* shape) { return readSetting(shape, _settings.shape); }
+HRESULT CursorpinSampler::setPointerShape(std::int16_t shape) { return writeSetting(_settings.shape, shape); }
 
 HRESULT CursorpinSampler::getPointerColor(std::uint8_t rgb[3]) {
-  const Lock lock(_lock);
-  copyColor(rgb, _settings.color);
-  return S_OK;
+  return locked([&] { copyColor(rgb, _settings.color); });
 }
 
 HRESULT CursorpinSampler::setPointerColor(const std::uint8_t rgb[3]) {
-  const Lock lock(_lock);
-  copyColor(_settings.color, rgb);
-  return S_OK;
+  return locked([&] { copyColor(_settings.color, rgb); });
 }
 
 HRESULT CursorpinSampler::getNormalizedOrigin(float* x, float* y) {
-  const Lock lock(_lock);
-  *x = _settings.originX;
-  *y = _settings.originY;
-  return S_OK;
+  return locked([&] { *x = _settings.originX; *y = _settings.originY; });
 }
 
 HRESULT CursorpinSampler::setNormalizedOrigin(float x, float y) {
-  const Lock lock(_lock);
-  _settings.originX = x;
-  _settings.originY = y;
-  return S_OK;
+  return locked([&] { _settings.originX = x; _settings.originY = y; });
 }
 
 HRESULT CursorpinSampler::getNormalizedSize(float* w, float* h) {
-  const Lock lock(_lock);
-  *w = _settings.sizeW;
-  *h = _settings.sizeH;
-  return S_OK;
+  return locked([&] { *w = _settings.sizeW; *h = _settings.sizeH; });
 }
 
 HRESULT CursorpinSampler::setNormalizedSize(float w, float h) {
-  const Lock lock(_lock);
-  _settings.sizeW = w;
-  _settings.sizeH = h;
-  return S_OK;
+  return locked([&] { _settings.sizeW = w; _settings.sizeH = h; });
 }
 
-HRESULT CursorpinSampler::getDrawLocusOn(bool* on) {
-  const Lock lock(_lock);
-  *on = _settings.drawLocusOn;
-  return S_OK;
-}
+HRESULT CursorpinSampler::getDrawLocusOn(bool* on) { return readSetting(on, _settings.drawLocusOn); }
+HRESULT CursorpinSampler::setDrawLocusOn(bool on) { return writeSetting(_settings.drawLocusOn, on); }
 
-HRESULT CursorpinSampler::setDrawLocusOn(bool on) {
-  const Lock lock(_lock);
-  _settings.drawLocusOn = on;
-  return S_OK;
-}
+HRESULT CursorpinSampler::getLocusDrawButton(std::uint16_t* buttons) { return readSetting(buttons, _settings.locusDrawButton); }
+HRESULT CursorpinSampler::setLocusDrawButton(std::uint16_t buttons) { return writeSetting(_settings.locusDrawButton, buttons); }
 
-HRESULT CursorpinSampler::getLocusDrawButton(std::uint16_t* buttons) {
-  const Lock lock(_lock);
-  *buttons = _settings.locusDrawButton;
-  return S_OK;
-}
+HRESULT CursorpinSampler::getLocusEraseButton(std::uint16_t* buttons) { return readSetting(buttons, _settings.locusEraseButton); }
+HRESULT CursorpinSampler::setLocusEraseButton(std::uint16_t buttons) { return writeSetting(_settings.locusEraseButton, buttons); }
 
-HRESULT CursorpinSampler::setLocusDrawButton(std::uint16_t buttons) {
-  const Lock lock(_lock);
-  _settings.locusDrawButton = buttons;
-  return S_OK;
-}
-
-HRESULT CursorpinSampler::getLocusEraseButton(std::uint16_t* buttons) {
-  const Lock lock(_lock);
-  *buttons = _settings.locusEraseButton;
-  return S_OK;
-}
-
-HRESULT CursorpinSampler::setLocusEraseButton(std::uint16_t buttons) {
-  const Lock lock(_lock);
-  _settings.locusEraseButton = buttons;
-  return S_OK;
-}
-
-HRESULT CursorpinSampler::getLocusDrawPointerShape(std::int16_t* shape) {
-  const Lock lock(_lock);
-  *shape = _settings.locusDrawShape;
-  return S_OK;
-}
-
-HRESULT CursorpinSampler::setLocusDrawPointerShape(std::int16_t shape) {
-  const Lock lock(_lock);
-  _settings.locusDrawShape = shape;
-  return S_OK;
-}
+HRESULT CursorpinSampler::getLocusDrawPointerShape(std::int16_t* shape) { return readSetting(shape, _settings.locusDrawShape); }
+HRESULT CursorpinSampler::setLocusDrawPointerShape(std::int16_t shape) { return writeSetting(_settings.locusDrawShape, shape); }
 
 HRESULT CursorpinSampler::getLocusDrawPointerColor(std::uint8_t rgb[3]) {
-  const Lock lock(_lock);
-  copyColor(rgb, _settings.locusDrawColor);
-  return S_OK;
+  return locked([&] { copyColor(rgb, _settings.locusDrawColor); });
 }
 
 HRESULT CursorpinSampler::setLocusDrawPointerColor(const std::uint8_t rgb[3]) {
-  const Lock lock(_lock);
-  copyColor(_settings.locusDrawColor, rgb);
-  return S_OK;
+  return locked([&] { copyColor(_settings.locusDrawColor, rgb); });
 }
 
-HRESULT CursorpinSampler::getLocusEdgingOn(bool* on) {
-  const Lock lock(_lock);
-  *on = _settings.locusEdgingOn;
-  return S_OK;
-}
+HRESULT CursorpinSampler::getLocusEdgingOn(bool* on) { return readSetting(on, _settings.locusEdgingOn); }
+HRESULT CursorpinSampler::setLocusEdgingOn(bool on) { return writeSetting(_settings.locusEdgingOn, on); }
 
-HRESULT CursorpinSampler::setLocusEdgingOn(bool on) {
-  const Lock lock(_lock);
-  _settings.locusEdgingOn = on;
-  return S_OK;
-}
+HRESULT CursorpinSampler::getLocusBrokenLineOn(bool* on) { return readSetting(on, _settings.locusBrokenLineOn); }
+HRESULT CursorpinSampler::setLocusBrokenLineOn(bool on) { return writeSetting(_settings.locusBrokenLineOn, on); }
 
-HRESULT CursorpinSampler::getLocusBrokenLineOn(bool* on) {
-  const Lock lock(_lock);
-  *on = _settings.locusBrokenLineOn;
-  return S_OK;
-}
-
-HRESULT CursorpinSampler::setLocusBrokenLineOn(bool on) {
-  const Lock lock(_lock);
-  _settings.locusBrokenLineOn = on;
-  return S_OK;
-}
-
-HRESULT CursorpinSampler::getLocusWidth(std::uint16_t* width) {
-  const Lock lock(_lock);
-  *width = _settings.locusWidth;
-  return S_OK;
-}
+HRESULT CursorpinSampler::getLocusWidth(std::uint16_t* width) { return readSetting(width, _settings.locusWidth); }
 
 HRESULT CursorpinSampler::setLocusWidth(std::uint16_t width) {
-  const Lock lock(_lock);
-  _settings.locusWidth = std::min(width, kMaxLocusWidth);
-  return S_OK;
+  return locked([&] { _settings.locusWidth = std::min(width, kMaxLocusWidth); });
 }
 
-HRESULT CursorpinSampler::getShowPhraseOn(bool* on) {
-  const Lock lock(_lock);
-  *on = _settings.showPhraseOn;
-  return S_OK;
-}
-
-HRESULT CursorpinSampler::setShowPhraseOn(bool on) {
-  const Lock lock(_lock);
-  _settings.showPhraseOn = on;
-  return S_OK;
-}
+HRESULT CursorpinSampler::getShowPhraseOn(bool* on) { return readSetting(on, _settings.showPhraseOn); }
+HRESULT CursorpinSampler::setShowPhraseOn(bool on) { return writeSetting(_settings.showPhraseOn, on); }
 
 // Phrases.
-
-PhraseItem* CursorpinSampler::phrase(std::uint32_t i) { return i < _phrases.getSize() ? &_phrases[i] : nullptr; }
 
 void CursorpinSampler::setPhraseCount(std::uint32_t n) { _phrases.setSize(std::min(n, kMaxPhrases)); }
 
 HRESULT CursorpinSampler::getNumPhrases(std::uint32_t* count) {
-  const Lock lock(_lock);
-  *count = _phrases.getSize();
-  return S_OK;
+  return locked([&] { *count = _phrases.getSize(); });
 }
 
 HRESULT CursorpinSampler::setNumPhrases(std::uint32_t n) {
-  const Lock lock(_lock);
-  setPhraseCount(n);
-  return S_OK;
+  return locked([&] { setPhraseCount(n); });
 }
 
 HRESULT CursorpinSampler::addPhrase() {
-  const Lock lock(_lock);
-  if (_phrases.getSize() < kMaxPhrases) _phrases.append(PhraseItem{});
-  return S_OK;
+  return locked([&] {
+    if (_phrases.getSize() < kMaxPhrases) _phrases.append(PhraseItem{});
+  });
 }
 
 HRESULT CursorpinSampler::removePhrase(std::uint32_t i) {
-  const Lock lock(_lock);
-  _phrases.removeAt(i);
-  return S_OK;
+  return locked([&] { _phrases.removeAt(i); });
 }
 
 HRESULT CursorpinSampler::getPhrase(std::uint32_t i, char* buffer) {
-  const Lock lock(_lock);
-  if (const PhraseItem* p = phrase(i)) std::memcpy(buffer, p->text, std::strlen(p->text) + 1);
-  return S_OK;
+  return withPhrase(i, [&](const PhraseItem& p) { std::memcpy(buffer, p.text, std::strlen(p.text) + 1); });
 }
 
 HRESULT CursorpinSampler::setPhrase(std::uint32_t i, const char* text) {
-  const Lock lock(_lock);
-  if (PhraseItem* p = phrase(i)) storeText(p->text, text);
-  return S_OK;
+  return withPhrase(i, [&](PhraseItem& p) { storeText(p.text, text); });
 }
 
 HRESULT CursorpinSampler::getPhraseShowButton(std::uint32_t i, std::uint16_t* buttons) {
-  const Lock lock(_lock);
-  if (const PhraseItem* p = phrase(i)) *buttons = p->showButton;
-  return S_OK;
+  return withPhrase(i, [&](const PhraseItem& p) { *buttons = p.showButton; });
 }
 
 HRESULT CursorpinSampler::setPhraseShowButton(std::uint32_t i, std::uint16_t buttons) {
-  const Lock lock(_lock);
-  if (PhraseItem* p = phrase(i)) p->showButton = buttons;
-  return S_OK;
+  return withPhrase(i, [&](PhraseItem& p) { p.showButton = buttons; });
 }
 
 HRESULT CursorpinSampler::getPhraseShowPointerShape(std::uint32_t i, std::int16_t* shape) {
-  const Lock lock(_lock);
-  if (const PhraseItem* p = phrase(i)) *shape = p->shape;
-  return S_OK;
+  return withPhrase(i, [&](const PhraseItem& p) { *shape = p.shape; });
 }
 
 HRESULT CursorpinSampler::setPhraseShowPointerShape(std::uint32_t i, std::int16_t shape) {
-  const Lock lock(_lock);
-  if (PhraseItem* p = phrase(i)) p->shape = shape;
-  return S_OK;
+  return withPhrase(i, [&](PhraseItem& p) { p.shape = shape; });
 }
 
 HRESULT CursorpinSampler::getPhraseShowPointerColor(std::uint32_t i, std::uint8_t rgb[3]) {
-  const Lock lock(_lock);
-  if (const PhraseItem* p = phrase(i)) copyColor(rgb, p->color);
-  return S_OK;
+  return withPhrase(i, [&](const PhraseItem& p) { copyColor(rgb, p.color); });
 }
 
 HRESULT CursorpinSampler::setPhraseShowPointerColor(std::uint32_t i, const std::uint8_t rgb[3]) {
-  const Lock lock(_lock);
-  if (PhraseItem* p = phrase(i)) copyColor(p->color, rgb);
-  return S_OK;
+  return withPhrase(i, [&](PhraseItem& p) { copyColor(p.color, rgb); });
 }
 
 HRESULT CursorpinSampler::getUserData(std::uint8_t* buffer, std::uint32_t* length) {
-  const Lock lock(_lock);
-  std::memcpy(buffer, _settings.userData, _settings.userDataLength);
-  *length = _settings.userDataLength;
-  return S_OK;
+  return locked([&] {
+    std::memcpy(buffer, _settings.userData, _settings.userDataLength);
+    *length = _settings.userDataLength;
+  });
 }
 
 HRESULT CursorpinSampler::setUserData(const std::uint8_t* data, std::uint32_t length) {
-  const Lock lock(_lock);
-  if (data == nullptr) length = 0;
-  length = std::min(length, PointerRecord::kUserDataSize);
-  if (length != 0) std::memcpy(_settings.userData, data, length);
-  _settings.userDataLength = length;
-  return S_OK;
+  const std::uint32_t n = data == nullptr ? 0 : std::min(length, PointerRecord::kUserDataSize);
+  return locked([&] {
+    if (n != 0) std::memcpy(_settings.userData, data, n);
+    _settings.userDataLength = n;
+  });
 }
 
 // Persistence.

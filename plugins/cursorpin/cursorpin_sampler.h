@@ -123,8 +123,32 @@ class CursorpinSampler : public IvzCursorpin, public platform::com::PersistStrea
     std::uint8_t userData[PointerRecord::kUserDataSize] = {};
   };
 
-  // The phrase at i, or null when i is out of range.
-  PhraseItem* phrase(std::uint32_t i);
+  // Runs f under the filter lock.
+  template <class F>
+  HRESULT locked(F f) {
+    const std::lock_guard lock(_lock);
+    f();
+    return S_OK;
+  }
+  template <class T>
+  HRESULT readSetting(T* out, const T& field) {
+    const std::lock_guard lock(_lock);
+    *out = field;
+    return S_OK;
+  }
+  template <class T>
+  HRESULT writeSetting(T& field, T value) {
+    const std::lock_guard lock(_lock);
+    field = value;
+    return S_OK;
+  }
+  // Runs f on phrase i under the lock; nothing when i is out of range.
+  template <class F>
+  HRESULT withPhrase(std::uint32_t i, F f) {
+    const std::lock_guard lock(_lock);
+    if (i < _phrases.getSize()) f(_phrases[i]);
+    return S_OK;
+  }
   void setPhraseCount(std::uint32_t n);
 
   std::recursive_mutex _lock;  // the filter lock: guards everything below
