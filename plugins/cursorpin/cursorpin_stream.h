@@ -15,6 +15,7 @@ class CCursorpinStream final : public CSourceStream {
   CCursorpinStream(HRESULT* phr, CCursorpinFilter* filter);
 
   // MEDIATYPE_Stream, MEDIASUBTYPE_PointerRecord, FORMAT_None, variable size.
+  using CSourceStream::GetMediaType;
   HRESULT GetMediaType(CMediaType* mt) override;
   HRESULT CheckMediaType(const CMediaType* mt) override;
   // One buffer of 1024 bytes; E_FAIL when the allocator grants less.

@@ -120,13 +120,19 @@ TEST_F(CursorpinGraphTest, PausedSendsAFullSampleThenRunningSendsMoves) {
   EXPECT_EQ(first.length, static_cast<LONG>(PointerRecord::kFullSampleMinSize));
   EXPECT_EQ(first.timeResult, VFW_E_SAMPLE_TIME_NOT_SET);
 
+  // The first delta carries the whole sampled state; a move after it costs 16 bytes.
+  auto lastIsDelta = [this] {
+    const auto records = renderer->records();
+    return !records.empty() && !records.back().syncPoint;
+  };
+  for (long n = renderer->rendered() + 1; !lastIsDelta() && n < 100; ++n) ASSERT_TRUE(renderer->waitForRendered(n, 5s));
+  ASSERT_TRUE(lastIsDelta());
   const long before = renderer->rendered();
   mice.made.at(0)->push({MouseState{512, 384, 0, 0}});
-  ASSERT_TRUE(renderer->waitForRendered(before + 2, 5s));
-  bool sawMove = false;
-  for (const RenderedSample& s : renderer->records())
-    if (!s.syncPoint && s.length == 16) sawMove = true;  // position and normalised position
-  EXPECT_TRUE(sawMove);
+  ASSERT_TRUE(renderer->waitForRendered(before + 1, 5s));
+  const RenderedSample moved = renderer->records().back();
+  EXPECT_FALSE(moved.syncPoint);
+  EXPECT_EQ(moved.length, 16);  // position and normalised position
   std::uint16_t x = 0, y = 0;
   filter->getCursorpin(&x, &y);
   EXPECT_EQ(x, 512);
