@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <future>
 
+#include "class_registry.h"
 #include "com_ptr.h"
 #include "counting_renderer.h"
 #include "fake_graph.h"
@@ -75,6 +78,34 @@ TEST(CursorpinModule, AnswersTheFilterAndItsInterfaces) {
   PIN_DIRECTION direction{};
   out->QueryDirection(&direction);
   EXPECT_EQ(direction, PINDIR_OUTPUT);
+}
+
+TEST(CursorpinModule, RegistersItsFourClassesAndTheFilterEntry) {
+  void* module = dlopen(VZ_CURSORPIN_MODULE, RTLD_NOW);
+  ASSERT_NE(module, nullptr);
+  auto registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
+  auto unregisterServer = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllUnregisterServer"));
+  ASSERT_TRUE(registerServer && unregisterServer);
+  ASSERT_EQ(registerServer(), S_OK);
+  for (const CLSID& clsid : {CLSID_Cursorpin, CLSID_CursorpinProp, CLSID_CursorpinExtProp, CLSID_CursorpinUserDataProp})
+    EXPECT_TRUE(platform::com::findClass(clsid).has_value());
+  bool listed = false;
+  for (const platform::com::FilterInfo& f : platform::com::enumerateFilters()) {
+    if (!(f.clsid == CLSID_Cursorpin)) continue;
+    listed = true;
+    EXPECT_EQ(f.name, "Kestova Pointer Position Capture");
+    EXPECT_EQ(f.merit, 0x200000u);
+    ASSERT_EQ(f.pins.size(), 1u);
+    EXPECT_EQ(f.pins[0].name, "Out");
+    EXPECT_TRUE(f.pins[0].output);
+  }
+  EXPECT_TRUE(listed);
+  ComPtr<IvzCursorpin> created;
+  EXPECT_EQ(CoCreateInstance(CLSID_Cursorpin, nullptr, CLSCTX_INPROC_SERVER, IID_IvzCursorpin, created.putVoid()), S_OK);
+  created.reset();
+  ASSERT_EQ(unregisterServer(), S_OK);
+  EXPECT_FALSE(platform::com::findClass(CLSID_Cursorpin).has_value());
+  dlclose(module);
 }
 
 // The filter feeding a renderer of pointer streams, with one scripted mouse.
