@@ -8,13 +8,16 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 #include "class_registry.h"
 #include "com_ptr.h"
 #include "counting_renderer.h"
+#include "device_interfaces.h"
 #include "fake_graph.h"
 #include "fake_mice.h"
 #include "filter_factory.h"
+#include "media_classes.h"
 #include "media_types.h"
 #include "memory_stream.h"
 #include "runtime.h"
@@ -168,6 +171,46 @@ TEST_F(CursorpinGraphTest, PausedSendsAFullSampleThenRunningSendsMoves) {
   filter->getCursorpin(&x, &y);
   EXPECT_EQ(x, 512);
   EXPECT_EQ(y, 384);
+}
+
+// The filter in a real filter graph, started and stopped through IMediaControl.
+TEST(CursorpinInGraph, RunsAndStopsThroughTheGraph) {
+  FakeMice mice(1);
+  platform::media::registerMediaClasses();
+  ComPtr<IGraphBuilder> graph;
+  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.putVoid()), S_OK);
+  void* object = nullptr;
+  ASSERT_EQ(platform::mediabase::createInstance<CCursorpinFilter>(nullptr, IID_IBaseFilter, &object), S_OK);
+  ComPtr<CCursorpinFilter> filter;
+  filter.attach(static_cast<CCursorpinFilter*>(static_cast<IBaseFilter*>(object)));
+  filter->setOutputMinimumPeriod(5);
+  HRESULT hr = S_OK;
+  ComPtr<CCountingRenderer> renderer(new CCountingRenderer(&hr, MEDIATYPE_Stream, MEDIASUBTYPE_PointerRecord));
+  ASSERT_EQ(graph->AddFilter(filter.get(), u"Cursorpin"), S_OK);
+  ASSERT_EQ(graph->AddFilter(renderer.get(), u"Renderer"), S_OK);
+  ASSERT_EQ(graph->Connect(filter->GetPin(0), renderer->GetPin(0)), S_OK);
+  ComPtr<IMediaControl> control = graph.as<IMediaControl>();
+  ASSERT_TRUE(control);
+  ASSERT_TRUE(SUCCEEDED(control->Run()));
+  ASSERT_TRUE(renderer->waitForRendered(1, 5s));
+  mice.made.at(0)->push({MouseState{100, 50, 1, 0}});
+  for (int i = 0; i < 200; ++i) {
+    std::uint16_t buttons = 0;
+    filter->getButtonStatus(&buttons);
+    if (buttons == 1) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  std::uint16_t x = 0, y = 0;
+  filter->getCursorpin(&x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
+  auto stopped = std::async(std::launch::async, [&] { return control->Stop(); });
+  ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(SUCCEEDED(stopped.get()));
+  EXPECT_FALSE(filter->isRunning());
+  const long after = renderer->rendered();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(renderer->rendered(), after);  // nothing leaves a stopped filter
 }
 
 }  // namespace
