@@ -1,0 +1,10 @@
+// Start and stop of the core library, called by every engine and proxy library.
+#pragma once
+
+#include "koExport.h"
+
+class KO_API Kobase {
+ public:
+  static bool initialize();
+  static bool shutdown();
+};

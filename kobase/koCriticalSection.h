@@ -1,0 +1,21 @@
+// The lock of the core library: re-entrant, and every leave gives up the
+// rest of the time slice so that a waiting thread gets the processor at once.
+#pragma once
+
+#include <mutex>
+
+#include "koExport.h"
+
+class KO_API koCriticalSection {
+ public:
+  koCriticalSection() = default;
+  koCriticalSection(const koCriticalSection&) = delete;
+  koCriticalSection& operator=(const koCriticalSection&) = delete;
+
+  // The holding thread may enter again and must leave as often.
+  void enter() const;
+  void leave() const;
+
+ private:
+  mutable std::recursive_mutex _mutex;
+};

@@ -1,0 +1,294 @@
+#include "koIniFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "koNotify.h"
+#include "src/koText.h"
+
+namespace {
+
+constexpr std::size_t kValueLimit = 259;         // bytes a read gives back
+constexpr off_t kFileLimit = 16 * 1024 * 1024;    // larger files are not settings files
+
+std::string_view view(const koString& text) { return text.c_str() ? std::string_view(text.c_str()) : std::string_view(); }
+
+std::string_view trim(std::string_view text) {
+  const char* blanks = " \t\r";
+  std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// "[name]": the trimmed name.
+std::optional<std::string_view> sectionOf(std::string_view line) {
+  line = trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  line.remove_prefix(1);
+  return trim(line.substr(0, line.find(']')));
+}
+
+struct KeyLine {
+  std::string_view key;
+  std::string_view value;
+};
+
+// "key=value" (comments and other lines give nothing).
+std::optional<KeyLine> keyOf(std::string_view line) {
+  std::string_view trimmed = trim(line);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::nullopt;
+  std::size_t equals = trimmed.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return KeyLine{trim(trimmed.substr(0, equals)), trim(trimmed.substr(equals + 1))};
+}
+
+// The file as lines without their line ends.
+struct IniText {
+  std::vector<std::string> lines;
+  bool crlf = false;
+
+  void parse(const std::string& content) {
+    std::size_t start = 0;
+    while (start < content.size()) {
+      std::size_t end = content.find('\n', start);
+      if (end == std::string::npos) end = content.size();
+      std::string line = content.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+        if (lines.empty()) crlf = true;
+      }
+      lines.push_back(std::move(line));
+      start = end + 1;
+    }
+  }
+
+  std::string text() const {
+    std::string content;
+    for (const std::string& line : lines) {
+      content += line;
+      content += crlf ? "\r\n" : "\n";
+    }
+    return content;
+  }
+
+  // Index of the first line of the first section called `section`.
+  std::optional<std::size_t> findSection(std::string_view section) const {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      auto name = sectionOf(lines[i]);
+      if (name && equalNoCase(*name, section)) return i;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> lookup(std::string_view section, std::string_view key) const {
+    auto header = findSection(section);
+    if (!header) return std::nullopt;
+    for (std::size_t i = *header + 1; i < lines.size() && !sectionOf(lines[i]); ++i) {
+      auto entry = keyOf(lines[i]);
+      if (entry && equalNoCase(entry->key, key)) return std::string(entry->value);
+    }
+    return std::nullopt;
+  }
+
+  void set(std::string_view section, std::string_view key, std::string_view value) {
+    auto header = findSection(section);
+    if (!header) {
+      lines.push_back("[" + std::string(section) + "]");
+      lines.push_back(std::string(key) + "=" + std::string(value));
+      return;
+    }
+    std::size_t lastContent = *header;
+    std::size_t i = *header + 1;
+    for (; i < lines.size() && !sectionOf(lines[i]); ++i) {
+      auto entry = keyOf(lines[i]);
+      if (entry && equalNoCase(entry->key, key)) {
+        lines[i] = std::string(entry->key) + "=" + std::string(value);
+        return;
+      }
+      if (!trim(lines[i]).empty()) lastContent = i;
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
+                 std::string(key) + "=" + std::string(value));
+  }
+};
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult readFile(const std::string& path, std::string& content) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kFileLimit) {
+    ::close(fd);
+    return ReadResult::Failed;
+  }
+  content.clear();
+  char buffer[8192];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || content.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(kFileLimit)) {
+      ::close(fd);
+      return ReadResult::Failed;
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return ReadResult::Ok;
+}
+
+bool writeAll(int fd, const std::string& content) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t put = ::write(fd, content.data() + done, content.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// Holds an exclusive flock on "<path>.lock" for its lifetime.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) {
+    _fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (_fd < 0) return;
+    while (::flock(_fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(_fd);
+        _fd = -1;
+        return;
+      }
+    }
+  }
+  ~FileLock() {
+    if (_fd >= 0) ::close(_fd);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return _fd >= 0; }
+
+ private:
+  int _fd = -1;
+};
+
+// Replaces the file by a new one holding `content`, keeping its permissions.
+bool replaceFile(const std::string& path, const std::string& content) {
+  static std::atomic<unsigned> counter{0};
+  std::string temporary = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = true;
+  if (::stat(path.c_str(), &info) == 0) ok = ::fchmod(fd, info.st_mode & 07777) == 0;
+  ok = ok && writeAll(fd, content);
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+std::optional<std::string> lookup(const koString& path, const koString& section, const koString& key) {
+  if (path.isEmpty()) return std::nullopt;
+  std::string content;
+  if (readFile(path.c_str(), content) != ReadResult::Ok) return std::nullopt;
+  IniText ini;
+  ini.parse(content);
+  return ini.lookup(view(section), view(key));
+}
+
+// GetPrivateProfileInt's reading: an optional sign and decimal digits; the
+// magnitude saturates, a minus sign negates it as an unsigned number.
+unsigned parseUnsigned(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > UINT32_MAX) value = UINT32_MAX;
+  }
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  return negative ? 0u - magnitude : magnitude;
+}
+
+}  // namespace
+
+unsigned koIniFile::readUInt(const koString& section, const koString& key, unsigned defaultValue) const {
+  auto value = lookup(_path, section, key);
+  return value ? parseUnsigned(*value) : defaultValue;
+}
+
+koString koIniFile::readString(const koString& section, const koString& key, const koString& defaultValue) const {
+  auto value = lookup(_path, section, key);
+  std::string text = value ? *value : std::string(view(defaultValue));
+  text.resize(ko::detail::cutLength(text.data(), text.size(), kValueLimit));
+  return koString(text.c_str());
+}
+
+float koIniFile::readFloat(const koString& section, const koString& key, float defaultValue) const {
+  std::string fallback = ko::detail::formatString("%f", static_cast<double>(defaultValue));
+  koString text = readString(section, key, koString(fallback.c_str()));
+  float value = defaultValue;
+  return ko::detail::parseFloat(text.c_str(), value) ? value : defaultValue;
+}
+
+bool koIniFile::writeString(const koString& section, const koString& key, const koString& value) {
+  std::string_view sectionName = trim(view(section));
+  std::string_view keyName = trim(view(key));
+  std::string_view text = trim(view(value));
+  if (_path.isEmpty() || sectionName.empty() || keyName.empty() || hasLineBreak(sectionName) ||
+      sectionName.find(']') != std::string_view::npos || hasLineBreak(keyName) ||
+      keyName.find('=') != std::string_view::npos || keyName.front() == '[' || keyName.front() == ';' ||
+      hasLineBreak(text)) {
+    koNotify::post(koNotify::Warn, "ini file %s: cannot store key [%s] %s", _path.c_str() ? _path.c_str() : "",
+                   section.c_str() ? section.c_str() : "", key.c_str() ? key.c_str() : "");
+    return false;
+  }
+  std::string path = _path.c_str();
+  FileLock lock(path);
+  if (!lock.held()) return false;
+  std::string content;
+  if (readFile(path, content) == ReadResult::Failed) return false;
+  IniText ini;
+  ini.parse(content);
+  ini.set(sectionName, keyName, text);
+  return replaceFile(path, ini.text());
+}
+
+bool koIniFile::writeUInt(const koString& section, const koString& key, unsigned value) {
+  return writeString(section, key, koString(static_cast<int>(value)));
+}
+
+bool koIniFile::writeFloat(const koString& section, const koString& key, float value) {
+  return writeString(section, key, koString(value));
+}

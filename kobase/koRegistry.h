@@ -1,0 +1,52 @@
+// Keeps one key below "Software\<company>\<product>\" in the settings store
+// (the registry's stand-in) and reads and writes typed values (DWORD,
+// string) in its subkeys. The company and product names are process-wide
+// and set once at start. Every failure reads as the caller's default
+// (readers) or false.
+#pragma once
+
+#include "koExport.h"
+#include "koString.h"
+
+class KO_API koRegistry {
+ public:
+  enum RootKeyEnum { ClassesRoot = 0, CurrentUser = 1, LocalMachine = 2, Users = 3, CurrentConfig = 4 };
+
+  koRegistry() = default;
+  ~koRegistry() = default;
+  koRegistry(const koRegistry&) = delete;
+  koRegistry& operator=(const koRegistry&) = delete;
+
+  // Opens "Software\<company>\<product>\<name>" below the root, creating
+  // what is missing, and keeps it.
+  bool createKey(const koString& name, RootKeyEnum root);
+  // False when no key is kept.
+  bool closeKey();
+  // Deletes a subkey of the kept key with everything below it.
+  bool deleteSection(const koString& subkey);
+
+  // Each value operation opens the subkey of the kept key, creating it when
+  // missing. A value of the other type reads as the default.
+  unsigned readUInt(const koString& subkey, const koString& valueName, unsigned defaultValue);
+  bool writeUInt(const koString& subkey, const koString& valueName, unsigned value);
+  // Texts of 256 bytes or more read as the default.
+  koString readString(const koString& subkey, const koString& valueName, const koString& defaultValue);
+  bool writeString(const koString& subkey, const koString& valueName, const koString& text);
+  bool deleteValue(const koString& subkey, const koString& valueName);
+
+  static void setCompanyName(const koString& name);
+  static const koString& getCompanyName();
+  static void setProductName(const koString& name);
+  static const koString& getProductName();
+
+ private:
+  // Creates the subkey of the kept key and gives its full path.
+  bool _createKey(const koString& subkey, koString& path) const;
+
+  bool _open = false;         // a key is kept
+  RootKeyEnum _root = CurrentUser;
+  koString _keyPath;          // the kept key's path below the root
+
+  static koString _companyName;
+  static koString _productName;
+};

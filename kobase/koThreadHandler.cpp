@@ -1,0 +1,3 @@
+#include "koThreadHandler.h"
+
+koThreadHandler::~koThreadHandler() = default;

@@ -1,0 +1,120 @@
+#include "koIniFile.h"
+#include "koTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class koIniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _dir = _temp.path();
+    _path = _temp / "settings.ini";
+    _ini.setFilename(_path.c_str());
+  }
+
+  void put(const std::string& content) { std::ofstream(_path) << content; }
+  std::string content() const {
+    std::ostringstream out;
+    out << std::ifstream(_path).rdbuf();
+    return out.str();
+  }
+
+  koTempDir _temp;
+  std::string _dir, _path;
+  koIniFile _ini;
+};
+
+TEST_F(koIniFileTest, RoundTrips) {
+  EXPECT_TRUE(_ini.writeString("Sender", "Address", "234.5.6.7"));
+  EXPECT_TRUE(_ini.writeUInt("Sender", "Port", 8100));
+  EXPECT_TRUE(_ini.writeUInt("Sender", "All", 4294967295u));
+  EXPECT_TRUE(_ini.writeFloat("Sender", "Zoom", 2.25f));
+  EXPECT_EQ(content(), "[Sender]\nAddress=234.5.6.7\nPort=8100\nAll=-1\nZoom=2.250000\n");
+
+  EXPECT_STREQ(_ini.readString("sender", "ADDRESS", "x").c_str(), "234.5.6.7");
+  EXPECT_EQ(_ini.readUInt("Sender", "Port", 1), 8100u);
+  EXPECT_EQ(_ini.readUInt("Sender", "All", 1), 4294967295u);
+  EXPECT_FLOAT_EQ(_ini.readFloat("Sender", "Zoom", 0.5f), 2.25f);
+
+  EXPECT_TRUE(_ini.writeString("SENDER", "port", "9"));  // overwrites in place
+  EXPECT_EQ(_ini.readUInt("Sender", "Port", 1), 9u);
+  EXPECT_EQ(content(), "[Sender]\nAddress=234.5.6.7\nPort=9\nAll=-1\nZoom=2.250000\n");
+}
+
+TEST_F(koIniFileTest, ReadsAsTheProfileFunctionsDo) {
+  put("[A]\nText= padded value \nWord=abc\nNeg=-2\nNum=12px\nEmpty=\n");
+  const struct {
+    const char* key;
+    unsigned asUInt;  // default 77
+    float asFloat;    // default 0.5
+  } cases[] = {
+      {"Text", 0, 0.5f}, {"Word", 0, 0.5f}, {"Neg", 4294967294u, -2.0f},
+      {"Num", 12, 12.0f}, {"Empty", 0, 0.5f}, {"Missing", 77, 0.5f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(_ini.readUInt("A", c.key, 77), c.asUInt) << c.key;
+    EXPECT_FLOAT_EQ(_ini.readFloat("A", c.key, 0.5f), c.asFloat) << c.key;
+  }
+  EXPECT_STREQ(_ini.readString("A", "Text", "").c_str(), "padded value");
+  EXPECT_STREQ(_ini.readString("B", "Text", "fallback").c_str(), "fallback");
+  put("[A]\nLong=" + std::string(300, 'z') + "\n");
+  EXPECT_EQ(_ini.readString("A", "Long", "").length(), 259u);
+}
+
+TEST_F(koIniFileTest, KeepsOtherSectionsAndLines) {
+  const std::string original = "; settings\r\n[First]\r\nKeep=1\r\n\r\n[Second]\r\nOld=2\r\n";
+  put(original);
+  EXPECT_TRUE(_ini.writeString("First", "New", "x"));
+  EXPECT_TRUE(_ini.writeString("Third", "Key", "y"));
+  EXPECT_EQ(content(), "; settings\r\n[First]\r\nKeep=1\r\nNew=x\r\n\r\n[Second]\r\nOld=2\r\n[Third]\r\nKey=y\r\n");
+  EXPECT_EQ(_ini.readUInt("Second", "Old", 0), 2u);
+}
+
+TEST_F(koIniFileTest, RefusesWhatWouldNotStayOneLine) {
+  EXPECT_FALSE(_ini.writeString("A", "Key", "two\nlines"));
+  EXPECT_FALSE(_ini.writeString("A", "K=ey", "v"));
+  EXPECT_FALSE(_ini.writeString("A]", "Key", "v"));
+  EXPECT_FALSE(_ini.writeString("", "Key", "v"));
+  EXPECT_FALSE(fs::exists(_path));
+  koIniFile unwritable((_dir + "/missing/settings.ini").c_str());
+  EXPECT_FALSE(unwritable.writeString("A", "Key", "v"));
+}
+
+TEST_F(koIniFileTest, ConcurrentWritersLoseNothing) {
+  constexpr int kKeys = 40;
+  pid_t children[2];
+  for (int writer = 0; writer < 2; ++writer) {
+    children[writer] = fork();
+    ASSERT_GE(children[writer], 0);
+    if (children[writer] == 0) {
+      koIniFile ini(_path.c_str());
+      bool ok = true;
+      for (int i = 0; i < kKeys; ++i)
+        ok = ini.writeUInt(writer ? "Odd" : "Even", koString(i), static_cast<unsigned>(i)) && ok;
+      _exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int i = 0; i < kKeys; ++i) {
+    EXPECT_EQ(_ini.readUInt("Even", koString(i), 999), static_cast<unsigned>(i));
+    EXPECT_EQ(_ini.readUInt("Odd", koString(i), 999), static_cast<unsigned>(i));
+  }
+}
+
+}  // namespace
