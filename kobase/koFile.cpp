@@ -36,6 +36,11 @@ bool koFile::open(const koString& name, ModeEnum mode) {
   if (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) _size = info.st_size;
   if (mode < Read || mode > Append) return false;
   _stream = std::fopen(name.c_str(), kModes[mode]);
+  // A directory opens as a stream here but is no file.
+  if (_stream && ::fstat(::fileno(_stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(_stream);
+    _stream = nullptr;
+  }
   return _stream != nullptr;
 }
 

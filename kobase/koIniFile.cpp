@@ -64,6 +64,13 @@ std::optional<KeyLine> keyOf(std::string_view line) {
   return KeyLine{trim(trimmed.substr(0, equals)), trim(trimmed.substr(equals + 1))};
 }
 
+std::string joined(std::string_view a, std::string_view b, std::string_view c) {
+  std::string text;
+  text.reserve(a.size() + b.size() + c.size());
+  text.append(a).append(b).append(c);
+  return text;
+}
+
 // The file as lines without their line ends.
 struct IniText {
   std::vector<std::string> lines;
@@ -115,8 +122,8 @@ struct IniText {
   void set(std::string_view section, std::string_view key, std::string_view value) {
     auto header = findSection(section);
     if (!header) {
-      lines.push_back("[" + std::string(section) + "]");
-      lines.push_back(std::string(key) + "=" + std::string(value));
+      lines.push_back(joined("[", section, "]"));
+      lines.push_back(joined(key, "=", value));
       return;
     }
     std::size_t lastContent = *header;
@@ -124,13 +131,13 @@ struct IniText {
     for (; i < lines.size() && !sectionOf(lines[i]); ++i) {
       auto entry = keyOf(lines[i]);
       if (entry && equalNoCase(entry->key, key)) {
-        lines[i] = std::string(entry->key) + "=" + std::string(value);
+        lines[i] = joined(entry->key, "=", value);
         return;
       }
       if (!trim(lines[i]).empty()) lastContent = i;
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
-                 std::string(key) + "=" + std::string(value));
+                 joined(key, "=", value));
   }
 };
 

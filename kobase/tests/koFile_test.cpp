@@ -85,6 +85,7 @@ TEST_F(koFileDirTest, SizePositionsAndStack) {
   EXPECT_FALSE(file.open((_dir + "/missing/x").c_str(), koFile::Read));
   EXPECT_STREQ(file.getName().c_str(), (_dir + "/missing/x").c_str());
   EXPECT_FALSE(file.open((_dir + "/data.bin").c_str(), static_cast<koFile::ModeEnum>(3)));
+  EXPECT_FALSE(file.open(_dir.c_str(), koFile::Read));
 }
 
 TEST_F(koFileDirTest, FindFilenames) {
