@@ -240,7 +240,9 @@ class {t.api} {t.skel} : public koObject {{
   ~{t.skel}() override;
   // Carries out one request. For a name it does not know it reads nothing
   // from in and writes nothing to out, so a derived skeleton can call it
-  // first and then serve names of its own.
+  // first and then serve names of its own. A derived skeleton with members
+  // that invoke uses releases _remoteObject first in its destructor: that
+  // stops the channel's thread before those members go.
   virtual void invoke(const koString& name, vzInvokeData& in, vzInvokeData& out);
   static void invokeProc(const koString& name, vzInvokeData& in, vzInvokeData& out, void* user);
 

@@ -34,7 +34,7 @@ struct Hostile {
   bool answered;
 };
 
-const Bytes kJunk(70000, 0xEE);
+const Bytes kJunk(5000, 0xEE);  // several packets
 
 const Hostile kHostile[] = {
     {"string length far past the end", kOrrin, "setCaption", {0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'},
@@ -107,20 +107,33 @@ TEST_F(HostileTest, MalformedRequestsAreCarriedOutWithDefaults) {
                                               rawCaller(8030, 42)};
   rmitest::Recorder* engines[] = {&orrin.engine, &pellam.engine, &tessel.engine};
 
+  // Requests are served in order, so an answered query behind a request
+  // shows that the request was done.
+  const char* syncs[] = {"getValid", "getValid", "getNumMediaReceiver"};
+  auto requestsOf = [&](Link link) {
+    return link == kOrrin ? orrin.skel->requests()
+                          : link == kPellam ? pellam.skel->requests() : tessel.skel->requests();
+  };
+
   for (const Hostile& row : kHostile) {
     SCOPED_TRACE(row.what);
     for (rmitest::Recorder* engine : engines) engine->clear();
+    orrin.skel->clear();
+    pellam.skel->clear();
+    tessel.skel->clear();
     vzInvokeData arguments;
     rmitest::writeRaw(arguments, row.arguments);
+    callers[row.link]->invoke(row.name, arguments);
     vzInvokeData result;
-    const bool answered = callers[row.link]->invoke(row.name, arguments, result);
-    EXPECT_EQ(answered, row.answered);
+    ASSERT_TRUE(callers[row.link]->invoke(syncs[row.link], vzInvokeData(), result));
+
+    const auto requests = requestsOf(row.link);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].name, row.name);
+    EXPECT_EQ(requests[0].reply.empty(), !row.answered);
     const auto calls = engines[row.link]->calls();
-    if (!row.engineGets) {
-      EXPECT_TRUE(calls.empty());
-      continue;
-    }
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), row.engineGets ? 2u : 1u);
+    if (!row.engineGets) continue;
     EXPECT_EQ(calls[0].name, row.name);
     if (!row.engineGets->empty()) {
       EXPECT_EQ(calls[0].arguments, *row.engineGets);

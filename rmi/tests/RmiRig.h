@@ -16,15 +16,8 @@
 
 namespace rmitest {
 
-// Whether the channels really use the network (then only inside the test
-// namespace) or the in-process stand-in of the tests.
-inline bool needsNamespace() {
-#ifdef RMI_STANDIN
-  return false;
-#else
-  return std::getenv("VARZEL_NETNS") == nullptr;
-#endif
-}
+// The channels use the network, so only inside the test namespace.
+inline bool needsNamespace() { return std::getenv("VARZEL_NETNS") == nullptr; }
 
 // A multicast group no other test process uses; kind tells groups of one
 // process apart.
@@ -82,6 +75,8 @@ template <typename Skel, typename Interface>
 class NotingSkel : public Skel {
  public:
   explicit NotingSkel(Interface* engine) : Skel(engine) {}
+  // The channel goes before the notes its thread writes to.
+  ~NotingSkel() override { this->_remoteObject = nullptr; }
   std::vector<Request> requests() const {
     std::lock_guard<std::mutex> guard(_lock);
     return _requests;
