@@ -73,7 +73,7 @@ const SentBytes kSent[] = {
 class BytesTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (rmitest::needsNamespace()) GTEST_SKIP() << "needs tools/netns-run";
+    SKIP_OUTSIDE_NETNS();
   }
 };
 
@@ -90,12 +90,12 @@ TEST_F(BytesTest, CallsSendTheirArgumentBytes) {
     tessel.skel->clear();
     row.call(orrin, pellam, tessel);
     std::vector<rmitest::Request> requests;
-    for (int i = 0; i < 2000 && requests.empty(); ++i) {
-      std::this_thread::sleep_for(1ms);
+    eventually([&] {
       for (auto got : {orrin.skel->requests(), pellam.skel->requests(), tessel.skel->requests()}) {
         if (!got.empty()) requests = got;
       }
-    }
+      return !requests.empty();
+    });
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].name, row.name);
     EXPECT_EQ(requests[0].arguments, row.arguments);

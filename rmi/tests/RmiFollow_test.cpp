@@ -23,7 +23,7 @@ namespace {
 class FollowTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (rmitest::needsNamespace()) GTEST_SKIP() << "needs tools/netns-run";
+    SKIP_OUTSIDE_NETNS();
   }
 };
 
@@ -40,7 +40,7 @@ void expectBothAt(Rig& rig, const koString& group, unsigned long timeToLive) {
 template <typename Rig>
 void followOnBothEnds(int kind) {
   Rig rig(kind);
-  const koString home = rmitest::ownGroup(kind);
+  const koString home = testGroup(kind);
   for (const char* address : {"", "not an address", "10.1.2.3", "fe80::1", "234.5.6.7.8"}) {
     SCOPED_TRACE(address);
     rig.engine.clear();
@@ -57,22 +57,18 @@ void followOnBothEnds(int kind) {
     expectBothAt(rig, home, 1);
   }
 
-  const koString away = rmitest::ownGroup(kind + 20);
+  const koString away = testGroup(kind + 20);
   rig.engine.clear();
   rig.stub->setAddress(away);
   const auto calls = rig.engine.waitFor(1, 2s);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].arguments, rmitest::bytes(away));
-  for (int i = 0; i < 2000 && rig.skel->getRMIProperty()->getAddress() != away; ++i) {
-    std::this_thread::sleep_for(1ms);
-  }
+  eventually([&] { return rig.skel->getRMIProperty()->getAddress() == away; });
   expectBothAt(rig, away, 1);
   EXPECT_FALSE(rig.stub->getAddress().isEmpty()) << "the ends did not meet on the new group";
 
   rig.stub->setTimeToLive(5);
-  for (int i = 0; i < 2000 && rig.skel->getRMIProperty()->getTimeToLive() != 5; ++i) {
-    std::this_thread::sleep_for(1ms);
-  }
+  eventually([&] { return rig.skel->getRMIProperty()->getTimeToLive() == 5u; });
   expectBothAt(rig, away, 5);
   EXPECT_FALSE(rig.stub->getAddress().isEmpty());
 }
@@ -112,9 +108,9 @@ bool sendAndSync(vzRemoteInterface& raw, const char* name, const rmitest::Bytes&
 
 TEST_F(FollowTest, PlainTesselSkeletonIgnoresChannelNames) {
   rmitest::Rig<TesselIf, TesselStub, TesselSkel, TesselIfFake> rig(32);
-  const koString home = rmitest::ownGroup(32);
+  const koString home = testGroup(32);
   auto raw = rawTesselCaller(home);
-  EXPECT_TRUE(sendAndSync(*raw, "_property_Address", rmitest::bytes(rmitest::ownGroup(52))));
+  EXPECT_TRUE(sendAndSync(*raw, "_property_Address", rmitest::bytes(testGroup(52))));
   EXPECT_TRUE(sendAndSync(*raw, "_property_TimeToLive", rmitest::bytes(7)));
   expectBothAt(rig, home, 1);
   const auto calls = rig.engine.calls();
@@ -129,8 +125,8 @@ TEST_F(FollowTest, PlainTesselSkeletonIgnoresChannelNames) {
 
 TEST_F(FollowTest, TesselSkelExMovesItsChannelForSoundValues) {
   rmitest::Rig<TesselIf, TesselStub, TesselSkelEx, TesselIfFake> rig(33);
-  const koString home = rmitest::ownGroup(33);
-  const koString away = rmitest::ownGroup(53);
+  const koString home = testGroup(33);
+  const koString away = testGroup(53);
   auto raw = rawTesselCaller(home);
   struct Row {
     const char* what;
@@ -157,9 +153,7 @@ TEST_F(FollowTest, TesselSkelExMovesItsChannelForSoundValues) {
   vzInvokeData data;
   data.writeString(away);
   raw->invoke("_property_Address", data);
-  for (int i = 0; i < 2000 && rig.skel->getRMIProperty()->getAddress() != away; ++i) {
-    std::this_thread::sleep_for(1ms);
-  }
+  eventually([&] { return rig.skel->getRMIProperty()->getAddress() == away; });
   EXPECT_EQ(rig.skel->getRMIProperty()->getAddress(), away);
   for (const auto& request : rig.skel->requests()) {
     if (request.name[0] == '_') {

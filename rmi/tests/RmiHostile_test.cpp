@@ -83,7 +83,7 @@ const Hostile kHostile[] = {
 class HostileTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (rmitest::needsNamespace()) GTEST_SKIP() << "needs tools/netns-run";
+    SKIP_OUTSIDE_NETNS();
   }
 };
 
@@ -91,7 +91,7 @@ koObjectPtr<vzRemoteInterface> rawCaller(unsigned short requestPort, int kind) {
   koObjectPtr<vzRemoteInterface> raw = new vzRemoteInterface(nullptr, nullptr);
   koObjectPtr<vzRMIProperty> settings =
       rmilink::channelSettings(requestPort, static_cast<unsigned short>(requestPort + 1), 1000);
-  settings->setAddress(rmitest::ownGroup(kind));
+  settings->setAddress(testGroup(kind));
   raw->setProperty(settings);
   raw->open();
   return raw;

@@ -24,7 +24,7 @@ namespace {
 
 template <typename Skel>
 auto waitForRequest(const Skel& skel) {
-  for (int i = 0; i < 2000 && skel.requests().empty(); ++i) std::this_thread::sleep_for(1ms);
+  eventually([&] { return !skel.requests().empty(); });
   return skel.requests();
 }
 
@@ -61,7 +61,7 @@ void runEveryOperation(const std::vector<rmitest::Case<Interface>>& cases, int g
 class LinkTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (rmitest::needsNamespace()) GTEST_SKIP() << "needs tools/netns-run";
+    SKIP_OUTSIDE_NETNS();
   }
 };
 
@@ -88,7 +88,7 @@ TEST_F(LinkTest, UnknownNamesAreNotAnswered) {
   koObjectPtr<vzRemoteInterface> raw = new vzRemoteInterface(nullptr, nullptr);
   raw->setProperty(rmilink::channelSettings(8010, 8011, 40));
   koObjectPtr<vzRMIProperty> settings = raw->getProperty();
-  settings->setAddress(rmitest::ownGroup(3));
+  settings->setAddress(testGroup(3));
   raw->setProperty(settings);
   ASSERT_TRUE(raw->open());
 
@@ -112,7 +112,7 @@ TEST_F(LinkTest, UnknownNamesAreNotAnswered) {
 // one-way call reports success once sent.
 TEST_F(LinkTest, QueryWithoutSkeletonGivesDefaults) {
   koObjectPtr<rmitest::NotingStub<OrrinStub>> stub = new rmitest::NotingStub<OrrinStub>;
-  rmitest::moveTo(*stub, rmitest::ownGroup(4), 20);
+  rmitest::moveTo(*stub, testGroup(4), 20);
   stub->open();
   EXPECT_FALSE(stub->getValid());
   int count = 7;
@@ -136,4 +136,67 @@ TEST_F(LinkTest, StringResultIsSharedByTheLibrary) {
   EXPECT_EQ(address, "v11:8");
   rig.stub->getPointerPhrase(1);
   EXPECT_EQ(address, "v72:8");
+}
+
+namespace {
+
+// An engine whose clip and sound file take longer than a query may wait.
+class SlowOrrin : public OrrinIfFake {
+ public:
+  bool playVideoClip(const koString& file) override {
+    std::this_thread::sleep_for(300ms);
+    return OrrinIfFake::playVideoClip(file);
+  }
+  bool playSoundFile(const koString& file) override {
+    std::this_thread::sleep_for(300ms);
+    return OrrinIfFake::playSoundFile(file);
+  }
+  bool isPlayVideoClip() const override {
+    std::this_thread::sleep_for(300ms);
+    return OrrinIfFake::isPlayVideoClip();
+  }
+};
+
+}  // namespace
+
+// Playing a clip or a sound file may take longer than the invoke time-out;
+// those two queries wait for their reply, the others do not.
+TEST_F(LinkTest, PlayingWaitsLongerForItsReply) {
+  rmitest::Rig<OrrinIf, OrrinStub, OrrinSkel, SlowOrrin> rig(6, 100);
+  EXPECT_TRUE(rig.stub->playVideoClip("clip.avi"));
+  EXPECT_TRUE(rig.stub->playSoundFile("sound.wav"));
+  EXPECT_EQ(rig.stub->getRMIProperty()->getInvokeTimeout(), 100u);
+  EXPECT_FALSE(rig.stub->isPlayVideoClip());
+  ASSERT_EQ(rig.stub->notes.size(), 3u);
+  EXPECT_TRUE(rig.stub->notes[0].second);
+  EXPECT_TRUE(rig.stub->notes[1].second);
+  EXPECT_FALSE(rig.stub->notes[2].second);
+}
+
+// The stubs of one library share their buffers; calls from two threads on two
+// stubs are taken one at a time and each gets its own answer.
+TEST_F(LinkTest, CallsOnTwoStubsDoNotMix) {
+  rmitest::Rig<PellamIf, PellamStub, PellamSkel, PellamIfFake> rig(7);
+  koObjectPtr<rmitest::NotingStub<PellamStub>> second = new rmitest::NotingStub<PellamStub>;
+  rmitest::moveTo(*second, testGroup(7), 1000);
+  second->open();
+  const int rate = rig.stub->getVideoReceiverMainReceiveRate();
+  int left = 0, right = 0;
+  second->getVolume(left, right);
+  ASSERT_NE(rate, 0);
+  ASSERT_NE(left, 0);
+
+  int wrong = 0;
+  std::thread other([&] {
+    for (int i = 0; i < 100; ++i) {
+      int l = 0, r = 0;
+      second->getVolume(l, r);
+      if (l != left || r != right) ++wrong;
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    if (rig.stub->getVideoReceiverMainReceiveRate() != rate) ++wrong;
+  }
+  other.join();
+  EXPECT_EQ(wrong, 0);
 }

@@ -1,32 +1,19 @@
 // A stub talking to a skeleton over a recording fake engine, on a group of
-// this test process's own, so that concurrent test processes never meet.
+// the running test's own, so that concurrent tests never meet.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "NetnsTest.h"
 #include "RmiTestValues.h"
+#include "TestGroup.h"
 #include "koObjectPtr.h"
 #include "rmilink/RmiCodec.h"
 
 namespace rmitest {
-
-// The channels use the network, so only inside the test namespace.
-inline bool needsNamespace() { return std::getenv("VARZEL_NETNS") == nullptr; }
-
-// A multicast group no other test process uses; kind tells groups of one
-// process apart.
-inline koString ownGroup(int kind) {
-  const unsigned pid = static_cast<unsigned>(getpid());
-  koString text;
-  text.format("239.%d.%u.%u", 60 + kind, (pid >> 8) & 0xFF, pid & 0xFF);
-  return text;
-}
 
 inline Bytes rawBytes(const vzInvokeData& data) {
   struct Raw : vzInvokeData {
@@ -122,10 +109,10 @@ class NotingSkel : public Skel {
 // One stub, one skeleton and the fake engine behind it, on this process's group.
 template <typename Interface, typename Stub, typename Skel, typename Fake>
 struct Rig {
-  explicit Rig(int kind, unsigned timeoutMs = 1000)
+  explicit Rig(int group, unsigned timeoutMs = 1000)
       : stub(new NotingStub<Stub>), skel(new NotingSkel<Skel, Interface>(&engine)) {
-    moveTo(*stub, ownGroup(kind), timeoutMs);
-    moveTo(*skel, ownGroup(kind), 0);
+    moveTo(*stub, testGroup(group), timeoutMs);
+    moveTo(*skel, testGroup(group), 0);
     skel->open();
     stub->open();
   }
