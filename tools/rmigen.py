@@ -135,9 +135,13 @@ class Table:
         if [op.slot for op in self.ops] != list(range(int(s['operations'][0]))):
             sys.exit(f'{path}: slots must run from 0 to {s["operations"][0]} - 1')
         names = [op.name for op in self.ops]
-        for name in list(self.follow) + list(self.wait):
-            if name not in names:
-                sys.exit(f'{path}: {name} is not an operation')
+        kinds = {op.name: (op.kind, len(op.ins)) for op in self.ops}
+        for name in self.follow:
+            if kinds.get(name) != ('S', 1):
+                sys.exit(f'{path}: {name} is no one-way call with one argument to follow')
+        for name in self.wait:
+            if kinds.get(name, ('',))[0] != 'Q':
+                sys.exit(f'{path}: {name} is no query that could wait')
         if len(set(names)) != len(names):
             sys.exit(f'{path}: call names repeat')
 

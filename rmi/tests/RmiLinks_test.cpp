@@ -200,3 +200,27 @@ TEST_F(LinkTest, CallsOnTwoStubsDoNotMix) {
   other.join();
   EXPECT_EQ(wrong, 0);
 }
+
+// The notification runs inside the call, before the result reaches the caller.
+TEST_F(LinkTest, NotificationComesBeforeTheResult) {
+  class Watching : public rmitest::NotingStub<OrrinStub> {
+   public:
+    const int* watched = nullptr;
+    int seen = 0;
+    void invokeNotify(const koString& name, bool succeeded) override {
+      seen = *watched;
+      NotingStub::invokeNotify(name, succeeded);
+    }
+  };
+  rmitest::Rig<OrrinIf, OrrinStub, OrrinSkel, OrrinIfFake> rig(8);
+  koObjectPtr<Watching> stub = new Watching;
+  rmitest::moveTo(*stub, testGroup(8), 1000);
+  stub->open();
+  int left = 99, right = 99;
+  stub->watched = &left;
+  stub->getVolume(left, right);
+  EXPECT_EQ(stub->seen, 99);
+  EXPECT_NE(left, 99);
+  ASSERT_EQ(stub->notes.size(), 1u);
+  EXPECT_TRUE(stub->notes[0].second);
+}
