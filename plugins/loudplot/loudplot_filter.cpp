@@ -96,7 +96,7 @@ void CLoudplotFilter::inputConnected() {
   if (unconnectedInputs() != 1 && _pairs.size() < kMaxInputs) makePair();
 }
 
-void CLoudplotFilter::inputReleased(CLoudplotInputPin* pin, ULONG) {
+void CLoudplotFilter::inputReleased(CLoudplotInputPin* pin) {
   CAutoLock lock(&_filterLock);
   const ULONG count = pin->ownCount();
   if (count > 1 || pin->IsConnected()) return;

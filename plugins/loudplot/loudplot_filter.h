@@ -95,8 +95,9 @@ class CLoudplotFilter : public CBaseFilter,
   int unconnectedInputs();
   // A connection completed on an input: a new free pair unless one is left.
   void inputConnected();
-  // An input's own count fell to `count`; may remove its pair.
-  void inputReleased(CLoudplotInputPin* pin, ULONG count);
+  // An input's own count fell: removes its pair when it is disconnected and
+  // only the filter holds it while another input is free (or nobody holds it).
+  void inputReleased(CLoudplotInputPin* pin);
   // The clock's time now, 100 ns.
   int64_t now();
 

@@ -18,8 +18,8 @@ ULONG CLoudplotInputPin::NonDelegatingAddRef() {
 }
 
 ULONG CLoudplotInputPin::NonDelegatingRelease() {
-  const ULONG count = --_ownCount;
-  _owner->inputReleased(this, count);
+  --_ownCount;
+  _owner->inputReleased(this);
   // May end the filter, and this pin with it.
   return CBaseInputPin::NonDelegatingRelease();
 }

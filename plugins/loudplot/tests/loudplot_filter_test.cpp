@@ -65,6 +65,9 @@ TEST_F(LoudplotTest, NewFilterHasOnePairAndStrictPinIds) {
     ComPtr<IPin> pin;
     EXPECT_EQ(plot->FindPin(id, pin.put()), VFW_E_NOT_FOUND);
   }
+  // Flushing needs both ends of the pair connected.
+  EXPECT_EQ(findPin(plot.get(), u"0")->BeginFlush(), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(findPin(plot.get(), u"0")->EndFlush(), VFW_E_NOT_CONNECTED);
   // The free pair's output offers no type.
   ComPtr<IEnumMediaTypes> types;
   ASSERT_EQ(findPin(plot.get(), u"1")->EnumMediaTypes(types.put()), S_OK);
