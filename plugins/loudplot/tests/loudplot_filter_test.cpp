@@ -114,7 +114,7 @@ TEST_F(LoudplotTest, MeasuresEveryPairAndPassesAudioThrough) {
   EXPECT_EQ(output1->QueryAccept(&other), S_FALSE);
 
   ComPtr<IvzLoudplot> levels = plot.as<IvzLoudplot>();
-  levels->setEvaluationTime(200);
+  levels->setEvaluationTime(2000);
   ASSERT_EQ(control->Run(), S_OK);
   const size_t second = 4410 * 4;
   ASSERT_TRUE(capture.object->waitForBytes(second, std::chrono::seconds(10)));
