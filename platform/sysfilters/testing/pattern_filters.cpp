@@ -69,11 +69,12 @@ CPatternSource::CPatternSource(const CMediaType& type, long frames, REFERENCE_TI
 
 IPin* CPatternSource::OutputPin() { return GetPin(0); }
 
-CFrameRenderer::CFrameRenderer(GUID majorType, GUID subtype, std::chrono::milliseconds renderTime)
+CFrameRenderer::CFrameRenderer(GUID majorType, GUID subtype, std::chrono::milliseconds renderTime, bool keepLast)
     : CBaseRenderer(kFrameRenderer, "frame renderer", nullptr, nullptr),
       _majorType(majorType),
       _subtype(subtype),
-      _renderTime(renderTime) {}
+      _renderTime(renderTime),
+      _keepLast(keepLast) {}
 
 HRESULT CFrameRenderer::CheckMediaType(const CMediaType* mt) {
   if (!(_majorType == GUID_NULL) && !(*mt->Type() == _majorType)) return VFW_E_TYPE_NOT_ACCEPTED;
@@ -89,7 +90,7 @@ HRESULT CFrameRenderer::DoRenderSample(IMediaSample* sample) {
   std::lock_guard lock(_mutex);
   ++_rendered;
   _bytes += length;
-  _last.assign(data, data + length);
+  if (_keepLast) _last.assign(data, data + length);
   _cv.notify_all();
   return S_OK;
 }

@@ -29,7 +29,8 @@ class CPatternSource : public CSource {
 
 class CFrameRenderer : public CBaseRenderer {
  public:
-  CFrameRenderer(GUID majorType, GUID subtype, std::chrono::milliseconds renderTime = {});
+  // `keepLast` false: only counts (benchmarks).
+  CFrameRenderer(GUID majorType, GUID subtype, std::chrono::milliseconds renderTime = {}, bool keepLast = true);
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT DoRenderSample(IMediaSample* sample) override;
   // Samples come as soon as they arrive: the tests measure content, not pace.
@@ -45,6 +46,7 @@ class CFrameRenderer : public CBaseRenderer {
  private:
   GUID _majorType, _subtype;
   std::chrono::milliseconds _renderTime;
+  bool _keepLast;
   mutable std::mutex _mutex;
   mutable std::condition_variable _cv;
   long _rendered = 0;          // guarded by _mutex
