@@ -56,6 +56,67 @@ TEST_F(PlaybackTest, ClipPlaysEveryFrameAndCompletes) {
   EXPECT_EQ(video->rendered(), 50);
 }
 
+struct ContainerCase {
+  const char* name;
+  ClipSpec spec;
+};
+
+ClipSpec clip(const char* container, const char* video, const char* audio, int width, int height, int fps,
+              int sampleRate) {
+  ClipSpec s;
+  s.container = container;
+  s.videoEncoder = video;
+  s.audioEncoder = audio;
+  s.width = width;
+  s.height = height;
+  s.fps = fps;
+  s.frames = fps;  // one second
+  s.sampleRate = sampleRate;
+  return s;
+}
+
+const ContainerCase kContainers[] = {
+    {"AviMjpegPcm", clip("avi", "mjpeg", "pcm_s16le", 320, 240, 25, 44100)},
+    {"MpegProgramStream", clip("mpeg", "mpeg1video", "mp2", 320, 240, 25, 44100)},
+    {"MpegTransportStream", clip("mpegts", "mpeg2video", "mp2", 320, 240, 25, 48000)},
+    {"Mp4H264Mp3", clip("mp4", "libx264", "libmp3lame", 320, 240, 25, 44100)},
+    {"DvFile", clip("dv", "dvvideo", "pcm_s16le", 720, 576, 25, 48000)},
+    {"WavPcm", clip("wav", "", "pcm_s16le", 0, 0, 25, 44100)},
+};
+
+class ContainerPlayback : public PlaybackTest, public ::testing::WithParamInterface<ContainerCase> {};
+
+TEST_P(ContainerPlayback, EveryStreamPlaysToTheEnd) {
+  const ClipSpec& spec = GetParam().spec;
+  const std::string path = (dir / ("clip." + spec.container)).string();
+  ASSERT_TRUE(writeClip(path, spec));
+  auto source = reader(path);
+  com::ComPtr<CFrameRenderer> video(new CFrameRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB24));
+  com::ComPtr<CFrameRenderer> audio(new CFrameRenderer(MEDIATYPE_Audio, MEDIASUBTYPE_PCM));
+  add(video.get(), u"Video Renderer");
+  add(audio.get(), u"Audio Renderer");
+  const auto out = pinOf(source.get(), PINDIR_OUTPUT);
+  const bool hasVideo = !spec.videoEncoder.empty();
+  // The first stream joins through the splitter that intelligent connect inserts.
+  const HRESULT first = graph->Connect(out.get(), hasVideo ? video->InputPin() : audio->InputPin());
+  ASSERT_TRUE(first == S_OK || first == VFW_S_PARTIAL_RENDER) << std::hex << first;
+  if (hasVideo) {
+    const auto splitter = peerFilter(out.get());
+    ASSERT_EQ(graph->Connect(pinOf(splitter.get(), PINDIR_OUTPUT, 1).get(), audio->InputPin()), S_OK);
+  }
+  ASSERT_TRUE(runToCompletion(hasVideo ? 2 : 1));
+  if (hasVideo) {
+    EXPECT_EQ(video->rendered(), spec.frames);
+    EXPECT_GE(psnr(patternDib(spec.width, spec.height, spec.frames - 1), video->lastSample()), 25);
+  }
+  const long long second = spec.sampleRate * 4LL;
+  EXPECT_GE(audio->bytes(), second * 9 / 10);
+  EXPECT_LE(audio->bytes(), second * 11 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ContainerPlayback, ::testing::ValuesIn(kContainers),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(PlaybackTest, CompressedAudioIsDecoded) {
   const std::string path = (dir / "sound.mp3").string();
   ClipSpec spec;
