@@ -24,36 +24,34 @@ class PlaybackTest : public GraphTest {
     else EXPECT_EQ(hr, S_OK);
     return filter;
   }
+
+  // Writes `spec` and connects it: the first stream through the splitter
+  // that intelligent connect inserts, the audio behind it.
+  void connectClip(const ClipSpec& spec, CFrameRenderer* video, CFrameRenderer* audio) {
+    const std::string path = (dir / ("clip." + spec.container)).string();
+    ASSERT_TRUE(writeClip(path, spec));
+    auto source = reader(path);
+    add(video, u"Video Renderer");
+    add(audio, u"Audio Renderer");
+    const auto out = pinOf(source.get(), PINDIR_OUTPUT);
+    const bool hasVideo = !spec.videoEncoder.empty();
+    const HRESULT first = graph->Connect(out.get(), hasVideo ? video->InputPin() : audio->InputPin());
+    ASSERT_TRUE(first == S_OK || first == VFW_S_PARTIAL_RENDER) << std::hex << first;
+    if (hasVideo) {
+      ASSERT_EQ(graph->Connect(pinOf(peerFilter(out.get()).get(), PINDIR_OUTPUT, 1).get(), audio->InputPin()), S_OK);
+    }
+  }
 };
 
-TEST_F(PlaybackTest, ClipPlaysEveryFrameAndCompletes) {
-  const std::string path = (dir / "clip.avi").string();
-  ASSERT_TRUE(writeClip(path, {}));  // 25 MJPEG pictures and 1 s of PCM
-  auto source = reader(path);
+TEST_F(PlaybackTest, ClipPlaysAgainAfterStop) {
   com::ComPtr<CFrameRenderer> video(new CFrameRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB24));
   com::ComPtr<CFrameRenderer> audio(new CFrameRenderer(MEDIATYPE_Audio, MEDIASUBTYPE_PCM));
-  add(video.get(), u"Video Renderer");
-  add(audio.get(), u"Audio Renderer");
-
-  const auto out = pinOf(source.get(), PINDIR_OUTPUT);
-  const HRESULT connected = graph->Connect(out.get(), video->InputPin());
-  ASSERT_TRUE(connected == S_OK || connected == VFW_S_PARTIAL_RENDER) << std::hex << connected;
-  // The splitter's audio pin joins the audio renderer directly (PCM).
-  const auto splitter = peerFilter(out.get());
-  ASSERT_TRUE(splitter);
-  const auto audioOut = pinOf(splitter.get(), PINDIR_OUTPUT, 1);
-  ASSERT_TRUE(audioOut);
-  ASSERT_EQ(graph->Connect(audioOut.get(), audio->InputPin()), S_OK);
-
+  ASSERT_NO_FATAL_FAILURE(connectClip({}, video.get(), audio.get()));  // 25 MJPEG pictures, 1 s of PCM
   ASSERT_TRUE(runToCompletion(2));
-  EXPECT_EQ(video->rendered(), 25);
-  EXPECT_EQ(audio->bytes(), 44100LL * 4);
-  // The last picture is the pattern's last, decoded.
-  EXPECT_GE(psnr(patternDib(320, 240, 24), video->lastSample()), 30);
-  // Played again from the start after a stop.
   control->Stop();
   ASSERT_TRUE(runToCompletion(2));
   EXPECT_EQ(video->rendered(), 50);
+  EXPECT_EQ(audio->bytes(), 2 * 44100LL * 4);
 }
 
 struct ContainerCase {
@@ -82,28 +80,17 @@ const ContainerCase kContainers[] = {
     {"Mp4H264Mp3", clip("mp4", "libx264", "libmp3lame", 320, 240, 25, 44100)},
     {"DvFile", clip("dv", "dvvideo", "pcm_s16le", 720, 576, 25, 48000)},
     {"WavPcm", clip("wav", "", "pcm_s16le", 0, 0, 25, 44100)},
+    {"Mp3File", clip("mp3", "", "libmp3lame", 0, 0, 25, 44100)},
 };
 
 class ContainerPlayback : public PlaybackTest, public ::testing::WithParamInterface<ContainerCase> {};
 
 TEST_P(ContainerPlayback, EveryStreamPlaysToTheEnd) {
   const ClipSpec& spec = GetParam().spec;
-  const std::string path = (dir / ("clip." + spec.container)).string();
-  ASSERT_TRUE(writeClip(path, spec));
-  auto source = reader(path);
   com::ComPtr<CFrameRenderer> video(new CFrameRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB24));
   com::ComPtr<CFrameRenderer> audio(new CFrameRenderer(MEDIATYPE_Audio, MEDIASUBTYPE_PCM));
-  add(video.get(), u"Video Renderer");
-  add(audio.get(), u"Audio Renderer");
-  const auto out = pinOf(source.get(), PINDIR_OUTPUT);
+  ASSERT_NO_FATAL_FAILURE(connectClip(spec, video.get(), audio.get()));
   const bool hasVideo = !spec.videoEncoder.empty();
-  // The first stream joins through the splitter that intelligent connect inserts.
-  const HRESULT first = graph->Connect(out.get(), hasVideo ? video->InputPin() : audio->InputPin());
-  ASSERT_TRUE(first == S_OK || first == VFW_S_PARTIAL_RENDER) << std::hex << first;
-  if (hasVideo) {
-    const auto splitter = peerFilter(out.get());
-    ASSERT_EQ(graph->Connect(pinOf(splitter.get(), PINDIR_OUTPUT, 1).get(), audio->InputPin()), S_OK);
-  }
   ASSERT_TRUE(runToCompletion(hasVideo ? 2 : 1));
   if (hasVideo) {
     EXPECT_EQ(video->rendered(), spec.frames);
@@ -116,23 +103,6 @@ TEST_P(ContainerPlayback, EveryStreamPlaysToTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Containers, ContainerPlayback, ::testing::ValuesIn(kContainers),
                          [](const auto& p) { return std::string(p.param.name); });
-
-TEST_F(PlaybackTest, CompressedAudioIsDecoded) {
-  const std::string path = (dir / "sound.mp3").string();
-  ClipSpec spec;
-  spec.container = "mp3";
-  spec.videoEncoder.clear();
-  spec.audioEncoder = "libmp3lame";
-  ASSERT_TRUE(writeClip(path, spec));
-  auto source = reader(path);
-  com::ComPtr<CFrameRenderer> audio(new CFrameRenderer(MEDIATYPE_Audio, MEDIASUBTYPE_PCM));
-  add(audio.get(), u"Audio Renderer");
-  ASSERT_EQ(graph->Connect(pinOf(source.get(), PINDIR_OUTPUT).get(), audio->InputPin()), S_OK);
-  ASSERT_TRUE(runToCompletion(1));
-  // One second, give or take the codec's padding.
-  EXPECT_GE(audio->bytes(), 44100LL * 4 * 9 / 10);
-  EXPECT_LE(audio->bytes(), 44100LL * 4 * 11 / 10);
-}
 
 TEST_F(PlaybackTest, RefusesWhatIsNotALocalRegularFile) {
   const std::string fifo = (dir / "fifo").string();
