@@ -32,7 +32,7 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 constexpr long kFrames = 90;
 constexpr REFERENCE_TIME kFrameTime = 333'333;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 std::vector<std::vector<std::uint8_t>> g_pictures;
 
@@ -52,10 +52,13 @@ double directFps(const ps::CodecEntry& codec) {
   auto onPacket = [&](const std::uint8_t* data, std::size_t size, std::int64_t time, bool) {
     return decoder.decode(data, size, time, onFrame);
   };
+  // Each picture arrives in a buffer, as it does from the source filter.
+  std::vector<std::uint8_t> buffer(g_pictures[0].size());
   const auto start = Clock::now();
   for (long n = 0; n < kFrames; ++n) {
     const auto& pic = g_pictures[static_cast<std::size_t>(n % g_pictures.size())];
-    encoder.encode(pic.data(), pic.size(), n * kFrameTime, onPacket);
+    std::memcpy(buffer.data(), pic.data(), pic.size());
+    encoder.encode(buffer.data(), buffer.size(), n * kFrameTime, onPacket);
   }
   encoder.drain(onPacket);
   decoder.drain(onFrame);
