@@ -4,10 +4,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
+#include <libavutil/log.h>
 }
 
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 namespace platform::sysfilters {
 
@@ -17,6 +19,11 @@ void FfDeleter::operator()(AVPacket* p) const { av_packet_free(&p); }
 void FfDeleter::operator()(SwsContext* p) const { sws_freeContext(p); }
 void FfDeleter::operator()(SwrContext* p) const { swr_free(&p); }
 
+
+void quietFfmpegLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
 
 bool setExtradata(AVCodecContext& context, std::span<const std::uint8_t> data) {
   if (data.empty()) return true;

@@ -32,6 +32,10 @@ using PacketPtr = std::unique_ptr<AVPacket, FfDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, FfDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, FfDeleter>;
 
+// Lets FFmpeg report errors only (its encoders chat on standard error at
+// every open and close). Called before a codec or demuxer opens.
+void quietFfmpegLog();
+
 // Gives the codec a copy of `data` as its private data (padded). False when out of memory.
 bool setExtradata(AVCodecContext& context, std::span<const std::uint8_t> data);
 

@@ -84,6 +84,7 @@ void FileDemuxer::close() {
 }
 
 bool FileDemuxer::open(std::shared_ptr<MediaFile> file) {
+  quietFfmpegLog();
   close();
   if (!file || !_packet) return false;
   _file = std::move(file);
