@@ -1,0 +1,3 @@
+#include "vzRMIProperty.h"
+
+vzRMIProperty::~vzRMIProperty() = default;

@@ -1,0 +1,88 @@
+#include "vzRemoteInterface.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "vzRandom.h"
+#include "vzRemoteMessage.h"
+#include "zemessagesender.h"
+#include "zeoutputbytestream.h"
+
+vzRemoteInterface::vzRemoteInterface(RemoteInvokeNotifyProc notify, void* user)
+    : _notify(notify),
+      _user(user),
+      _caller(vzRandomBits()),
+      _writer(std::make_unique<zeOutputByteStream>()) {}
+
+vzRemoteInterface::~vzRemoteInterface() { stopThread(); }
+
+void vzRemoteInterface::sendRequest(const koString& name, const vzInvokeData* arguments) {
+  const uint32_t argumentLength = arguments != nullptr ? arguments->getDataLength() : 0;
+  writeRemoteInvokeRequest(*_writer, _counter, _caller, name.c_str(), name.length(),
+                           argumentLength > 0 ? arguments->getData() : nullptr, argumentLength);
+  const char* data = nullptr;
+  uint32_t length = 0;
+  _writer->getBuffer(&data, &length);
+  _sender->send(data, length);
+}
+
+bool vzRemoteInterface::invoke(const koString& name) {
+  if (name.isEmpty()) return false;
+  sendRequest(name, nullptr);
+  ++_counter;
+  if (_notify != nullptr) _notify(name, true, _user);
+  return true;
+}
+
+bool vzRemoteInterface::invoke(const koString& name, const vzInvokeData& arguments) {
+  if (name.isEmpty()) return false;
+  sendRequest(name, &arguments);
+  ++_counter;
+  if (_notify != nullptr) _notify(name, true, _user);
+  return true;
+}
+
+bool vzRemoteInterface::invoke(const koString& name, const vzInvokeData& arguments,
+                               vzInvokeData& result) {
+  if (name.isEmpty()) return false;
+  result.reset();
+  const uint32_t counter = _counter;
+  sendRequest(name, &arguments);
+
+  // The reply wakes us at once; the 1 ms step only bounds how late a changed
+  // time-out is noticed.
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  bool succeeded = false;
+  {
+    std::unique_lock lock(_replyMutex);
+    for (;;) {
+      const unsigned timeout = getProperty() ? getProperty()->getInvokeTimeout() : 0;
+      const auto deadline = start + std::chrono::milliseconds(timeout);
+      const auto now = Clock::now();
+      if (now >= deadline) break;
+      if (_replyCounter == counter) {
+        result = _replyData;
+        succeeded = true;
+        break;
+      }
+      _replyArrived.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(1)));
+    }
+  }
+  ++_counter;
+  if (_notify != nullptr) _notify(name, succeeded, _user);
+  return succeeded;
+}
+
+void vzRemoteInterface::receive(char* data, unsigned length) {
+  RemoteInvokeReply reply;
+  if (!parseRemoteInvokeReply(data, length, reply)) return;
+  if (reply.counter != _counter || reply.caller != _caller) return;
+  {
+    std::lock_guard lock(_replyMutex);
+    _replyCounter = reply.counter;
+    _replyData.setDataLength(reply.resultLength);
+    if (reply.resultLength > 0) std::memcpy(_replyData.getData(), reply.result, reply.resultLength);
+  }
+  _replyArrived.notify_all();
+}

@@ -1,0 +1,30 @@
+#include "vzRemoteObject.h"
+
+#include <cstring>
+
+#include "vzRemoteMessage.h"
+#include "zemessagesender.h"
+#include "zeoutputbytestream.h"
+
+vzRemoteObject::vzRemoteObject(RemoteInvokeHandlerProc handler, void* user)
+    : _handler(handler), _user(user), _writer(std::make_unique<zeOutputByteStream>()) {}
+
+vzRemoteObject::~vzRemoteObject() { stopThread(); }
+
+void vzRemoteObject::receive(char* data, unsigned length) {
+  if (_handler == nullptr) return;
+  RemoteInvokeRequest request;
+  if (!parseRemoteInvokeRequest(data, length, request)) return;
+  _arguments.setDataLength(request.argumentLength);
+  if (request.argumentLength > 0)
+    std::memcpy(_arguments.getData(), request.arguments, request.argumentLength);
+  _result.reset();
+  _handler(koString(request.name), _arguments, _result, _user);
+  if (_result.getDataLength() == 0) return;
+  writeRemoteInvokeReply(*_writer, request.counter, request.caller, _result.getData(),
+                         _result.getDataLength());
+  const char* reply = nullptr;
+  uint32_t replyLength = 0;
+  _writer->getBuffer(&reply, &replyLength);
+  _sender->send(reply, replyLength);
+}

@@ -1,0 +1,36 @@
+// vzRemoteObject: the serving end of remote invocation. Every request is carried out
+// on the channel thread, one after another, by the handler; a non-empty result is
+// sent back as the reply.
+#pragma once
+
+#include <memory>
+
+#include "FlockitExport.h"
+#include "koString.h"
+#include "vzInvokeData.h"
+#include "vzRemoteBase.h"
+
+class zeOutputByteStream;
+
+// Carries out one request; writes nothing to result for an operation without result
+// or an unknown name (no reply is sent).
+using RemoteInvokeHandlerProc = void (*)(const koString& name, vzInvokeData& arguments,
+                                         vzInvokeData& result, void* user);
+
+class FLOCKIT_API vzRemoteObject : public vzRemoteBase {
+  KO_CLASS_INFO(vzRemoteObject, vzRemoteBase)
+
+ public:
+  vzRemoteObject(RemoteInvokeHandlerProc handler, void* user);
+
+ protected:
+  ~vzRemoteObject() override;
+  void receive(char* data, unsigned length) override;
+
+ private:
+  RemoteInvokeHandlerProc _handler;
+  void* _user;
+  vzInvokeData _arguments;  // channel thread only
+  vzInvokeData _result;     // channel thread only
+  std::unique_ptr<zeOutputByteStream> _writer;
+};

@@ -1,0 +1,49 @@
+// Heralda: the status record a sender announces to its receivers.
+#pragma once
+
+#include <cstdint>
+
+#include "HeraldaExport.h"
+#include "koString.h"
+
+// The fields in wire order. The two switches keep the byte as received (0 or 1 from
+// our senders), so a peer's other non-zero value is kept and compared as it came.
+class HERALDA_API Heralda {
+ public:
+  Heralda();
+  Heralda(const Heralda& other);
+  Heralda& operator=(const Heralda& other);
+  ~Heralda();
+
+  uint8_t directVideoModeOn;
+  uint8_t dvInterleavedModeOn;
+  int focusDisplay;
+  int partialZoomOutputVideoResolution;
+  int bulgelensOutputVideoResolution;
+  int bulgelensMaskType;
+  int bulgelensMaskWidth;
+  int bulgelensMaskHeight;
+  int imageCompoundMainVideoResolution;
+  int imageCompoundMaskType;
+  int imageCompoundBlendingType;
+  koString multicastAddress;
+};
+
+// HeraldaChangeMask: bit i set when field i (in the order above) changed.
+enum HeraldaChangeBits : int {
+  HeraldaDirectVideoModeOnBit = 0x001,
+  HeraldaDvInterleavedModeOnBit = 0x002,
+  HeraldaFocusDisplayBit = 0x004,
+  HeraldaPartialZoomOutputVideoResolutionBit = 0x008,
+  HeraldaBulgelensOutputVideoResolutionBit = 0x010,
+  HeraldaBulgelensMaskTypeBit = 0x020,
+  HeraldaBulgelensMaskWidthBit = 0x040,
+  HeraldaBulgelensMaskHeightBit = 0x080,
+  HeraldaImageCompoundMainVideoResolutionBit = 0x100,
+  HeraldaImageCompoundMaskTypeBit = 0x200,
+  HeraldaImageCompoundBlendingTypeBit = 0x400,
+  HeraldaMulticastAddressBit = 0x800,
+};
+
+// The stream id of status messages.
+constexpr uint32_t HeraldaStreamId = 0x1930ACBE;

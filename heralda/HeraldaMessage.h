@@ -1,0 +1,28 @@
+// HeraldaMessage: the wire form of a status record, and the change mask a receiver
+// computes against the record it keeps.
+//
+//   0 byte directVideoModeOn   1 byte dvInterleavedModeOn   2..37 nine i32 fields
+//   38 u32 n   42 n bytes of the address, no terminator      (little-endian)
+#pragma once
+
+#include <cstdint>
+
+#include "Heralda.h"
+
+class zeOutputByteStream;
+
+constexpr uint32_t HeraldaMessageFixedSize = 42;
+// Longest address kept from a received message; the rest is cut.
+constexpr uint32_t HeraldaMaxAddressLength = 1023;
+
+// Resets the writer and writes the record.
+void encodeHeraldaMessage(const Heralda& status, zeOutputByteStream& writer);
+
+// Reads a message into status. False, status untouched, for a message shorter than
+// the fixed part or whose address length runs past its end.
+bool decodeHeraldaMessage(const char* data, uint32_t length, Heralda& status);
+
+// Copies every field of received that differs from kept into kept and returns the
+// HeraldaChangeMask of those fields. An empty address equals nothing, so it always
+// counts as changed.
+int mergeHeraldaChanges(Heralda& kept, const Heralda& received);

@@ -1,0 +1,24 @@
+// Socket tests run only inside tools/netns-run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#define SKIP_OUTSIDE_NETNS()                                                   \
+  do {                                                                         \
+    if (std::getenv("VARZEL_NETNS") == nullptr) GTEST_SKIP() << "needs tools/netns-run"; \
+  } while (0)
+
+// Polls a condition until it holds or two seconds pass.
+inline bool eventually(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return condition();
+}

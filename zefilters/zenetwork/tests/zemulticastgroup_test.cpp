@@ -1,0 +1,227 @@
+#include "zemulticastgroup.h"
+
+#include <netdb.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool insideNamespace() { return std::getenv("VARZEL_NETNS") != nullptr; }
+
+#define REQUIRE_NAMESPACE() \
+  if (!insideNamespace()) GTEST_SKIP() << "run inside tools/netns-run"
+
+struct Family {
+  const char* name;
+  const char* group;
+  const char* otherGroup;
+  const char* local;  // this host's address in the namespace
+};
+
+const Family kFamilies[] = {
+    {"IPv4", "234.5.6.7", "234.5.6.8", "198.18.0.1"},
+    {"IPv6", "ff15::1234", "ff15::1235", "fd42::1"},
+};
+
+// The source address the system picks for datagrams to that group, as numeric text
+// (for IPv6 the outgoing interface's link-local address may be the one chosen).
+std::string sourceFor(const char* group, uint16_t port) {
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* a = nullptr;
+  if (::getaddrinfo(group, std::to_string(port).c_str(), &hints, &a) != 0) return "?";
+  const int fd = ::socket(a->ai_family, SOCK_DGRAM, 0);
+  sockaddr_storage self{};
+  socklen_t n = sizeof self;
+  char text[256] = "?";
+  if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &n) == 0)
+    ::getnameinfo(reinterpret_cast<sockaddr*>(&self), n, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+  ::close(fd);
+  ::freeaddrinfo(a);
+  return text;
+}
+
+// CTest runs every case as its own process, in parallel, in one namespace: each case
+// takes a port of its own.
+uint16_t portOfThisTest() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  return static_cast<uint16_t>(40000 + std::hash<std::string>()(name) % 20000);
+}
+
+class GroupTest : public ::testing::TestWithParam<Family> {
+ protected:
+  void SetUp() override {
+    REQUIRE_NAMESPACE();
+    _port = portOfThisTest();
+  }
+  uint16_t port() const { return _port; }
+  uint16_t _port = 0;
+
+  bool openReceiver(zeMulticastGroup& g, const char* group = nullptr) {
+    return g.open(group != nullptr ? group : GetParam().group, port(), 1, true, 65536,
+                  zeMulticastGroup::modeReceive, false);
+  }
+  bool openSender(zeMulticastGroup& g, const char* group = nullptr) {
+    return g.open(group != nullptr ? group : GetParam().group, port(), 1, false, 65536,
+                  zeMulticastGroup::modeSend, false);
+  }
+
+  // Receives with an abort after the given time, so a lost datagram fails the test
+  // instead of hanging it.
+  static int receiveWithin(zeMulticastGroup& g, char* buffer, int size, int ms = 2000) {
+    g.abortReceive(ms);
+    return g.receive(buffer, size);
+  }
+};
+
+TEST_P(GroupTest, SendsAndReceivesWithTheSendersAddress) {
+  zeMulticastGroup rx, tx;
+  ASSERT_TRUE(openReceiver(rx));
+  ASSERT_TRUE(openSender(tx));
+  EXPECT_FALSE(rx.isUnicast());
+  std::vector<char> out(1024);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(i * 7);
+  ASSERT_EQ(tx.send(out.data(), 1024), 1);
+  std::vector<char> in(1024);
+  ASSERT_EQ(receiveWithin(rx, in.data(), 1024), 1);
+  EXPECT_EQ(in, out);
+  const std::string seen = rx.getSenderAddress().c_str();
+  EXPECT_EQ(seen.substr(0, seen.find('%')), sourceFor(GetParam().group, port()));
+  if (std::string(GetParam().name) == "IPv4") {
+    EXPECT_STREQ(rx.getSenderAddress().c_str(), "198.18.0.1");
+  }
+  rx.close();
+  EXPECT_EQ(rx.getSenderAddress().c_str(), nullptr);
+}
+
+TEST_P(GroupTest, DatagramLargerThanTheBufferFails) {
+  zeMulticastGroup rx, tx;
+  ASSERT_TRUE(openReceiver(rx));
+  ASSERT_TRUE(openSender(tx));
+  std::vector<char> big(1024, 'b');
+  ASSERT_EQ(tx.send(big.data(), 1024), 1);
+  ASSERT_EQ(tx.send(big.data(), 64), 1);
+  char small[64];
+  EXPECT_EQ(receiveWithin(rx, small, 64), 0);
+  EXPECT_EQ(rx.getSenderAddress().c_str(), nullptr);
+  EXPECT_EQ(receiveWithin(rx, small, 64), 1);  // the next datagram fits
+  EXPECT_NE(rx.getSenderAddress().c_str(), nullptr);
+}
+
+TEST_P(GroupTest, HearsOnlyTheGroupsItJoined) {
+  zeMulticastGroup rx, other, tx;
+  ASSERT_TRUE(openReceiver(rx));
+  ASSERT_TRUE(openReceiver(other, GetParam().otherGroup));  // the host is a member of both
+  ASSERT_TRUE(openSender(tx, GetParam().otherGroup));
+  char data[32] = "for the other group";
+  ASSERT_EQ(tx.send(data, 32), 1);
+  char in[32];
+  EXPECT_EQ(receiveWithin(other, in, 32), 1);
+  EXPECT_EQ(receiveWithin(rx, in, 32, 100), -1);
+}
+
+TEST_P(GroupTest, AbortWakesABlockedReceiveQuickly) {
+  zeMulticastGroup rx;
+  ASSERT_TRUE(openReceiver(rx));
+  std::atomic<Clock::time_point> ended{};
+  auto result = std::async(std::launch::async, [&] {
+    char buffer[64];
+    const int r = rx.receive(buffer, 64);
+    ended = Clock::now();
+    return r;
+  });
+  std::this_thread::sleep_for(50ms);  // let it block
+  const auto aborted = Clock::now();
+  rx.abortReceive(1);
+  EXPECT_EQ(result.get(), -1);
+  EXPECT_LT(ended.load() - aborted, 50ms);
+}
+
+// Close from another thread wakes the receive and returns only after it has left;
+// the reopened socket's first wait is not failed by the abort left from before.
+TEST_P(GroupTest, CloseWhileAnotherThreadReceivesThenReopen) {
+  zeMulticastGroup rx, tx;
+  ASSERT_TRUE(openReceiver(rx));
+  std::atomic<bool> left{false};
+  auto result = std::async(std::launch::async, [&] {
+    char buffer[64];
+    const int r = rx.receive(buffer, 64);
+    left = true;
+    return r;
+  });
+  std::this_thread::sleep_for(50ms);
+  rx.abortReceive(1);
+  rx.abortSend(1);  // fires while no send waits
+  EXPECT_TRUE(rx.close());
+  EXPECT_TRUE(left.load());
+  EXPECT_EQ(result.get(), -1);
+  EXPECT_FALSE(rx.isOpen());
+  char buffer[64] = {};
+  EXPECT_EQ(rx.receive(buffer, 64), 0);
+
+  std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(openReceiver(rx));
+  ASSERT_TRUE(openSender(tx));
+  auto later = std::async(std::launch::async, [&] { return rx.receive(buffer, 64); });
+  std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(tx.send(buffer, 64), 1);
+  rx.abortReceive(2000);
+  EXPECT_EQ(later.get(), 1);
+}
+
+TEST_P(GroupTest, AbortWithoutAPendingWaitFailsTheNextWait) {
+  zeMulticastGroup rx;
+  ASSERT_TRUE(openReceiver(rx));
+  rx.abortReceive(1);
+  std::this_thread::sleep_for(10ms);
+  char buffer[8];
+  EXPECT_EQ(rx.receive(buffer, 8), -1);
+}
+
+TEST_P(GroupTest, UnicastFallback) {
+  const char* local = GetParam().local;
+  zeMulticastGroup rx, tx;
+  EXPECT_FALSE(rx.open(local, port(), 1, true, 65536, zeMulticastGroup::modeReceive, false));
+  ASSERT_TRUE(tx.open(local, port(), 1, false, 65536, zeMulticastGroup::modeSend, true));
+  ASSERT_TRUE(rx.open(local, port(), 1, true, 65536, zeMulticastGroup::modeReceive, true));
+  EXPECT_TRUE(rx.isUnicast());
+  EXPECT_TRUE(tx.isUnicast());
+  char data[100];
+  std::memset(data, 'u', sizeof data);
+  ASSERT_EQ(tx.send(data, 100), 1);
+  char in[100];
+  ASSERT_EQ(receiveWithin(rx, in, 100), 1);
+  EXPECT_EQ(std::memcmp(in, data, 100), 0);
+  EXPECT_STREQ(rx.getSenderAddress().c_str(), local);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, GroupTest, ::testing::ValuesIn(kFamilies),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(GroupOpen, NamesAndClosedGroupsFail) {
+  zeMulticastGroup g;
+  EXPECT_FALSE(g.open("localhost", portOfThisTest(), 1, true, 8192, zeMulticastGroup::modeBoth, true));
+  EXPECT_FALSE(g.open("", portOfThisTest(), 1, true, 8192, zeMulticastGroup::modeBoth, true));
+  char b[4] = {};
+  EXPECT_EQ(g.send(b, 4), 0);
+  EXPECT_EQ(g.receive(b, 4), 0);
+}
+
+}  // namespace

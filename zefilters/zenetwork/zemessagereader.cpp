@@ -1,0 +1,157 @@
+#include "zemessagereader.h"
+
+#include "zefmtdata.h"
+
+bool zeMessageReader::take(const char* datagram, uint32_t length, const SenderSource& sender) {
+  if (length == MulticastMessageHeader::kSize &&
+      zewire::opensWith(datagram, length, kMulticastKindMessage)) {
+    // A new header ends the message in progress; only that one is lost.
+    if (_reading) giveUp();
+    return beginMessage(datagram, sender);
+  }
+  if (!_reading) return false;  // packets of a message not being read
+  return takePacket(datagram, length);
+}
+
+bool zeMessageReader::beginMessage(const char* datagram, const SenderSource& sender) {
+  MulticastMessageHeader h;
+  h.read(datagram, MulticastMessageHeader::kSize);
+  const zeString from = sender.getSenderAddress();
+  {
+    std::lock_guard<std::mutex> lock(_lock);
+    _senderAddress = from;
+    if (_hasRejections && _rejected.contains(from)) return false;
+  }
+  if (_streamId != 0 && h.streamId != _streamId) return false;
+  if (!_reassembler.begin(h.serial, h.totalLength, h.numPackets, h.packetSize)) return false;
+  _reading = true;
+  _readingPacketSize = h.packetSize;
+  {
+    std::lock_guard<std::mutex> lock(_lock);
+    _byteMeter.mark();
+    _messageMeter.mark();
+    _byteMeter.add(MulticastMessageHeader::kSize + 28);
+    _packetSize = h.packetSize;
+  }
+  // A zero-length message needs no packet.
+  return _reassembler.isComplete() ? delivered() : false;
+}
+
+bool zeMessageReader::takePacket(const char* datagram, uint32_t length) {
+  MulticastPacketHeader h;
+  if (length != _readingPacketSize || !h.read(datagram, length)) {
+    giveUp();
+    return false;
+  }
+  _reassembler.add(datagram, length);
+  {
+    std::lock_guard<std::mutex> lock(_lock);
+    ++_packetsReceived;
+    _byteMeter.add(length + 28);
+  }
+  if (_reassembler.isComplete()) return delivered();
+  // No further copy follows the flagged last packet.
+  if (h.lastPacket != 0) giveUp();
+  return false;
+}
+
+bool zeMessageReader::delivered() {
+  _reading = false;
+  std::lock_guard<std::mutex> lock(_lock);
+  ++_messagesReceived;
+  _messageMeter.add(1);
+  return true;
+}
+
+void zeMessageReader::giveUp() {
+  _reading = false;
+  std::lock_guard<std::mutex> lock(_lock);
+  ++_lostMessages;
+  _lostPackets += _reassembler.getNumPackets() - _reassembler.getNumReceived();
+}
+
+void zeMessageReader::fail() {
+  if (_reading) giveUp();
+}
+
+void zeMessageReader::addRejectionAddress(const zeString& address) {
+  if (address.length() == 0) return;
+  std::lock_guard<std::mutex> lock(_lock);
+  _rejected.add(address, address);
+  _hasRejections = true;
+}
+
+void zeMessageReader::removeRejectionAddress(uint32_t i) {
+  std::lock_guard<std::mutex> lock(_lock);
+  const zeString* address = _rejected.getAt(i);
+  if (address == nullptr) return;
+  const zeString key(*address);
+  _rejected.remove(key);
+  _hasRejections = _rejected.getSize() != 0;
+}
+
+void zeMessageReader::removeAllRejectionAddress() {
+  std::lock_guard<std::mutex> lock(_lock);
+  _rejected.removeAll();
+  _hasRejections = false;
+}
+
+uint32_t zeMessageReader::getNumRejectionAddress() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _rejected.getSize();
+}
+
+zeString zeMessageReader::getRejectionAddress(uint32_t i) const {
+  std::lock_guard<std::mutex> lock(_lock);
+  const zeString* address = _rejected.getAt(i);
+  return address != nullptr ? *address : zeString();
+}
+
+zeString zeMessageReader::getSenderAddress() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _senderAddress;
+}
+
+uint32_t zeMessageReader::getPacketSize() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _packetSize;
+}
+
+uint32_t zeMessageReader::getReceiveRate() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return static_cast<uint32_t>(_byteMeter.getRate() * 8);
+}
+
+uint32_t zeMessageReader::getMessageRate() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return static_cast<uint32_t>(_messageMeter.getRate());
+}
+
+uint32_t zeMessageReader::getNumReceivedMessages() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _messagesReceived;
+}
+
+uint32_t zeMessageReader::getNumReceivedPackets() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _packetsReceived;
+}
+
+uint32_t zeMessageReader::getNumLostMessages() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _lostMessages;
+}
+
+uint32_t zeMessageReader::getNumLostPackets() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _lostPackets;
+}
+
+void zeMessageReader::resetStatistics() {
+  std::lock_guard<std::mutex> lock(_lock);
+  _senderAddress = "";
+  _packetSize = 0;
+  _byteMeter.reset();
+  _messageMeter.reset();
+  _messagesReceived = _packetsReceived = _lostMessages = _lostPackets = 0;
+}

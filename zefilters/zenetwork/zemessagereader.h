@@ -1,0 +1,88 @@
+// zeMessageReader: the message receiver's reading state machine. It takes received
+// datagrams one at a time (outside input, checked field by field), rebuilds messages
+// of its stream id from senders not rejected, and keeps the receiver's statistics.
+// The receiver feeds it from its socket; tests and the fuzzer feed it directly.
+//
+//   Idle    --valid message header------------------------> Reading (or a delivered
+//                                                             zero-length message)
+//   Reading --data packet completing the message----------> Idle, delivered
+//   Reading --flagged last packet, message incomplete-----> Idle, lost
+//   Reading --message header-----------------------------> lost, then as from Idle
+//   Reading --any other datagram, or a failed read--------> Idle, lost
+//
+// Threads: one reading thread calls take, fail and abandon; the rejection list,
+// the sender address and the statistics may be used from any thread (one lock).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "zehash.h"
+#include "zereassembler.h"
+#include "zestring.h"
+#include "zethroughputmeter.h"
+
+class zeMessageReader {
+ public:
+  // Supplies the source address of the datagram just taken; asked only for headers.
+  class SenderSource {
+   public:
+    virtual ~SenderSource() = default;
+    virtual zeString getSenderAddress() const = 0;
+  };
+
+  explicit zeMessageReader(uint32_t streamId) : _streamId(streamId) {}
+
+  // Takes one datagram of length bytes; true when it completed a message, which
+  // getMessage then gives out until the next take.
+  bool take(const char* datagram, uint32_t length, const SenderSource& sender);
+  // A read that failed (for example a datagram larger than any packet): gives the
+  // message in progress up.
+  void fail();
+  // Forgets the message in progress without counting it (the reading was aborted).
+  void abandon() { _reading = false; }
+  void getMessage(char** data, uint32_t* length) { _reassembler.getData(data, length); }
+
+  void setMaximumMessageLength(uint32_t bytes) { _reassembler.setMaximumLength(bytes); }
+  uint32_t getMaximumMessageLength() const { return _reassembler.getMaximumLength(); }
+  uint32_t getStreamId() const { return _streamId; }
+
+  void addRejectionAddress(const zeString& address);
+  void removeRejectionAddress(uint32_t i);
+  void removeAllRejectionAddress();
+  uint32_t getNumRejectionAddress() const;
+  zeString getRejectionAddress(uint32_t i) const;
+
+  zeString getSenderAddress() const;
+  uint32_t getPacketSize() const;
+  uint32_t getReceiveRate() const;
+  uint32_t getMessageRate() const;
+  uint32_t getNumReceivedMessages() const;
+  uint32_t getNumReceivedPackets() const;
+  uint32_t getNumLostMessages() const;
+  uint32_t getNumLostPackets() const;
+  void resetStatistics();
+
+ private:
+  bool beginMessage(const char* datagram, const SenderSource& sender);
+  bool takePacket(const char* datagram, uint32_t length);
+  bool delivered();
+  void giveUp();
+
+  const uint32_t _streamId;
+  zeReassembler _reassembler;   // reading thread only
+  bool _reading = false;             // reading thread only: a message is in progress
+  uint32_t _readingPacketSize = 0;  // reading thread only: its packet size
+
+  mutable std::mutex _lock;  // guards everything below
+  zeHash<zeString> _rejected{101};
+  bool _hasRejections = false;
+  zeString _senderAddress;
+  uint32_t _packetSize = 0;
+  zeThroughputMeter _byteMeter;
+  zeThroughputMeter _messageMeter;
+  uint32_t _messagesReceived = 0;
+  uint32_t _packetsReceived = 0;
+  uint32_t _lostMessages = 0;
+  uint32_t _lostPackets = 0;
+};

@@ -1,0 +1,93 @@
+#include "zemessagereceiver.h"
+
+#include <sched.h>
+
+#include <chrono>
+#include <thread>
+
+#include "zefmtdata.h"
+
+// The group's idea of where the datagram just read came from.
+class zeMessageReceiver::GroupSender : public zeMessageReader::SenderSource {
+ public:
+  explicit GroupSender(const zeMulticastGroup& g) : _g(g) {}
+  zeString getSenderAddress() const override { return _g.getSenderAddress(); }
+
+ private:
+  const zeMulticastGroup& _g;
+};
+
+zeMessageReceiver::zeMessageReceiver(uint32_t streamId)
+    : _reader(streamId), _datagram(new char[kMaxPacketSize]) {}
+
+zeMessageReceiver::~zeMessageReceiver() { close(); }
+
+bool zeMessageReceiver::open() {
+  if (_open.load()) return false;
+  bool ok = _group.open(_address, _port, _timeToLive, true, 8192, zeMulticastGroup::modeReceive,
+                        _tryUnicast);
+  _reader.abandon();
+  if (ok && _proc != nullptr) {
+    _run.store(true);
+    _thread = std::make_unique<zeThread>(&zeMessageReceiver::callbackLoop, this);
+    if (!_thread->isValid()) {
+      _run.store(false);
+      _thread.reset();
+      _group.close();
+      ok = false;
+    }
+  }
+  _open.store(ok);
+  _reader.resetStatistics();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return ok;
+}
+
+bool zeMessageReceiver::close() {
+  if (!_open.exchange(false)) return false;
+  _run.store(false);
+  _group.abortReceive(1);
+  _group.close();  // wakes a blocked read and waits for it to leave the socket
+  _thread.reset();  // waits for the thread; never kills it
+  _reader.resetStatistics();
+  return true;
+}
+
+bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
+  const GroupSender sender(_group);
+  while (goOn.load()) {
+    int length = 0;
+    const int r = _group.receiveDatagram(_datagram.get(), static_cast<int>(kMaxPacketSize), &length);
+    if (r < 0) {
+      _reader.abandon();
+      return false;
+    }
+    if (r == 0) {
+      _reader.fail();
+      continue;
+    }
+    if (_reader.take(_datagram.get(), static_cast<uint32_t>(length), sender)) return true;
+  }
+  return false;
+}
+
+bool zeMessageReceiver::receive(char** data, uint32_t* length) {
+  *data = nullptr;
+  *length = 0;
+  if (_thread != nullptr || !_open.load()) return false;
+  if (!readMessage(_open)) return false;
+  _reader.getMessage(data, length);
+  return true;
+}
+
+unsigned long zeMessageReceiver::callbackLoop(void* self) {
+  auto* r = static_cast<zeMessageReceiver*>(self);
+  while (r->readMessage(r->_run)) {
+    char* data = nullptr;
+    uint32_t length = 0;
+    r->_reader.getMessage(&data, &length);
+    if (r->_proc != nullptr) r->_proc(data, length, r->_user);
+    sched_yield();
+  }
+  return 0;
+}

@@ -1,0 +1,94 @@
+// zeMessageReceiver: receives the messages zeMessageSenders send to one group and
+// port, and gives each out either to a caller of receive (direct mode) or to a
+// callback on a thread of its own (callback mode, chosen by setReceiveProc before open).
+//
+// Threads: in direct mode one thread calls receive; in callback mode only the
+// receiver's thread reads and calls the procedure. close may come from any thread: it
+// wakes a blocked receive and stops the thread before it closes the socket. The
+// rejection list and the statistics may be used from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "zemessagereader.h"
+#include "zemulticastgroup.h"
+#include "zestring.h"
+#include "zethread.h"
+
+// Called once per complete message on the receiver's thread; data is valid only
+// during the call.
+using zeReceiveProc = void (*)(char* data, uint32_t length, void* user);
+
+class zeMessageReceiver {
+ public:
+  explicit zeMessageReceiver(uint32_t streamId);
+  zeMessageReceiver(const zeMessageReceiver&) = delete;
+  zeMessageReceiver& operator=(const zeMessageReceiver&) = delete;
+  virtual ~zeMessageReceiver();
+
+  void setAddress(const zeString& address) { _address = address; }
+  const zeString& getAddress() const { return _address; }
+  void setPort(uint16_t port) { _port = port; }
+  uint16_t getPort() const { return _port; }
+  void setTimeToLive(uint32_t ttl) { _timeToLive = ttl; }
+  uint32_t getTimeToLive() const { return _timeToLive; }
+  void setTryUnicast(bool on) { _tryUnicast = on; }
+  bool getTryUnicast() const { return _tryUnicast; }
+  void setReceiveProc(zeReceiveProc proc, void* user) {
+    _proc = proc;
+    _user = user;
+  }
+  // Longest message accepted (default 64 MiB); longer ones are skipped unread.
+  void setMaximumMessageLength(uint32_t bytes) { _reader.setMaximumMessageLength(bytes); }
+  uint32_t getMaximumMessageLength() const { return _reader.getMaximumMessageLength(); }
+
+  bool isOpen() const { return _open.load(); }
+  // True when the group took the unicast fallback.
+  bool isUnicast() const { return _group.isUnicast(); }
+  // False at once when open. Opens the group and, in callback mode, starts the thread
+  // (a thread that cannot start is reported and leaves the receiver closed).
+  bool open();
+  bool close();
+
+  // Direct mode: blocks until a message arrives (true; data valid until the next
+  // call), or the receiver is closed or aborted (false). False at once in callback
+  // mode or when closed.
+  bool receive(char** data, uint32_t* length);
+
+  void addRejectionAddress(const zeString& address) { _reader.addRejectionAddress(address); }
+  void removeRejectionAddress(uint32_t i) { _reader.removeRejectionAddress(i); }
+  void removeAllRejectionAddress() { _reader.removeAllRejectionAddress(); }
+  uint32_t getNumRejectionAddress() const { return _reader.getNumRejectionAddress(); }
+  zeString getRejectionAddress(uint32_t i) const { return _reader.getRejectionAddress(i); }
+
+  zeString getSenderAddress() const { return _reader.getSenderAddress(); }
+  uint32_t getPacketSize() const { return _reader.getPacketSize(); }
+  uint32_t getReceiveRate() const { return _reader.getReceiveRate(); }
+  uint32_t getMessageRate() const { return _reader.getMessageRate(); }
+  uint32_t getNumReceivedMessages() const { return _reader.getNumReceivedMessages(); }
+  uint32_t getNumReceivedPackets() const { return _reader.getNumReceivedPackets(); }
+  uint32_t getNumLostMessages() const { return _reader.getNumLostMessages(); }
+  uint32_t getNumLostPackets() const { return _reader.getNumLostPackets(); }
+  void resetStatistics() { _reader.resetStatistics(); }
+
+ private:
+  class GroupSender;
+  static unsigned long callbackLoop(void* self);
+  // Reads until a message completes (true) or the reading ends (false).
+  bool readMessage(const std::atomic<bool>& goOn);
+
+  zeMulticastGroup _group;
+  zeString _address = "234.5.6.7";
+  uint16_t _port = 8000;
+  uint32_t _timeToLive = 1;
+  bool _tryUnicast = true;
+  std::atomic<bool> _open{false};
+  std::unique_ptr<zeThread> _thread;
+  std::atomic<bool> _run{false};
+  zeReceiveProc _proc = nullptr;
+  void* _user = nullptr;
+  zeMessageReader _reader;
+  std::unique_ptr<char[]> _datagram;  // one datagram as read, up to the largest packet
+};

@@ -1,0 +1,91 @@
+// zeMessageSender: sends whole messages of one kind of traffic to one group and port:
+// a 64-byte MulticastMessageHeader, then the data packets as often as the
+// transmission count says, every datagram paced by the rate controller.
+//
+// Threads: one thread sends; close may come from any thread: it stops the send in
+// progress at once (pacing included) and returns once that thread has left send.
+// Other setters are for a sender that is not sending.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "zemulticastgroup.h"
+#include "zepacketizer.h"
+#include "zeratecontroller.h"
+#include "zestring.h"
+#include "zethroughputmeter.h"
+
+// Kinds of traffic, written into every message header.
+enum MulticastStreamId : uint32_t {
+  kStreamStatus = 0x1930ACBE,
+  kStreamInvoke = 0x33334608,
+  kStreamMediator = 0x2D170E64,
+  kStreamMedia = 0x29099137,
+  kStreamAny = 0,  // receivers only
+};
+
+class zeMessageSender {
+ public:
+  explicit zeMessageSender(uint32_t streamId);
+  zeMessageSender(const zeMessageSender&) = delete;
+  zeMessageSender& operator=(const zeMessageSender&) = delete;
+  // Closes first, so a send in progress has left before anything is freed.
+  virtual ~zeMessageSender();
+
+  void setAddress(const zeString& address) { _address = address; }
+  const zeString& getAddress() const { return _address; }
+  void setPort(uint16_t port) { _port = port; }
+  uint16_t getPort() const { return _port; }
+  void setTimeToLive(uint32_t ttl) { _timeToLive = ttl; }
+  uint32_t getTimeToLive() const { return _timeToLive; }
+
+  bool isOpen() const { return _open.load(); }
+  // False at once when open; else opens the group for sending and resets statistics.
+  bool open();
+  // False when not open; else stops a send in progress and closes.
+  bool close();
+  // True when the group took the unicast fallback.
+  bool isUnicast() const { return _group.isUnicast(); }
+
+  void setTransmissionCount(uint32_t n) { _transmissionCount = n == 0 ? 1 : n; }
+  uint32_t getTransmissionCount() const { return _transmissionCount; }
+  void setMaximumTransmissionRate(uint32_t bitsPerSecond) { _rate.setMaximumRate(bitsPerSecond); }
+  uint32_t getMaximumTransmissionRate() const { return _rate.getMaximumRate(); }
+  void setSystemBufferSize(uint32_t bytes) { _rate.setSystemBufferSize(bytes); }
+  uint32_t getSystemBufferSize() const { return _rate.getSystemBufferSize(); }
+  void setClockMinimumInterval(float seconds) { _rate.setClockMinimumInterval(seconds); }
+  double getClockMinimumInterval() const { return _rate.getClockMinimumInterval(); }
+  void calibrateClock() { _rate.calibrate(); }
+  void setPacketSize(uint32_t size) { _packetizer.setPacketSize(size); }
+  uint32_t getPacketSize() const { return _packetizer.getPacketSize(); }
+
+  void resetStatistics();
+  uint32_t getTransmissionRate() const;  // bit/s on the wire
+  uint32_t getMessageRate() const;
+  uint32_t getNumSentMessages() const { return _messagesSent.load(); }
+  uint32_t getNumSentPackets() const { return _packetsSent.load(); }
+
+  // Sends one message. False when not open or when the socket refused every
+  // datagram of it (a close from another thread ends it early).
+  bool send(const char* data, uint32_t length);
+
+ private:
+  zeMulticastGroup _group;
+  zeString _address = "234.5.6.7";
+  uint16_t _port = 8000;
+  uint32_t _timeToLive = 1;
+  bool _tryUnicast = true;
+  std::atomic<bool> _open{false};
+  std::atomic<int> _sending{0};  // threads inside send
+  uint32_t _transmissionCount = 1;
+  zeRateController _rate;
+  mutable std::mutex _statsLock;  // guards both meters
+  zeThroughputMeter _byteMeter;
+  zeThroughputMeter _messageMeter;
+  std::atomic<uint32_t> _messagesSent{0};
+  std::atomic<uint32_t> _packetsSent{0};
+  const uint32_t _streamId;
+  zePacketizer _packetizer;
+};

@@ -1,0 +1,285 @@
+#include "zemulticastgroup.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Resolves numeric text (or the wildcard when host is null) for datagram sockets.
+bool resolve(const char* host, uint16_t port, int family, int flags, sockaddr_storage* out,
+             socklen_t* length) {
+  addrinfo hints{};
+  hints.ai_family = family;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = flags;
+  char service[16];
+  std::snprintf(service, sizeof service, "%d", port);
+  addrinfo* list = nullptr;
+  if (::getaddrinfo(host, service, &hints, &list) != 0) return false;
+  const bool fits = list->ai_addrlen <= sizeof(sockaddr_storage);
+  if (fits) {
+    std::memset(out, 0, sizeof *out);
+    std::memcpy(out, list->ai_addr, list->ai_addrlen);
+    *length = list->ai_addrlen;
+  }
+  ::freeaddrinfo(list);
+  return fits;
+}
+
+bool setInt(int fd, int level, int name, int value) {
+  return ::setsockopt(fd, level, name, &value, sizeof value) == 0;
+}
+
+bool isMulticast(const sockaddr_storage& a) {
+  if (a.ss_family == AF_INET)
+    return IN_MULTICAST(ntohl(reinterpret_cast<const sockaddr_in&>(a).sin_addr.s_addr));
+  return IN6_IS_ADDR_MULTICAST(&reinterpret_cast<const sockaddr_in6&>(a).sin6_addr);
+}
+
+// A non-blocking datagram socket of the group's family, bound to the wildcard address
+// and the port with address reuse, hearing only groups it joins itself. -1 on failure.
+int openBound(const sockaddr_storage& group, socklen_t groupLength, uint16_t port,
+              uint32_t timeToLive) {
+  const int family = group.ss_family;
+  const int fd = ::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_storage local{};
+  socklen_t localLength = 0;
+  const int ttl = static_cast<int>(timeToLive > 255 ? 255 : timeToLive);
+  bool ok = setInt(fd, SOL_SOCKET, SO_REUSEADDR, 1) &&
+            resolve(nullptr, port, family, AI_PASSIVE, &local, &localLength) &&
+            localLength == groupLength;
+  if (ok && family == AF_INET6)
+    ok = setInt(fd, IPPROTO_IPV6, IPV6_V6ONLY, 1) &&
+         setInt(fd, IPPROTO_IPV6, IPV6_MULTICAST_ALL, 0) &&
+         setInt(fd, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, ttl) &&
+         setInt(fd, IPPROTO_IPV6, IPV6_MULTICAST_LOOP, 1);
+  else if (ok)
+    ok = setInt(fd, IPPROTO_IP, IP_MULTICAST_ALL, 0) &&
+         setInt(fd, IPPROTO_IP, IP_MULTICAST_TTL, ttl) &&
+         setInt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, 1);
+  ok = ok && ::bind(fd, reinterpret_cast<const sockaddr*>(&local), localLength) == 0;
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+// Counts a thread inside send or receive, so that close can wait for it to leave.
+class zeMulticastGroup::User {
+ public:
+  explicit User(zeMulticastGroup& g) : _g(g) { _g._users.fetch_add(1); }
+  ~User() {
+    if (_g._users.fetch_sub(1) == 1) _g._users.notify_all();
+  }
+  User(const User&) = delete;
+  User& operator=(const User&) = delete;
+
+ private:
+  zeMulticastGroup& _g;
+};
+
+zeMulticastGroup::~zeMulticastGroup() { close(); }
+
+bool zeMulticastGroup::open(const zeString& address, uint16_t port, uint32_t timeToLive,
+                            bool /*loopback*/, int bufferSize, int mode, bool tryUnicast) {
+  if (_open.load() || _socket >= 0) close();
+  std::memset(&_groupAddress, 0, sizeof _groupAddress);
+  std::memset(&_senderAddress, 0, sizeof _senderAddress);
+  _sockAddrLen = _senderAddressLen = 0;
+  _senderAddressValid = false;
+  _unicast = false;
+  // An abort armed for the previous opening must not fail this one's first wait.
+  _sendTimer.cancel();
+  _receiveTimer.cancel();
+  const char* text = address.c_str() != nullptr ? address.c_str() : "";
+
+  _closeEvent = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (_closeEvent < 0) return false;
+  _socket = join(text, port, timeToLive, bufferSize, mode);
+  if (_socket < 0 && tryUnicast) {
+    _socket = openUnicast(text, port, timeToLive, bufferSize);
+    _unicast = _socket >= 0;
+  }
+  if (_socket < 0) {
+    ::close(_closeEvent);
+    _closeEvent = -1;
+    return false;
+  }
+  _open.store(true);
+  return true;
+}
+
+int zeMulticastGroup::join(const char* address, uint16_t port, uint32_t timeToLive, int bufferSize,
+                           int mode) {
+  if (!resolve(address, port, AF_UNSPEC, AI_NUMERICHOST, &_groupAddress, &_sockAddrLen)) return -1;
+  _senderAddressLen = _sockAddrLen;
+  if (!isMulticast(_groupAddress)) return -1;
+  const int fd = openBound(_groupAddress, _sockAddrLen, port, timeToLive);
+  if (fd < 0) return -1;
+  if (mode != modeSend) setInt(fd, SOL_SOCKET, SO_RCVBUF, bufferSize);
+  if (mode != modeReceive) setInt(fd, SOL_SOCKET, SO_SNDBUF, bufferSize);
+  bool joined = true;
+  if (mode != modeSend) {
+    if (_groupAddress.ss_family == AF_INET6) {
+      const auto& g = reinterpret_cast<const sockaddr_in6&>(_groupAddress);
+      ipv6_mreq m{};
+      m.ipv6mr_multiaddr = g.sin6_addr;
+      m.ipv6mr_interface = g.sin6_scope_id;
+      joined = ::setsockopt(fd, IPPROTO_IPV6, IPV6_JOIN_GROUP, &m, sizeof m) == 0;
+    } else {
+      ip_mreqn m{};
+      m.imr_multiaddr = reinterpret_cast<const sockaddr_in&>(_groupAddress).sin_addr;
+      m.imr_address.s_addr = htonl(INADDR_ANY);
+      joined = ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) == 0;
+    }
+  }
+  if (!joined) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int zeMulticastGroup::openUnicast(const char* address, uint16_t port, uint32_t timeToLive,
+                                  int bufferSize) {
+  if (!resolve(address, port, AF_UNSPEC, AI_NUMERICHOST, &_groupAddress, &_sockAddrLen)) return -1;
+  _senderAddressLen = _sockAddrLen;
+  const int fd = openBound(_groupAddress, _sockAddrLen, port, timeToLive);
+  if (fd < 0) return -1;
+  setInt(fd, SOL_SOCKET, SO_RCVBUF, bufferSize);
+  setInt(fd, SOL_SOCKET, SO_SNDBUF, bufferSize);
+  return fd;
+}
+
+bool zeMulticastGroup::close() {
+  _open.store(false);
+  if (_closeEvent >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(_closeEvent, &one, sizeof one);
+  }
+  for (int n = _users.load(); n != 0; n = _users.load()) _users.wait(n);
+  _sendTimer.cancel();
+  _receiveTimer.cancel();
+  if (_socket >= 0) ::close(_socket);
+  _socket = -1;
+  if (_closeEvent >= 0) ::close(_closeEvent);
+  _closeEvent = -1;
+  return true;
+}
+
+bool zeMulticastGroup::waitFor(short events, zeTimer& abort) {
+  pollfd p[3] = {{_socket, events, 0}, {abort.getHandle(), POLLIN, 0}, {_closeEvent, POLLIN, 0}};
+  for (;;) {
+    const int r = ::poll(p, 3, -1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (p[0].revents != 0) return true;
+    if (p[1].revents != 0) {
+      abort.consume();
+      return false;
+    }
+    if (p[2].revents != 0) return false;
+  }
+}
+
+int zeMulticastGroup::send(const char* data, int length) {
+  User user(*this);
+  if (!_open.load() || length <= 0) return 0;
+  int sent = 0;
+  while (sent < length) {
+    const ssize_t n = ::sendto(_socket, data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL,
+                               reinterpret_cast<const sockaddr*>(&_groupAddress), _sockAddrLen);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return 0;
+      if (!waitFor(POLLOUT, _sendTimer)) return -1;
+      continue;
+    }
+    if (n == 0) return 0;
+    sent += static_cast<int>(n);
+  }
+  return 1;
+}
+
+int zeMulticastGroup::readOne(char* buffer, int size) {
+  for (;;) {
+    sockaddr_storage from{};
+    socklen_t fromLength = sizeof from;
+    // MSG_TRUNC reports the datagram's real length, so an oversized one is seen.
+    const ssize_t n = ::recvfrom(_socket, buffer, static_cast<size_t>(size), MSG_TRUNC,
+                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (!waitFor(POLLIN, _receiveTimer)) return -2;
+        continue;
+      }
+      _senderAddressValid = false;
+      return -1;
+    }
+    if (n > size) {
+      _senderAddressValid = false;
+      return -1;
+    }
+    if (n > 0) {
+      std::memcpy(&_senderAddress, &from, sizeof from);
+      _senderAddressLen = fromLength;
+    }
+    return static_cast<int>(n);
+  }
+}
+
+int zeMulticastGroup::receive(char* buffer, int size) {
+  User user(*this);
+  if (!_open.load() || size <= 0) return 0;
+  // Datagrams shorter than what is missing are read one after the other into the
+  // rest of the buffer.
+  for (int got = 0; got < size;) {
+    const int n = readOne(buffer + got, size - got);
+    if (n == -2) return -1;
+    if (n <= 0) return 0;
+    got += n;
+  }
+  _senderAddressValid = true;
+  return 1;
+}
+
+int zeMulticastGroup::receiveDatagram(char* buffer, int size, int* length) {
+  User user(*this);
+  *length = 0;
+  if (!_open.load() || size <= 0) return 0;
+  const int n = readOne(buffer, size);
+  if (n == -2) return -1;
+  if (n <= 0) return 0;
+  _senderAddressValid = true;
+  *length = n;
+  return 1;
+}
+
+void zeMulticastGroup::abortSend(int milliseconds) {
+  _sendTimer.set(-int64_t{milliseconds} * 10'000, 0);
+}
+
+void zeMulticastGroup::abortReceive(int milliseconds) {
+  _receiveTimer.set(-int64_t{milliseconds} * 10'000, 0);
+}
+
+zeString zeMulticastGroup::getSenderAddress() const {
+  if (!_open.load() || !_senderAddressValid) return zeString();
+  char text[256];
+  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&_senderAddress), _senderAddressLen, text,
+                    sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
+    return zeString();
+  return zeString(text);
+}

@@ -1,0 +1,82 @@
+// zeMulticastGroup: one UDP socket joined to one multicast group (numeric IPv4 or
+// IPv6 text), sending and receiving whole datagrams; each direction's blocked wait
+// can be aborted from another thread. When the join fails the group can fall back to
+// a plain socket bound to the port that sends to the given address.
+//
+// Threads: one thread sends and one receives at a time; abortSend, abortReceive and
+// close may come from any other thread. close wakes both waits and returns only once
+// no thread is left inside send or receive, so the descriptor is never closed (and
+// its number reused) under a waiting thread. open and the destructor come from the
+// owner's thread while no other thread uses the group.
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "zestring.h"
+#include "zetimer.h"
+
+class zeMulticastGroup {
+ public:
+  enum ModeEnum { modeSend = 0, modeReceive = 1, modeBoth = 2 };
+
+  zeMulticastGroup() = default;
+  zeMulticastGroup(const zeMulticastGroup&) = delete;
+  zeMulticastGroup& operator=(const zeMulticastGroup&) = delete;
+  virtual ~zeMulticastGroup();
+
+  // Joins the group (or falls back to unicast when tryUnicast is set); the open
+  // state afterwards. An abort left over from before is dropped. Loopback is always
+  // on: on this platform the switch acts on the sending side, and receivers on this
+  // machine must hear its senders.
+  bool open(const zeString& address, uint16_t port, uint32_t timeToLive, bool loopback,
+            int bufferSize, int mode, bool tryUnicast);
+  // Closes everything; always true.
+  bool close();
+
+  // 1 all sent, 0 failed or not open, -1 aborted.
+  int send(const char* data, int length);
+  // 1 when datagrams totalling exactly size bytes arrived, 0 failed, empty or not
+  // open (a datagram larger than the space left fails), -1 aborted.
+  int receive(char* buffer, int size);
+  // Reads exactly one datagram: 1 with its length in *length, 0 failed, empty or not
+  // open (a datagram larger than size fails), -1 aborted.
+  int receiveDatagram(char* buffer, int size, int* length);
+
+  // Aborts the direction's next (or current) wait after that many milliseconds.
+  void abortSend(int milliseconds);
+  void abortReceive(int milliseconds);
+
+  // Numeric source of the last datagram received; "" when closed, after a failed
+  // receive, or when the address cannot be converted.
+  zeString getSenderAddress() const;
+
+  bool isOpen() const { return _open.load(); }
+  // True when the last open took the unicast fallback.
+  bool isUnicast() const { return _unicast; }
+
+ private:
+  class User;
+  int join(const char* address, uint16_t port, uint32_t timeToLive, int bufferSize, int mode);
+  int openUnicast(const char* address, uint16_t port, uint32_t timeToLive, int bufferSize);
+  // Waits until the socket is ready for events or the wait is aborted: true when ready.
+  bool waitFor(short events, zeTimer& abort);
+  // One datagram into buffer: its length (0 for an empty one), -1 failed, -2 aborted.
+  int readOne(char* buffer, int size);
+
+  std::atomic<bool> _open{false};
+  int _socket = -1;
+  int _closeEvent = -1;           // eventfd that close signals to wake both waits
+  std::atomic<int> _users{0};     // threads inside send or receive
+  zeTimer _sendTimer;
+  zeTimer _receiveTimer;
+  sockaddr_storage _groupAddress{};
+  sockaddr_storage _senderAddress{};
+  socklen_t _sockAddrLen = 0;
+  socklen_t _senderAddressLen = 0;
+  bool _senderAddressValid = false;
+  bool _unicast = false;
+};

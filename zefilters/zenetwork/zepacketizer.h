@@ -1,0 +1,34 @@
+// zePacketizer: cuts a message into data packets of one fixed size, each opened by a
+// MulticastPacketHeader. Buffers are kept per packet position for reuse.
+#pragma once
+
+#include <cstdint>
+
+#include "zearray.h"
+
+class zePacketizer {
+ public:
+  zePacketizer();
+  zePacketizer(const zePacketizer&) = delete;
+  zePacketizer& operator=(const zePacketizer&) = delete;
+  virtual ~zePacketizer();
+
+  // Clamps to 128..8192 and frees every buffer.
+  void setPacketSize(uint32_t size);
+  uint32_t getPacketSize() const { return _packetSize; }
+
+  // Cuts the message under the next serial; a message of length 0 gives no packets.
+  void packetize(const char* data, uint32_t length);
+  uint32_t getSerial() const { return _serial; }
+  uint32_t getNumPackets() const { return _numPackets; }
+  // The packet buffer, packet size bytes long; null for an index not below the count.
+  char* getPacket(uint32_t index);
+
+ private:
+  void freeBuffers();
+
+  uint32_t _serial = 0;
+  uint32_t _packetSize = 1024;
+  uint32_t _numPackets = 0;
+  zeArray<char*> _buffers;
+};

@@ -1,0 +1,39 @@
+#include "zethroughputmeter.h"
+
+#include <time.h>
+
+namespace {
+
+// Milliseconds of the monotonic clock, never 0.
+uint32_t milliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const auto ms = static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000);
+  return ms == 0 ? 1 : ms;
+}
+
+}  // namespace
+
+void zeThroughputMeter::reset() { *this = zeThroughputMeter(); }
+
+void zeThroughputMeter::mark() {
+  const uint32_t now = milliseconds();
+  if (_lastStamp != 0) {
+    _intervals[_slot] = now - _lastStamp;
+    _slot = (_slot + 1) % kSlots;
+    _intervals[_slot] = 0;
+    _counts[_slot] = 0;
+  }
+  _lastStamp = now;
+}
+
+float zeThroughputMeter::getRate() const {
+  uint64_t counts = 0, intervals = 0;
+  for (int i = 0; i < kSlots; ++i) {
+    if (_intervals[i] == 0) continue;
+    counts += _counts[i];
+    intervals += _intervals[i];
+  }
+  if (intervals == 0) return 0.0f;
+  return static_cast<float>(static_cast<double>(counts) / static_cast<double>(intervals) * 999.99994);
+}
