@@ -10,7 +10,7 @@ namespace bulgelens {
 
 namespace {
 
-using Ext = long double;
+using Ext = double;
 
 struct Frames {
   const std::uint8_t* in;
