@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace bulgelens {
 
@@ -20,9 +21,9 @@ struct Frames {
   float sx, sy;
 
   // Copies input pixel (col, row) to output pixel (X, Y) when it lies inside
-  // the input; the coordinates are truncated here.
-  void map(long long X, long long Y, Ext col, Ext row) const {
-    if (!(col > -1 && col < iw && row > -1 && row < ih)) return;
+  // the input (the coordinates are truncated here); false when it does not.
+  bool map(long long X, long long Y, Ext col, Ext row) const {
+    if (!(col > -1 && col < iw && row > -1 && row < ih)) return false;
     const auto c = static_cast<long long>(col);
     const auto r = static_cast<long long>(row);
     const std::uint8_t* s = in + (r * iw + c) * 3;
@@ -30,79 +31,94 @@ struct Frames {
     d[0] = s[0];
     d[1] = s[1];
     d[2] = s[2];
+    return true;
   }
 
   // The mixed mapping for output (X, Y) at weight w, with the cross factors
   // (1 - w) x s given.
-  void mix(long long X, long long Y, Ext w, Ext fx, Ext fy) const {
-    map(X, Y, X * fx + (X - place.outLeft + place.inLeft) * w, Y * fy + (Y - place.outBottom + place.inBottom) * w);
+  bool mix(long long X, long long Y, Ext w, Ext fx, Ext fy) const {
+    return map(X, Y, X * fx + (X - place.outLeft + place.inLeft) * w,
+               Y * fy + (Y - place.outBottom + place.inBottom) * w);
   }
 };
 
-// A running extent of one band row or column: [first, limit - last - 1].
-struct Extent {
-  Ext startStep, endStep;
-  Ext start = 0, end = 0;
-  void span(long long limit, long long& first, long long& last) const {
-    first = std::max<long long>(static_cast<long long>(start), 0);
-    last = std::min<long long>(limit - static_cast<long long>(end) - 1, limit - 1);
-  }
-  void advance() {
-    start += startStep;
-    end += endStep;
-  }
+// One row (or column) of a band or triangle: the pixels first..last across
+// it, and for rectangle bands the weight and cross factors of the row.
+struct Span {
+  long long first = 0, last = -1;
+  float w = 0, fx = 0, fy = 0;
+  bool holds(long long i) const { return i >= first && i <= last; }
 };
 
 Ext step(long long a, long long b) { return b == 0 ? 0 : static_cast<Ext>(a) / b; }
 
-// Weight and cross factors of a rectangle band, rounded to single precision.
-struct BandWeight {
-  float w, fx, fy;
-  BandWeight(long long d, long long D, float sx, float sy) {
-    const Ext r = static_cast<Ext>(d) / D;
-    w = static_cast<float>(r * r);
-    fx = static_cast<float>((1 - static_cast<Ext>(w)) * sx);
-    fy = static_cast<float>((1 - static_cast<Ext>(w)) * sy);
+// The spans of `count` rows or columns whose extent runs as sums of steps
+// from 0: row k covers trunc(k x a / D) to limit - trunc(k x b / D) - 1.
+std::vector<Span> spans(long long count, long long a, long long b, long long D, long long limit) {
+  std::vector<Span> out(static_cast<std::size_t>(std::max(count, 0LL)));
+  const Ext startStep = step(a, D), endStep = step(b, D);
+  Ext start = 0, end = 0;
+  for (Span& s : out) {
+    s.first = std::max<long long>(static_cast<long long>(start), 0);
+    s.last = std::min<long long>(limit - static_cast<long long>(end) - 1, limit - 1);
+    start += startStep;
+    end += endStep;
   }
-};
+  return out;
+}
 
+// Weight (d / D)^2 and cross factors of a rectangle band's row, rounded to
+// single precision.
+void weigh(Span& s, long long d, long long D, float sx, float sy) {
+  const Ext r = static_cast<Ext>(d) / D;
+  s.w = static_cast<float>(r * r);
+  s.fx = static_cast<float>((1 - static_cast<Ext>(s.w)) * sx);
+  s.fy = static_cast<float>((1 - static_cast<Ext>(s.w)) * sy);
+}
+
+// The four bands, drawn row by row. Where bands overlap the one drawn last
+// in the order bottom, right, top, left wins, as long as its mapping lands
+// inside the input; otherwise the one before it.
 void rectangleMode(const Frames& f) {
   const long long ox = f.place.outLeft, ob = f.place.outBottom;
   const long long R = ox + f.place.maskWidth, T = ob + f.place.maskHeight;
   const long long ow = f.ow, oh = f.oh;
-  long long a = 0, b = 0;
-  if (ob > 0) {  // bottom band
-    Extent e{step(ox, ob), step(ow - R, ob)};
-    for (long long Y = 0; Y <= ob; ++Y, e.advance()) {
-      const BandWeight bw(Y, ob, f.sx, f.sy);
-      e.span(ow, a, b);
-      for (long long X = a; X <= b; ++X) f.mix(X, Y, bw.w, bw.fx, bw.fy);
-    }
-  }
-  if (ow - R > 0) {  // right band
-    const long long D = ow - R;
-    Extent e{step(ob, D), step(oh - T, D)};
-    for (long long X = ow - 1; X >= R; --X, e.advance()) {
-      const BandWeight bw(ow - X, D, f.sx, f.sy);
-      e.span(oh, a, b);
-      for (long long Y = a; Y <= b; ++Y) f.mix(X, Y, bw.w, bw.fx, bw.fy);
-    }
-  }
-  if (oh - T > 0) {  // top band
-    const long long D = oh - T;
-    Extent e{step(ox, D), step(ow - R, D)};
-    for (long long Y = oh - 1; Y >= T; --Y, e.advance()) {
-      const BandWeight bw(oh - Y, D, f.sx, f.sy);
-      e.span(ow, a, b);
-      for (long long X = a; X <= b; ++X) f.mix(X, Y, bw.w, bw.fx, bw.fy);
-    }
-  }
-  if (ox > 0) {  // left band
-    Extent e{step(ob, ox), step(oh - T, ox)};
-    for (long long X = 0; X <= ox; ++X, e.advance()) {
-      const BandWeight bw(X, ox, f.sx, f.sy);
-      e.span(oh, a, b);
-      for (long long Y = a; Y <= b; ++Y) f.mix(X, Y, bw.w, bw.fx, bw.fy);
+  const long long dx = f.place.inLeft - ox, dy = f.place.inBottom - ob;
+  // A band whose region edge lies on the frame edge has no weight: left out.
+  std::vector<Span> bottom = ob > 0 ? spans(ob + 1, ox, ow - R, ob, ow) : std::vector<Span>{};
+  for (long long Y = 0; Y < static_cast<long long>(bottom.size()); ++Y) weigh(bottom[Y], Y, ob, f.sx, f.sy);
+  std::vector<Span> right = ow > R ? spans(ow - R, ob, oh - T, ow - R, oh) : std::vector<Span>{};
+  for (long long k = 0; k < static_cast<long long>(right.size()); ++k) weigh(right[k], k + 1, ow - R, f.sx, f.sy);
+  std::vector<Span> top = oh > T ? spans(oh - T, ox, ow - R, oh - T, ow) : std::vector<Span>{};
+  for (long long k = 0; k < static_cast<long long>(top.size()); ++k) weigh(top[k], k + 1, oh - T, f.sx, f.sy);
+  std::vector<Span> left = ox > 0 ? spans(ox + 1, ob, oh - T, ox, oh) : std::vector<Span>{};
+  for (long long X = 0; X < static_cast<long long>(left.size()); ++X) weigh(left[X], X, ox, f.sx, f.sy);
+
+  // The input column of each column band and the input row of each row
+  // band do not change along it.
+  const auto columnOf = [&](const Span& s, long long X) { return X * static_cast<Ext>(s.fx) + (X + dx) * static_cast<Ext>(s.w); };
+  const auto rowOf = [&](const Span& s, long long Y) { return Y * static_cast<Ext>(s.fy) + (Y + dy) * static_cast<Ext>(s.w); };
+  std::vector<Ext> leftColumn(left.size()), rightColumn(right.size());
+  for (std::size_t X = 0; X < left.size(); ++X) leftColumn[X] = columnOf(left[X], static_cast<long long>(X));
+  for (std::size_t k = 0; k < right.size(); ++k) rightColumn[k] = columnOf(right[k], ow - 1 - static_cast<long long>(k));
+
+  const auto leftCount = static_cast<long long>(left.size());
+  for (long long Y = 0; Y < oh; ++Y) {
+    const Span* b = Y < static_cast<long long>(bottom.size()) ? &bottom[Y] : nullptr;
+    const Span* t = !top.empty() && Y >= T ? &top[oh - 1 - Y] : nullptr;
+    const Ext bottomRow = b != nullptr ? rowOf(*b, Y) : 0;
+    const Ext topRow = t != nullptr ? rowOf(*t, Y) : 0;
+    for (long long X = 0; X < ow; ++X) {
+      if (X < leftCount) {
+        const Span& s = left[X];
+        if (s.holds(Y) && f.map(X, Y, leftColumn[X], rowOf(s, Y))) continue;
+      }
+      if (t != nullptr && t->holds(X) && f.map(X, Y, columnOf(*t, X), topRow)) continue;
+      if (X >= R && !right.empty()) {
+        const auto k = static_cast<std::size_t>(ow - 1 - X);
+        if (right[k].holds(Y) && f.map(X, Y, rightColumn[k], rowOf(right[k], Y))) continue;
+      }
+      if (b != nullptr && b->holds(X)) f.map(X, Y, columnOf(*b, X), bottomRow);
     }
   }
 }
@@ -116,53 +132,46 @@ void regionCopy(const Frames& f) {
   }
 }
 
-// One pixel of an oval triangle: copied when inside the oval, else mapped
-// with w = u^2, u = num / den (a zero denominator leaves the pixel alone).
-void ovalPixel(const Frames& f, const OvalTable& table, long long X, long long Y, long long cx, long long cy,
-               long long num, long long denBase, long long sign, bool alongX) {
-  const OvalEntry e = table.entry(static_cast<int>(X - cx), static_cast<int>(Y - cy));
-  if (e.inside) {
-    f.map(X, Y, X - f.place.outLeft + f.place.inLeft, Y - f.place.outBottom + f.place.inBottom);
-    return;
-  }
-  const long long den = denBase + sign * (alongX ? e.gx : e.gy);
-  if (den == 0) return;
+// A triangle pixel outside the oval, mapped with w = u^2, u = num / den; a
+// zero denominator yields no input pixel.
+bool ovalMix(const Frames& f, long long X, long long Y, long long num, long long den) {
+  if (den == 0) return false;
   const Ext u = static_cast<Ext>(num) / den;
   const Ext w = u * u;
-  f.mix(X, Y, w, (1 - w) * f.sx, (1 - w) * f.sy);
+  return f.mix(X, Y, w, (1 - w) * f.sx, (1 - w) * f.sy);
 }
 
+// The four triangles between the oval's centre and the frame's corners,
+// drawn row by row; where they overlap, the one drawn last in the order
+// bottom, top, left, right wins as long as it yields an input pixel.
 void ovalMode(const Frames& f, const OvalTable& table) {
   const long long ow = f.ow, oh = f.oh;
   const long long cx = f.place.outLeft + f.place.maskWidth / 2;
   const long long cy = f.place.outBottom + f.place.maskHeight / 2;
-  long long a = 0, b = 0;
-  if (cy > 0) {  // bottom: u = Y / (cy + gy)
-    Extent e{step(cx, cy), step(ow - cx, cy)};
-    for (long long Y = 0; Y < std::min(cy, oh); ++Y, e.advance()) {
-      e.span(ow, a, b);
-      for (long long X = a; X <= b; ++X) ovalPixel(f, table, X, Y, cx, cy, Y, cy, 1, false);
-    }
-  }
-  if (cy < oh) {  // top: u = (oh - Y) / (oh - cy - gy)
-    Extent e{step(cx, oh - cy), step(ow - cx, oh - cy)};
-    for (long long Y = oh - 1; Y >= cy; --Y, e.advance()) {
-      e.span(ow, a, b);
-      for (long long X = a; X <= b; ++X) ovalPixel(f, table, X, Y, cx, cy, oh - Y, oh - cy, -1, false);
-    }
-  }
-  if (cx > 0) {  // left: u = X / (cx + gx)
-    Extent e{step(cy, cx), step(oh - cy, cx)};
-    for (long long X = 0; X < std::min(cx, ow); ++X, e.advance()) {
-      e.span(oh, a, b);
-      for (long long Y = a; Y <= b; ++Y) ovalPixel(f, table, X, Y, cx, cy, X, cx, 1, true);
-    }
-  }
-  if (cx < ow) {  // right: u = (ow - X) / (ow - cx - gx)
-    Extent e{step(cy, ow - cx), step(oh - cy, ow - cx)};
-    for (long long X = ow - 1; X >= cx; --X, e.advance()) {
-      e.span(oh, a, b);
-      for (long long Y = a; Y <= b; ++Y) ovalPixel(f, table, X, Y, cx, cy, ow - X, ow - cx, -1, true);
+  const std::vector<Span> bottom = cy > 0 ? spans(std::min(cy, oh), cx, ow - cx, cy, ow) : std::vector<Span>{};
+  const std::vector<Span> top = cy < oh ? spans(oh - cy, cx, ow - cx, oh - cy, ow) : std::vector<Span>{};
+  const std::vector<Span> left = cx > 0 ? spans(std::min(cx, ow), cy, oh - cy, cx, oh) : std::vector<Span>{};
+  const std::vector<Span> right = cx < ow ? spans(ow - cx, cy, oh - cy, ow - cx, oh) : std::vector<Span>{};
+  const auto leftCount = static_cast<long long>(left.size());
+
+  for (long long Y = 0; Y < oh; ++Y) {
+    const Span* b = Y < static_cast<long long>(bottom.size()) ? &bottom[Y] : nullptr;
+    const Span* t = !top.empty() && Y >= cy ? &top[oh - 1 - Y] : nullptr;
+    for (long long X = 0; X < ow; ++X) {
+      const bool inRight = X >= cx && !right.empty() && right[ow - 1 - X].holds(Y);
+      const bool inLeft = X < leftCount && left[X].holds(Y);
+      const bool inTop = t != nullptr && t->holds(X);
+      const bool inBottom = b != nullptr && b->holds(X);
+      if (!(inRight || inLeft || inTop || inBottom)) continue;
+      const OvalEntry e = table.entry(static_cast<int>(X - cx), static_cast<int>(Y - cy));
+      if (e.inside) {
+        f.map(X, Y, X - f.place.outLeft + f.place.inLeft, Y - f.place.outBottom + f.place.inBottom);
+        continue;
+      }
+      if (inRight && ovalMix(f, X, Y, ow - X, ow - cx - e.gx)) continue;
+      if (inLeft && ovalMix(f, X, Y, X, cx + e.gx)) continue;
+      if (inTop && ovalMix(f, X, Y, oh - Y, oh - cy - e.gy)) continue;
+      if (inBottom) ovalMix(f, X, Y, Y, cy + e.gy);
     }
   }
 }

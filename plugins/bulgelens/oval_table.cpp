@@ -59,10 +59,7 @@ bool OvalTable::fits(int maskWidth, int maskHeight, int outWidth, int outHeight)
          _halfHeight == halfFor(kMinHalfHeight, kMaxHalfHeight, outHeight, maskHeight);
 }
 
-OvalEntry OvalTable::entry(int dx, int dy) const {
-  if (dx >= -_halfWidth && dx < _halfWidth && dy >= -_halfHeight && dy < _halfHeight)
-    return _grid[static_cast<std::size_t>(dy + _halfHeight) * (2 * static_cast<std::size_t>(_halfWidth)) +
-                 static_cast<std::size_t>(dx + _halfWidth)];
+OvalEntry OvalTable::computeEntry(int dx, int dy) const {
   OvalEntry e = edgePoint(dx, dy);
   e.inside = insideOval(dx, dy) ? 1 : 0;
   return e;

@@ -3,6 +3,7 @@
 // the ray from the centre through it crosses the oval's edge.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,12 +31,18 @@ class OvalTable {
 
   // The entry at offset (dx, dy) from the centre; computed on the spot for
   // offsets outside the grid, so every offset has its entry.
-  OvalEntry entry(int dx, int dy) const;
+  OvalEntry entry(int dx, int dy) const {
+    if (dx >= -_halfWidth && dx < _halfWidth && dy >= -_halfHeight && dy < _halfHeight)
+      return _grid[static_cast<std::size_t>(dy + _halfHeight) * (2 * static_cast<std::size_t>(_halfWidth)) +
+                   static_cast<std::size_t>(dx + _halfWidth)];
+    return computeEntry(dx, dy);
+  }
 
   int halfWidth() const { return _halfWidth; }
   int halfHeight() const { return _halfHeight; }
 
  private:
+  OvalEntry computeEntry(int dx, int dy) const;
   OvalEntry edgePoint(int dx, int dy) const;
   bool insideOval(int dx, int dy) const;
 

@@ -35,7 +35,7 @@ void BM_Zoom(benchmark::State& state) {
   std::vector<std::uint8_t> in(static_cast<std::size_t>(g.inWidth * g.inHeight * 3), 7);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(g.outWidth * g.outHeight * 3));
   bulgelens::OvalTable table;
-  table.build(g.maskWidth, g.maskHeight, g.outWidth, g.outHeight);
+  if (g.maskType == 1) table.build(g.maskWidth, g.maskHeight, g.outWidth, g.outHeight);
   for (auto _ : state) {
     bulgelens::zoomFrame(in, out, g, table);
     benchmark::ClobberMemory();
