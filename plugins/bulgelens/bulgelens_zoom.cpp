@@ -3,6 +3,7 @@
 #include "bulgelens_zoom.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -11,7 +12,31 @@ namespace bulgelens {
 
 namespace {
 
+// Extents, weights and placement are formed in extended precision; the
+// per-pixel mapping in double, which gives the same pixels (checked against
+// an extended-precision reference in the tests) at a fraction of the cost.
+using Wide = long double;
 using Ext = double;
+
+// An input column or row: its index, and whether it lies inside the input.
+struct Coord {
+  long long index = 0;
+  bool valid = false;
+};
+
+// trunc(v) as a coordinate below `limit`. A double result next to an
+// integer is formed again in extended precision (`exact`), where truncation
+// could differ; elsewhere double and extended truncate alike.
+template <class Exact>
+Coord coordinate(Ext v, long long limit, Exact exact) {
+  if (!(std::fabs(v) < 1e15)) return {};
+  const Ext fraction = std::fabs(v - static_cast<Ext>(static_cast<long long>(v)));
+  if (fraction < 1e-7 || fraction > 1 - 1e-7) {
+    const Wide e = exact();
+    return {static_cast<long long>(e), e > -1 && e < limit};
+  }
+  return {static_cast<long long>(v), v > -1 && v < limit};
+}
 
 struct Frames {
   const std::uint8_t* in;
@@ -19,14 +44,13 @@ struct Frames {
   long long iw, ih, ow, oh;
   ZoomPlacement place;
   float sx, sy;
+  long long dx, dy;  // input minus output position of the region
 
-  // Copies input pixel (col, row) to output pixel (X, Y) when it lies inside
-  // the input (the coordinates are truncated here); false when it does not.
-  bool map(long long X, long long Y, Ext col, Ext row) const {
-    if (!(col > -1 && col < iw && row > -1 && row < ih)) return false;
-    const auto c = static_cast<long long>(col);
-    const auto r = static_cast<long long>(row);
-    const std::uint8_t* s = in + (r * iw + c) * 3;
+  // Copies input pixel (col, row) to output pixel (X, Y) when both lie
+  // inside the input; false when not.
+  bool map(long long X, long long Y, Coord col, Coord row) const {
+    if (!col.valid || !row.valid) return false;
+    const std::uint8_t* s = in + (row.index * iw + col.index) * 3;
     std::uint8_t* d = out + (Y * ow + X) * 3;
     d[0] = s[0];
     d[1] = s[1];
@@ -34,11 +58,15 @@ struct Frames {
     return true;
   }
 
-  // The mixed mapping for output (X, Y) at weight w, with the cross factors
-  // (1 - w) x s given.
-  bool mix(long long X, long long Y, Ext w, Ext fx, Ext fy) const {
-    return map(X, Y, X * fx + (X - place.outLeft + place.inLeft) * w,
-               Y * fy + (Y - place.outBottom + place.inBottom) * w);
+  // The mapping at weight w with the cross factor (1 - w) x s rounded to
+  // single precision (rectangle bands).
+  Coord column(long long X, float w, float fx) const {
+    return coordinate(X * static_cast<Ext>(fx) + (X + dx) * static_cast<Ext>(w), iw,
+                      [&] { return X * static_cast<Wide>(fx) + (X + dx) * static_cast<Wide>(w); });
+  }
+  Coord row(long long Y, float w, float fy) const {
+    return coordinate(Y * static_cast<Ext>(fy) + (Y + dy) * static_cast<Ext>(w), ih,
+                      [&] { return Y * static_cast<Wide>(fy) + (Y + dy) * static_cast<Wide>(w); });
   }
 };
 
@@ -50,14 +78,14 @@ struct Span {
   bool holds(long long i) const { return i >= first && i <= last; }
 };
 
-Ext step(long long a, long long b) { return b == 0 ? 0 : static_cast<Ext>(a) / b; }
+Wide step(long long a, long long b) { return b == 0 ? 0 : static_cast<Wide>(a) / b; }
 
 // The spans of `count` rows or columns whose extent runs as sums of steps
 // from 0: row k covers trunc(k x a / D) to limit - trunc(k x b / D) - 1.
 std::vector<Span> spans(long long count, long long a, long long b, long long D, long long limit) {
   std::vector<Span> out(static_cast<std::size_t>(std::max(count, 0LL)));
-  const Ext startStep = step(a, D), endStep = step(b, D);
-  Ext start = 0, end = 0;
+  const Wide startStep = step(a, D), endStep = step(b, D);
+  Wide start = 0, end = 0;
   for (Span& s : out) {
     s.first = std::max<long long>(static_cast<long long>(start), 0);
     s.last = std::min<long long>(limit - static_cast<long long>(end) - 1, limit - 1);
@@ -70,10 +98,10 @@ std::vector<Span> spans(long long count, long long a, long long b, long long D, 
 // Weight (d / D)^2 and cross factors of a rectangle band's row, rounded to
 // single precision.
 void weigh(Span& s, long long d, long long D, float sx, float sy) {
-  const Ext r = static_cast<Ext>(d) / D;
+  const Wide r = static_cast<Wide>(d) / D;
   s.w = static_cast<float>(r * r);
-  s.fx = static_cast<float>((1 - static_cast<Ext>(s.w)) * sx);
-  s.fy = static_cast<float>((1 - static_cast<Ext>(s.w)) * sy);
+  s.fx = static_cast<float>((1 - static_cast<Wide>(s.w)) * sx);
+  s.fy = static_cast<float>((1 - static_cast<Wide>(s.w)) * sy);
 }
 
 // The four bands, drawn row by row. Where bands overlap the one drawn last
@@ -83,7 +111,6 @@ void rectangleMode(const Frames& f) {
   const long long ox = f.place.outLeft, ob = f.place.outBottom;
   const long long R = ox + f.place.maskWidth, T = ob + f.place.maskHeight;
   const long long ow = f.ow, oh = f.oh;
-  const long long dx = f.place.inLeft - ox, dy = f.place.inBottom - ob;
   // A band whose region edge lies on the frame edge has no weight: left out.
   std::vector<Span> bottom = ob > 0 ? spans(ob + 1, ox, ow - R, ob, ow) : std::vector<Span>{};
   for (long long Y = 0; Y < static_cast<long long>(bottom.size()); ++Y) weigh(bottom[Y], Y, ob, f.sx, f.sy);
@@ -96,9 +123,9 @@ void rectangleMode(const Frames& f) {
 
   // The input column of each column band and the input row of each row
   // band do not change along it.
-  const auto columnOf = [&](const Span& s, long long X) { return X * static_cast<Ext>(s.fx) + (X + dx) * static_cast<Ext>(s.w); };
-  const auto rowOf = [&](const Span& s, long long Y) { return Y * static_cast<Ext>(s.fy) + (Y + dy) * static_cast<Ext>(s.w); };
-  std::vector<Ext> leftColumn(left.size()), rightColumn(right.size());
+  const auto columnOf = [&](const Span& s, long long X) { return f.column(X, s.w, s.fx); };
+  const auto rowOf = [&](const Span& s, long long Y) { return f.row(Y, s.w, s.fy); };
+  std::vector<Coord> leftColumn(left.size()), rightColumn(right.size());
   for (std::size_t X = 0; X < left.size(); ++X) leftColumn[X] = columnOf(left[X], static_cast<long long>(X));
   for (std::size_t k = 0; k < right.size(); ++k) rightColumn[k] = columnOf(right[k], ow - 1 - static_cast<long long>(k));
 
@@ -106,8 +133,8 @@ void rectangleMode(const Frames& f) {
   for (long long Y = 0; Y < oh; ++Y) {
     const Span* b = Y < static_cast<long long>(bottom.size()) ? &bottom[Y] : nullptr;
     const Span* t = !top.empty() && Y >= T ? &top[oh - 1 - Y] : nullptr;
-    const Ext bottomRow = b != nullptr ? rowOf(*b, Y) : 0;
-    const Ext topRow = t != nullptr ? rowOf(*t, Y) : 0;
+    const Coord bottomRow = b != nullptr ? rowOf(*b, Y) : Coord{};
+    const Coord topRow = t != nullptr ? rowOf(*t, Y) : Coord{};
     for (long long X = 0; X < ow; ++X) {
       if (X < leftCount) {
         const Span& s = left[X];
@@ -138,7 +165,14 @@ bool ovalMix(const Frames& f, long long X, long long Y, long long num, long long
   if (den == 0) return false;
   const Ext u = static_cast<Ext>(num) / den;
   const Ext w = u * u;
-  return f.mix(X, Y, w, (1 - w) * f.sx, (1 - w) * f.sy);
+  const auto exact = [&](long long at, long long shift, float scale) {
+    const Wide uw = static_cast<Wide>(num) / den;
+    const Wide ww = uw * uw;
+    return at * ((1 - ww) * scale) + (at + shift) * ww;
+  };
+  const Coord col = coordinate(X * ((1 - w) * f.sx) + (X + f.dx) * w, f.iw, [&] { return exact(X, f.dx, f.sx); });
+  const Coord row = coordinate(Y * ((1 - w) * f.sy) + (Y + f.dy) * w, f.ih, [&] { return exact(Y, f.dy, f.sy); });
+  return f.map(X, Y, col, row);
 }
 
 // The four triangles between the oval's centre and the frame's corners,
@@ -165,7 +199,7 @@ void ovalMode(const Frames& f, const OvalTable& table) {
       if (!(inRight || inLeft || inTop || inBottom)) continue;
       const OvalEntry e = table.entry(static_cast<int>(X - cx), static_cast<int>(Y - cy));
       if (e.inside) {
-        f.map(X, Y, X - f.place.outLeft + f.place.inLeft, Y - f.place.outBottom + f.place.inBottom);
+        f.map(X, Y, {X + f.dx, X + f.dx >= 0 && X + f.dx < f.iw}, {Y + f.dy, Y + f.dy >= 0 && Y + f.dy < f.ih});
         continue;
       }
       if (inRight && ovalMix(f, X, Y, ow - X, ow - cx - e.gx)) continue;
@@ -189,7 +223,7 @@ bool placeRegion(const ZoomGeometry& g, ZoomPlacement& p) {
   const long long rl = std::clamp<long long>(g.x, 0, iw - mw);
   const long long rb = std::clamp<long long>(ih - g.y - mh, 0, ih - mh);
   const auto proportional = [](long long outSpan, long long inSpan, long long at) -> long long {
-    return inSpan == 0 ? 0 : static_cast<long long>(static_cast<Ext>(outSpan) / inSpan * at);
+    return inSpan == 0 ? 0 : static_cast<long long>(static_cast<Wide>(outSpan) / inSpan * at);
   };
   p.inLeft = static_cast<int>(rl);
   p.inBottom = static_cast<int>(rb);
@@ -211,8 +245,9 @@ void zoomFrame(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, co
   if (in.size() < frameBytes(g.inWidth, g.inHeight) || out.size() < frameBytes(g.outWidth, g.outHeight)) return;
 
   const Frames f{in.data(), out.data(), g.inWidth, g.inHeight, g.outWidth, g.outHeight, place,
-                 static_cast<float>(static_cast<Ext>(g.inWidth) / g.outWidth),
-                 static_cast<float>(static_cast<Ext>(g.inHeight) / g.outHeight)};
+                 static_cast<float>(static_cast<Wide>(g.inWidth) / g.outWidth),
+                 static_cast<float>(static_cast<Wide>(g.inHeight) / g.outHeight),
+                 place.inLeft - place.outLeft, place.inBottom - place.outBottom};
   switch (g.maskType) {
     case static_cast<int>(ZoomMask::Rectangle):
       rectangleMode(f);

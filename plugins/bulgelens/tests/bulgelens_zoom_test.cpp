@@ -1,5 +1,7 @@
 #include "bulgelens_zoom.h"
 
+#include "zoom_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -169,6 +171,26 @@ TEST_F(Zoom, ShortBuffers_NoDrawingBeyondThem) {
   zoomFrame(in, full, {64, 48, 64, 48, 8, 6, 0, 0, 0}, table);
   EXPECT_EQ(full[in.size() - 1], in.back());
   EXPECT_EQ(full[in.size()], 9);
+}
+
+// The row-by-row drawing in double precision gives the same frames as the
+// plain band-by-band drawing in extended precision.
+TEST_F(Zoom, SameFramesAsThePlainReference) {
+  struct Case {
+    int iw, ih, ow, oh, mw, mh;
+  };
+  const Case cases[] = {{640, 480, 320, 240, 160, 120}, {640, 480, 352, 288, 127, 95}, {720, 480, 176, 144, 40, 30},
+                        {1280, 720, 852, 480, 300, 200}, {400, 300, 128, 96, 127, 95}, {333, 251, 160, 120, 1, 1}};
+  for (const Case& c : cases)
+    for (int mask : {0, 1})
+      for (auto [x, y] : {std::pair{0, 0}, std::pair{c.iw / 3, c.ih / 2}, std::pair{c.iw, c.ih}, std::pair{c.iw - c.mw, 7}}) {
+        const ZoomGeometry g{c.iw, c.ih, c.ow, c.oh, c.mw, c.mh, mask, x, y};
+        const auto out = run(g);
+        std::vector<std::uint8_t> expected(out.size(), 0x5A);
+        reference::referenceZoom(in, expected, g, table);
+        ASSERT_EQ(out, expected) << c.iw << "x" << c.ih << " to " << c.ow << "x" << c.oh << " mask " << c.mw << "x"
+                                 << c.mh << " type " << mask << " at " << x << "," << y;
+      }
 }
 
 TEST(ZoomPlacement, NegativeOrEmptyMask_Refused) {
