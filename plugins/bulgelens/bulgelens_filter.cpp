@@ -8,10 +8,10 @@
 #include "pointer_pixels.h"
 #include "runtime.h"
 #include "stream_io.h"
+#include "video_filter_support.h"
 #include "video_frame_format.h"
 
-using platform::com::readLE;
-using platform::com::writeLE;
+using video_filter::change;
 
 namespace {
 
@@ -23,13 +23,6 @@ struct FrameSize {
 constexpr FrameSize kOutputSizes[CBulgelensFilter::kSizeCodes] = {
     {128, 96},   {176, 144},  {352, 288},   {160, 120},   {320, 240},  {360, 240},   {640, 480}, {720, 480},
     {800, 600},  {1024, 768}, {1280, 1024}, {1600, 1200}, {1280, 720}, {1920, 1080}, {852, 480}, {852, 480}};
-
-template <class T>
-bool change(T& field, T value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
 
 }  // namespace
 
@@ -57,15 +50,9 @@ HRESULT CBulgelensFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 // ---- pins
 
 CBasePin* CBulgelensFilter::GetPin(int n) {
-  if (_pointerPin == nullptr) {
-    HRESULT hr = S_OK;
-    _pointerPin = new (std::nothrow) CPointerInputPin("Bulgelens pointer input", this, this, &m_csFilter, &hr, u"PointerIn");
-    if (_pointerPin == nullptr || FAILED(hr)) {
-      delete _pointerPin;
-      _pointerPin = nullptr;
-      return nullptr;
-    }
-  }
+  if (video_filter::makePointerPin(_pointerPin, "Bulgelens pointer input", this, this, &m_csFilter, u"PointerIn") ==
+      nullptr)
+    return nullptr;
   if (n == 0 || n == 1) return CTransformFilter::GetPin(n);
   return n == 2 ? _pointerPin : nullptr;
 }
@@ -211,12 +198,7 @@ HRESULT CBulgelensFilter::Transform(IMediaSample* in, IMediaSample* out) {
     g.maskType = _mask;
     g.x = _x;
     g.y = _y;
-    if (!_pointerInDisable && _pointerPin != nullptr && _pointerPin->IsConnected()) {
-      float nx = 0, ny = 0;
-      _pointer.getNormalizedPosition(&nx, &ny);
-      g.x = pointerPixel(nx, g.inWidth);
-      g.y = pointerPixel(ny, g.inHeight);
-    }
+    video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, g.inWidth, g.inHeight, &g.x, &g.y);
     bulgelens::ZoomPlacement place;
     if (g.maskType == static_cast<int>(bulgelens::ZoomMask::Oval) && placeRegion(g, place) &&
         (_ovalRebuild || !_oval.fits(place.maskWidth, place.maskHeight, g.outWidth, g.outHeight))) {
@@ -348,48 +330,26 @@ HRESULT CBulgelensFilter::GetClassID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT CBulgelensFilter::GetPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-  if (pages->pElems == nullptr) {
-    pages->cElems = 0;
-    return E_OUTOFMEMORY;
-  }
-  pages->cElems = 1;
-  pages->pElems[0] = CLSID_BulgelensProp;
-  return S_OK;
-}
+HRESULT CBulgelensFilter::GetPages(CAUUID* pages) { return video_filter::onePage(pages, CLSID_BulgelensProp); }
 
 HRESULT CBulgelensFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_settingsLock);
-  HRESULT hr = S_OK;
-  const auto put = [&](auto v) {
-    if (SUCCEEDED(hr)) hr = writeLE(stream, v);
-  };
-  put(static_cast<std::int32_t>(_outputCode));
-  put(static_cast<std::int32_t>(_mask));
-  put(static_cast<std::int32_t>(_x));
-  put(static_cast<std::int32_t>(_y));
-  put(static_cast<std::int32_t>(_maskWidth));
-  put(static_cast<std::int32_t>(_maskHeight));
-  put(_pointerInDisable);
-  return hr;
+  return video_filter::FieldStream(stream)
+      .put(std::int32_t{_outputCode})
+      .put(std::int32_t{_mask})
+      .put(std::int32_t{_x})
+      .put(std::int32_t{_y})
+      .put(std::int32_t{_maskWidth})
+      .put(std::int32_t{_maskHeight})
+      .put(_pointerInDisable)
+      .result();
 }
 
 HRESULT CBulgelensFilter::ReadFromStream(IStream* stream) {
   std::int32_t code = 0, mask = 0, x = 0, y = 0, width = 0, height = 0;
   bool disable = false;
-  HRESULT hr = S_OK;
-  const auto get = [&](auto* v) {
-    if (SUCCEEDED(hr)) hr = readLE(stream, v);
-  };
-  get(&code);
-  get(&mask);
-  get(&x);
-  get(&y);
-  get(&width);
-  get(&height);
-  get(&disable);
+  const HRESULT hr =
+      video_filter::FieldStream(stream).get(&code).get(&mask).get(&x).get(&y).get(&width).get(&height).get(&disable).result();
   if (FAILED(hr)) return hr;  // nothing of a short stream is applied
   CAutoLock lock(&_settingsLock);
   _outputCode = code;

@@ -10,10 +10,10 @@
 #include "stream_io.h"
 #include "transform_n_input_pin.h"
 #include "transform_n_output_pin.h"
+#include "video_filter_support.h"
 #include "video_frame_format.h"
 
-using platform::com::readLE;
-using platform::com::writeLE;
+using video_filter::change;
 
 namespace {
 
@@ -54,16 +54,9 @@ HRESULT CLayerblendFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) 
 // ---- pins
 
 CBasePin* CLayerblendFilter::GetPin(int n) {
-  if (_pointerPin == nullptr) {
-    HRESULT hr = S_OK;
-    _pointerPin = new (std::nothrow)
-        CPointerInputPin("Layerblend pointer input", this, this, &m_csFilter, &hr, u"Pointer Input");
-    if (_pointerPin == nullptr || FAILED(hr)) {
-      delete _pointerPin;
-      _pointerPin = nullptr;
-      return nullptr;
-    }
-  }
+  if (video_filter::makePointerPin(_pointerPin, "Layerblend pointer input", this, this, &m_csFilter, u"Pointer Input") ==
+      nullptr)
+    return nullptr;
   if (n >= 0 && n < 3) return CTransformNFilter::GetPin(n);
   return n == 3 ? _pointerPin : nullptr;
 }
@@ -254,12 +247,7 @@ void CLayerblendFilter::blendAdded(BYTE* out, std::size_t length) {
       !readVideoFrameFormat(OutputPin()->CurrentMediaType(), output))
     return;
   int x = _x, y = _y;
-  if (!_pointerInDisable && _pointerPin != nullptr && _pointerPin->IsConnected()) {
-    float nx = 0, ny = 0;
-    _pointer.getNormalizedPosition(&nx, &ny);
-    x = pointerPixel(nx, output.width);
-    y = pointerPixel(ny, output.height);
-  }
+  video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, output.width, output.height, &x, &y);
   const layerblend::OverlayGeometry g{output.width, output.height, aw, ah, x, y};
   layerblend::blendOverlay({_addedFrame.data(), _addedLength}, {out, length}, g, format, _currentMask);
 }
@@ -269,16 +257,6 @@ HRESULT CLayerblendFilter::ReceivePointerSample(IMediaSample* sample, CPointerIn
 }
 
 // ---- IvzLayerblend
-
-namespace {
-// Stores `value` when it differs; true when it did.
-template <class T>
-bool change(T& field, T value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
 
 HRESULT CLayerblendFilter::getTimestampSource(int* source) {
   CAutoLock lock(&_settingsLock);
@@ -429,56 +407,41 @@ HRESULT CLayerblendFilter::GetClassID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT CLayerblendFilter::GetPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  pages->cElems = 1;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-  if (pages->pElems == nullptr) {
-    pages->cElems = 0;
-    return E_OUTOFMEMORY;
-  }
-  pages->pElems[0] = CLSID_LayerblendProp;
-  return S_OK;
-}
+HRESULT CLayerblendFilter::GetPages(CAUUID* pages) { return video_filter::onePage(pages, CLSID_LayerblendProp); }
 
 HRESULT CLayerblendFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_settingsLock);
-  HRESULT hr = S_OK;
-  const auto put = [&](auto v) {
-    if (SUCCEEDED(hr)) hr = writeLE(stream, v);
-  };
-  put(static_cast<std::int32_t>(_timestampSource));
-  put(CTransformNFilter::getTimestampZero());
-  put(static_cast<std::int32_t>(CTransformNFilter::getTimestampOffset()));
-  put(static_cast<std::int32_t>(CTransformNFilter::getFrameRate()));
-  put(static_cast<std::int32_t>(_mask));
-  put(static_cast<std::int32_t>(_blending));
-  put(static_cast<std::int32_t>(_x));
-  put(static_cast<std::int32_t>(_y));
-  put(_pointerInDisable);
-  put(static_cast<std::int32_t>(_gridX));
-  put(static_cast<std::int32_t>(_gridY));
-  return hr;
+  return video_filter::FieldStream(stream)
+      .put(std::int32_t{_timestampSource})
+      .put(CTransformNFilter::getTimestampZero())
+      .put(std::int32_t{CTransformNFilter::getTimestampOffset()})
+      .put(std::int32_t{CTransformNFilter::getFrameRate()})
+      .put(std::int32_t{_mask})
+      .put(std::int32_t{_blending})
+      .put(std::int32_t{_x})
+      .put(std::int32_t{_y})
+      .put(_pointerInDisable)
+      .put(std::int32_t{_gridX})
+      .put(std::int32_t{_gridY})
+      .result();
 }
 
 HRESULT CLayerblendFilter::ReadFromStream(IStream* stream) {
   std::int32_t source = 0, offset = 0, rate = 0, mask = 0, blending = 0, x = 0, y = 0, gridX = 0, gridY = 0;
   bool zero = false, disable = false;
-  HRESULT hr = S_OK;
-  const auto get = [&](auto* v) {
-    if (SUCCEEDED(hr)) hr = readLE(stream, v);
-  };
-  get(&source);
-  get(&zero);
-  get(&offset);
-  get(&rate);
-  get(&mask);
-  get(&blending);
-  get(&x);
-  get(&y);
-  get(&disable);
-  get(&gridX);
-  get(&gridY);
+  const HRESULT hr = video_filter::FieldStream(stream)
+                         .get(&source)
+                         .get(&zero)
+                         .get(&offset)
+                         .get(&rate)
+                         .get(&mask)
+                         .get(&blending)
+                         .get(&x)
+                         .get(&y)
+                         .get(&disable)
+                         .get(&gridX)
+                         .get(&gridY)
+                         .result();
   if (FAILED(hr)) return hr;  // nothing of a short stream is applied
   CAutoLock lock(&_settingsLock);
   _timestampSource = source;
