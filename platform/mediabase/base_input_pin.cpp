@@ -52,6 +52,17 @@ HRESULT CBaseInputPin::Receive(IMediaSample* sample) {
   if (sample == nullptr) return E_POINTER;
   const HRESULT hr = CheckStreaming();
   if (hr != S_OK) return hr;
+  AM_SAMPLE2_PROPERTIES& p = m_SampleProps;
+  p = AM_SAMPLE2_PROPERTIES{};
+  const HRESULT timed = sample->GetTime(&p.tStart, &p.tStop);
+  if (timed == S_OK) p.dwSampleFlags |= AM_SAMPLE_TIMEVALID | AM_SAMPLE_STOPVALID;
+  else if (timed == VFW_S_NO_STOP_TIME) p.dwSampleFlags |= AM_SAMPLE_TIMEVALID;
+  if (sample->IsSyncPoint() == S_OK) p.dwSampleFlags |= AM_SAMPLE_SPLICEPOINT;
+  if (sample->IsPreroll() == S_OK) p.dwSampleFlags |= AM_SAMPLE_PREROLL;
+  if (sample->IsDiscontinuity() == S_OK) p.dwSampleFlags |= AM_SAMPLE_DATADISCONTINUITY;
+  p.lActual = sample->GetActualDataLength();
+  p.cbBuffer = sample->GetSize();
+  sample->GetPointer(&p.pbBuffer);
   // A sample that changes the type must carry one the pin accepts.
   AM_MEDIA_TYPE* changed = nullptr;
   if (sample->GetMediaType(&changed) == S_OK && changed != nullptr) {

@@ -2,8 +2,9 @@
 //
 // Hooks beyond CBasePin's:
 // - Receive(sample): the streaming thread's entry. The base checks the pin
-//   may stream (CheckStreaming) and the type a sample carries; a derived
-//   pin calls it first and then does its work. Default answers the check.
+//   may stream (CheckStreaming), records the sample's properties
+//   (SampleProps) and checks the type a sample carries; a derived pin calls
+//   it first and then does its work. Default answers the checks.
 // - CheckStreaming(): optional; VFW_E_WRONG_STATE while the filter is
 //   stopped, S_FALSE while flushing, VFW_E_RUNTIME_ERROR after a run-time
 //   error, else S_OK.
@@ -20,6 +21,22 @@
 #include <atomic>
 
 #include "base_pin.h"
+
+// The properties of the last sample a pin received (recorded by Receive).
+inline constexpr DWORD AM_SAMPLE_SPLICEPOINT = 0x1;         // a sync point
+inline constexpr DWORD AM_SAMPLE_PREROLL = 0x2;
+inline constexpr DWORD AM_SAMPLE_DATADISCONTINUITY = 0x4;
+inline constexpr DWORD AM_SAMPLE_TIMEVALID = 0x10;          // tStart holds the start
+inline constexpr DWORD AM_SAMPLE_STOPVALID = 0x100;         // tStop holds the stop
+
+struct AM_SAMPLE2_PROPERTIES {
+  DWORD dwSampleFlags;
+  LONG lActual;
+  REFERENCE_TIME tStart;
+  REFERENCE_TIME tStop;
+  BYTE* pbBuffer;
+  LONG cbBuffer;
+};
 
 class CBaseInputPin : public CBasePin, public IMemInputPin {
  public:
@@ -54,8 +71,11 @@ class CBaseInputPin : public CBasePin, public IMemInputPin {
   bool IsReadOnly() const { return m_bReadOnly; }
   // The connection's allocator, no reference added; may be null.
   IMemAllocator* PeekAllocator() const { return m_pAllocator; }
+  // The last received sample's properties (streaming thread).
+  const AM_SAMPLE2_PROPERTIES* SampleProps() const { return &m_SampleProps; }
 
  protected:
+  AM_SAMPLE2_PROPERTIES m_SampleProps{};  // streaming thread
   IMemAllocator* m_pAllocator = nullptr;  // a reference; guarded by m_pLock
   bool m_bReadOnly = false;
   std::atomic<bool> m_bFlushing{false};

@@ -1,8 +1,16 @@
 #include "base_renderer.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "pos_pass_thru.h"
+
+namespace {
+constexpr REFERENCE_TIME kMaxTime = INT64_MAX;
+constexpr REFERENCE_TIME kMinTime = INT64_MIN;
+// The longest single wait for a render time (1 s); the clock is read again after it.
+constexpr REFERENCE_TIME kMaxWaitSlice = 10'000'000;
+}  // namespace
 
 // ---- pin
 
@@ -203,12 +211,15 @@ bool CBaseRenderer::waitForRenderTime(IMediaSample* sample) {
     if (now == S_OK || FAILED(timed) || _clock == nullptr) return true;
     REFERENCE_TIME clockNow = 0;
     if (FAILED(_clock->GetTime(&clockNow))) return true;
-    const REFERENCE_TIME due = _runStart + start;
+    // Times come from upstream (and from the network): saturate, never wrap.
+    REFERENCE_TIME due = 0;
+    if (__builtin_add_overflow(_runStart, start, &due)) due = start > 0 ? kMaxTime : kMinTime;
     if (clockNow >= due) return true;
+    REFERENCE_TIME left = 0;
+    if (__builtin_sub_overflow(due, clockNow, &left) || left > kMaxWaitSlice) left = kMaxWaitSlice;
     // The clock runs in 100 ns units; look again when the wait ends.
     OnWaitStart();
-    _waitCv.wait_for(wait, std::chrono::nanoseconds((due - clockNow) * 100),
-                     [this] { return _abort || !_running; });
+    _waitCv.wait_for(wait, std::chrono::nanoseconds(left * 100), [this] { return _abort || !_running; });
     OnWaitEnd();
   }
 }

@@ -59,7 +59,8 @@ HRESULT CMemAllocator::Commit() {
     const std::size_t count = static_cast<std::size_t>(_props.cBuffers);
     try {
       // Default new is aligned to 16; over-allocate for larger alignments.
-      _memory.reset(new BYTE[stride * count + align]);
+      // Zeroed, so a buffer never carries stale heap bytes downstream.
+      _memory.reset(new BYTE[stride * count + align]());
       auto base = reinterpret_cast<std::uintptr_t>(_memory.get());
       base = (base + align - 1) / align * align;
       _samples.reserve(count);

@@ -172,6 +172,10 @@ TEST_F(PipelineTest, Stream_TimesFlagsAndDataPassThrough) {
     EXPECT_EQ(r.discontinuity, i == 0);
     EXPECT_FALSE(r.preroll);
   }
+  // The renderer's pin recorded the last sample's properties.
+  const auto* props = static_cast<CBaseInputPin*>(renderer->GetPin(0))->SampleProps();
+  EXPECT_EQ(props->dwSampleFlags, 0u) << "sample 5: odd, continuous, without times";
+  EXPECT_EQ(props->lActual, 64 * 48 * 3);
   // One EC_COMPLETE naming the renderer.
   int complete = 0;
   for (const auto& e : graph->events()) {
@@ -193,6 +197,10 @@ TEST_F(PipelineTest, Stream_RendersByTheClock) {
     EXPECT_EQ(records[i].stop, static_cast<REFERENCE_TIME>(i + 1) * 200000);
     EXPECT_GE(records[i].streamTime, records[i].start) << "rendered before its time";
   }
+  const auto* props = static_cast<CBaseInputPin*>(renderer->GetPin(0))->SampleProps();
+  EXPECT_EQ(props->dwSampleFlags, AM_SAMPLE_TIMEVALID | AM_SAMPLE_STOPVALID);
+  EXPECT_EQ(props->tStart, 3 * 200000);
+  EXPECT_EQ(props->tStop, 4 * 200000);
 }
 
 // While paused the renderer holds the first sample: nothing renders, the
@@ -248,6 +256,28 @@ TEST_F(PipelineTest, Transform_SkippedFramesAreNotDelivered) {
   int qualityChanges = 0;
   for (const auto& e : graph->events()) qualityChanges += e.code == EC_QUALITY_CHANGE;
   EXPECT_EQ(qualityChanges, 1);
+}
+
+// Read-only upstream buffers are copied before the in-place transform
+// changes them, into buffers of another allocator.
+TEST_F(PipelineTest, InPlace_CopiesReadOnlyBuffers) {
+  CountingSourceOptions options;
+  options.frames = 3;
+  options.readOnly = true;
+  build(options);
+  ASSERT_EQ(graph->ConnectDirect(source->OutputPin(), pinOf(invert.get(), 0), nullptr), S_OK);
+  ASSERT_EQ(graph->ConnectDirect(pinOf(invert.get(), 1), pinOf(renderer.get(), 0), nullptr), S_OK);
+  EXPECT_TRUE(invert->copied());
+  pause();
+  run();
+  ASSERT_TRUE(graph->waitForEvent(EC_COMPLETE, 10s));
+  const auto records = renderer->records();
+  ASSERT_EQ(records.size(), 3u);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].number, ~static_cast<std::int64_t>(i));
+    EXPECT_EQ(records[i].length, 64 * 48 * 3);
+    EXPECT_EQ(records[i].mediaStart, static_cast<LONGLONG>(i)) << "properties copied with the data";
+  }
 }
 
 TEST_F(PipelineTest, Flush_DropsTheHeldSample) {
