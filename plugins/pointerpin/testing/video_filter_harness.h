@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -112,5 +113,65 @@ inline std::vector<BYTE> pointerSample(float x, float y) {
   record.writeFull(&data, &length);
   return {data, data + length};
 }
+
+}  // namespace video_filter_testing
+
+#include "source.h"
+#include "source_stream.h"
+
+namespace video_filter_testing {
+
+// A source whose streaming thread delivers what `next` gives, one sample
+// per `period`.
+class CPatternSource : public CSource {
+ public:
+  CPatternSource(HRESULT* phr, const CMediaType& type, std::function<std::vector<BYTE>()> next,
+                 std::chrono::milliseconds period)
+      : CSource("pattern source", nullptr, GUID_NULL, phr), _type(type), _next(std::move(next)), _period(period) {
+    new Stream(phr, this);  // owned by the filter
+  }
+  IPin* OutputPin() { return GetPin(0); }
+
+ private:
+  class Stream : public CSourceStream {
+   public:
+    Stream(HRESULT* phr, CPatternSource* owner) : CSourceStream("pattern stream", phr, owner, u"Out"), _owner(owner) {}
+    ~Stream() override {
+      if (ThreadExists()) {
+        StopWorker();
+        Exit();
+      }
+      Close();
+    }
+    HRESULT GetMediaType(CMediaType* mt) override { return mt->Set(_owner->_type); }
+    using CSourceStream::GetMediaType;
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override {
+      ALLOCATOR_PROPERTIES wanted = *request, actual{};
+      wanted.cBuffers = 2;
+      wanted.cbBuffer = std::max<LONG>(static_cast<LONG>(m_mt.lSampleSize), 1024);
+      const HRESULT hr = allocator->SetProperties(&wanted, &actual);
+      return FAILED(hr) ? hr : (actual.cbBuffer < wanted.cbBuffer ? E_FAIL : S_OK);
+    }
+
+   protected:
+    HRESULT FillBuffer(IMediaSample* sample) override {
+      std::this_thread::sleep_for(_owner->_period);
+      const std::vector<BYTE> bytes = _owner->_next();
+      BYTE* data = nullptr;
+      sample->GetPointer(&data);
+      const auto n = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(sample->GetSize()));
+      std::memcpy(data, bytes.data(), n);
+      sample->SetActualDataLength(static_cast<LONG>(n));
+      return S_OK;
+    }
+
+   private:
+    CPatternSource* _owner;
+  };
+
+  CMediaType _type;
+  std::function<std::vector<BYTE>()> _next;
+  std::chrono::milliseconds _period;
+};
 
 }  // namespace video_filter_testing
