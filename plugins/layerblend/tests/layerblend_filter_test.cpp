@@ -166,6 +166,30 @@ TEST_F(LayerblendGraph, AddedVideo_FollowsThePointer) {
   EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return addedAt(f, 16, 24, 10, 200); }));
 }
 
+TEST_F(LayerblendGraph, EndOfStream_OnceEveryConnectedInputEnded) {
+  connect();
+  run();
+  ASSERT_EQ(pin(0)->EndOfStream(), S_OK);
+  EXPECT_FALSE(graph->waitForEvent(EC_COMPLETE, 200ms));
+  // The pointer pin's end of stream goes nowhere.
+  ASSERT_EQ(pin(3)->EndOfStream(), S_OK);
+  EXPECT_FALSE(graph->waitForEvent(EC_COMPLETE, 100ms));
+  ASSERT_EQ(pin(1)->EndOfStream(), S_OK);
+  EXPECT_TRUE(graph->waitForEvent(EC_COMPLETE, 2s));
+}
+
+TEST_F(LayerblendGraph, FrameRate_OwnPace) {
+  connect();
+  filter->setTimestampSource(TimestampSourceOwn);
+  filter->setFrameRate(100);  // 16 ms, read back as 62
+  int rate = 0;
+  filter->getFrameRate(&rate);
+  EXPECT_EQ(rate, 62);
+  run();
+  // Frames come at the worker's pace without any input sample.
+  EXPECT_TRUE(renderer->waitForRendered(10, 3s));
+}
+
 TEST_F(LayerblendGraph, PointerWhileStopped_Refused) {
   connect();
   EXPECT_EQ(pusher.push(pin(3), pointerSample(0.5f, 0.5f)), VFW_E_WRONG_STATE);
