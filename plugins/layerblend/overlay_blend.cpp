@@ -77,6 +77,39 @@ void blendOverlay(std::span<const std::uint8_t> added, std::span<std::uint8_t> o
   const auto addedLen = static_cast<std::int64_t>(added.size());
   const Channels16 ch = channelsOf(format);
 
+  const auto blendRun = [&](const std::uint8_t* s, std::uint8_t* d, std::int64_t n, std::int32_t v) {
+    if (v >= 255) {
+      std::memcpy(d, s, static_cast<std::size_t>(n));
+    } else if (v > 0) {
+      const float k = static_cast<float>(v) * kOneOver255;
+      if (p == 3)
+        blendRun24(s, d, n, k, 1.0f - k);
+      else
+        blendRun16(s, d, n, k, 1.0f - k, ch);
+    }
+  };
+
+  // The added frame wholly inside the output: no run needs clipping.
+  if (X >= 0 && X + aw <= W && R >= 0 && R + ah <= H && R * outRow + ah * outRow <= outLen &&
+      ah * addedRow <= addedLen) {
+    std::uint8_t* rowStart = out.data() + R * outRow + p * X;
+    const std::uint8_t* source = added.data();
+    std::int64_t column = 0;
+    for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+      const std::int64_t c = runs[i];
+      if (c <= 0 || column + c > addedRow) return;  // not a run table of ours
+      blendRun(source, rowStart + column, c, runs[i + 1]);
+      source += c;
+      column += c;
+      if (column == addedRow) {
+        rowStart += outRow;
+        column = 0;
+        if (source == added.data() + ah * addedRow) return;
+      }
+    }
+    return;
+  }
+
   std::int64_t row = R;
   std::int64_t column = 0;  // bytes into the current added row
   std::int64_t source = 0;  // offset of the run in the added frame
@@ -91,18 +124,8 @@ void blendOverlay(std::span<const std::uint8_t> added, std::span<std::uint8_t> o
     const std::int64_t n = end - start;
     const std::int64_t dst = row * outRow + start;
     const std::int64_t src = source + (start - pos);
-    if (n > 0 && v > 0 && row >= 0 && row < H && dst + n <= outLen && src + n <= addedLen) {
-      if (v >= 255) {
-        std::memcpy(out.data() + dst, added.data() + src, static_cast<std::size_t>(n));
-      } else {
-        const float k = static_cast<float>(v) * kOneOver255;
-        const float kp = 1.0f - k;
-        if (p == 3)
-          blendRun24(added.data() + src, out.data() + dst, n, k, kp);
-        else
-          blendRun16(added.data() + src, out.data() + dst, n, k, kp, ch);
-      }
-    }
+    if (n > 0 && row >= 0 && row < H && dst + n <= outLen && src + n <= addedLen)
+      blendRun(added.data() + src, out.data() + dst, n, v);
     source += c;
     column += c;
     if (column >= addedRow) {
