@@ -70,11 +70,64 @@ struct Frames {
   }
 };
 
+// i x factor + (i + offset) x w for integer i, with factor and w single-
+// precision values of a band row: computed exactly in fixed point (the sum
+// is an integer multiple of the smaller unit of the two floats), which is
+// what extended precision gives too, since the exact sum needs fewer than
+// 64 bits. `exact` is false when the fixed point would not fit.
+struct Linear {
+  long long step = 0, base = 0;
+  int shift = 0;
+  bool exact = false;
+
+  static Linear of(float factor, float w, long long offset, long long maxIndex) {
+    __extension__ using Int128 = __int128;
+    Linear l;
+    if (!(factor >= 0 && w >= 0) || !std::isfinite(factor) || !std::isfinite(w)) return l;
+    int ea = 0, eb = 0;
+    const long long ma = mantissa(factor, &ea), mb = mantissa(w, &eb);
+    int low = 0;
+    if (ma != 0) low = ea;
+    if (mb != 0) low = ma != 0 ? std::min(ea, eb) : eb;
+    const int shift = std::max(0, -low);
+    if (shift > 60 || (ma != 0 && ea + shift > 62) || (mb != 0 && eb + shift > 62)) return l;
+    const Int128 a = ma == 0 ? 0 : static_cast<Int128>(ma) << (ea + shift);
+    const Int128 b = mb == 0 ? 0 : static_cast<Int128>(mb) << (eb + shift);
+    const Int128 step = a + b, base = static_cast<Int128>(offset) * b;
+    const Int128 limit = static_cast<Int128>(1) << 62;
+    const Int128 far = static_cast<Int128>(maxIndex < 0 ? -maxIndex : maxIndex) * step;
+    if (far >= limit || base >= limit || base <= -limit || far + (base < 0 ? -base : base) >= limit) return l;
+    l.step = static_cast<long long>(step);
+    l.base = static_cast<long long>(base);
+    l.shift = shift;
+    l.exact = true;
+    return l;
+  }
+
+  // trunc of the value at i, as a coordinate below `limit`.
+  Coord at(long long i, long long limit) const {
+    const long long v = i * step + base;
+    const long long t = v >= 0 ? v >> shift : -((-v) >> shift);
+    return {t, t >= 0 && t < limit};
+  }
+
+ private:
+  // x = m x 2^e with m an integer of at most 24 bits; 0 for x = 0.
+  static long long mantissa(float x, int* e) {
+    if (x == 0) return 0;
+    int exponent = 0;
+    const float fraction = std::frexp(x, &exponent);
+    *e = exponent - 24;
+    return static_cast<long long>(std::ldexp(fraction, 24));
+  }
+};
+
 // One row (or column) of a band or triangle: the pixels first..last across
 // it, and for rectangle bands the weight and cross factors of the row.
 struct Span {
   long long first = 0, last = -1;
   float w = 0, fx = 0, fy = 0;
+  Linear along;  // the coordinate that changes along a rectangle band's row or column
   bool holds(long long i) const { return i >= first && i <= last; }
 };
 
@@ -123,18 +176,30 @@ void rectangleMode(const Frames& f) {
 
   // The input column of each column band and the input row of each row
   // band do not change along it.
-  const auto columnOf = [&](const Span& s, long long X) { return f.column(X, s.w, s.fx); };
-  const auto rowOf = [&](const Span& s, long long Y) { return f.row(Y, s.w, s.fy); };
+  // Along a row band the column changes, along a column band the row.
+  for (auto* band : {&bottom, &top})
+    for (Span& s : *band) s.along = Linear::of(s.fx, s.w, f.dx, ow);
+  for (auto* band : {&left, &right})
+    for (Span& s : *band) s.along = Linear::of(s.fy, s.w, f.dy, oh);
+  const auto columnOf = [&](const Span& s, long long X) {
+    return s.along.exact ? s.along.at(X, f.iw) : f.column(X, s.w, s.fx);
+  };
+  const auto rowOf = [&](const Span& s, long long Y) {
+    return s.along.exact ? s.along.at(Y, f.ih) : f.row(Y, s.w, s.fy);
+  };
+  const auto leftRightColumn = [&](const Span& s, long long X) { return f.column(X, s.w, s.fx); };
+  const auto rowOfRowBand = [&](const Span& s, long long Y) { return f.row(Y, s.w, s.fy); };
   std::vector<Coord> leftColumn(left.size()), rightColumn(right.size());
-  for (std::size_t X = 0; X < left.size(); ++X) leftColumn[X] = columnOf(left[X], static_cast<long long>(X));
-  for (std::size_t k = 0; k < right.size(); ++k) rightColumn[k] = columnOf(right[k], ow - 1 - static_cast<long long>(k));
+  for (std::size_t X = 0; X < left.size(); ++X) leftColumn[X] = leftRightColumn(left[X], static_cast<long long>(X));
+  for (std::size_t k = 0; k < right.size(); ++k)
+    rightColumn[k] = leftRightColumn(right[k], ow - 1 - static_cast<long long>(k));
 
   const auto leftCount = static_cast<long long>(left.size());
   for (long long Y = 0; Y < oh; ++Y) {
     const Span* b = Y < static_cast<long long>(bottom.size()) ? &bottom[Y] : nullptr;
     const Span* t = !top.empty() && Y >= T ? &top[oh - 1 - Y] : nullptr;
-    const Coord bottomRow = b != nullptr ? rowOf(*b, Y) : Coord{};
-    const Coord topRow = t != nullptr ? rowOf(*t, Y) : Coord{};
+    const Coord bottomRow = b != nullptr ? rowOfRowBand(*b, Y) : Coord{};
+    const Coord topRow = t != nullptr ? rowOfRowBand(*t, Y) : Coord{};
     for (long long X = 0; X < ow; ++X) {
       if (X < leftCount) {
         const Span& s = left[X];
