@@ -235,7 +235,6 @@ HRESULT CTransformNFilter::GenerateOutput() {
 HRESULT CTransformNFilter::EndOfStream(int index) {
   for (CTransformNInputPin* pin : m_pInputs) {
     if (pin->Index() == index || !pin->IsConnected()) continue;
-    CAutoLock state(&m_csFilter);
     if (!pin->EndOfStreamSeen()) return S_OK;
   }
   return m_pOutput->DeliverEndOfStream();

@@ -27,7 +27,9 @@
 //
 // Threading: inputs' streaming threads (Receive, EndOfStream, NewSegment),
 // the worker (frames), the graph's thread (state, connection, settings).
-// Lock order: receive lock, frame lock (the worker's), settings lock. Stop
+// Lock order: filter-state lock, receive lock, frame lock (the worker's),
+// settings lock; the end-of-stream flags are atomic so that an end of stream
+// (under the receive lock) never waits for the filter-state lock. Stop
 // ends the worker before it takes any lock, so the worker never waits for
 // Stop. Transform and FillOutput never run at the same time.
 #pragma once

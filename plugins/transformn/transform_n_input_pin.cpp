@@ -32,7 +32,6 @@ HRESULT CTransformNInputPin::CompleteConnect(IPin* receivePin) {
 }
 
 HRESULT CTransformNInputPin::Active() {
-  CAutoLock state(m_pLock);
   _endOfStream = false;
   return S_OK;
 }
@@ -54,10 +53,7 @@ HRESULT CTransformNInputPin::Receive(IMediaSample* sample) {
 
 HRESULT CTransformNInputPin::EndOfStream() {
   CAutoLock receive(&_filter->m_csReceive);
-  {
-    CAutoLock state(m_pLock);
-    _endOfStream = true;
-  }
+  _endOfStream = true;
   const HRESULT hr = CheckStreaming();
   return hr == S_OK ? _filter->EndOfStream(_index) : hr;
 }

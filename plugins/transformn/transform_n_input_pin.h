@@ -2,6 +2,7 @@
 // go to the filter with the pin's index.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "base_input_pin.h"
@@ -31,10 +32,12 @@ class CTransformNInputPin : public CBaseInputPin {
   std::u16string Id() const override;
 
   int Index() const { return _index; }
-  bool EndOfStreamSeen() const { return _endOfStream; }  // guarded by the filter-state lock
+  bool EndOfStreamSeen() const { return _endOfStream; }
 
  private:
   CTransformNFilter* _filter;  // owns the pin
   int _index;
-  bool _endOfStream = false;
+  // Atomic, not under the filter-state lock: an end of stream holds the
+  // receive lock, which Stop takes while holding the filter-state lock.
+  std::atomic<bool> _endOfStream{false};
 };
