@@ -9,18 +9,25 @@ endfunction()
 # Leaks of system libraries that LeakSanitizer is told to ignore (tools/lsan.supp).
 set(VARZEL_LSAN_ENV "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../tools/lsan.supp:print_suppressions=0")
 
-# varzel_test(NAME name LABEL label SOURCES ... [LIBS ...] [ENV ...])
+# varzel_test(NAME name LABEL label SOURCES ... [LIBS ...] [ENV ...] [XVFB])
 # A GoogleTest executable whose cases are registered with CTest under LABEL.
+# XVFB: each case runs on its own X server (xvfb-run, Qt on xcb); such cases
+# run one at a time so that the servers do not race for a display number.
 function(varzel_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT VARZEL_TESTS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   varzel_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set(extra)
+  if(T_XVFB)
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;${VARZEL_XVFB_RUN}")
+    set(extra RESOURCE_LOCK xvfb)
+  endif()
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV};${VARZEL_LSAN_ENV}"
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV};${VARZEL_LSAN_ENV}" ${extra}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

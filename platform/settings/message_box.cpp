@@ -63,6 +63,10 @@ MessageBoxAnswer messageBox(std::string_view text, std::string_view caption, Mes
     h = handler();
   }
   if (h) return h(text, caption, buttons);
+  return defaultMessageBox(text, caption, buttons);
+}
+
+MessageBoxAnswer defaultMessageBox(std::string_view text, std::string_view caption, MessageBoxButtons buttons) {
   MessageBoxAnswer answer = defaultAnswer(buttons);
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
                static_cast<int>(text.size()), text.data());

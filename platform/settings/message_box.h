@@ -21,6 +21,9 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 
 MessageBoxAnswer messageBox(std::string_view text, std::string_view caption, MessageBoxButtons buttons);
 
+// What messageBox does without a handler (for handlers that cannot show a dialog).
+MessageBoxAnswer defaultMessageBox(std::string_view text, std::string_view caption, MessageBoxButtons buttons);
+
 // A native window: an X11 window id; 0 is none. Four bytes on the wire.
 using WindowHandle = std::uintptr_t;
 

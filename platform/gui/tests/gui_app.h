@@ -1,0 +1,51 @@
+// Helpers for the GUI tests: a QApplication per test, and driving a modal
+// dialog from a timer while the code under test waits in it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace vz_gui_test {
+
+inline std::unique_ptr<QApplication> makeApplication() {
+  static int argc = 1;
+  static char name[] = "gui_test";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QApplication>(argc, argv);
+}
+
+// The first visible top-level widget of type T, or null.
+template <class T>
+T* findTopLevel() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
+  return nullptr;
+}
+
+// Runs `drive` on the first visible T once it shows (looking for a second);
+// a watchdog closes it if it is still open ten seconds later, so that a
+// failed drive cannot hang the test.
+template <class T>
+void whenShown(std::function<void(T*)> drive, int tries = 50) {
+  QTimer::singleShot(tries == 50 ? 0 : 20, [drive, tries] {
+    if (T* t = findTopLevel<T>()) {
+      QTimer::singleShot(10000, t, [t] {
+        ADD_FAILURE() << "dialog left open";
+        t->close();
+      });
+      drive(t);
+    } else if (tries > 0) {
+      whenShown<T>(drive, tries - 1);
+    } else {
+      ADD_FAILURE() << "dialog not shown";
+    }
+  });
+}
+
+}  // namespace vz_gui_test

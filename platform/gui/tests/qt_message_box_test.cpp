@@ -1,0 +1,108 @@
+// The Qt message-box handler: the buttons each set shows, the answer each
+// button gives, UTF-8 texts, callers on other threads, and no application.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QEventLoop>
+#include <QMessageBox>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "gui_app.h"
+#include "qt_message_box.h"
+
+namespace {
+
+using platform::MessageBoxAnswer;
+using platform::MessageBoxButtons;
+using vz_gui_test::whenShown;
+
+struct BoxCase {
+  const char* name;
+  MessageBoxButtons buttons;
+  QMessageBox::StandardButtons shown;
+  QMessageBox::StandardButton click;  // NoButton: close the box instead
+  MessageBoxAnswer answer;
+};
+void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
+
+class QtMessageBox : public ::testing::TestWithParam<BoxCase> {
+ protected:
+  void SetUp() override {
+    _app = vz_gui_test::makeApplication();
+    _previous = platform::gui::installMessageBoxHandler();
+  }
+  void TearDown() override {
+    platform::setMessageBoxHandler(_previous);
+    _app.reset();
+  }
+
+  // Answers the shown box with the case's button, checking what it shows.
+  static void answerWith(const BoxCase& c) {
+    whenShown<QMessageBox>([c](QMessageBox* box) {
+      EXPECT_EQ(box->text(), QString::fromUtf8("保存できません: ü"));
+      EXPECT_EQ(box->windowTitle(), QString::fromUtf8("設定"));
+      QMessageBox::StandardButtons shown;
+      for (QAbstractButton* b : box->buttons()) shown |= box->standardButton(b);
+      EXPECT_EQ(shown, c.shown);
+      if (c.click == QMessageBox::NoButton)
+        box->close();
+      else
+        box->button(c.click)->click();
+    });
+  }
+
+  std::unique_ptr<QApplication> _app;
+  platform::MessageBoxHandler _previous;
+};
+
+TEST_P(QtMessageBox, ShowsTheSetAndAnswersTheButton) {
+  const BoxCase& c = GetParam();
+  answerWith(c);
+  EXPECT_EQ(platform::messageBox("保存できません: ü", "設定", c.buttons), c.answer);
+}
+
+using B = QMessageBox;
+INSTANTIATE_TEST_SUITE_P(
+    Sets, QtMessageBox,
+    ::testing::Values(
+        BoxCase{"Ok", MessageBoxButtons::Ok, B::Ok, B::Ok, MessageBoxAnswer::Ok},
+        BoxCase{"OkCancel", MessageBoxButtons::OkCancel, B::Ok | B::Cancel, B::Cancel, MessageBoxAnswer::Cancel},
+        BoxCase{"AbortRetryIgnore", MessageBoxButtons::AbortRetryIgnore, B::Abort | B::Retry | B::Ignore, B::Retry,
+                MessageBoxAnswer::Retry},
+        BoxCase{"YesNoCancel", MessageBoxButtons::YesNoCancel, B::Yes | B::No | B::Cancel, B::No,
+                MessageBoxAnswer::No},
+        BoxCase{"YesNo", MessageBoxButtons::YesNo, B::Yes | B::No, B::Yes, MessageBoxAnswer::Yes},
+        BoxCase{"RetryCancel", MessageBoxButtons::RetryCancel, B::Retry | B::Cancel, B::Retry,
+                MessageBoxAnswer::Retry},
+        BoxCase{"ClosedYesNoCancel", MessageBoxButtons::YesNoCancel, B::Yes | B::No | B::Cancel, B::NoButton,
+                MessageBoxAnswer::Cancel},
+        BoxCase{"ClosedAbortRetryIgnore", MessageBoxButtons::AbortRetryIgnore, B::Abort | B::Retry | B::Ignore,
+                B::NoButton, MessageBoxAnswer::Abort}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+class QtMessageBoxThread : public QtMessageBox {};
+
+TEST_F(QtMessageBoxThread, CallerOnAnotherThreadGetsTheAnswer) {
+  answerWith({"", MessageBoxButtons::RetryCancel, B::Retry | B::Cancel, B::Cancel, MessageBoxAnswer::Cancel});
+  std::atomic<MessageBoxAnswer> answer{MessageBoxAnswer::Ok};
+  QEventLoop loop;
+  std::thread caller([&] {
+    answer = platform::messageBox("保存できません: ü", "設定", MessageBoxButtons::RetryCancel);
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  caller.join();
+  EXPECT_EQ(answer, MessageBoxAnswer::Cancel);
+}
+
+TEST(QtMessageBoxNoApplication, AnswersAsWithoutAHandler) {
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  const auto previous = platform::gui::installMessageBoxHandler();
+  EXPECT_EQ(platform::messageBox("text", "caption", MessageBoxButtons::AbortRetryIgnore), MessageBoxAnswer::Abort);
+  platform::setMessageBoxHandler(previous);
+}
+
+}  // namespace
