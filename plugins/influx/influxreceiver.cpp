@@ -8,6 +8,7 @@
 
 #include "mediatypetext.h"
 #include "stream_io.h"
+#include "zetext.h"
 #include "zenetwork.h"
 
 using platform::com::readBytes;
@@ -349,10 +350,10 @@ void InfluxReceiver::reopen(Change change) {
 
 uint32_t InfluxReceiver::bodySize() {
   uint32_t size = 1 + 4 + 16 + 4 + 1 + 2 + 4 + 4 + 28 + 72 + 4;
-  size += std::min<uint32_t>(static_cast<uint32_t>(std::strlen(_receiver.getAddress().c_str())), kMaxAddressLength);
+  size += std::min<uint32_t>(static_cast<uint32_t>(std::strlen(textOf(_receiver.getAddress()))), kMaxAddressLength);
   const uint32_t n = std::min(_receiver.getNumRejectionAddress(), kMaxRejections);
   for (uint32_t i = 0; i < n; ++i)
-    size += 4 + std::min<uint32_t>(static_cast<uint32_t>(std::strlen(_receiver.getRejectionAddress(i).c_str())),
+    size += 4 + std::min<uint32_t>(static_cast<uint32_t>(std::strlen(textOf(_receiver.getRejectionAddress(i)))),
                                    kMaxAddressLength);
   Guard types(_typeLock);
   return size + _settled.get().cbFormat;
@@ -367,15 +368,15 @@ HRESULT InfluxReceiver::saveBody(IStream* stream) {
   {
     Guard net(_netLock);
     const zeString address = _receiver.getAddress();
-    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(address.c_str())), kMaxAddressLength);
-    out(n).bytes(address.c_str(), n)(uint8_t{0});
+    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(textOf(address))), kMaxAddressLength);
+    out(n).bytes(textOf(address), n)(uint8_t{0});
     out(uint16_t(_receiver.getPort()))(uint32_t(_receiver.getTimeToLive()));
     const uint32_t count = std::min(_receiver.getNumRejectionAddress(), kMaxRejections);
     out(count);
     for (uint32_t i = 0; i < count; ++i) {
       const zeString a = _receiver.getRejectionAddress(i);
-      const uint32_t k = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(a.c_str())), kMaxAddressLength);
-      out(k).bytes(a.c_str(), k);
+      const uint32_t k = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(textOf(a))), kMaxAddressLength);
+      out(k).bytes(textOf(a), k);
     }
   }
   {
@@ -555,7 +556,7 @@ HRESULT InfluxReceiver::getMediaTypeString(char* text) {
 
 HRESULT InfluxReceiver::getSenderAddress(char* address) {
   if (address == nullptr) return S_OK;
-  copyText(address, _receiver.getSenderAddress().c_str(), 1024);
+  copyText(address, textOf(_receiver.getSenderAddress()), 1024);
   return S_OK;
 }
 
@@ -563,7 +564,7 @@ HRESULT InfluxReceiver::getAddress(char* address) {
   if (address == nullptr) return S_OK;
   Guard net(_netLock);
   const zeString a = _receiver.getAddress();
-  copyText(address, a.c_str()[0] == '\0' ? "-" : a.c_str(), 1024);
+  copyText(address, textOf(a)[0] == '\0' ? "-" : textOf(a), 1024);
   return S_OK;
 }
 
@@ -571,7 +572,7 @@ HRESULT InfluxReceiver::setAddress(const char* address) {
   if (address == nullptr || address[0] == '\0' || std::strlen(address) > kMaxAddressLength) return S_OK;
   {
     Guard net(_netLock);
-    if (std::strcmp(_receiver.getAddress().c_str(), address) == 0) return S_OK;
+    if (std::strcmp(textOf(_receiver.getAddress()), address) == 0) return S_OK;
   }
   reopen([&] { _receiver.setAddress(zeString(address)); });
   return S_OK;
@@ -615,7 +616,7 @@ HRESULT InfluxReceiver::getNumRejectionAddress(unsigned* v) {
 
 HRESULT InfluxReceiver::getRejectionAddress(unsigned i, char* address) {
   if (address == nullptr || i >= _receiver.getNumRejectionAddress()) return S_OK;
-  copyText(address, _receiver.getRejectionAddress(i).c_str(), 1024);
+  copyText(address, textOf(_receiver.getRejectionAddress(i)), 1024);
   return S_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include "mediasamplemessage.h"
 #include "stream_io.h"
+#include "zetext.h"
 #include "zenetwork.h"
 
 using platform::com::readBytes;
@@ -141,13 +142,13 @@ void OutfluxSender::onStop() {
 HRESULT OutfluxSender::saveBody(IStream* stream) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   const zeString& address = _sender.getAddress();
-  const uint32_t addressLength = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(address.c_str())), kMaxAddressLength);
+  const uint32_t addressLength = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(textOf(address))), kMaxAddressLength);
   Writer w{stream};
   w(_enable.load())(_userDataLength).bytes(_userData, _userDataLength);
   w(int32_t(_accepted.getType()))(int32_t(_accepted.getVideoFormat()))(int32_t(_accepted.getVideoResolution()));
   w(int32_t(_accepted.getAudioFormat()))(int32_t(_accepted.getAudioFrequency()))(int32_t(_accepted.getAudioStereo()));
   w(int32_t(_accepted.getAudioBitCount()));
-  w(addressLength).bytes(address.c_str(), addressLength)(uint8_t{0});
+  w(addressLength).bytes(textOf(address), addressLength)(uint8_t{0});
   w(uint16_t(_sender.getPort()))(uint32_t(_sender.getTimeToLive()))(uint32_t(_sender.getPacketSize()));
   w(uint32_t(_sender.getMaximumTransmissionRate()))(uint32_t(_sender.getTransmissionCount()));
   w(uint32_t(_sender.getSystemBufferSize()))(float(_sender.getClockMinimumInterval()));
@@ -302,7 +303,7 @@ VZ_PRESET(AudioBitCount, MediaTypePreset::bitsUnknown)
 HRESULT OutfluxSender::getAddress(char* address) {
   if (address == nullptr) return S_OK;
   const zeString current = _sender.getAddress();
-  const char* text = current.c_str();
+  const char* text = textOf(current);
   if (text[0] == '\0') text = "-";
   const size_t n = std::min<size_t>(std::strlen(text), kMaxAddressLength);
   std::memcpy(address, text, n);
@@ -314,7 +315,7 @@ HRESULT OutfluxSender::setAddress(const char* address) {
   if (address == nullptr || address[0] == '\0') return S_OK;
   if (std::strlen(address) > kMaxAddressLength) return S_OK;  // beyond what callers and settings hold
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  if (std::strcmp(_sender.getAddress().c_str(), address) == 0) return S_OK;
+  if (std::strcmp(textOf(_sender.getAddress()), address) == 0) return S_OK;
   // A different address reopens the sender even when it was closed before.
   _sender.close();
   _sender.setAddress(zeString(address));
