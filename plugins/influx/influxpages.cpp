@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fluxcompage.h"
 #include "fluxpagewidgets.h"
 #include "fluxpropertypage.h"
 #include "ivzinflux.h"
@@ -33,74 +34,6 @@ QLabel* monitorRow(QWidget* page, QGridLayout* grid, const char* labelId, const 
   if (unit != nullptr) grid->addWidget(new QLabel(utf8(unit), page), row, 2);
   return value;
 }
-
-// Communication: address, port, time to live; socket and streaming every 100 ms.
-class ComPage final : public FluxPropertyPage<IvzInflux> {
- public:
-  ComPage() : FluxPropertyPage(u"通信設定", 100) {}
-
- protected:
-  void onConnect() override {
-    char address[1024] = {};
-    _filter->getAddress(address);
-    _address = address;
-    _filter->getPort(&_port);
-    _filter->getTimeToLive(&_ttl);
-  }
-
-  QWidget* build(QWidget* parent) override {
-    auto* page = new QWidget(parent);
-    auto* grid = new QGridLayout(page);
-    grid->addWidget(label(page, "1002", utf8("アドレス")), 0, 0);
-    auto* address = new QLineEdit(QString::fromStdString(_address), page);
-    address->setObjectName("1005");
-    address->setMaxLength(1023);
-    grid->addWidget(address, 0, 1);
-    grid->addWidget(label(page, "1003", utf8("ポート番号")), 1, 0);
-    _portEdit = numberEdit(page, "1006", _port, 1, 65535);
-    grid->addWidget(_portEdit, 1, 1);
-    grid->addWidget(label(page, "1004", utf8("ホップカウント（TTL）")), 2, 0);
-    _ttlEdit = numberEdit(page, "1007", _ttl, 0, 255);
-    grid->addWidget(_ttlEdit, 2, 1);
-    grid->addWidget(label(page, "1042", utf8("モニタ")), 3, 0);
-    _socket = monitorRow(page, grid, "1043", "ソケットオープン", "1044", nullptr);
-    _streaming = monitorRow(page, grid, "1040", "ストリーミング", "1046", nullptr);
-    grid->setRowStretch(grid->rowCount(), 1);
-    QObject::connect(address, &QLineEdit::textChanged, page, [this](const QString& t) {
-      _address = t.toStdString();
-      markDirty();
-    });
-    for (QLineEdit* e : {_portEdit.data(), _ttlEdit.data()})
-      QObject::connect(e, &QLineEdit::textChanged, page, [this] { markDirty(); });
-    return page;
-  }
-
-  HRESULT onApply() override {
-    long long port = _port, ttl = _ttl;
-    if (_portEdit && (!numberOf(_portEdit, &port) || !numberOf(_ttlEdit, &ttl))) return E_INVALIDARG;
-    _port = static_cast<unsigned short>(port);
-    _ttl = static_cast<ULONG>(ttl);
-    _filter->setAddress(_address.c_str());
-    _filter->setPort(_port);
-    _filter->setTimeToLive(_ttl);
-    return S_OK;
-  }
-
-  void onTimer() override {
-    bool open = false, streaming = false;
-    _filter->isSocketOpen(&open);
-    _filter->isStreaming(&streaming);
-    _socket->setText(utf8(open ? "成功" : "失敗"));
-    _streaming->setText(utf8(streaming ? "実行中" : "停止中"));
-  }
-
- private:
-  std::string _address;
-  unsigned short _port = 0;
-  ULONG _ttl = 0;
-  QPointer<QLineEdit> _portEdit, _ttlEdit;
-  QPointer<QLabel> _socket, _streaming;
-};
 
 // Output media type: the connect-with-received-type switch and the preset;
 // the received type and whether it matches the pin's every 1000 ms.
@@ -378,7 +311,9 @@ class AddInfoPage final : public FluxPropertyPage<IvzInflux> {
 }  // namespace
 
 HRESULT createInfluxComPage(IUnknown* outer, REFIID riid, void** ppv) {
-  return platform::com::createInstance<ComPage>(outer, riid, ppv);
+  if (ppv != nullptr) *ppv = nullptr;
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  return platform::com::newObject<FluxComPage<IvzInflux>>(riid, ppv, u"通信設定", "失敗");
 }
 HRESULT createInfluxMediaPage(IUnknown* outer, REFIID riid, void** ppv) {
   return platform::com::createInstance<MediaPage>(outer, riid, ppv);

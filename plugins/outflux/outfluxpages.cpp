@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fluxcompage.h"
 #include "fluxpagewidgets.h"
 #include "fluxpropertypage.h"
 #include "ivzoutflux.h"
@@ -18,73 +19,6 @@ using namespace fluxpage;
 namespace {
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
-
-// Communication: address, port, time to live; socket state every 100 ms.
-class ComPage final : public FluxPropertyPage<IvzOutflux> {
- public:
-  ComPage() : FluxPropertyPage(u"通信設定", 100) {}
-
- protected:
-  void onConnect() override {
-    char address[1024] = {};
-    _filter->getAddress(address);
-    _address = address;
-    _filter->getPort(&_port);
-    _filter->getTimeToLive(&_ttl);
-  }
-
-  QWidget* build(QWidget* parent) override {
-    auto* page = new QWidget(parent);
-    auto* grid = new QGridLayout(page);
-    grid->addWidget(label(page, "1002", utf8("アドレス")), 0, 0);
-    auto* address = new QLineEdit(QString::fromStdString(_address), page);
-    address->setObjectName("1005");
-    address->setMaxLength(1023);
-    grid->addWidget(address, 0, 1);
-    grid->addWidget(label(page, "1003", utf8("ポート番号")), 1, 0);
-    _portEdit = numberEdit(page, "1006", _port, 1, 65535);
-    grid->addWidget(_portEdit, 1, 1);
-    grid->addWidget(label(page, "1004", utf8("ホップカウント（TTL）")), 2, 0);
-    _ttlEdit = numberEdit(page, "1007", _ttl, 0, 255);
-    grid->addWidget(_ttlEdit, 2, 1);
-    grid->addWidget(label(page, "1042", utf8("モニタ")), 3, 0);
-    grid->addWidget(label(page, "1043", utf8("ソケットオープン")), 4, 0);
-    _socket = label(page, "1044", QString());
-    grid->addWidget(_socket, 4, 1);
-    grid->setRowStretch(5, 1);
-    QObject::connect(address, &QLineEdit::textChanged, page, [this](const QString& t) {
-      _address = t.toStdString();
-      markDirty();
-    });
-    for (QLineEdit* e : {_portEdit, _ttlEdit}) QObject::connect(e, &QLineEdit::textChanged, page, [this] { markDirty(); });
-    return page;
-  }
-
-  HRESULT onApply() override {
-    long long port = _port, ttl = _ttl;
-    if (_portEdit != nullptr && (!numberOf(_portEdit, &port) || !numberOf(_ttlEdit, &ttl))) return E_INVALIDARG;
-    _port = static_cast<unsigned short>(port);
-    _ttl = static_cast<ULONG>(ttl);
-    _filter->setAddress(_address.c_str());
-    _filter->setPort(_port);
-    _filter->setTimeToLive(_ttl);
-    return S_OK;
-  }
-
-  void onTimer() override {
-    bool open = false;
-    _filter->isSocketOpen(&open);
-    _socket->setText(utf8(open ? "成功" : "停止"));
-  }
-
- private:
-  std::string _address;
-  unsigned short _port = 0;
-  ULONG _ttl = 0;
-  QPointer<QLineEdit> _portEdit;
-  QPointer<QLineEdit> _ttlEdit;
-  QPointer<QLabel> _socket;
-};
 
 // Input media type: the accepted preset.
 class MediaPage final : public FluxPropertyPage<IvzOutflux> {
@@ -307,7 +241,9 @@ class UserPage final : public FluxPropertyPage<IvzOutflux> {
 }  // namespace
 
 HRESULT createOutfluxComPage(IUnknown* outer, REFIID riid, void** ppv) {
-  return platform::com::createInstance<ComPage>(outer, riid, ppv);
+  if (ppv != nullptr) *ppv = nullptr;
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  return platform::com::newObject<FluxComPage<IvzOutflux>>(riid, ppv, u"通信設定", "停止");
 }
 HRESULT createOutfluxMediaPage(IUnknown* outer, REFIID riid, void** ppv) {
   return platform::com::createInstance<MediaPage>(outer, riid, ppv);
