@@ -32,6 +32,9 @@ FilterGraph::FilterGraph() : _video(unknown(), *this), _seeking(unknown(), *this
 }
 
 FilterGraph::~FilterGraph() {
+  // Keeps the count above zero while the filters leave, so that a filter
+  // querying the graph now cannot destroy it a second time.
+  AddRef();
   std::lock_guard guard(_graphLock);
   if (_state != State::Stopped) stopFilters();
   for (const Entry& e : _entries) {
