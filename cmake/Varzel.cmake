@@ -9,10 +9,15 @@ endfunction()
 # Leaks of system libraries that LeakSanitizer is told to ignore (tools/lsan.supp).
 set(VARZEL_LSAN_ENV "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../tools/lsan.supp:print_suppressions=0")
 
+# Prefix for tests that need an X display: $DISPLAY when set (tools/test runs
+# the suite on one virtual server), else a private one.
+set(VARZEL_XVFB_RUN ${CMAKE_CURRENT_LIST_DIR}/../tools/with-display)
+
 # varzel_test(NAME name LABEL label SOURCES ... [LIBS ...] [ENV ...] [XVFB])
 # A GoogleTest executable whose cases are registered with CTest under LABEL.
-# XVFB: each case runs on its own X server (xvfb-run, Qt on xcb); such cases
-# run one at a time so that the servers do not race for a display number.
+# ENV entries and the leak suppressions reach each case through `env` (the
+# test discovery cannot carry a list of variables). XVFB: the cases need an
+# X display (Qt on xcb) and run one at a time, since they share the pointer.
 function(varzel_test)
   cmake_parse_arguments(T "XVFB" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT VARZEL_TESTS)
@@ -21,13 +26,15 @@ function(varzel_test)
   add_executable(${T_NAME} ${T_SOURCES})
   varzel_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set(launcher env ${VARZEL_LSAN_ENV} ${T_ENV})
   set(extra)
   if(T_XVFB)
-    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;${VARZEL_XVFB_RUN}")
+    list(APPEND launcher QT_QPA_PLATFORM=xcb ${VARZEL_XVFB_RUN})
     set(extra RESOURCE_LOCK xvfb)
   endif()
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV};${VARZEL_LSAN_ENV}" ${extra}
+    PROPERTIES LABELS ${T_LABEL} ${extra}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -41,7 +48,3 @@ function(varzel_benchmark)
   varzel_warnings(${B_NAME})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
-
-# Prefix for tests that need an X display: a virtual server that does not
-# reset when its last client leaves (a reset makes the next connection fail).
-set(VARZEL_XVFB_RUN xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")

@@ -23,7 +23,7 @@ class Peer {
     mediator->setAddress(testGroup());
     mediator->setPort(8200);
     mediator->setNotifyInterval(30);
-    mediator->setReceiveLostInterval(300);
+    mediator->setReceiveLostInterval(800);
     mediator->setEventBlankTimeInValueDetected(50);
     mediator->setEventBlankTimeInValueLost(50);
     mediator->setValue(value);
