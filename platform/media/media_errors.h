@@ -51,5 +51,6 @@ inline constexpr LONG EC_COMPLETE = 0x01;         // a renderer saw the end of i
 inline constexpr LONG EC_USERABORT = 0x02;        // the user closed the video window
 inline constexpr LONG EC_ERRORABORT = 0x03;       // streaming stopped on an error; p1 the result
 inline constexpr LONG EC_STREAM_ERROR_STOPPED = 0x06;
+inline constexpr LONG EC_QUALITY_CHANGE = 0x0B;       // a filter began dropping frames
 inline constexpr LONG EC_STATE_CHANGE = 0x32;     // p1 the new state
 inline constexpr LONG EC_USER = 0x8000;           // first code of the application's own events

@@ -57,6 +57,8 @@ inline constexpr GUID MEDIATYPE_Stream = platform::com::guid("{E436EB83-524F-11C
 // Subtypes.
 inline constexpr GUID MEDIASUBTYPE_NULL = GUID_NULL;
 inline constexpr GUID MEDIASUBTYPE_None = platform::com::guid("{E436EB8E-524F-11CE-9F53-0020AF0BA770}");
+inline constexpr GUID MEDIASUBTYPE_RGB1 = platform::com::guid("{E436EB78-524F-11CE-9F53-0020AF0BA770}");
+inline constexpr GUID MEDIASUBTYPE_RGB4 = platform::com::guid("{E436EB79-524F-11CE-9F53-0020AF0BA770}");
 inline constexpr GUID MEDIASUBTYPE_RGB8 = platform::com::guid("{E436EB7A-524F-11CE-9F53-0020AF0BA770}");
 inline constexpr GUID MEDIASUBTYPE_RGB565 = platform::com::guid("{E436EB7B-524F-11CE-9F53-0020AF0BA770}");
 inline constexpr GUID MEDIASUBTYPE_RGB555 = platform::com::guid("{E436EB7C-524F-11CE-9F53-0020AF0BA770}");

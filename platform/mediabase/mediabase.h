@@ -1,0 +1,22 @@
+// Every base class for writing filters.
+#pragma once
+
+#include "am_thread.h"
+#include "base_filter.h"
+#include "base_input_pin.h"
+#include "base_output_pin.h"
+#include "base_pin.h"
+#include "base_property_page.h"
+#include "base_renderer.h"
+#include "crit_sec.h"
+#include "filter_factory.h"
+#include "media_sample.h"
+#include "media_type.h"
+#include "mem_allocator.h"
+#include "persist_stream.h"
+#include "pos_pass_thru.h"
+#include "source.h"
+#include "source_stream.h"
+#include "trans_in_place_filter.h"
+#include "transform_filter.h"
+#include "unknown_base.h"

@@ -1,0 +1,54 @@
+// The memory allocator of a pin connection: a fixed set of samples over one
+// aligned block, handed out by GetBuffer and returned when their last
+// reference goes.
+//
+// States: decommitted -> Commit -> committed -> Decommit -> decommitted.
+// GetBuffer waits while every sample is out; Decommit wakes it with
+// VFW_E_NOT_COMMITTED (so a streaming thread never stays blocked across a
+// Stop). The memory goes when decommitted and every sample is back. Each
+// sample out holds a reference on the allocator.
+//
+// Threading: any thread; one mutex guards everything below.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "filter_interfaces.h"
+#include "unknown_base.h"
+
+class CMediaSample;
+
+class CMemAllocator : public CUnknown, public IMemAllocator {
+ public:
+  // The most memory one allocator hands out (all buffers together).
+  static constexpr std::size_t kMaxTotalBytes = std::size_t{1} << 31;
+
+  explicit CMemAllocator(const char* name = "CMemAllocator", HRESULT* phr = nullptr);
+  ~CMemAllocator() override;
+
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  // Buffers below 1 count as 1; cbAlign must be a power of two (0 counts as 1).
+  HRESULT SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
+  HRESULT GetProperties(ALLOCATOR_PROPERTIES* props) override;
+  HRESULT Commit() override;
+  HRESULT Decommit() override;
+  HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop, DWORD flags) override;
+  HRESULT ReleaseBuffer(IMediaSample* sample) override;
+
+ private:
+  void freeMemoryLocked();
+
+  std::mutex _mutex;
+  std::condition_variable _freed;
+  ALLOCATOR_PROPERTIES _props{};
+  bool _propsSet = false;
+  bool _committed = false;
+  std::unique_ptr<BYTE[]> _memory;
+  std::vector<std::unique_ptr<CMediaSample>> _samples;  // all samples while allocated
+  std::vector<CMediaSample*> _free;                     // those not out
+};
