@@ -1,5 +1,6 @@
 // Every property page of both filters opens in the property frame and Apply
-// changes the filter. The filters' cores stand in for the filters.
+// changes the filter. Filters and pages come from the plug-in modules.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,10 +20,8 @@
 #include "com_ptr.h"
 #include "module.h"
 #include "gui_app.h"
-#include "influxpages.h"
-#include "influxreceiver.h"
-#include "outfluxpages.h"
-#include "outfluxsender.h"
+#include "ivzinflux.h"
+#include "ivzoutflux.h"
 #include "property_frame.h"
 #include "runtime.h"
 
@@ -30,40 +29,18 @@ namespace {
 
 using namespace platform::com;
 
-// A core answering IUnknown and its control interface, counted.
-template <class Core, class I>
-class Target final : public Core {
- public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    if (!(riid == IID_IUnknown) && !(riid == I::iid)) return E_NOINTERFACE;
-    *ppv = static_cast<I*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++_refs; }
-  ULONG Release() override { return --_refs; }  // lives on the test's stack
-  std::atomic<ULONG> _refs{0};
-};
-
-using OutTarget = Target<OutfluxSender, IvzOutflux>;
-using InTarget = Target<InfluxReceiver, IvzInflux>;
-
-class PageFactory final : public ComObject<IClassFactory> {
- public:
-  explicit PageFactory(CreateFunction create) : _create(create) {}
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override { return _create(outer, riid, ppv); }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-
- private:
-  CreateFunction _create;
-};
+// Registers a plug-in module through its own entry point.
+void registerModule(const char* path) {
+  void* module = dlopen(path, RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
+  ASSERT_NE(reg, nullptr);
+  ASSERT_EQ(reg(), S_OK);
+}
 
 struct PageCase {
   const char* name;
   CLSID page;
-  CreateFunction create;
   bool influx;
   std::function<void(QWidget*)> edit;        // changes the page's controls
   std::function<bool(IUnknown*)> applied;    // the filter shows the change
@@ -77,8 +54,8 @@ W* child(QWidget* page, const char* id) {
   return w;
 }
 
-IvzOutflux* out(IUnknown* u) { return static_cast<IvzOutflux*>(static_cast<OutTarget*>(u)); }
-IvzInflux* in(IUnknown* u) { return static_cast<IvzInflux*>(static_cast<InTarget*>(u)); }
+ComPtr<IvzOutflux> out(IUnknown* u) { return ComPtr<IUnknown>(u).as<IvzOutflux>(); }
+ComPtr<IvzInflux> in(IUnknown* u) { return ComPtr<IUnknown>(u).as<IvzInflux>(); }
 
 class PropertyPages : public ::testing::TestWithParam<PageCase> {};
 
@@ -86,14 +63,18 @@ TEST_P(PropertyPages, OpensInTheFrameAndApplyChangesTheFilter) {
   SKIP_OUTSIDE_NETNS();  // the filters open their sockets
   const PageCase& c = GetParam();
   auto app = vz_gui_test::makeApplication();
-  ComPtr<IClassFactory> factory;
-  newObject<PageFactory>(IID_IClassFactory, factory.putVoid(), c.create);
-  const DWORD cookie = registerLocalClass(c.page, factory.get());
-  OutTarget sender;
-  InTarget receiver;
-  IUnknown* object = c.influx ? static_cast<IUnknown*>(static_cast<IvzInflux*>(&receiver))
-                              : static_cast<IUnknown*>(static_cast<IvzOutflux*>(&sender));
-  if (c.influx) receiver.addRejectionAddress("198.18.0.77");
+  static bool registered = false;
+  if (!registered) {
+    registerModule(VZ_OUTFLUX_MODULE);
+    registerModule(VZ_INFLUX_MODULE);
+    registered = true;
+  }
+  ComPtr<IUnknown> filter;
+  ASSERT_EQ(CoCreateInstance(c.influx ? CLSID_Influx : CLSID_Outflux, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             filter.putVoid()),
+            S_OK);
+  IUnknown* object = filter.get();
+  if (c.influx) in(object)->addRejectionAddress("198.18.0.77");
   bool shown = false;
   vz_gui_test::whenShown<QDialog>([&](QDialog* d) {
     shown = true;
@@ -108,7 +89,6 @@ TEST_P(PropertyPages, OpensInTheFrameAndApplyChangesTheFilter) {
   EXPECT_EQ(OleCreatePropertyFrame(0, 10, 10, nullptr, 1, objects, 1, &c.page, 0, 0, nullptr), S_OK);
   EXPECT_TRUE(shown);
   EXPECT_TRUE(c.applied(object)) << c.name;
-  revokeLocalClass(cookie);
 }
 
 void setText(QWidget* page, const char* id, const char* text) { child<QLineEdit>(page, id)->setText(text); }
@@ -116,7 +96,7 @@ void setText(QWidget* page, const char* id, const char* text) { child<QLineEdit>
 INSTANTIATE_TEST_SUITE_P(
     All, PropertyPages,
     ::testing::Values(
-        PageCase{"OutfluxCom", CLSID_OutfluxComProp, &createOutfluxComPage, false,
+        PageCase{"OutfluxCom", CLSID_OutfluxComProp, false,
                  [](QWidget* p) { setText(p, "1006", "9123"); },
                  [](IUnknown* u) {
                    unsigned short port = 0;
@@ -124,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return port == 9123;
                  }},
         // A port outside 1..65535 is refused: Apply fails, nothing changes.
-        PageCase{"OutfluxComBadPort", CLSID_OutfluxComProp, &createOutfluxComPage, false,
+        PageCase{"OutfluxComBadPort", CLSID_OutfluxComProp, false,
                  [](QWidget* p) {
                    setText(p, "1006", "70000");
                    setText(p, "1007", "4");
@@ -136,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    out(u)->getTimeToLive(&ttl);
                    return port == 8000 && ttl == 1;
                  }},
-        PageCase{"OutfluxMedia", CLSID_OutfluxMediaProp, &createOutfluxMediaPage, false,
+        PageCase{"OutfluxMedia", CLSID_OutfluxMediaProp, false,
                  [](QWidget* p) {
                    child<QAbstractButton>(p, "1020")->click();  // video
                    EXPECT_TRUE(child<QComboBox>(p, "1025")->isEnabled());
@@ -149,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                    out(u)->getVideoResolution(&resolution);
                    return kind == 0 && resolution == 17;
                  }},
-        PageCase{"OutfluxFrame", CLSID_OutfluxFrameProp, &createOutfluxFramePage, false,
+        PageCase{"OutfluxFrame", CLSID_OutfluxFrameProp, false,
                  [](QWidget* p) {
                    EXPECT_EQ(child<QLineEdit>(p, "1011")->text(), "10240");
                    setText(p, "1011", "2048");
@@ -159,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                    out(u)->getMaximumTransmissionRate(&rate);
                    return rate == 2097152;
                  }},
-        PageCase{"OutfluxUser", CLSID_OutfluxUserProp, &createOutfluxUserPage, false,
+        PageCase{"OutfluxUser", CLSID_OutfluxUserProp, false,
                  [](QWidget* p) { child<QPlainTextEdit>(p, "1010")->setPlainText("abc"); },
                  [](IUnknown* u) {
                    BYTE data[64] = {};
@@ -167,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    out(u)->getUserData(data, &length);
                    return length == 4 && data[2] == 'c' && data[3] == 0;
                  }},
-        PageCase{"OutfluxUserLong", CLSID_OutfluxUserProp, &createOutfluxUserPage, false,
+        PageCase{"OutfluxUserLong", CLSID_OutfluxUserProp, false,
                  [](QWidget* p) { child<QPlainTextEdit>(p, "1010")->setPlainText(QString(100, 'x')); },
                  [](IUnknown* u) {
                    BYTE data[64] = {};
@@ -175,21 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
                    out(u)->getUserData(data, &length);
                    return length == 64;
                  }},
-        PageCase{"InfluxCom", CLSID_InfluxComProp, &createInfluxComPage, true,
+        PageCase{"InfluxCom", CLSID_InfluxComProp, true,
                  [](QWidget* p) { setText(p, "1007", "7"); },
                  [](IUnknown* u) {
                    ULONG ttl = 0;
                    in(u)->getTimeToLive(&ttl);
                    return ttl == 7;
                  }},
-        PageCase{"InfluxComBadTtl", CLSID_InfluxComProp, &createInfluxComPage, true,
+        PageCase{"InfluxComBadTtl", CLSID_InfluxComProp, true,
                  [](QWidget* p) { setText(p, "1007", "256"); },
                  [](IUnknown* u) {
                    ULONG ttl = 0;
                    in(u)->getTimeToLive(&ttl);
                    return ttl == 1;
                  }},
-        PageCase{"InfluxMedia", CLSID_InfluxMediaProp, &createInfluxMediaPage, true,
+        PageCase{"InfluxMedia", CLSID_InfluxMediaProp, true,
                  [](QWidget* p) {
                    EXPECT_FALSE(child<QAbstractButton>(p, "1021")->isEnabled());
                    child<QAbstractButton>(p, "1068")->click();  // off: the type controls open
@@ -203,14 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                    in(u)->getMediaType(&kind);
                    return !on && kind == 1;
                  }},
-        PageCase{"InfluxFrame", CLSID_InfluxFrameProp, &createInfluxFramePage, true,
+        PageCase{"InfluxFrame", CLSID_InfluxFrameProp, true,
                  [](QWidget* p) { child<QComboBox>(p, "1071")->setCurrentIndex(2); },
                  [](IUnknown* u) {
                    int mode = 0;
                    in(u)->getTimeStampMode(&mode);
                    return mode == 2;
                  }},
-        PageCase{"InfluxReject", CLSID_InfluxRejectProp, &createInfluxRejectPage, true,
+        PageCase{"InfluxReject", CLSID_InfluxRejectProp, true,
                  [](QWidget* p) {
                    child<QPushButton>(p, "1030")->click();  // nothing received: the list stays
                    EXPECT_EQ(child<QListWidget>(p, "1028")->count(), 1);
@@ -222,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                    in(u)->getNumRejectionAddress(&n);
                    return n == 0;
                  }},
-        PageCase{"InfluxAddInfo", CLSID_InfluxAddInfoProp, &createInfluxAddInfoPage, true,
+        PageCase{"InfluxAddInfo", CLSID_InfluxAddInfoProp, true,
                  [](QWidget* p) {
                    EXPECT_EQ(child<QLineEdit>(p, "1057")->text(), "1.000");
                    setText(p, "1055", "0.5");
