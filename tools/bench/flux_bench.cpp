@@ -1,4 +1,5 @@
-// Frames through the multicast sender and receiver cores (Outflux to Influx)
+// Frames through the multicast sender and receiver filters (a counting source
+// into Outflux in one graph, Influx into a counting renderer in another)
 // against a plain UDP sender and receiver moving the same bytes, at an
 // unlimited rate. Prints frames per second (sent and delivered) and process
 // CPU time per delivered frame. Run inside tools/netns-run.
@@ -18,28 +19,18 @@
 #include <thread>
 #include <vector>
 
-#include "../../plugins/influx/tests/buffersample.h"
-#include "../../plugins/outflux/tests/fakemediasample.h"
-#include "influxreceiver.h"
-#include "outfluxsender.h"
+#include "com_ptr.h"
+#include "counting_renderer.h"
+#include "counting_source.h"
+#include "device_interfaces.h"
+#include "filter_factory.h"
+#include "graph_interfaces.h"
+#include "influxfilter.h"
+#include "media_classes.h"
+#include "outfluxfilter.h"
+#include "runtime.h"
 
 namespace {
-
-template <class Base>
-class NoCom : public Base {
- public:
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-};
-
-class Receiver : public NoCom<InfluxReceiver> {
- protected:
-  bool isOutputConnected() override { return true; }
-};
 
 struct Result {
   double seconds = 0;
@@ -57,64 +48,81 @@ double cpuSeconds() {
 
 using Clock = std::chrono::steady_clock;
 
-Result runFlux(const MediaTypePreset& type, size_t frameBytes, double seconds, unsigned packetSize) {
-  NoCom<OutfluxSender> tx;
-  Receiver rx;
-  tx.setAddress("239.88.0.1");
-  tx.setPort(23000);
-  tx.setMaximumTransmissionRate(0xFFFFFFFF);
-  tx.setMaximumPacketSize(packetSize);
-  rx.setAddress("239.88.0.1");
-  rx.setPort(23000);
-  tx.setInputType(&type.getMediaType());
-  FakeMediaSample sample;
-  sample.data.assign(frameBytes, 0x5A);
-  // Settle the type, connect and let the replay pass.
-  for (int i = 0; i < 40; ++i) {
-    tx.render(&sample);
-    OwnedMediaType offered;
-    if (rx.offeredType(&offered) == S_OK) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  rx.onConnected();
-  rx.onRun();
-  BufferSample buffer(frameBytes);
-  while (rx.deliver(&buffer) == S_OK) {
-  }
+using platform::com::ComPtr;
+using namespace platform::mediabase::testing;
+
+template <class T>
+ComPtr<T> make(const CLSID& clsid) {
+  ComPtr<T> p;
+  CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, T::iid, p.putVoid());
+  return p;
+}
+
+ComPtr<IPin> pinOf(IBaseFilter* f, const char16_t* id) {
+  ComPtr<IPin> pin;
+  f->FindPin(id, pin.put());
+  return pin;
+}
+
+Result runFlux(const CMediaType& type, double seconds, unsigned packetSize) {
+  ComPtr<IGraphBuilder> sendGraph = make<IGraphBuilder>(CLSID_FilterGraph);
+  ComPtr<IGraphBuilder> receiveGraph = make<IGraphBuilder>(CLSID_FilterGraph);
+  ComPtr<IBaseFilter> outflux, influx;
+  platform::mediabase::createInstance<COutfluxFilter>(nullptr, IID_IBaseFilter, outflux.putVoid());
+  platform::mediabase::createInstance<CInfluxFilter>(nullptr, IID_IBaseFilter, influx.putVoid());
+  auto out = outflux.as<IvzOutflux>();
+  auto in = influx.as<IvzInflux>();
+  out->setAddress("239.88.0.1");
+  out->setPort(23000);
+  out->setMaximumTransmissionRate(0xFFFFFFFF);
+  out->setMaximumPacketSize(packetSize);
+  in->setAddress("239.88.0.1");
+  in->setPort(23000);
+  HRESULT hr = S_OK;
+  CountingSourceOptions options;
+  options.type = type;
+  auto* source = new CCountingSource(&hr, options);
+  ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
+  auto* renderer = new CCountingRenderer(&hr);
+  ComPtr<IBaseFilter> rendererRef(static_cast<IBaseFilter*>(renderer));
+  sendGraph->AddFilter(sourceRef.get(), u"Source");
+  sendGraph->AddFilter(outflux.get(), u"Outflux");
+  sendGraph->ConnectDirect(source->OutputPin(), pinOf(outflux.get(), u"Input").get(), nullptr);
+  receiveGraph->AddFilter(influx.get(), u"Influx");
+  receiveGraph->AddFilter(rendererRef.get(), u"Renderer");
+  sendGraph.as<IMediaControl>()->Run();
+  // The receiver connects once the type has settled.
+  const auto settle = Clock::now();
+  while (receiveGraph->ConnectDirect(pinOf(influx.get(), u"Out").get(), renderer->InputPin(), nullptr) != S_OK &&
+         Clock::now() - settle < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  receiveGraph.as<IMediaControl>()->Run();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
   Result r;
-  std::atomic<bool> sending{true};
-  std::atomic<unsigned> delivered{0};
-  std::thread consumer([&] {
-    BufferSample out(frameBytes);
-    while (sending.load())
-      if (rx.deliver(&out) == S_OK) delivered.fetch_add(1);
-  });
+  const long rendered0 = renderer->rendered();
+  const long sent0 = source->delivered();
   const double cpu0 = cpuSeconds();
   const auto t0 = Clock::now();
-  while (std::chrono::duration<double>(Clock::now() - t0).count() < seconds) {
-    tx.render(&sample);
-    ++r.sent;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last frames arrive
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  sending = false;
-  rx.onStop();
-  consumer.join();
+  r.sent = static_cast<unsigned>(source->delivered() - sent0);
+  r.delivered = static_cast<unsigned>(renderer->rendered() - rendered0);
   r.cpu = cpuSeconds() - cpu0;
-  r.delivered = delivered.load();
+  sendGraph.as<IMediaControl>()->Stop();
+  receiveGraph.as<IMediaControl>()->Stop();
   return r;
 }
 
 // Plain UDP: each frame as datagrams of `packetSize` bytes, the first 8 bytes
 // of each its frame number and offset; a frame counts when all its bytes came.
-Result runUdp(size_t frameBytes, double seconds, unsigned packetSize) {
+Result runUdp(size_t frameBytes, double seconds, unsigned packetSize, int buffer) {
   const int rxFd = socket(AF_INET, SOCK_DGRAM, 0);
   const int txFd = socket(AF_INET, SOCK_DGRAM, 0);
   const int one = 1;
   setsockopt(rxFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  const int buffer = 8192;  // as the transport's group socket
-  setsockopt(rxFd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  if (setsockopt(rxFd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0)
+    setsockopt(rxFd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   setsockopt(txFd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
   sockaddr_in group{};
   group.sin_family = AF_INET;
@@ -189,30 +197,39 @@ void print(const char* name, const Result& r) {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const unsigned packetSize = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1024;
-  MediaTypePreset rgb;
-  rgb.setVideoFormat(MediaTypePreset::videoRGB24);
-  rgb.setVideoResolution(MediaTypePreset::resHD1080i);
-  MediaTypePreset mjpeg;
-  mjpeg.setVideoFormat(MediaTypePreset::videoMJPEG);
-  mjpeg.setVideoResolution(MediaTypePreset::res640x480);
+  CoInitialize(nullptr);
+  platform::media::registerMediaClasses();
+  const CMediaType rgb = makeRgb24Type(1920, 1080);
   // No MJPEG encoder here yet: a synthetic payload of a typical 640x480 MJPEG frame.
   constexpr size_t kMjpegBytes = 48 * 1024;
+  CMediaType mjpeg = makeRgb24Type(640, 480);
+  mjpeg.SetSubtype(&MEDIASUBTYPE_MJPG);
+  reinterpret_cast<VIDEOINFOHEADER*>(mjpeg.pbFormat)->bmiHeader.biCompression = platform::media::makeFourCC('M', 'J', 'P', 'G');
+  mjpeg.SetSampleSize(kMjpegBytes);
   struct Case {
     const char* name;
-    const MediaTypePreset* type;
+    const CMediaType* type;
     size_t bytes;
   } cases[] = {{"1920x1080 RGB24 raw", &rgb, 1920u * 1080 * 3}, {"640x480 MJPEG (synthetic 48 KiB)", &mjpeg, kMjpegBytes}};
   std::printf("packet size %u bytes, %.1f s per run, unlimited rate\n", packetSize, seconds);
   for (const Case& c : cases) {
     std::printf("%s, %zu bytes per frame\n", c.name, c.bytes);
-    const Result flux = runFlux(*c.type, c.bytes, seconds, packetSize);
-    const Result udp = runUdp(c.bytes, seconds, packetSize);
+    const Result flux = runFlux(*c.type, seconds, packetSize);
+    // Socket buffers of 8 KiB as the transport's group socket, then 4 MiB.
+    const Result udp = runUdp(c.bytes, seconds, packetSize, 8192);
+    const Result udpLarge = runUdp(c.bytes, seconds, packetSize, 4 << 20);
     print("flux", flux);
     print("udp", udp);
+    print("udp4M", udpLarge);
     const double fluxFps = flux.delivered / flux.seconds, udpFps = udp.delivered / udp.seconds;
     std::printf("  ratio flux/udp: delivered fps %.2f, sent fps %.2f, CPU per delivered frame %.2f\n",
                 udpFps > 0 ? fluxFps / udpFps : 0.0, (flux.sent / flux.seconds) / (udp.sent / udp.seconds),
                 (flux.delivered && udp.delivered) ? (flux.cpu / flux.delivered) / (udp.cpu / udp.delivered) : 0.0);
+    const double largeFps = udpLarge.delivered / udpLarge.seconds;
+    std::printf("  ratio flux/udp4M: delivered fps %.2f, CPU per delivered frame %.2f\n",
+                largeFps > 0 ? fluxFps / largeFps : 0.0,
+                (flux.delivered && udpLarge.delivered) ? (flux.cpu / flux.delivered) / (udpLarge.cpu / udpLarge.delivered)
+                                                        : 0.0);
   }
   return 0;
 }
