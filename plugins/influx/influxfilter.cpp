@@ -89,7 +89,7 @@ CInfluxFilter::CInfluxFilter(HRESULT* phr) : CSource("Influx", nullptr, CLSID_In
   if (FAILED(hr) && phr != nullptr) *phr = hr;
 }
 
-CInfluxFilter::~CInfluxFilter() = default;
+CInfluxFilter::~CInfluxFilter() { shutdown(); }
 
 HRESULT CInfluxFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;

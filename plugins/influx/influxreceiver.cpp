@@ -84,11 +84,14 @@ InfluxReceiver::InfluxReceiver() {
   _receiver.open();
 }
 
+void InfluxReceiver::shutdown() {
+  Guard net(_netLock);
+  _receiver.close();
+  _receiver.setReceiveProc(nullptr, nullptr);  // a later open would not call back
+}
+
 InfluxReceiver::~InfluxReceiver() {
-  {
-    Guard net(_netLock);
-    _receiver.close();
-  }
+  shutdown();
   zeNetwork::shutdown();
   RecursiveGuard hold(_lock);
   dropAll(_startup);

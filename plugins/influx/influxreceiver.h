@@ -67,6 +67,10 @@ class InfluxReceiver : public IvzInflux {
   HRESULT deliver(IMediaSample* buffer);
   void onRun();
   void onStop();
+  // Closes the receiver for good: no callback runs after it returns. A
+  // derived filter calls it first in its destructor, as the callback calls
+  // the derived filter's hooks.
+  void shutdown();
 
   HRESULT saveBody(IStream* stream);
   HRESULT loadBody(IStream* stream);
