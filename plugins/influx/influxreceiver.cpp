@@ -298,9 +298,13 @@ HRESULT InfluxReceiver::deliver(IMediaSample* buffer) {
   ReceivedSample* r = nullptr;
   {
     std::unique_lock<std::mutex> queue(_queueLock);
-    // Waits for a sample at most 1000 ms, and no longer than the graph runs.
-    _queueChanged.wait_for(queue, std::chrono::milliseconds(1000),
-                           [this] { return _queue.count() > 0 || !_running.load(); });
+    if (_running.load()) {
+      // Waits for a sample at most 1000 ms, and no longer than the graph runs.
+      _queueChanged.wait_for(queue, std::chrono::milliseconds(1000),
+                             [this] { return _queue.count() > 0 || !_running.load(); });
+    } else if (_queue.count() == 0) {
+      _queueChanged.wait_for(queue, std::chrono::milliseconds(1));  // paused: ask again shortly, do not spin
+    }
     r = _queue.take(0);
   }
   if (r == nullptr) {
