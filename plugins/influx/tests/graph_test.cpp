@@ -80,6 +80,7 @@ class Graphs : public ::testing::Test {
     port = static_cast<unsigned short>(30000 + h % 20000);
     out->setAddress(group.c_str());
     out->setPort(port);
+    out->setMaximumPacketSize(8192);  // few datagrams per frame for the small receive buffer
     in->setAddress(group.c_str());
     in->setPort(port);
     ASSERT_EQ(receiveGraph->AddFilter(influx.get(), u"Influx"), S_OK);
