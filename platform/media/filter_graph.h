@@ -12,7 +12,6 @@
 // the builder or control methods from another thread while one of them waits.
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>

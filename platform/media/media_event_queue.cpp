@@ -47,10 +47,4 @@ bool MediaEventQueue::get(Event& event, long timeoutMs) {
   return true;
 }
 
-void MediaEventQueue::clear() {
-  std::lock_guard guard(_lock);
-  if (!_events.empty()) setSignalled(false);
-  _events.clear();
-}
-
 }  // namespace platform::media

@@ -36,8 +36,6 @@ class MediaEventQueue {
   // Takes the oldest event, waiting at most `timeoutMs` (negative: no limit);
   // false when none arrived in time.
   bool get(Event& event, long timeoutMs);
-  // Drops every queued event.
-  void clear();
 
  private:
   void setSignalled(bool signalled);  // with _lock held

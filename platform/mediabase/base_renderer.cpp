@@ -78,6 +78,7 @@ CBaseRenderer::CBaseRenderer(REFCLSID clsid, const char* name, IUnknown* outer, 
 }
 
 CBaseRenderer::~CBaseRenderer() {
+  _position = nullptr;
   m_pPosition.reset();
   delete m_pInputPin;
   if (_clock != nullptr) _clock->Release();
@@ -100,6 +101,7 @@ CRendererPosPassThru* CBaseRenderer::GetPosition() {
     m_pPosition.reset(new (std::nothrow) CRendererPosPassThru("renderer position", static_cast<IBaseFilter*>(this),
                                                                &hr, static_cast<IPin*>(m_pInputPin)));
     if (m_pPosition != nullptr && FAILED(hr)) m_pPosition.reset();
+    _position = m_pPosition.get();
   }
   return m_pPosition.get();
 }
@@ -240,7 +242,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
       aborted = _abort;
     }
     if (!aborted) {
-      if (m_pPosition != nullptr) m_pPosition->RegisterMediaTime(sample);
+      if (CRendererPosPassThru* position = _position) position->RegisterMediaTime(sample);
       OnRenderStart(sample);
       hr = DoRenderSample(sample);
       OnRenderEnd(sample);
@@ -265,7 +267,7 @@ HRESULT CBaseRenderer::EndOfStream() {
     running = _running;
     _waitCv.notify_all();
   }
-  if (m_pPosition != nullptr) m_pPosition->EOS();
+  if (CRendererPosPassThru* position = _position) position->EOS();
   return running ? SendEndOfStream() : S_OK;
 }
 

@@ -27,6 +27,7 @@
 // not call Stop while holding it). After Stop returns no DoRenderSample runs.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -123,4 +124,6 @@ class CBaseRenderer : public CBaseFilter {
   bool _eosDelivered = false;  // EC_COMPLETE raised
   REFERENCE_TIME _runStart = 0;
   IReferenceClock* _clock = nullptr;  // a reference
+  // m_pPosition for the streaming thread once made (atomic).
+  std::atomic<CRendererPosPassThru*> _position{nullptr};
 };

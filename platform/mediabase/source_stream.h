@@ -9,6 +9,11 @@
 // Deliver returns once the downstream filter is stopped: the graph stops
 // filters downstream first.
 //
+// Stop the filter before its last reference goes. A derived stream whose
+// thread may still run when it is destroyed stops it in its own destructor
+// (StopWorker, Exit, Close): the base's destructor runs after the derived
+// hooks are gone.
+//
 // Worker commands: CMD_INIT 0, CMD_PAUSE 1, CMD_RUN 2, CMD_STOP 3, CMD_EXIT 4.
 //
 // Hooks:

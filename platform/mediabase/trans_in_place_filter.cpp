@@ -55,6 +55,10 @@ HRESULT CTransInPlaceOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator
   }
   CTransformInputPin* input = m_pTIPFilter->InputPin();
   IMemAllocator* shared = input != nullptr ? input->PeekAllocator() : nullptr;
+  // Read-only input buffers that the filter would change are copied into
+  // buffers of another allocator (copying within one allocator could wait
+  // for the very buffer being copied).
+  if (shared != nullptr && m_pTIPFilter->ModifiesData() && input->IsReadOnly()) shared = nullptr;
   if (shared != nullptr) {
     ALLOCATOR_PROPERTIES request{};
     pin->GetAllocatorRequirements(&request);

@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "zecriticalsection.h"
+#include <mutex>
 
 namespace {
 
@@ -30,16 +30,15 @@ ClockState& state() {
   return s;
 }
 
-zeCriticalSection& lock() {
-  static zeCriticalSection cs;
-  return cs;
+// A plain mutex, not the library's yielding lock: update runs around every paced
+// datagram, and a yield per unlock would halve an unpaced sender's rate.
+std::mutex& lock() {
+  static std::mutex m;
+  return m;
 }
 
 struct Locked {
-  Locked() { lock().enter(); }
-  ~Locked() { lock().leave(); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
+  std::lock_guard<std::mutex> guard{lock()};
 };
 
 }  // namespace

@@ -17,6 +17,14 @@ class zeMessageReceiver::GroupSender : public zeMessageReader::SenderSource {
   const zeMulticastGroup& _g;
 };
 
+namespace {
+// Linux counts each datagram's own bookkeeping against the receive buffer, so
+// the 8192 bytes a Windows receiver asked for hold only about seven packets
+// here and a receiving thread that stalls for a moment loses whole messages.
+// Receivers ask for the system's default maximum (net.core.rmem_max) instead.
+constexpr int kReceiveBufferSize = 212992;
+}  // namespace
+
 zeMessageReceiver::zeMessageReceiver(uint32_t streamId)
     : _reader(streamId), _datagram(new char[kMaxPacketSize]) {}
 
@@ -24,7 +32,7 @@ zeMessageReceiver::~zeMessageReceiver() { close(); }
 
 bool zeMessageReceiver::open() {
   if (_open.load()) return false;
-  bool ok = _group.open(_address, _port, _timeToLive, true, 8192, zeMulticastGroup::modeReceive,
+  bool ok = _group.open(_address, _port, _timeToLive, true, kReceiveBufferSize, zeMulticastGroup::modeReceive,
                         _tryUnicast);
   _reader.abandon();
   if (ok && _proc != nullptr) {
@@ -48,6 +56,7 @@ bool zeMessageReceiver::close() {
   _run.store(false);
   _group.abortReceive(1);
   _group.close();  // wakes a blocked read and waits for it to leave the socket
+  _receiving.waitUntilUnused();
   _thread.reset();  // waits for the thread; never kills it
   _reader.resetStatistics();
   return true;
@@ -72,6 +81,7 @@ bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
 }
 
 bool zeMessageReceiver::receive(char** data, uint32_t* length) {
+  const zeUseCount::Scope inside(_receiving);
   *data = nullptr;
   *length = 0;
   if (_thread != nullptr || !_open.load()) return false;

@@ -3,8 +3,9 @@
 // callback on a thread of its own (callback mode, chosen by setReceiveProc before open).
 //
 // Threads: in direct mode one thread calls receive; in callback mode only the
-// receiver's thread reads and calls the procedure. close may come from any thread: it
-// wakes a blocked receive and stops the thread before it closes the socket. The
+// receiver's thread reads and calls the procedure. close may come from any thread
+// (not from the procedure): it wakes a blocked receive, waits until that thread has
+// left receive and the receiver's own thread has ended, then closes the socket. The
 // rejection list and the statistics may be used from any thread.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "zemulticastgroup.h"
 #include "zestring.h"
 #include "zethread.h"
+#include "zeusecount.h"
 
 // Called once per complete message on the receiver's thread; data is valid only
 // during the call.
@@ -85,6 +87,7 @@ class zeMessageReceiver {
   uint32_t _timeToLive = 1;
   bool _tryUnicast = true;
   std::atomic<bool> _open{false};
+  zeUseCount _receiving;  // threads inside receive
   std::unique_ptr<zeThread> _thread;
   std::atomic<bool> _run{false};
   zeReceiveProc _proc = nullptr;

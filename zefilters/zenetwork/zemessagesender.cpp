@@ -24,7 +24,7 @@ bool zeMessageSender::close() {
   _rate.interrupt();
   _group.abortSend(1);
   _group.close();  // wakes a blocked send and waits for it to leave the socket
-  for (int n = _sending.load(); n != 0; n = _sending.load()) _sending.wait(n);
+  _sending.waitUntilUnused();
   resetStatistics();
   return true;
 }
@@ -48,13 +48,7 @@ uint32_t zeMessageSender::getMessageRate() const {
 }
 
 bool zeMessageSender::send(const char* data, uint32_t length) {
-  struct Inside {
-    std::atomic<int>& n;
-    explicit Inside(std::atomic<int>& c) : n(c) { n.fetch_add(1); }
-    ~Inside() {
-      if (n.fetch_sub(1) == 1) n.notify_all();
-    }
-  } inside(_sending);
+  const zeUseCount::Scope inside(_sending);
   if (!_open.load()) return false;
 
   const uint32_t packetSize = _packetizer.getPacketSize();

@@ -16,6 +16,7 @@
 #include "zeratecontroller.h"
 #include "zestring.h"
 #include "zethroughputmeter.h"
+#include "zeusecount.h"
 
 // Kinds of traffic, written into every message header.
 enum MulticastStreamId : uint32_t {
@@ -78,7 +79,7 @@ class zeMessageSender {
   uint32_t _timeToLive = 1;
   bool _tryUnicast = true;
   std::atomic<bool> _open{false};
-  std::atomic<int> _sending{0};  // threads inside send
+  zeUseCount _sending;  // threads inside send
   uint32_t _transmissionCount = 1;
   zeRateController _rate;
   mutable std::mutex _statsLock;  // guards both meters

@@ -75,20 +75,6 @@ int openBound(const sockaddr_storage& group, socklen_t groupLength, uint16_t por
 
 }  // namespace
 
-// Counts a thread inside send or receive, so that close can wait for it to leave.
-class zeMulticastGroup::User {
- public:
-  explicit User(zeMulticastGroup& g) : _g(g) { _g._users.fetch_add(1); }
-  ~User() {
-    if (_g._users.fetch_sub(1) == 1) _g._users.notify_all();
-  }
-  User(const User&) = delete;
-  User& operator=(const User&) = delete;
-
- private:
-  zeMulticastGroup& _g;
-};
-
 zeMulticastGroup::~zeMulticastGroup() { close(); }
 
 bool zeMulticastGroup::open(const zeString& address, uint16_t port, uint32_t timeToLive,
@@ -168,7 +154,7 @@ bool zeMulticastGroup::close() {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(_closeEvent, &one, sizeof one);
   }
-  for (int n = _users.load(); n != 0; n = _users.load()) _users.wait(n);
+  _users.waitUntilUnused();
   _sendTimer.cancel();
   _receiveTimer.cancel();
   if (_socket >= 0) ::close(_socket);
@@ -194,7 +180,7 @@ bool zeMulticastGroup::waitFor(short events, zeTimer& abort) {
 }
 
 int zeMulticastGroup::send(const char* data, int length) {
-  User user(*this);
+  const zeUseCount::Scope inside(_users);
   if (!_open.load() || length <= 0) return 0;
   int sent = 0;
   while (sent < length) {
@@ -241,7 +227,7 @@ int zeMulticastGroup::readOne(char* buffer, int size) {
 }
 
 int zeMulticastGroup::receive(char* buffer, int size) {
-  User user(*this);
+  const zeUseCount::Scope inside(_users);
   if (!_open.load() || size <= 0) return 0;
   // Datagrams shorter than what is missing are read one after the other into the
   // rest of the buffer.
@@ -256,7 +242,7 @@ int zeMulticastGroup::receive(char* buffer, int size) {
 }
 
 int zeMulticastGroup::receiveDatagram(char* buffer, int size, int* length) {
-  User user(*this);
+  const zeUseCount::Scope inside(_users);
   *length = 0;
   if (!_open.load() || size <= 0) return 0;
   const int n = readOne(buffer, size);

@@ -18,6 +18,7 @@
 
 #include "zestring.h"
 #include "zetimer.h"
+#include "zeusecount.h"
 
 class zeMulticastGroup {
  public:
@@ -59,7 +60,6 @@ class zeMulticastGroup {
   bool isUnicast() const { return _unicast; }
 
  private:
-  class User;
   int join(const char* address, uint16_t port, uint32_t timeToLive, int bufferSize, int mode);
   int openUnicast(const char* address, uint16_t port, uint32_t timeToLive, int bufferSize);
   // Waits until the socket is ready for events or the wait is aborted: true when ready.
@@ -70,7 +70,7 @@ class zeMulticastGroup {
   std::atomic<bool> _open{false};
   int _socket = -1;
   int _closeEvent = -1;           // eventfd that close signals to wake both waits
-  std::atomic<int> _users{0};     // threads inside send or receive
+  zeUseCount _users;              // threads inside send or receive
   zeTimer _sendTimer;
   zeTimer _receiveTimer;
   sockaddr_storage _groupAddress{};

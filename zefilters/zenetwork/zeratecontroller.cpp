@@ -16,27 +16,26 @@ double zeRateController::now() {
 
 void zeRateController::reset() { _lastStamp = now(); }
 
+// Each datagram is due one transmission time after the previous one. The schedule is
+// kept from deadline to deadline, so the time the pacing itself takes does not lower
+// the rate; a sender that fell behind (descheduled, a slow send) makes up at most one
+// millisecond, so it never bursts more than that at the receivers.
 void zeRateController::wait(uint32_t n) {
   const double bits = static_cast<double>(n) * 8 + 224;
-  const double w = bits / _maximumRate.load() - (now() - _lastStamp);
+  const double due = _lastStamp + bits / _maximumRate.load();
+  const double w = due - now();
   if (w > 0 && !_interrupted.load()) {
     const double ms = std::floor(w * 1000);
     if (ms > 0) {
       std::unique_lock<std::mutex> lock(_sleepLock);
       _wake.wait_for(lock, std::chrono::duration<double, std::milli>(ms), [this] { return _interrupted.load(); });
     }
-    _clock.update();
-    const int64_t start = _clock.get();
-    const auto rest = static_cast<int64_t>((w - ms * 0.001) * 10'000'000);
-    while (!_interrupted.load()) {
-      _clock.update();
-      if (_clock.get() - start >= rest) break;
-      sched_yield();
-    }
+    while (!_interrupted.load() && now() < due) sched_yield();
   } else if (!_interrupted.load()) {
-    for (int i = 0; i < 10; ++i) sched_yield();
+    sched_yield();  // yield without waiting
   }
-  _lastStamp = now();
+  const double end = now();
+  _lastStamp = std::max(due, end - 0.001);
 }
 
 void zeRateController::calibrate() {

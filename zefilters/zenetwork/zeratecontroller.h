@@ -17,7 +17,7 @@ class zeRateController {
   zeRateController();
   virtual ~zeRateController() = default;
 
-  // Pauses until the time since the last stamp covers n bytes just sent at the maximum rate.
+  // Pauses until n bytes just sent are due at the maximum rate.
   void wait(uint32_t n);
   // Stamps now, so idle time is not saved up for a burst.
   void reset();
@@ -40,7 +40,7 @@ class zeRateController {
   std::atomic<uint32_t> _maximumRate{10'485'760};
   uint32_t _systemBufferSize = 131'072;
   double _clockMinimumInterval = 1.0;
-  double _lastStamp = 0;
+  double _lastStamp = 0;  // seconds: when the last datagram was due, or the last reset
   zeSystemTime _clock;
   std::atomic<bool> _interrupted{false};
   std::mutex _sleepLock;  // guards the sleep's wake-up together with _interrupted

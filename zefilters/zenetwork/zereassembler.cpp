@@ -1,5 +1,6 @@
 #include "zereassembler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zefmtdata.h"
@@ -28,7 +29,7 @@ bool zeReassembler::begin(uint32_t serial, uint32_t totalLength, uint32_t numPac
     _buffer = new char[totalLength];
     _capacity = totalLength;
   }
-  if (totalLength != 0) std::memset(_buffer, 0, totalLength);
+  _zeroed = false;
   _receivedFlags.setSize(numPackets);
   if (numPackets != 0) std::memset(&_receivedFlags[0], 0, numPackets);
   _active = true;
@@ -45,11 +46,31 @@ bool zeReassembler::add(const char* packet, uint32_t length) {
   if (h.fragmentLength > length - MulticastPacketHeader::kSize ||
       h.fragmentLength > _packetSize - MulticastPacketHeader::kSize)
     return false;
+  if (!_zeroed && !isInPlace(h)) zeroUnwritten();
   _receivedFlags[h.packetIndex] = 1;
   if (h.fragmentLength != 0)
     std::memcpy(_buffer + h.fragmentOffset, packet + MulticastPacketHeader::kSize, h.fragmentLength);
   ++_received;
   return true;
+}
+
+// Where the packetizer puts that packet's fragment.
+bool zeReassembler::isInPlace(const MulticastPacketHeader& h) const {
+  const uint32_t payload = _packetSize - MulticastPacketHeader::kSize;
+  const uint64_t offset = uint64_t{h.packetIndex} * payload;
+  return h.fragmentOffset == offset && h.fragmentLength == std::min<uint64_t>(payload, _totalLength - offset);
+}
+
+// Bytes not received read as zero. Fragments in place tile the message, so the buffer
+// is cleared only once a fragment out of place arrives: then every place not yet filled.
+void zeReassembler::zeroUnwritten() {
+  const uint32_t payload = _packetSize - MulticastPacketHeader::kSize;
+  for (uint32_t i = 0; i < _numPackets; ++i) {
+    if (_receivedFlags[i] != 0) continue;
+    const uint64_t offset = uint64_t{i} * payload;
+    std::memset(_buffer + offset, 0, std::min<uint64_t>(payload, _totalLength - offset));
+  }
+  _zeroed = true;
 }
 
 void zeReassembler::getData(char** data, uint32_t* length) {

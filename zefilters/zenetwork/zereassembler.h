@@ -7,6 +7,8 @@
 
 #include "zearray.h"
 
+struct MulticastPacketHeader;
+
 class zeReassembler {
  public:
   static constexpr uint32_t kDefaultMaximumLength = 64u << 20;
@@ -33,6 +35,9 @@ class zeReassembler {
   uint32_t getMaximumLength() const { return _maximumLength; }
 
  private:
+  bool isInPlace(const MulticastPacketHeader& h) const;
+  void zeroUnwritten();
+
   uint32_t _serial = 0;
   uint32_t _totalLength = 0;
   uint32_t _numPackets = 0;
@@ -43,4 +48,5 @@ class zeReassembler {
   uint32_t _received = 0;
   uint32_t _maximumLength = kDefaultMaximumLength;
   bool _active = false;
+  bool _zeroed = false;  // the places not yet filled hold zeros
 };

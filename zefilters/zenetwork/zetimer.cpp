@@ -20,12 +20,12 @@ bool zeTimer::set(int64_t dueTime, long period) {
   // A zero it_value disarms a timerfd, so "at once" is one nanosecond.
   int64_t ns = dueTime < 0 ? -dueTime * 100 : 1;
   if (ns == 0) ns = 1;
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-  spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  spec.it_interval.tv_sec = period / 1000;
-  spec.it_interval.tv_nsec = (period % 1000) * 1'000'000;
-  return ::timerfd_settime(_fd, 0, &spec, nullptr) == 0;
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  when.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  when.it_interval.tv_sec = period / 1000;
+  when.it_interval.tv_nsec = (period % 1000) * 1'000'000;
+  return ::timerfd_settime(_fd, 0, &when, nullptr) == 0;
 }
 
 bool zeTimer::cancel() {

@@ -180,10 +180,10 @@ HRESULT TestPin::EndOfStream() {
 
 // ---- TestFilter
 
-TestFilter::TestFilter(std::string label, Role role, std::vector<PinSpec> pins, const CLSID& clsid)
+TestFilter::TestFilter(std::string label, Role role, std::vector<PinShape> pins, const CLSID& clsid)
     : _label(std::move(label)), _role(role), _clsid(clsid) {
-  for (PinSpec& spec : pins)
-    _pins.emplace_back(new TestPin(*this, std::move(spec.name), spec.direction, std::move(spec.types)));
+  for (PinShape& shape : pins)
+    _pins.emplace_back(new TestPin(*this, std::move(shape.name), shape.direction, std::move(shape.types)));
 }
 
 TestFilter::~TestFilter() { joinStreaming(); }
@@ -360,7 +360,7 @@ HRESULT TestFilterFactory::CreateInstance(IUnknown* outer, REFIID riid, void** p
   return hr;
 }
 
-com::ComPtr<TestFilter> makeFilter(std::string label, TestFilter::Role role, std::vector<TestFilter::PinSpec> pins,
+com::ComPtr<TestFilter> makeFilter(std::string label, TestFilter::Role role, std::vector<TestFilter::PinShape> pins,
                                    const CLSID& clsid) {
   return com::ComPtr<TestFilter>(new TestFilter(std::move(label), role, std::move(pins), clsid));
 }

@@ -61,7 +61,7 @@ void clearStateLog();
 
 class TestFilter final : public com::ComObject<IBaseFilter> {
  public:
-  struct PinSpec {
+  struct PinShape {
     std::u16string name;
     PIN_DIRECTION direction;
     std::vector<com::PinMediaType> types;
@@ -72,7 +72,7 @@ class TestFilter final : public com::ComObject<IBaseFilter> {
     Renderer,  // end of stream on an input posts EC_COMPLETE (param2: the filter)
   };
 
-  TestFilter(std::string label, Role role, std::vector<PinSpec> pins, const CLSID& clsid = GUID_NULL);
+  TestFilter(std::string label, Role role, std::vector<PinShape> pins, const CLSID& clsid = GUID_NULL);
 
   HRESULT GetClassID(CLSID* clsid) override;
   HRESULT Stop() override;
@@ -145,7 +145,7 @@ class TestFilterFactory final : public com::ComObject<IClassFactory> {
 };
 
 // Makes a TestFilter with one reference held by the result.
-com::ComPtr<TestFilter> makeFilter(std::string label, TestFilter::Role role, std::vector<TestFilter::PinSpec> pins,
+com::ComPtr<TestFilter> makeFilter(std::string label, TestFilter::Role role, std::vector<TestFilter::PinShape> pins,
                                    const CLSID& clsid = GUID_NULL);
 
 }  // namespace platform::media::testing

@@ -48,6 +48,12 @@ class CCountingSource::Stream : public CSourceStream {
     return actual.cbBuffer < wanted.cbBuffer ? E_FAIL : S_OK;
   }
 
+  HRESULT DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator) override {
+    const HRESULT hr = CSourceStream::DecideAllocator(pin, allocator);
+    if (FAILED(hr) || !_owner->_options.readOnly) return hr;
+    return pin->NotifyAllocator(*allocator, TRUE);
+  }
+
  protected:
   HRESULT OnThreadCreate() override {
     _next = 0;

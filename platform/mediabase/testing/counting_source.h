@@ -18,6 +18,7 @@ struct CountingSourceOptions {
   long frames = -1;              // samples before the end of stream; -1: endless
   REFERENCE_TIME frameTime = 0;  // 0: samples without times
   long buffers = 2;              // buffers asked of the allocator
+  bool readOnly = false;         // tells downstream its buffers are read-only
 };
 
 // Sample n: its first 8 bytes hold n (little-endian), the rest is left as

@@ -258,6 +258,28 @@ TEST_F(PipelineTest, Transform_SkippedFramesAreNotDelivered) {
   EXPECT_EQ(qualityChanges, 1);
 }
 
+// Read-only upstream buffers are copied before the in-place transform
+// changes them, into buffers of another allocator.
+TEST_F(PipelineTest, InPlace_CopiesReadOnlyBuffers) {
+  CountingSourceOptions options;
+  options.frames = 3;
+  options.readOnly = true;
+  build(options);
+  ASSERT_EQ(graph->ConnectDirect(source->OutputPin(), pinOf(invert.get(), 0), nullptr), S_OK);
+  ASSERT_EQ(graph->ConnectDirect(pinOf(invert.get(), 1), pinOf(renderer.get(), 0), nullptr), S_OK);
+  EXPECT_TRUE(invert->copied());
+  pause();
+  run();
+  ASSERT_TRUE(graph->waitForEvent(EC_COMPLETE, 10s));
+  const auto records = renderer->records();
+  ASSERT_EQ(records.size(), 3u);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].number, ~static_cast<std::int64_t>(i));
+    EXPECT_EQ(records[i].length, 64 * 48 * 3);
+    EXPECT_EQ(records[i].mediaStart, static_cast<LONGLONG>(i)) << "properties copied with the data";
+  }
+}
+
 TEST_F(PipelineTest, Flush_DropsTheHeldSample) {
   build({});
   connectAll();

@@ -15,15 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool insideNamespace() { return std::getenv("VARZEL_NETNS") != nullptr; }
-
-#define REQUIRE_NAMESPACE() \
-  if (!insideNamespace()) GTEST_SKIP() << "run inside tools/netns-run"
 
 struct Family {
   const char* name;
@@ -57,19 +55,11 @@ std::string sourceFor(const char* group, uint16_t port) {
   return text;
 }
 
-// CTest runs every case as its own process, in parallel, in one namespace: each case
-// takes a port of its own.
-uint16_t portOfThisTest() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  return static_cast<uint16_t>(40000 + std::hash<std::string>()(name) % 20000);
-}
-
 class GroupTest : public ::testing::TestWithParam<Family> {
  protected:
   void SetUp() override {
     REQUIRE_NAMESPACE();
-    _port = portOfThisTest();
+    _port = testmsg::portOfThisTest();
   }
   uint16_t port() const { return _port; }
   uint16_t _port = 0;
@@ -217,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Families, GroupTest, ::testing::ValuesIn(kFamilies),
 
 TEST(GroupOpen, NamesAndClosedGroupsFail) {
   zeMulticastGroup g;
-  EXPECT_FALSE(g.open("localhost", portOfThisTest(), 1, true, 8192, zeMulticastGroup::modeBoth, true));
-  EXPECT_FALSE(g.open("", portOfThisTest(), 1, true, 8192, zeMulticastGroup::modeBoth, true));
+  EXPECT_FALSE(g.open("localhost", testmsg::portOfThisTest(), 1, true, 8192, zeMulticastGroup::modeBoth, true));
+  EXPECT_FALSE(g.open("", testmsg::portOfThisTest(), 1, true, 8192, zeMulticastGroup::modeBoth, true));
   char b[4] = {};
   EXPECT_EQ(g.send(b, 4), 0);
   EXPECT_EQ(g.receive(b, 4), 0);

@@ -1,0 +1,27 @@
+// The plug-in module: the filter, its three property pages, and the filter's
+// registration entry.
+#include "class_registry.h"
+#include "cursorpin_basic_page.h"
+#include "cursorpin_ext_page.h"
+#include "cursorpin_filter.h"
+#include "cursorpin_user_data_page.h"
+#include "filter_factory.h"
+#include "module.h"
+
+namespace {
+
+const platform::com::ClassEntry kClasses[] = {
+    {"Cursorpin", CLSID_Cursorpin, &platform::mediabase::createInstance<CCursorpinFilter>},
+    {"CursorpinProp", CLSID_CursorpinProp, &platform::com::createInstance<CCursorpinBasicPage>},
+    {"CursorpinExtProp", CLSID_CursorpinExtProp, &platform::com::createInstance<CCursorpinExtPage>},
+    {"CursorpinUserDataProp", CLSID_CursorpinUserDataProp, &platform::com::createInstance<CCursorpinUserDataPage>},
+};
+
+const platform::com::FilterInfo kFilters[] = {
+    {CLSID_Cursorpin, "Kestova Pointer Position Capture", 0x200000,
+     {{"Out", false, true, false, false, GUID_NULL, "", {{GUID_NULL, GUID_NULL}}}}},
+};
+
+}  // namespace
+
+VZ_COM_MODULE(kClasses, kFilters)

@@ -1,0 +1,537 @@
+#!/usr/bin/env python3
+"""Generates an engine interface, its stub and its skeleton from one operation table.
+
+    rmigen.py TABLE OUTDIR [--test]
+
+TABLE holds a few settings lines (interface, library, stub, skeleton, engine,
+ports, operations, follow, wait) and one row per operation:
+    slot | call name | kind | argument bytes | result bytes | C++ declaration
+The byte columns are checked against the declaration, so a row whose
+declaration and wire form disagree stops the build. OUTDIR receives
+<If>.h, <Stub>.h, <Stub>.cpp, <Skel>.h and <Skel>.cpp; with --test it also
+receives <If>Cases.h, the recording fake engine and the per-operation cases
+that the tests run.
+"""
+import re
+import sys
+from pathlib import Path
+
+# Wire items of the byte columns, by the C++ type of an argument (in) or a
+# result (return or out-parameter) they stand for.
+IN_TYPES = {'bool': 'bool', 'int': 'int', 'unsigned': 'unsigned', 'unsigned long': 'unsigned long',
+            'HWND': 'HWND', 'string': 'const koString&', 'colour': 'const unsigned char*'}
+RETURN_TYPES = {'bool': {'bool'}, 'int': {'int'}, 'unsigned': {'unsigned'},
+                'unsigned long': {'unsigned long'}, 'string': {'koString', 'const koString&'}}
+OUT_TYPES = {'int': 'int&', 'string': 'koString&', 'colour': 'unsigned char*'}
+SIZES = {'bool': 1, 'int': 4, 'unsigned': 4, 'unsigned long': 4, 'HWND': 4, 'colour': 3, 'int pair': 8}
+
+
+class TableError(Exception):
+    pass
+
+
+def wire_items(column):
+    """'int (4), string into int&, koString&' -> ['int', 'string']."""
+    column = re.sub(r' into .*$', '', column)
+    column = re.sub(r', returned as .*$', '', column)
+    if column == '-':
+        return []
+    items = []
+    for part in column.split(','):
+        m = re.fullmatch(r'\s*([A-Za-z ]+?)\s*(?:\((\d+)\))?\s*', part)
+        if not m or m.group(1) not in SIZES and m.group(1) != 'string':
+            raise TableError(f'unknown wire item {part.strip()!r}')
+        if m.group(2) and int(m.group(2)) != SIZES[m.group(1)]:
+            raise TableError(f'{part.strip()!r}: wrong byte count')
+        items.append(m.group(1))
+    return items
+
+
+def parse_declaration(text):
+    m = re.fullmatch(r'(.+?)\s*\b(\w+)\((.*)\)\s*(const)?', text)
+    if not m:
+        raise TableError(f'cannot read declaration {text!r}')
+    params = []
+    for p in filter(None, (s.strip() for s in m.group(3).split(','))):
+        pm = re.fullmatch(r'(.+?)\s*(\w+)', p)
+        params.append((pm.group(1).replace(' &', '&').replace(' *', '*'), pm.group(2)))
+    return m.group(1).strip(), m.group(2), params, bool(m.group(4))
+
+
+def fields(items, params, types, what):
+    """Pairs each wire item with the parameters it carries: [(item, [names])]."""
+    out, rest = [], list(params)
+    for item in items:
+        wanted = [types['int'], types['int']] if item == 'int pair' else [types.get(item)]
+        taken, rest = rest[:len(wanted)], rest[len(wanted):]
+        if [t for t, _ in taken] != wanted:
+            raise TableError(f'{what} {item!r} does not fit {taken}')
+        out.append((item, [n for _, n in taken]))
+    if rest:
+        raise TableError(f'{what}s {rest} have no bytes')
+    return out
+
+
+class Operation:
+    def __init__(self, row):
+        cols = [c.strip() for c in row.split('|')]
+        if len(cols) != 6:
+            raise TableError('a row has six columns')
+        self.slot, self.name, self.kind = int(cols[0]), cols[1], cols[2]
+        self.ret, decl_name, params, self.const = parse_declaration(cols[5])
+        if decl_name != self.name:
+            raise TableError(f'declaration names {decl_name}')
+        if self.kind not in ('S', 'N', 'Q'):
+            raise TableError(f'unknown kind {self.kind}')
+        self.params = params
+        ins = [p for p in params if p[0] in IN_TYPES.values()]
+        outs = [p for p in params if p[0] in OUT_TYPES.values()]
+        if len(ins) + len(outs) != len(params) or params[:len(ins)] != ins:
+            raise TableError('arguments come first, out-parameters last')
+        self.ins = fields(wire_items(cols[3]), ins, IN_TYPES, 'argument')
+        results = wire_items(cols[4])
+        if self.ret != 'void':
+            if len(results) != 1 or self.ret not in RETURN_TYPES.get(results[0], ()):
+                raise TableError(f'result {cols[4]!r} does not fit {self.ret}')
+            self.outs = []
+            self.result = results[0]
+        else:
+            self.outs = fields(results, outs, OUT_TYPES, 'result')
+            self.result = None
+        has_result = self.result or self.outs
+        if (self.kind == 'Q') != bool(has_result) or (self.kind == 'N') != (not self.ins and not has_result):
+            raise TableError(f'kind {self.kind} does not fit the bytes')
+
+    def declaration(self, scope=''):
+        params = ', '.join(f'{t} {n}' for t, n in self.params)
+        return f'{self.ret} {scope}{self.name}({params}){" const" if self.const else ""}'
+
+
+class Table:
+    def __init__(self, path):
+        self.settings, self.follow, self.wait, self.ops = {}, {}, {}, []
+        for number, line in enumerate(Path(path).read_text().splitlines(), 1):
+            line = line.strip()
+            if not line or line.startswith('#'):
+                continue
+            try:
+                if '|' in line:
+                    self.ops.append(Operation(line))
+                    continue
+                key, *values = line.split()
+                if key == 'follow':
+                    self.follow[values[0]] = values[1]
+                elif key == 'wait':
+                    self.wait[values[0]] = int(values[1])
+                else:
+                    self.settings[key] = values
+            except (TableError, ValueError, IndexError, AttributeError) as error:
+                sys.exit(f'{path}:{number}: {error}')
+        s = self.settings
+        self.iface, self.lib, self.stub, self.skel = (s[k][0] for k in ('interface', 'library', 'stub', 'skeleton'))
+        self.member, self.getter = s['engine']
+        self.request_port, self.reply_port = s['ports']
+        self.api = self.lib.upper() + '_API'
+        if [op.slot for op in self.ops] != list(range(int(s['operations'][0]))):
+            sys.exit(f'{path}: slots must run from 0 to {s["operations"][0]} - 1')
+        names = [op.name for op in self.ops]
+        kinds = {op.name: (op.kind, len(op.ins)) for op in self.ops}
+        for name in self.follow:
+            if kinds.get(name) != ('S', 1):
+                sys.exit(f'{path}: {name} is no one-way call with one argument to follow')
+        for name in self.wait:
+            if kinds.get(name, ('',))[0] != 'Q':
+                sys.exit(f'{path}: {name} is no query that could wait')
+        if len(set(names)) != len(names):
+            sys.exit(f'{path}: call names repeat')
+
+
+def put(buf, item, names):
+    if item == 'int pair':
+        return f'rmilink::putPair({buf}, {names[0]}, {names[1]});'
+    helper = {'colour': 'putColour', 'HWND': 'putHandle'}.get(item, 'put')
+    return f'rmilink::{helper}({buf}, {names[0]});'
+
+
+def take(buf, item, names):
+    if item == 'int pair':
+        return f'rmilink::takePair({buf}, {names[0]}, {names[1]});'
+    helper = {'colour': 'takeColour', 'HWND': 'takeHandle'}.get(item, 'take')
+    return f'rmilink::{helper}({buf}, {names[0]});'
+
+
+def interface_header(t):
+    lines = [f'// The engine interface {t.iface}, in the slot order its stub and skeleton share.',
+             f'// Generated by tools/rmigen.py from {t.iface}.ops; edit the table, not this file.',
+             '#pragma once', '', '#include <cstdint>', '', '#include "koString.h"', '',
+             f'#define {t.api} __attribute__((visibility("default")))', '']
+    if any(t == 'HWND' for op in t.ops for t, _ in op.params):
+        lines += ['// A native window (an X11 window id); travels as 4 bytes.',
+                  'using HWND = std::uintptr_t;', '']
+    lines += [f'class {t.api} {t.iface} {{', ' public:']
+    lines += [f'  virtual {op.declaration()} = 0;' for op in t.ops]
+    lines += [' protected:', f'  {t.iface}() = default;', f'  {t.iface}(const {t.iface}&) = default;',
+              f'  {t.iface}& operator=(const {t.iface}&) = default;',
+              '  // Not deleted through this interface.', f'  ~{t.iface}() = default;', '};', '']
+    return '\n'.join(lines)
+
+
+def stub_header(t):
+    overrides = '\n'.join(f'  {op.declaration()} override;' for op in t.ops)
+    return f'''// {t.stub}: {t.iface} carried to a remote engine, one named remote invocation per
+// operation. A proxy derives from it and implements invokeNotify.
+// Generated by tools/rmigen.py from {t.iface}.ops.
+#pragma once
+
+#include "{t.iface}.h"
+#include "koObject.h"
+#include "koObjectPtr.h"
+#include "rmilink/RmiChannel.h"
+
+class {t.api} {t.stub} : public koObject, public {t.iface} {{
+  KO_CLASS_INFO({t.stub}, koObject)
+
+ public:
+  // Creates the closed channel: requests to port {t.request_port}, replies on port {t.reply_port}.
+  {t.stub}();
+  bool open();
+  bool close();
+  // Adopts the settings object and applies it (an open channel closes and reopens).
+  void setRMIProperty(const koObjectPtr<vzRMIProperty>& settings);
+  const koObjectPtr<vzRMIProperty>& getRMIProperty() const;
+
+  // The outcome of every call, on the calling thread, before a query's result
+  // is decoded. It must not call into a stub of this library: the calls are
+  // serialised by one lock and share one result buffer.
+  virtual void invokeNotify(const koString& name, bool succeeded) = 0;
+
+{overrides}
+
+ protected:
+  ~{t.stub}() override;
+  static void invokeNotifyProc(const koString& name, bool succeeded, void* user);
+
+  koObjectPtr<vzRemoteInterface> _remoteInterface;  // held for the stub's life
+}};
+'''
+
+
+def skel_header(t):
+    return f'''// {t.skel}: serves the engine behind {t.iface} to remote stubs; every request names
+// one operation, which is carried out on the channel's thread.
+// Generated by tools/rmigen.py from {t.iface}.ops.
+#pragma once
+
+#include "{t.iface}.h"
+#include "koObject.h"
+#include "koObjectPtr.h"
+#include "rmilink/RmiChannel.h"
+
+class {t.api} {t.skel} : public koObject {{
+  KO_CLASS_INFO({t.skel}, koObject)
+
+ public:
+  // Creates the closed channel: requests on port {t.request_port}, replies to port
+  // {t.reply_port}. The engine is not held: it must outlive every request.
+  explicit {t.skel}({t.iface}* engine);
+  bool open();
+  bool close();
+  void setRMIProperty(const koObjectPtr<vzRMIProperty>& settings);
+  const koObjectPtr<vzRMIProperty>& getRMIProperty() const;
+  const {t.iface}* {t.getter}() const {{ return {t.member}; }}
+
+ protected:
+  ~{t.skel}() override;
+  // Carries out one request. For a name it does not know it reads nothing
+  // from in and writes nothing to out, so a derived skeleton can call it
+  // first and then serve names of its own. A derived skeleton with members
+  // that invoke uses releases _remoteObject first in its destructor: that
+  // stops the channel's thread before those members go.
+  virtual void invoke(const koString& name, vzInvokeData& in, vzInvokeData& out);
+  static void invokeProc(const koString& name, vzInvokeData& in, vzInvokeData& out, void* user);
+
+  koObjectPtr<vzRemoteObject> _remoteObject;
+
+ private:
+  {t.iface}* {t.member};
+}};
+'''
+
+
+def stub_operation(t, op):
+    body = [f'  static const koString kName("{op.name}");',
+            '  std::lock_guard<std::recursive_mutex> guard(gBuffers.lock);']
+    if op.kind == 'N':
+        body.append('  _remoteInterface->invoke(kName);')
+    else:
+        body.append('  gBuffers.arguments.reset();')
+        body += ['  ' + put('gBuffers.arguments', item, names) for item, names in op.ins]
+        if op.kind == 'S':
+            body.append('  _remoteInterface->invoke(kName, gBuffers.arguments);')
+        else:
+            if op.name in t.wait:
+                body.append(f'  rmilink::LongerWait wait(*_remoteInterface, {t.wait[op.name]});')
+            body.append('  _remoteInterface->invoke(kName, gBuffers.arguments, gBuffers.result);')
+    if op.name in t.follow:
+        kind = 'Address' if op.ins[0][0] == 'string' else 'TimeToLive'
+        body.append(f'  rmilink::follow{kind}(*_remoteInterface, {t.follow[op.name]});')
+    if op.result == 'string':
+        body.append('  rmilink::take(gBuffers.result, gBuffers.text);')
+        body.append('  return gBuffers.text;')
+    elif op.result:
+        body.append(f'  {op.ret} result{{}};')
+        body.append('  ' + take('gBuffers.result', op.result, ['result']))
+        body.append('  return result;')
+    body += ['  ' + take('gBuffers.result', item, names) for item, names in op.outs]
+    return f'{op.declaration(t.stub + "::")} {{\n' + '\n'.join(body) + '\n}\n'
+
+
+def stub_source(t):
+    ops = '\n'.join(stub_operation(t, op) for op in t.ops)
+    return f'''// Generated by tools/rmigen.py from {t.iface}.ops; edit the table, not this file.
+#include "{t.stub}.h"
+
+#include <mutex>
+
+#include "rmilink/RmiCodec.h"
+
+namespace {{
+// Shared by every {t.stub} of the library; its lock keeps their calls one at a time.
+rmilink::StubBuffers gBuffers;
+}}  // namespace
+
+{t.stub}::{t.stub}()
+    : _remoteInterface(new vzRemoteInterface(&{t.stub}::invokeNotifyProc, this)) {{
+  _remoteInterface->setProperty(
+      rmilink::channelSettings({t.request_port}, {t.reply_port}, rmilink::kInvokeTimeoutMs));
+}}
+
+{t.stub}::~{t.stub}() = default;
+
+bool {t.stub}::open() {{
+  std::lock_guard<std::recursive_mutex> guard(gBuffers.lock);
+  return _remoteInterface->open();
+}}
+
+bool {t.stub}::close() {{
+  std::lock_guard<std::recursive_mutex> guard(gBuffers.lock);
+  return _remoteInterface->close();
+}}
+
+void {t.stub}::setRMIProperty(const koObjectPtr<vzRMIProperty>& settings) {{
+  std::lock_guard<std::recursive_mutex> guard(gBuffers.lock);
+  _remoteInterface->setProperty(settings);
+}}
+
+const koObjectPtr<vzRMIProperty>& {t.stub}::getRMIProperty() const {{
+  return _remoteInterface->getProperty();
+}}
+
+void {t.stub}::invokeNotifyProc(const koString& name, bool succeeded, void* user) {{
+  static_cast<{t.stub}*>(user)->invokeNotify(name, succeeded);
+}}
+
+{ops}'''
+
+
+def skel_operation(t, op):
+    body, args = [], []
+    for item, names in op.ins:
+        for name in names:
+            decl = {'string': f'koString {name};', 'colour': f'unsigned char {name}[3]{{}};',
+                    'HWND': f'HWND {name}{{}};', 'bool': f'bool {name}{{}};',
+                    'unsigned': f'unsigned {name}{{}};',
+                    'unsigned long': f'unsigned long {name}{{}};'}.get(item, f'int {name}{{}};')
+            body.append(decl)
+            args.append(name)
+        body.append(take('args', item, names))
+    for item, names in op.outs:
+        for name in names:
+            body.append({'string': f'koString {name};',
+                         'colour': f'unsigned char {name}[3]{{}};'}.get(item, f'int {name}{{}};'))
+            args.append(name)
+    call = f'skel.{t.member}->{op.name}({", ".join(args)})'
+    if op.result:
+        body.append(f'{put("reply", op.result, [call])}')
+    else:
+        body.append(call + ';')
+        body += [put('reply', item, names) for item, names in op.outs]
+    if op.name in t.follow:
+        kind = 'Address' if op.ins[0][0] == 'string' else 'TimeToLive'
+        body.append(f'rmilink::follow{kind}(*skel._remoteObject, {t.follow[op.name]});')
+    params = f'Self& skel, vzInvokeData&{" args" if op.ins else ""}, '
+    params += f'vzInvokeData&{" reply" if op.result or op.outs else ""}'
+    lines = '\n'.join('         ' + line for line in body)
+    return f'      {{"{op.name}", []({params}) {{\n{lines}\n       }}}},'
+
+
+def skel_source(t):
+    ops = '\n'.join(skel_operation(t, op) for op in t.ops)
+    return f'''// Generated by tools/rmigen.py from {t.iface}.ops; edit the table, not this file.
+#include "{t.skel}.h"
+
+#include "rmilink/RmiCodec.h"
+
+{t.skel}::{t.skel}({t.iface}* engine)
+    : _remoteObject(new vzRemoteObject(&{t.skel}::invokeProc, this)), {t.member}(engine) {{
+  _remoteObject->setProperty(rmilink::channelSettings({t.reply_port}, {t.request_port}, 0));
+}}
+
+// The channel goes first, so that no request reaches a half-destroyed skeleton.
+{t.skel}::~{t.skel}() {{ _remoteObject = nullptr; }}
+
+bool {t.skel}::open() {{ return _remoteObject->open(); }}
+
+bool {t.skel}::close() {{ return _remoteObject->close(); }}
+
+void {t.skel}::setRMIProperty(const koObjectPtr<vzRMIProperty>& settings) {{
+  _remoteObject->setProperty(settings);
+}}
+
+const koObjectPtr<vzRMIProperty>& {t.skel}::getRMIProperty() const {{
+  return _remoteObject->getProperty();
+}}
+
+void {t.skel}::invokeProc(const koString& name, vzInvokeData& in, vzInvokeData& out, void* user) {{
+  static_cast<{t.skel}*>(user)->invoke(name, in, out);
+}}
+
+// Reads the arguments (defaults where bytes are missing), calls the engine
+// with every out-parameter value-initialised, and writes the result.
+void {t.skel}::invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) {{
+  using Self = {t.skel};
+  using Run = void (*)(Self&, vzInvokeData&, vzInvokeData&);
+  static const struct {{
+    const char* name;
+    Run run;
+  }} kOperations[] = {{
+{ops}
+  }};
+  if (!{t.member}) return;
+  for (const auto& operation : kOperations) {{
+    if (name == operation.name) {{
+      operation.run(*this, in, out);
+      return;
+    }}
+  }}
+}}
+'''
+
+
+# Test support: a fake engine that records each call's name and argument bytes
+# and answers fixed values, and one case per operation built from the same rows.
+def test_value(item, slot, index):
+    """A C++ expression for the value an argument (index < 8) or a result takes."""
+    n = slot * 16 + index + 1
+    return {'bool': 'true', 'int': f'{-n * 1000 - 7}', 'unsigned': f'{n * 100000 + 3}u',
+            'unsigned long': f'{n * 100000 + 5}ul', 'HWND': f'HWND{{0x{n:x}0000u}}',
+            'string': f'koString("v{slot}:{index}")', 'int pair': f'{-n * 1000 - 7}'}[item]
+
+
+def test_fake_operation(op):
+    lines = [f'rmitest::Call call{{"{op.name}", {{}}}};']
+    for item, names in op.ins:
+        helper = 'appendColour' if item == 'colour' else 'append'
+        lines += [f'rmitest::{helper}(call.arguments, {name});' for name in names]
+    lines.append('record(std::move(call));')
+    index = 8
+    for item, names in op.outs:
+        for name in names:
+            lines.append(f'rmitest::fillColour({name}, {op.slot}, {index});' if item == 'colour'
+                         else f'{name} = {test_value(item, op.slot, index)};')
+            index += 1
+    if op.ret == 'const koString&':
+        lines += [f'_text = {test_value("string", op.slot, 8)};', 'return _text;']
+    elif op.result:
+        lines.append(f'return {test_value(op.result, op.slot, 8)};')
+    return f'  {op.declaration()} override {{\n' + ''.join(f'    {l}\n' for l in lines) + '  }'
+
+
+def test_case(t, op):
+    args, expect_args, index = [], [], 0
+    for item, names in op.ins:
+        for _ in names:
+            if item == 'colour':
+                args.append(f'rmitest::colour({op.slot}, {index})')
+                expect_args.append(f'rmitest::colourBytes({op.slot}, {index})')
+            else:
+                args.append(test_value(item, op.slot, index))
+                expect_args.append(f'rmitest::bytes({args[-1]})')
+            index += 1
+    run, expect_result, index = [], [], 8
+    if op.result:
+        expect_result.append(f'rmitest::bytes({test_value(op.result, op.slot, 8)})')
+    for item, names in op.outs:
+        for name in names:
+            run.append({'string': f'koString {name};', 'colour': f'unsigned char {name}[3]{{}};'}
+                       .get(item, f'int {name}{{}};'))
+            expect_result.append(f'rmitest::colourBytes({op.slot}, {index})' if item == 'colour'
+                                 else f'rmitest::bytes({test_value(item, op.slot, index)})')
+            args.append(name)
+            index += 1
+    call = f'engine.{op.name}({", ".join(args)})'
+    if op.result:
+        run.append(f'return rmitest::bytes({call});')
+    else:
+        run += [f'{call};', 'std::vector<unsigned char> got;']
+        run += [f'rmitest::{"appendColour" if item == "colour" else "append"}(got, {name});'
+                for item, names in op.outs for name in names]
+        run.append('return got;')
+    return (f'    {{"{op.name}", \'{op.kind}\',\n'
+            f'     []([[maybe_unused]] {t.iface}& engine) -> std::vector<unsigned char> {{\n' +
+            ''.join(f'       {line}\n' for line in run) + '     },\n'
+            f'     rmitest::concat({{{", ".join(expect_args)}}}),\n'
+            f'     rmitest::concat({{{", ".join(expect_result)}}})}},')
+
+
+def test_header(t):
+    fake = '\n'.join(test_fake_operation(op) for op in t.ops)
+    cases = '\n'.join(test_case(t, op) for op in t.ops)
+    return f'''// Test support generated by tools/rmigen.py from {t.iface}.ops.
+#pragma once
+
+#include <vector>
+
+#include "{t.iface}.h"
+#include "RmiTestValues.h"
+
+// Records every call with the bytes of the arguments it received and answers
+// the values the cases expect.
+class {t.iface}Fake : public {t.iface}, public rmitest::Recorder {{
+ public:
+  virtual ~{t.iface}Fake() = default;
+
+{fake}
+
+ private:
+  mutable koString _text;
+}};
+
+// One row per operation: the call made on the stub, the argument bytes the
+// engine must receive and the result bytes the caller must get back.
+inline const std::vector<rmitest::Case<{t.iface}>>& {t.iface}Cases() {{
+  static const std::vector<rmitest::Case<{t.iface}>> kCases = {{
+{cases}
+  }};
+  return kCases;
+}}
+'''
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    table = Table(sys.argv[1])
+    out = Path(sys.argv[2])
+    out.mkdir(parents=True, exist_ok=True)
+    files = {f'{table.iface}.h': interface_header(table), f'{table.stub}.h': stub_header(table),
+             f'{table.stub}.cpp': stub_source(table), f'{table.skel}.h': skel_header(table),
+             f'{table.skel}.cpp': skel_source(table)}
+    if sys.argv[3:] == ['--test']:
+        files = {f'{table.iface}Cases.h': test_header(table)}
+    for name, text in files.items():
+        (out / name).write_text(text)
+
+
+if __name__ == '__main__':
+    main()

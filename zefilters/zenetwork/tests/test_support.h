@@ -1,0 +1,48 @@
+// Test helpers: messages that carry their own index and can be checked byte for
+// byte, and a port per test case.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace testmsg {
+
+// Message index i of n bytes: the index in the first four bytes (when they fit), then
+// bytes that depend on index and position.
+inline std::vector<char> make(uint32_t index, uint32_t n) {
+  std::vector<char> m(n);
+  for (uint32_t k = 0; k < n; ++k) m[k] = static_cast<char>((k * 131u + index * 7u + (k >> 8)) & 0xFF);
+  for (uint32_t k = 0; k < 4 && k < n; ++k) m[k] = static_cast<char>(index >> (8 * k));
+  return m;
+}
+
+// The index a message claims (-1 when shorter than four bytes).
+inline long indexOf(const char* data, uint32_t n) {
+  if (n < 4) return -1;
+  const auto* u = reinterpret_cast<const unsigned char*>(data);
+  return static_cast<long>(uint32_t{u[0]} | uint32_t{u[1]} << 8 | uint32_t{u[2]} << 16 | uint32_t{u[3]} << 24);
+}
+
+// memcmp that also takes null pointers for zero lengths.
+inline bool sameBytes(const void* a, const void* b, size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
+
+inline bool inNamespace() { return std::getenv("VARZEL_NETNS") != nullptr; }
+
+// CTest runs every case as its own process, in parallel, in one namespace: each case
+// takes a port of its own.
+inline uint16_t portOfThisTest() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  return static_cast<uint16_t>(40000 + std::hash<std::string>()(name) % 20000);
+}
+
+}  // namespace testmsg
+
+#define REQUIRE_NAMESPACE() \
+  if (!testmsg::inNamespace()) GTEST_SKIP() << "run inside tools/netns-run"

@@ -1,0 +1,241 @@
+// Messages from a zeMessageSender to a zeMessageReceiver through the namespace.
+#include "zemessagereceiver.h"
+#include "zemessagesender.h"
+
+#include "zefmtdata.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr uint32_t kStream = 0x29099137;
+
+// Collects what a callback-mode receiver delivers.
+struct Inbox {
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::vector<std::vector<char>> messages;
+
+  static void proc(char* data, uint32_t length, void* user) {
+    auto* self = static_cast<Inbox*>(user);
+    std::lock_guard<std::mutex> g(self->lock);
+    self->messages.emplace_back(data, data + length);
+    self->arrived.notify_all();
+  }
+  bool waitFor(size_t n, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> g(lock);
+    return arrived.wait_for(g, limit, [&] { return messages.size() >= n; });
+  }
+};
+
+void configure(zeMessageSender& s, zeMessageReceiver& r, uint16_t port) {
+  s.setPort(port);
+  r.setPort(port);
+}
+
+struct TransportCase {
+  const char* name;
+  uint32_t transmissions;
+  bool callback;
+  uint32_t packetSize;
+  uint32_t maximumSize;  // of the random messages
+  uint32_t rate;         // bit/s
+};
+
+class Transport : public ::testing::TestWithParam<TransportCase> {
+ protected:
+  void SetUp() override { REQUIRE_NAMESPACE(); }
+};
+
+// Messages of random sizes arrive intact and in order.
+TEST_P(Transport, RandomMessagesArriveIntact) {
+  const TransportCase c = GetParam();
+  zeMessageSender sender(kStream);
+  zeMessageReceiver receiver(kStream);
+  configure(sender, receiver, testmsg::portOfThisTest());
+  sender.setTransmissionCount(c.transmissions);
+  sender.setPacketSize(c.packetSize);
+  // The receiver's 8192-byte socket buffer holds only a few packets (about 19 small or
+  // 7 of 1024 bytes on Linux), so the rate leaves the receiving thread some slack.
+  sender.setMaximumTransmissionRate(c.rate);
+  Inbox inbox;
+  if (c.callback) receiver.setReceiveProc(&Inbox::proc, &inbox);
+  ASSERT_TRUE(receiver.open());
+  ASSERT_TRUE(sender.open());
+  EXPECT_FALSE(receiver.isUnicast());
+
+  std::mt19937 rng(c.packetSize + c.transmissions);
+  std::vector<std::vector<char>> sent;
+  for (uint32_t i = 0; i < 30; ++i) {
+    const uint32_t size = i == 3 ? 0 : std::uniform_int_distribution<uint32_t>(4, c.maximumSize)(rng);
+    sent.push_back(testmsg::make(i, size));
+  }
+  auto sending = std::async(std::launch::async, [&] {
+    for (const auto& m : sent) EXPECT_TRUE(sender.send(m.data(), static_cast<uint32_t>(m.size())));
+  });
+
+  std::vector<std::vector<char>> got;
+  if (c.callback) {
+    EXPECT_TRUE(inbox.waitFor(sent.size(), 20s));
+    char* data = nullptr;
+    uint32_t length = 0;
+    EXPECT_FALSE(receiver.receive(&data, &length));  // callback mode has no direct reads
+    std::lock_guard<std::mutex> g(inbox.lock);
+    got = inbox.messages;
+  } else {
+    // A watchdog closes the receiver should messages go missing.
+    std::promise<void> done;
+    auto watchdog = std::async(std::launch::async, [&, f = done.get_future()] {
+      if (f.wait_for(20s) == std::future_status::timeout) {
+        ADD_FAILURE() << "gave up waiting: lost " << receiver.getNumLostMessages() << " messages, "
+                      << receiver.getNumLostPackets() << " packets, received " << receiver.getNumReceivedPackets();
+        receiver.close();
+      }
+    });
+    char* data = nullptr;
+    uint32_t length = 0;
+    while (got.size() < sent.size() && receiver.receive(&data, &length)) got.emplace_back(data, data + length);
+    done.set_value();
+  }
+  sending.get();
+  ASSERT_EQ(got.size(), sent.size()) << "lost " << receiver.getNumLostMessages() << " messages, "
+                                      << receiver.getNumLostPackets() << " packets";
+  for (size_t i = 0; i < sent.size(); ++i) EXPECT_TRUE(got[i] == sent[i]) << "message " << i;
+  EXPECT_EQ(receiver.getNumLostMessages(), 0u);
+  EXPECT_EQ(receiver.getPacketSize(), sender.getPacketSize());
+  EXPECT_STREQ(receiver.getSenderAddress().c_str(), "198.18.0.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Transport,
+                         ::testing::Values(TransportCase{"Direct_Once", 1, false, 1024, 12000, 4'000'000},
+                                           TransportCase{"Direct_Twice_Small", 2, false, 128, 2000, 2'000'000},
+                                           TransportCase{"Callback_Once_Large", 1, true, 8192, 30000, 4'000'000},
+                                           TransportCase{"Callback_Twice", 2, true, 1024, 8000, 4'000'000}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// What the sender puts on the wire for one 2000-byte message, sent once and three times.
+TEST(SenderWire, HeaderOnceThenPacketsWithOneFlag) {
+  REQUIRE_NAMESPACE();
+  const uint16_t port = testmsg::portOfThisTest();
+  for (uint32_t count : {1u, 3u}) {
+    zeMulticastGroup tap;
+    ASSERT_TRUE(tap.open("234.5.6.7", port, 1, true, 1 << 20, zeMulticastGroup::modeReceive, false));
+    zeMessageSender sender(0x1930ACBE);
+    sender.setPort(port);
+    sender.setTransmissionCount(count);
+    ASSERT_TRUE(sender.open());
+    const std::vector<char> m = testmsg::make(0, 2000);
+    ASSERT_TRUE(sender.send(m.data(), 2000));
+    EXPECT_EQ(sender.getNumSentPackets(), 3 * count);
+    EXPECT_EQ(sender.getNumSentMessages(), 1u);
+
+    std::vector<char> d(9000);
+    int length = 0;
+    tap.abortReceive(2000);
+    ASSERT_EQ(tap.receiveDatagram(d.data(), 9000, &length), 1);
+    ASSERT_EQ(length, 64);
+    MulticastMessageHeader h;
+    ASSERT_TRUE(h.read(d.data(), 64));
+    EXPECT_EQ(h.streamId, 0x1930ACBEu);
+    EXPECT_EQ(h.totalLength, 2000u);
+    EXPECT_EQ(h.numPackets, 3u);
+    for (uint32_t k = 0; k < 3 * count; ++k) {
+      tap.abortReceive(2000);
+      ASSERT_EQ(tap.receiveDatagram(d.data(), 9000, &length), 1);
+      ASSERT_EQ(length, 1024);
+      EXPECT_EQ(d[32], k + 1 == 3 * count ? 1 : 0) << k;
+    }
+  }
+}
+
+TEST(Receiver, RejectedSenderIsSkipped) {
+  REQUIRE_NAMESPACE();
+  zeMessageSender sender(kStream);
+  zeMessageReceiver receiver(kStream);
+  configure(sender, receiver, testmsg::portOfThisTest());
+  Inbox inbox;
+  receiver.setReceiveProc(&Inbox::proc, &inbox);
+  receiver.addRejectionAddress("198.18.0.1");
+  ASSERT_TRUE(receiver.open());
+  ASSERT_TRUE(sender.open());
+  const std::vector<char> m = testmsg::make(1, 3000);
+  ASSERT_TRUE(sender.send(m.data(), 3000));
+  EXPECT_FALSE(inbox.waitFor(1, 300ms));
+  EXPECT_STREQ(receiver.getSenderAddress().c_str(), "198.18.0.1");
+  receiver.removeAllRejectionAddress();
+  ASSERT_TRUE(sender.send(m.data(), 3000));
+  EXPECT_TRUE(inbox.waitFor(1, 5s));
+}
+
+TEST(Receiver, CloseFromAnotherThreadEndsADirectReceive) {
+  REQUIRE_NAMESPACE();
+  zeMessageReceiver receiver(kStream);
+  receiver.setPort(testmsg::portOfThisTest());
+  ASSERT_TRUE(receiver.open());
+  auto reading = std::async(std::launch::async, [&] {
+    char* data = nullptr;
+    uint32_t length = 0;
+    return receiver.receive(&data, &length);
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(receiver.close());
+  ASSERT_EQ(reading.wait_for(2s), std::future_status::ready);
+  EXPECT_FALSE(reading.get());
+  EXPECT_FALSE(receiver.close());
+}
+
+// A send paced at 100 kbit/s would take minutes; close stops it at once.
+TEST(Sender, CloseFromAnotherThreadStopsPacing) {
+  REQUIRE_NAMESPACE();
+  auto sender = std::make_unique<zeMessageSender>(kStream);
+  sender->setPort(testmsg::portOfThisTest());
+  sender->setMaximumTransmissionRate(100'000);
+  ASSERT_TRUE(sender->open());
+  const std::vector<char> m = testmsg::make(1, 1 << 20);
+  auto sending = std::async(std::launch::async, [&] { return sender->send(m.data(), 1 << 20); });
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(sender->close());
+  ASSERT_EQ(sending.wait_for(2s), std::future_status::ready);
+  EXPECT_TRUE(sending.get());  // the header and the first packets went out
+  EXPECT_FALSE(sender->send(m.data(), 10));
+  // Reopened, it sends at its pace again.
+  sender->setMaximumTransmissionRate(100'000'000);
+  ASSERT_TRUE(sender->open());
+  EXPECT_TRUE(sender->send(m.data(), 5000));
+
+  // Destruction while sending closes before it frees.
+  sender->setMaximumTransmissionRate(100'000);
+  zeMessageSender* raw = sender.get();
+  auto again = std::async(std::launch::async, [&] { return raw->send(m.data(), 1 << 20); });
+  std::this_thread::sleep_for(50ms);
+  sender.reset();
+  ASSERT_EQ(again.wait_for(2s), std::future_status::ready);
+}
+
+TEST(Sender, RefusedEveryDatagramReportsFalse) {
+  REQUIRE_NAMESPACE();
+  // Broadcast without SO_BROADCAST: the socket refuses every datagram.
+  zeMessageSender sender(kStream);
+  sender.setAddress("255.255.255.255");
+  sender.setPort(testmsg::portOfThisTest());
+  ASSERT_TRUE(sender.open());  // through the unicast fallback
+  EXPECT_TRUE(sender.isUnicast());
+  const std::vector<char> m = testmsg::make(1, 3000);
+  EXPECT_FALSE(sender.send(m.data(), 3000));
+  EXPECT_EQ(sender.getNumSentMessages(), 1u);
+}
+
+}  // namespace
