@@ -48,12 +48,6 @@ std::string joined(const koString& dir, const koString& fileName) {
   return std::string(dir.isEmpty() ? "" : dir.c_str()) + "/" + (fileName.isEmpty() ? "" : fileName.c_str());
 }
 
-// Whether `path` can be written: the file itself when it exists, else its directory.
-bool writable(const std::string& path, const koString& dir) {
-  if (::access(path.c_str(), F_OK) == 0) return ::access(path.c_str(), W_OK) == 0;
-  return !dir.isEmpty() && ::access(dir.c_str(), W_OK) == 0;
-}
-
 }  // namespace
 
 vzNamePriorityList::vzNamePriorityList() : _lookup(kBuckets) {
@@ -139,26 +133,29 @@ bool vzNamePriorityList::save(const koString& path) const {
   return ok;
 }
 
+// A copy in the configuration directory is the latest save (the program's
+// own file could not be written then), so it is read first.
 bool vzNamePriorityList::loadFromProgramDirectory(const koString& fileName) {
-  const koString programDir = koFile::getModulePath();
-  const std::string programFile = joined(programDir, fileName);
-  if (!writable(programFile, programDir)) {
-    const koString configDir = configDirectory();
-    if (!configDir.isEmpty() && load(koString(joined(configDir, fileName).c_str()))) return true;
+  const koString configDir = configDirectory();
+  if (!configDir.isEmpty()) {
+    const std::string configFile = joined(configDir, fileName);
+    if (::access(configFile.c_str(), F_OK) == 0) return load(koString(configFile.c_str()));
   }
-  return load(koString(programFile.c_str()));
+  return load(koString(joined(koFile::getModulePath(), fileName).c_str()));
 }
 
 bool vzNamePriorityList::saveToProgramDirectory(const koString& fileName) const {
-  const koString programDir = koFile::getModulePath();
-  const std::string programFile = joined(programDir, fileName);
-  if (writable(programFile, programDir) && save(koString(programFile.c_str()))) return true;
   const koString configDir = configDirectory();
-  if (configDir.isEmpty()) return false;
-  const std::string parent = std::string(configDir.c_str()).substr(0, std::string(configDir.c_str()).rfind('/'));
-  ::mkdir(parent.c_str(), 0700);
-  ::mkdir(configDir.c_str(), 0700);
-  return save(koString(joined(configDir, fileName).c_str()));
+  const std::string configFile = configDir.isEmpty() ? std::string() : joined(configDir, fileName);
+  if (save(koString(joined(koFile::getModulePath(), fileName).c_str()))) {
+    if (!configFile.empty()) ::unlink(configFile.c_str());  // no longer the latest
+    return true;
+  }
+  if (configFile.empty()) return false;
+  const std::string dir = configDir.c_str();
+  ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
+  ::mkdir(dir.c_str(), 0700);
+  return save(koString(configFile.c_str()));
 }
 
 vzNamePriorityList::PriorityEnum vzNamePriorityList::getPriority(const koString& name) {

@@ -29,9 +29,10 @@ class GRAPHERY_API vzNamePriorityList : public koObject {
   // cannot be created.
   bool save(const koString& path) const;
 
-  // The file `fileName` of the host program's directory; where that cannot
-  // be written (an installed program), the copy in the user's configuration
-  // directory, which saveToProgramDirectory writes instead.
+  // The file `fileName` of the host program's directory. Where that file
+  // cannot be written (an installed program), saving writes the user's
+  // configuration directory ($XDG_CONFIG_HOME/Kestova) instead, and loading
+  // reads that copy while it exists.
   bool loadFromProgramDirectory(const koString& fileName);
   bool saveToProgramDirectory(const koString& fileName) const;
 
