@@ -10,7 +10,8 @@
 //
 // Threads: the manager takes no lock; the owner serialises its calls,
 // including those made from inside the GraphStatusProc, which runs on the
-// manager's event thread and must not call shutdown. The inserted callback
+// manager's event thread and must not call shutdown nor drop the last
+// reference to the manager (both wait for that thread). The inserted callback
 // runs on the thread that called connectFilterIndirect, inside that call.
 #pragma once
 
