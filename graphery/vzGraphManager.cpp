@@ -84,6 +84,7 @@ vzGraphManager::~vzGraphManager() { shutdown(); }
 
 bool vzGraphManager::initialize(bool) {
   _status = StatusStopped;
+  _settled = true;
   // The graph classes live in this library's own copy of the runtime.
   platform::media::registerMediaClasses();
   void* graph = nullptr;
@@ -141,7 +142,7 @@ unsigned vzGraphManager::mediaEventLoop() {
 }
 
 bool vzGraphManager::changeState(int target) {
-  if (!_mediaControl || _status == target) return false;
+  if (!_mediaControl || (_settled && _status == target)) return false;
   switch (target) {
     case StatusRunning: _mediaControl->Run(); break;
     case StatusStopped: _mediaControl->Stop(); break;
@@ -154,6 +155,11 @@ bool vzGraphManager::changeState(int target) {
   if (hr == S_OK) {
     // Record where the graph settled, so a refused change can be asked again.
     _status = state == State_Running ? StatusRunning : state == State_Paused ? StatusPaused : StatusStopped;
+    _settled = true;
+  } else {
+    // Still changing (or unknown): keep the request, and refuse nothing next.
+    _status = target;
+    _settled = false;
   }
   return hr == S_OK && state == wanted;
 }

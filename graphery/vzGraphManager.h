@@ -60,8 +60,9 @@ class GRAPHERY_API vzGraphManager : public koObject {
   bool shutdown();
 
   // Run-state changes; each is refused (false, nothing called) when the
-  // graph is already in that state or not initialised. The state recorded
-  // is the one the graph reached, so a failed start can be tried again.
+  // graph is settled in that state or not initialised. The state recorded
+  // is the one the graph reached, so a failed start can be tried again; a
+  // graph that did not settle in time refuses no next request.
   bool start();
   bool stop();
   bool pause();
@@ -110,7 +111,8 @@ class GRAPHERY_API vzGraphManager : public koObject {
   void* _statusUser;
   GraphFiltersInsertedProc _insertedProc;
   void* _insertedUser;
-  int _status = StatusStopped;  // the state the graph last reached
+  int _status = StatusStopped;  // the state the graph last reached (or was asked for while unsettled)
+  bool _settled = true;         // false while the graph did not report a settled state
   IGraphBuilder* _graph = nullptr;
   IMediaControl* _mediaControl = nullptr;
   IMediaSeeking* _mediaSeeking = nullptr;  // held until shutdown; unused
