@@ -1,0 +1,101 @@
+// The frame draw filter's outlines against small expected images, their
+// clipping, and outlines far larger than the picture.
+#include "frame_outline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using inkset::FrameColour;
+using inkset::FrameView;
+using inkset::OutlineBox;
+
+// A black bottom-up frame and its picture as text, top row first ('#' coloured).
+struct Picture {
+  Picture(int w, int h) : width(w), height(h), bytes(static_cast<std::size_t>(w * h * 3), 0) {}
+  FrameView view() { return {bytes.data(), width, height}; }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> out;
+    for (int y = 0; y < height; ++y) {
+      std::string row;
+      for (int x = 0; x < width; ++x) row += bytes[static_cast<std::size_t>(((height - 1 - y) * width + x) * 3)] ? '#' : '.';
+      out.push_back(row);
+    }
+    return out;
+  }
+  int width, height;
+  std::vector<std::uint8_t> bytes;
+};
+
+struct OutlineCase {
+  const char* what;
+  bool oval;
+  int w, h;
+  OutlineBox box;
+  unsigned thickness;
+  std::vector<std::string> expected;
+};
+
+TEST(FrameOutline, MatchesTheExpectedPictures) {
+  const OutlineCase cases[] = {
+      {"rectangle, 1 pixel", false, 8, 6, {1, 1, 5, 4}, 1,
+       {"........", ".#####..", ".#...#..", ".#...#..", ".#####..", "........"}},
+      {"rectangle, 2 pixels, bands inside the box", false, 8, 6, {0, 0, 6, 5}, 2,
+       {"######..", "######..", "##..##..", "######..", "######..", "........"}},
+      {"rectangle clipped at the top-left", false, 6, 4, {-2, -1, 5, 4}, 1,
+       {"..#...", "..#...", "###...", "......"}},
+      {"a 1-pixel-wide box: side bands only", false, 5, 4, {2, 0, 1, 3}, 1,
+       {"..#..", "..#..", "..#..", "....."}},
+      {"thickness 0 draws nothing", false, 4, 3, {0, 0, 4, 3}, 0, {"....", "....", "...."}},
+      {"oval 7 x 5: steep parts stay connected", true, 9, 7, {0, 0, 7, 5}, 1,
+       {"#######..", "#.....#..", "#.....#..", "#######..", "...#.....", ".........", "........."}},
+      {"oval of one row: its two ends", true, 6, 3, {1, 1, 4, 1}, 1, {"......", ".#..#.", "......"}},
+  };
+  for (const OutlineCase& c : cases) {
+    Picture p(c.w, c.h);
+    if (c.oval)
+      inkset::drawOvalOutline(p.view(), c.box, c.thickness, {});
+    else
+      inkset::drawRectangleOutline(p.view(), c.box, c.thickness, {});
+    EXPECT_EQ(p.rows(), c.expected) << c.what;
+  }
+}
+
+TEST(FrameOutline, WritesTheColourInFrameByteOrder) {
+  Picture p(3, 3);
+  inkset::drawRectangleOutline(p.view(), {0, 0, 3, 3}, 1, FrameColour{1, 2, 3});
+  EXPECT_EQ(p.bytes[0], 1);
+  EXPECT_EQ(p.bytes[1], 2);
+  EXPECT_EQ(p.bytes[2], 3);
+  EXPECT_EQ(p.bytes[4 * 3], 0);  // the middle pixel
+}
+
+TEST(FrameOutline, ThickOvalIsConcentricRingsEachOnePixelInside) {
+  Picture thick(120, 120), rings(120, 120);
+  inkset::drawOvalOutline(thick.view(), {10, 10, 100, 100}, 2, {});
+  inkset::drawOvalOutline(rings.view(), {10, 10, 100, 100}, 1, {});
+  inkset::drawOvalOutline(rings.view(), {11, 11, 98, 98}, 1, {});
+  EXPECT_EQ(thick.rows(), rings.rows());
+}
+
+TEST(FrameOutline, HugeBoxesAndThicknessesStayInsideThePictureAndEndQuickly) {
+  const OutlineBox boxes[] = {{0, 0, 0xFFFFFFFFLL, 0xFFFFFFFFLL},
+                              {-2000000000LL, -2000000000LL, 4000000000LL, 4000000000LL},
+                              {30, 20, 1000000, 3},
+                              {100000, 100000, 50, 50}};
+  for (const OutlineBox& box : boxes) {
+    Picture p(64, 48);
+    inkset::drawRectangleOutline(p.view(), box, 0xFFFFFFFFu, {});
+    inkset::drawOvalOutline(p.view(), box, 0xFFFFFFFFu, {});
+  }
+  // A box wholly outside draws nothing.
+  Picture p(8, 8);
+  inkset::drawRectangleOutline(p.view(), {100, 100, 5, 5}, 3, {});
+  inkset::drawOvalOutline(p.view(), {-50, 2, 10, 10}, 3, {});
+  EXPECT_EQ(p.rows(), Picture(8, 8).rows());
+}
+
+}  // namespace
