@@ -1,6 +1,6 @@
 #include "vzDrawCaptionFilter.h"
 
-#include "ivz_drawcaption.h"
+#include "ivz_draw_caption.h"
 #include "src/vzComHelpers.h"
 
 using graphery::ask;

@@ -1,6 +1,6 @@
 #include "vzDrawFrameFilter.h"
 
-#include "ivz_drawframe.h"
+#include "ivz_draw_frame.h"
 #include "src/vzComHelpers.h"
 
 using graphery::ask;
