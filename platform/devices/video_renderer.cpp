@@ -31,7 +31,7 @@ HRESULT CVideoRenderer::SetMediaType(const CMediaType* mt) {
   if (!layout) return VFW_E_TYPE_NOT_ACCEPTED;
   std::lock_guard lock(_frameMutex);
   _layout = layout;
-  _haveFrame = false;
+  _pixels = nullptr;
   _frame.assign(layout->imageSize(), 0);
   if (!_sizeSet) {
     _width = layout->width;
@@ -50,19 +50,53 @@ HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample) {
   // A short sample is not a picture: drop it.
   if (length < _layout->imageSize()) return S_OK;
   ++_frames;
-  std::memcpy(_frame.data(), data, _layout->imageSize());
-  _haveFrame = true;
-  if (_window != nullptr && _visible) _window->draw(_frame.data(), *_layout);
+  if (_holdSamples) {
+    _held = com::ComPtr<IMediaSample>(sample);
+    _pixels = data;
+  } else {
+    std::memcpy(_frame.data(), data, _layout->imageSize());
+    _pixels = _frame.data();
+  }
+  if (_window != nullptr && _visible) _window->draw(_pixels, *_layout);
   return S_OK;
 }
 
 HRESULT CVideoRenderer::OnStartStreaming() {
+  // Holding the shown sample leaves upstream one buffer less: only when it has two.
+  ALLOCATOR_PROPERTIES props{};
+  IMemAllocator* allocator = m_pInputPin->PeekAllocator();
+  const bool hold = allocator != nullptr && SUCCEEDED(allocator->GetProperties(&props)) && props.cBuffers >= 2;
   std::lock_guard lock(_frameMutex);
+  _holdSamples = hold;
   if (_autoShow && !_visible) {
     _visible = true;
     if (_window != nullptr) _window->setVisible(true);
   }
   return S_OK;
+}
+
+HRESULT CVideoRenderer::OnStopStreaming() {
+  std::lock_guard lock(_frameMutex);
+  releaseHeldSample();
+  return S_OK;
+}
+
+HRESULT CVideoRenderer::BreakConnect() {
+  std::lock_guard lock(_frameMutex);
+  releaseHeldSample();
+  _pixels = nullptr;
+  _layout.reset();
+  return S_OK;
+}
+
+void CVideoRenderer::releaseHeldSample() {
+  if (!_held) return;
+  // The picture stays the current image after the sample goes back upstream.
+  if (_layout && _pixels != nullptr) {
+    std::memcpy(_frame.data(), _pixels, _layout->imageSize());
+    _pixels = _frame.data();
+  }
+  _held = {};
 }
 
 void CVideoRenderer::applyGeometry() {
@@ -72,7 +106,7 @@ void CVideoRenderer::applyGeometry() {
 }
 
 void CVideoRenderer::redraw() {
-  if (_window != nullptr && _visible && _haveFrame && _layout) _window->draw(_frame.data(), *_layout);
+  if (_window != nullptr && _visible && _pixels != nullptr && _layout) _window->draw(_pixels, *_layout);
 }
 
 template <class T, class F>
@@ -155,7 +189,7 @@ HRESULT CVideoRenderer::GetCurrentImage(LONG* size, LONG* image) {
     *size = static_cast<LONG>(needed);
     return S_OK;
   }
-  if (!_haveFrame) return E_UNEXPECTED;
+  if (_pixels == nullptr) return E_UNEXPECTED;
   if (*size < 0 || static_cast<std::size_t>(*size) < needed) return E_OUTOFMEMORY;
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
@@ -167,7 +201,7 @@ HRESULT CVideoRenderer::GetCurrentImage(LONG* size, LONG* image) {
   header.biSizeImage = static_cast<DWORD>(_layout->imageSize());
   auto* out = reinterpret_cast<std::uint8_t*>(image);
   std::memcpy(out, &header, sizeof header);
-  std::memcpy(out + sizeof header, _frame.data(), _layout->imageSize());
+  std::memcpy(out + sizeof header, _pixels, _layout->imageSize());
   *size = static_cast<LONG>(needed);
   return S_OK;
 }

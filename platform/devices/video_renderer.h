@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base_renderer.h"
+#include "com_ptr.h"
 #include "device_classes.h"
 #include "graph_interfaces.h"
 #include "video_frame.h"
@@ -41,6 +42,8 @@ class CVideoRenderer : public CBaseRenderer, public IVideoWindow, public IBasicV
   HRESULT SetMediaType(const CMediaType* mt) override;
   HRESULT DoRenderSample(IMediaSample* sample) override;
   HRESULT OnStartStreaming() override;
+  HRESULT OnStopStreaming() override;
+  HRESULT BreakConnect() override;
 
   // IVideoWindow
   HRESULT put_WindowStyle(LONG style) override;
@@ -73,6 +76,8 @@ class CVideoRenderer : public CBaseRenderer, public IVideoWindow, public IBasicV
   // Applies the position and size to the window and redraws (under _frameMutex).
   void applyGeometry();
   void redraw();
+  // Copies the held sample's picture into _frame and lets the sample go.
+  void releaseHeldSample();
   // Writes value() to *out under _frameMutex.
   template <class T, class F>
   HRESULT answer(T* out, F value);
@@ -83,8 +88,10 @@ class CVideoRenderer : public CBaseRenderer, public IVideoWindow, public IBasicV
   mutable std::mutex _frameMutex;
   // Guarded by _frameMutex.
   std::optional<FrameLayout> _layout;
-  std::vector<std::uint8_t> _frame;  // the last frame as received
-  bool _haveFrame = false;
+  std::vector<std::uint8_t> _frame;  // a copy of the last frame when not held
+  com::ComPtr<IMediaSample> _held;   // the last sample, while streaming with two buffers or more
+  const std::uint8_t* _pixels = nullptr;  // the current picture (in _held or _frame); null before the first
+  bool _holdSamples = false;
   LONG _style = 0;
   bool _autoShow = true;
   bool _visible = false;

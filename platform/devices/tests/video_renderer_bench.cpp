@@ -12,7 +12,6 @@
 
 #include "colour_source.h"
 #include "com_ptr.h"
-#include "counting_source.h"
 #include "graph_interfaces.h"
 #include "media_classes.h"
 #include "device_interfaces.h"
