@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device_path.h"
 #include "null_audio_sink.h"
 
 namespace platform::devices {
@@ -73,15 +74,8 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
 
 HRESULT CAudioRenderer::Load(IPropertyBag* bag, IErrorLog* log) {
   if (bag == nullptr) return E_POINTER;
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  if (FAILED(bag->Read(u"DevicePath", &value, log)) || value.vt != VT_BSTR) return S_OK;
-  std::string device;
-  for (UINT i = 0; i < SysStringLen(value.bstrVal); ++i)
-    device.push_back(value.bstrVal[i] < 0x80 ? static_cast<char>(value.bstrVal[i]) : '?');
-  VariantClear(&value);
-  if (!device.empty()) _device = device;
+  const auto path = readDevicePath(bag, log);
+  if (path && !path->empty()) _device = *path;
   return S_OK;
 }
 

@@ -1,7 +1,9 @@
-// vzdevices.so: the video and audio renderers and the device entries.
+// vzdevices.so: the video and audio renderers, the capture filters and the device entries.
+#include "audio_capture.h"
 #include "audio_renderer.h"
 #include "device_registration.h"
 #include "filter_factory.h"
+#include "video_capture.h"
 #include "video_renderer.h"
 
 namespace {
@@ -24,6 +26,8 @@ const platform::com::ClassEntry kClasses[] = {
     {"Video Renderer", CLSID_VideoRenderer, &platform::mediabase::createInstance<CPlainVideoRenderer>},
     {"Audio Renderer", CLSID_AlsaAudioRenderer,
      &platform::mediabase::createInstance<platform::devices::CAudioRenderer>},
+    {"Video Capture", CLSID_V4l2VideoCapture, &platform::mediabase::createInstance<platform::devices::CVideoCapture>},
+    {"Audio Capture", CLSID_AlsaAudioCapture, &platform::mediabase::createInstance<platform::devices::CAudioCapture>},
 };
 
 const char gModuleAnchor = 0;

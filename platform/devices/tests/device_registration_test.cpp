@@ -7,12 +7,14 @@
 #include <filesystem>
 
 #include "com_ptr.h"
+#include "audio_capture.h"
 #include "audio_renderer.h"
 #include "device_classes.h"
 #include "device_interfaces.h"
 #include "device_list.h"
 #include "filter_factory.h"
 #include "media_classes.h"
+#include "video_capture.h"
 #include "video_renderer.h"
 
 namespace platform::devices {
@@ -21,9 +23,8 @@ namespace {
 const com::ClassEntry kClasses[] = {
     {"Video Renderer", CLSID_VideoRenderer, &platform::mediabase::createInstance<CVideoRenderer>},
     {"Audio Renderer", CLSID_AlsaAudioRenderer, &platform::mediabase::createInstance<CAudioRenderer>},
-    // Capture classes listed so that their devices would be registered.
-    {"Video Capture", CLSID_V4l2VideoCapture, &platform::mediabase::createInstance<CVideoRenderer>},
-    {"Audio Capture", CLSID_AlsaAudioCapture, &platform::mediabase::createInstance<CVideoRenderer>},
+    {"Video Capture", CLSID_V4l2VideoCapture, &platform::mediabase::createInstance<CVideoCapture>},
+    {"Audio Capture", CLSID_AlsaAudioCapture, &platform::mediabase::createInstance<CAudioCapture>},
 };
 
 struct EmptyDirectory {
