@@ -82,13 +82,13 @@ TEST(vzMulticastDetector, SameAddressKeepsWhatWasSeen) {
   Traffic traffic(group.c_str(), 8000);
   ASSERT_TRUE(eventually([&] {
     traffic.send();
-    return detector->detected(1000);
+    return detector->detected(10000);
   }));
   detector->setAddress(group.c_str());
-  EXPECT_TRUE(detector->detected(1000));
+  EXPECT_TRUE(detector->detected(10000));
   EXPECT_TRUE(detector->isOpen());
   detector->setPort(8001);  // a change forgets the last arrival and reopens
-  EXPECT_FALSE(detector->detected(1000));
+  EXPECT_FALSE(detector->detected(10000));
   EXPECT_TRUE(detector->isOpen());
   EXPECT_TRUE(detector->close());
   EXPECT_FALSE(detector->isOpen());

@@ -1,0 +1,5 @@
+#include "vzAutoLock.h"
+
+vzAutoLock::vzAutoLock(const koCriticalSection& lock) : _lock(&lock) { _lock->enter(); }
+
+vzAutoLock::~vzAutoLock() { _lock->leave(); }

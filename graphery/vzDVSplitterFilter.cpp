@@ -1,0 +1,9 @@
+#include "vzDVSplitterFilter.h"
+
+#include "src/vzComHelpers.h"
+
+namespace {
+constexpr CLSID CLSID_DVSplitter = platform::com::guid("{4EB31670-9FC6-11CF-AF6E-00AA00B67A42}");
+}  // namespace
+
+vzDVSplitterFilter::vzDVSplitterFilter(const koString& name) : vzFilter(name) { adoptFilter(graphery::createFilter(CLSID_DVSplitter)); }

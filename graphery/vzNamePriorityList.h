@@ -1,0 +1,60 @@
+// How strongly each of a set of names (encoders' friendly names) is
+// recommended, kept in a text file of "name,word" lines. Asking for an
+// unknown name adds it as General, so a saved file lists every name asked.
+//
+// Threads: none of its own; the owner uses a list on one thread.
+#pragma once
+
+#include "GrapheryExport.h"
+#include "koArray.h"
+#include "koHash.h"
+#include "koObject.h"
+#include "koString.h"
+
+class GRAPHERY_API vzNamePriorityList : public koObject {
+  KO_CLASS_INFO(vzNamePriorityList, koObject)
+
+ public:
+  enum PriorityEnum { RecommendedPriority = 0, GeneralPriority = 1, UnRecommendedPriority = 2 };
+
+  vzNamePriorityList();
+  vzNamePriorityList(const vzNamePriorityList& other);
+  vzNamePriorityList& operator=(const vzNamePriorityList& other);
+  ~vzNamePriorityList() override;
+
+  // Reads a priority file (LF or CR LF line ends); false, the list left as
+  // it was, when the file cannot be opened.
+  bool load(const koString& path);
+  // Writes one "name,word" line per entry (CR LF); false when the file
+  // cannot be created.
+  bool save(const koString& path) const;
+
+  // The file `fileName` of the host program's directory. Where that file
+  // cannot be written (an installed program), saving writes the user's
+  // configuration directory ($XDG_CONFIG_HOME/Kestova) instead, and loading
+  // reads that copy while it exists.
+  bool loadFromProgramDirectory(const koString& fileName);
+  bool saveToProgramDirectory(const koString& fileName) const;
+
+  // An unknown name is appended as GeneralPriority.
+  PriorityEnum getPriority(const koString& name);
+  void setPriority(const koString& name, PriorityEnum priority);
+  void removePriority(const koString& name);
+  void removeAllPriorities();
+
+  unsigned getNumNames() const { return _names.getSize(); }
+  const koString& getName(unsigned i) const { return _names[i]; }
+
+  // The file's word for a priority, and the priority of a word (compared
+  // without case); false for another word.
+  static const char* priorityWord(PriorityEnum priority);
+  static bool parsePriorityWord(const char* word, PriorityEnum& priority);
+
+ private:
+  bool indexOf(const koString& name, unsigned& index) const;
+  void append(const koString& name, PriorityEnum priority);
+
+  koArray<koString> _names;  // in the order added or read; unique
+  koArray<int> _priorities;  // the PriorityEnum of the name at the same index
+  koHash<int> _lookup;       // name -> priority, the same pairs as the arrays
+};

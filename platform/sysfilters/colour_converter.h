@@ -1,0 +1,44 @@
+// Colour space converter on libswscale: uncompressed video of other
+// layouts (RGB32, RGB565, RGB555, YUY2, UYVY, I420, YV12, NV12) in, RGB24
+// out at the same size, so that such a stream still reaches an RGB24 input
+// through intelligent connect.
+#pragma once
+
+#include <span>
+
+#include "ff_handles.h"
+#include "media_formats.h"
+#include "rgb_converter.h"
+#include "transform_filter.h"
+
+namespace platform::sysfilters {
+
+// The uncompressed subtypes the converter takes.
+struct RawLayout {
+  GUID subtype;
+  int pixelFormat;  // FFmpeg's AVPixelFormat
+  int bitCount;
+  bool bottomUp;    // RGB rows are stored bottom-up
+  bool swapChroma;  // YV12: V plane before U
+};
+std::span<const RawLayout> rawLayouts();
+
+class CColourConverter : public CTransformFilter {
+ public:
+  explicit CColourConverter(HRESULT* phr);
+
+  HRESULT CheckInputType(const CMediaType* in) override;
+  HRESULT CheckTransform(const CMediaType* in, const CMediaType* out) override;
+  HRESULT GetMediaType(int position, CMediaType* mt) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+  HRESULT Transform(IMediaSample* in, IMediaSample* out) override;
+
+ private:
+  // The layout and size of an input type; null when refused.
+  static const RawLayout* ReadInput(const AM_MEDIA_TYPE& mt, int& width, int& height);
+
+  RgbConverter _converter;  // streaming thread
+  FramePtr _frame;          // streaming thread: points into the input sample
+};
+
+}  // namespace platform::sysfilters

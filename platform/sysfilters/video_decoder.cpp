@@ -1,0 +1,60 @@
+#include "video_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <cstring>
+
+namespace platform::sysfilters {
+
+bool VideoDecoder::open(int codecId, int width, int height, std::span<const std::uint8_t> extradata) {
+  quietFfmpegLog();
+  _context.reset();
+  const AVCodec* codec = avcodec_find_decoder(static_cast<AVCodecID>(codecId));
+  if (!codec) return false;
+  CodecContextPtr context(avcodec_alloc_context3(codec));
+  _frame.reset(av_frame_alloc());
+  _packet.reset(av_packet_alloc());
+  if (!context || !_frame || !_packet) return false;
+  context->width = width;
+  context->height = height;
+  context->thread_type = FF_THREAD_SLICE;  // no added delay
+  if (!setExtradata(*context, extradata)) return false;
+  if (avcodec_open2(context.get(), codec, nullptr) < 0) return false;
+  _context = std::move(context);
+  return true;
+}
+
+bool VideoDecoder::receive(const FrameSink& sink) {
+  for (;;) {
+    const int rc = avcodec_receive_frame(_context.get(), _frame.get());
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+    if (rc < 0) return true;  // a damaged picture: nothing to show
+    const std::int64_t time = _frame->pts == AV_NOPTS_VALUE ? kNoTime : _frame->pts;
+    const bool ok = sink(*_frame, time);
+    av_frame_unref(_frame.get());
+    if (!ok) return false;
+  }
+}
+
+bool VideoDecoder::decode(const std::uint8_t* data, std::size_t size, std::int64_t time, const FrameSink& sink) {
+  if (!_context) return false;
+  const std::int64_t pts = time == kNoTime ? AV_NOPTS_VALUE : time;
+  if (!sendPadded(*_context, *_packet, data, size, pts, [&] { return receive(sink); })) return false;
+  return receive(sink);
+}
+
+bool VideoDecoder::drain(const FrameSink& sink) {
+  if (!_context) return false;
+  avcodec_send_packet(_context.get(), nullptr);
+  const bool ok = receive(sink);
+  avcodec_flush_buffers(_context.get());
+  return ok;
+}
+
+void VideoDecoder::reset() {
+  if (_context) avcodec_flush_buffers(_context.get());
+}
+
+}  // namespace platform::sysfilters

@@ -1,0 +1,51 @@
+// The picture operation of the non-linear zoom: a region of the input is
+// copied 1:1 into a smaller output and the rest of the picture is squeezed
+// around it, the mix of the two mappings growing quadratically from the
+// output's edges to the region's edge.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "oval_table.h"
+
+namespace bulgelens {
+
+enum class ZoomMask { Rectangle = 0, Oval = 1 };
+
+struct ZoomGeometry {
+  int inWidth = 0;  // frames are RGB24, bottom-up, rows without padding
+  int inHeight = 0;
+  int outWidth = 0;
+  int outHeight = 0;
+  int maskWidth = 0;  // the region copied 1:1
+  int maskHeight = 0;
+  int maskType = 0;  // 0 rectangle, 1 oval, anything else: black output
+  int x = 0;         // the region's top-left corner in the input, from the top
+  int y = 0;
+};
+
+// Where the region lies in both frames (buffer coordinates, row 0 at the
+// bottom), after clamping it inside them.
+struct ZoomPlacement {
+  int maskWidth = 0;
+  int maskHeight = 0;
+  int inLeft = 0;  // rl
+  int inBottom = 0;  // rb
+  int outLeft = 0;  // ox
+  int outBottom = 0;  // ob
+};
+
+// Clamps the mask to both frames and places the region; false when the
+// geometry leaves nothing to draw (a frame or the mask of no size).
+bool placeRegion(const ZoomGeometry& g, ZoomPlacement& place);
+
+// Fills `out` from `in`. Equal frame sizes copy the frame (as much as both
+// buffers hold). Otherwise the output is cleared and drawn; frames whose
+// buffers are shorter than their size stay black. The oval mode reads
+// `table`, which the caller builds for the clamped mask and the output
+// (OvalTable::fits); offsets outside its grid are computed on the spot.
+void zoomFrame(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, const ZoomGeometry& geometry,
+               const OvalTable& table);
+
+}  // namespace bulgelens

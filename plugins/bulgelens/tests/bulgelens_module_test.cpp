@@ -1,0 +1,56 @@
+// The plug-in module: its registration entries and the filter made through
+// its class factory.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "class_registry.h"
+#include "com_ptr.h"
+#include "graph_interfaces.h"
+#include "ivz_bulgelens.h"
+#include "media_types.h"
+#include "module.h"
+#include "pointer_record.h"
+#include "property_page.h"
+
+namespace {
+
+using platform::com::ComPtr;
+
+TEST(BulgelensModule, RegistersAndMakesTheFilter) {
+  void* module = dlopen(VZ_BULGELENS_MODULE, RTLD_NOW);
+  ASSERT_NE(module, nullptr);
+  auto registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
+  auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(dlsym(module, "DllGetClassObject"));
+  ASSERT_TRUE(registerServer && getClassObject);
+  ASSERT_EQ(registerServer(), S_OK);
+  EXPECT_TRUE(platform::com::findClass(CLSID_Bulgelens).has_value());
+  EXPECT_TRUE(platform::com::findClass(CLSID_BulgelensProp).has_value());
+  bool listed = false;
+  for (const platform::com::FilterInfo& f : platform::com::enumerateFilters()) {
+    if (!(f.clsid == CLSID_Bulgelens)) continue;
+    listed = true;
+    EXPECT_EQ(f.name, "Kestova Non-linear Zooming Filter");
+    EXPECT_EQ(f.merit, 0x200000u);
+    ASSERT_EQ(f.pins.size(), 3u);
+    EXPECT_EQ(f.pins[0].name, "Input");
+    EXPECT_TRUE(f.pins[1].output);
+    EXPECT_EQ(f.pins[2].name, "Input Pointer");
+    EXPECT_TRUE(f.pins[2].mediaTypes.at(0).subType == MEDIASUBTYPE_PointerRecord);
+  }
+  EXPECT_TRUE(listed);
+
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(getClassObject(CLSID_Bulgelens, IID_IClassFactory, factory.putVoid()), S_OK);
+  ComPtr<IBaseFilter> filter;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IBaseFilter, filter.putVoid()), S_OK);
+  auto control = filter.as<IvzBulgelens>();
+  ASSERT_TRUE(control);
+  int width = 0, height = 0;
+  control->getMaskSize(&width, &height);
+  EXPECT_EQ(width, 128);
+  EXPECT_EQ(height, 96);
+  EXPECT_TRUE(filter.as<IPersistStream>());
+  EXPECT_TRUE(filter.as<ISpecifyPropertyPages>());
+}
+
+}  // namespace
