@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device_controls_page.h"
 #include "device_path.h"
 #include "capture_pin.h"
 
@@ -155,6 +156,8 @@ CAudioCapture::CAudioCapture(HRESULT* phr, std::string device)
 
 HRESULT CAudioCapture::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IPersistPropertyBag) return GetInterface(static_cast<IPersistPropertyBag*>(this), ppv);
+  if (riid == IID_IvzDeviceControls) return GetInterface(static_cast<IvzDeviceControls*>(this), ppv);
+  if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
   return CSource::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -165,5 +168,9 @@ HRESULT CAudioCapture::Load(IPropertyBag* bag, IErrorLog* log) {
   _device = *path;
   return S_OK;
 }
+
+std::unique_ptr<DeviceControls> CAudioCapture::openControls() { return openAlsaMixerControls(_device, true); }
+
+HRESULT CAudioCapture::GetPages(CAUUID* pages) { return deviceControlsPages(pages); }
 
 }  // namespace platform::devices

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "device_classes.h"
+#include "device_controls.h"
+#include "property_page.h"
 #include "media_type.h"
 #include "persist_property_bag.h"
 #include "source.h"
@@ -26,13 +28,16 @@ ALLOCATOR_PROPERTIES audioCaptureBuffers(const ALLOCATOR_PROPERTIES& suggested, 
 // The type the capture pin offers.
 CMediaType audioCaptureType();
 
-class CAudioCapture : public CSource, public IPersistPropertyBag {
+class CAudioCapture : public CSource, public IPersistPropertyBag, public IvzDeviceControls, public ISpecifyPropertyPages {
  public:
   explicit CAudioCapture(HRESULT* phr, std::string device = "default");
 
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
   HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
+  // The capture elements of the device's card.
+  std::unique_ptr<DeviceControls> openControls() override;
+  HRESULT GetPages(CAUUID* pages) override;
 
  private:
   class Pin;

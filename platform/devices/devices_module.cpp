@@ -1,6 +1,7 @@
 // vzdevices.so: the video and audio renderers, the capture filters and the device entries.
 #include "audio_capture.h"
 #include "audio_renderer.h"
+#include "device_controls_page.h"
 #include "device_registration.h"
 #include "filter_factory.h"
 #include "video_capture.h"
@@ -28,6 +29,8 @@ const platform::com::ClassEntry kClasses[] = {
      &platform::mediabase::createInstance<platform::devices::CAudioRenderer>},
     {"Video Capture", CLSID_V4l2VideoCapture, &platform::mediabase::createInstance<platform::devices::CVideoCapture>},
     {"Audio Capture", CLSID_AlsaAudioCapture, &platform::mediabase::createInstance<platform::devices::CAudioCapture>},
+    {"Device Controls Page", platform::devices::CLSID_DeviceControlsPage,
+     &platform::mediabase::createInstance<platform::devices::CDeviceControlsPage>},
 };
 
 const char gModuleAnchor = 0;

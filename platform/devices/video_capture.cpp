@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device_controls_page.h"
 #include "device_path.h"
 #include "capture_pin.h"
 #include "v4l2_device.h"
@@ -74,6 +75,8 @@ CVideoCapture::~CVideoCapture() = default;
 
 HRESULT CVideoCapture::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IPersistPropertyBag) return GetInterface(static_cast<IPersistPropertyBag*>(this), ppv);
+  if (riid == IID_IvzDeviceControls) return GetInterface(static_cast<IvzDeviceControls*>(this), ppv);
+  if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
   if (riid == IID_IAMAnalogVideoDecoder && _analog)
     return GetInterface(static_cast<IAMAnalogVideoDecoder*>(this), ppv);
   return CSource::NonDelegatingQueryInterface(riid, ppv);
@@ -98,7 +101,14 @@ bool CVideoCapture::open(const std::string& path) {
   _mode = mode;
   _analog = device->analog();
   _device = std::move(device);
+  _path = path;
   return true;
 }
+
+std::unique_ptr<DeviceControls> CVideoCapture::openControls() {
+  return _path.empty() ? nullptr : openV4l2Controls(_path);
+}
+
+HRESULT CVideoCapture::GetPages(CAUUID* pages) { return deviceControlsPages(pages); }
 
 }  // namespace platform::devices

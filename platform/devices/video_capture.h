@@ -13,6 +13,8 @@
 #include <string>
 
 #include "device_classes.h"
+#include "device_controls.h"
+#include "property_page.h"
 #include "persist_property_bag.h"
 #include "source.h"
 #include "v4l2_modes.h"
@@ -21,7 +23,11 @@ namespace platform::devices {
 
 class V4l2Device;
 
-class CVideoCapture : public CSource, public IPersistPropertyBag, public IAMAnalogVideoDecoder {
+class CVideoCapture : public CSource,
+                      public IPersistPropertyBag,
+                      public IAMAnalogVideoDecoder,
+                      public IvzDeviceControls,
+                      public ISpecifyPropertyPages {
  public:
   explicit CVideoCapture(HRESULT* phr);
   ~CVideoCapture() override;
@@ -31,6 +37,8 @@ class CVideoCapture : public CSource, public IPersistPropertyBag, public IAMAnal
 
   // IPersistPropertyBag: opens the device "DevicePath" names.
   HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
+  std::unique_ptr<DeviceControls> openControls() override;
+  HRESULT GetPages(CAUUID* pages) override;
   // Opens a device by path (what Load does); false when it cannot capture.
   bool open(const std::string& path);
 
@@ -38,6 +46,7 @@ class CVideoCapture : public CSource, public IPersistPropertyBag, public IAMAnal
   class Pin;
   friend class Pin;
   std::unique_ptr<V4l2Device> _device;
+  std::string _path;
   std::optional<CMediaType> _type;  // the type the pin offers
   std::optional<V4l2Mode> _mode;
   bool _analog = false;
