@@ -57,10 +57,10 @@ class CAsyncReader : public CBaseFilter, public IFileSourceFilter {
   std::shared_ptr<MediaFile> file();
 
  private:
-  CCritSec _lock;                     // the filter-state lock
+  CCritSec _lock;  // the filter-state lock
   std::unique_ptr<CAsyncReaderPin> _pin;
-  std::shared_ptr<MediaFile> _file;   // guarded by _lock
-  std::u16string _name;               // guarded by _lock
+  std::shared_ptr<MediaFile> _file;  // guarded by _lock
+  std::u16string _name;              // guarded by _lock
 };
 
 }  // namespace platform::sysfilters

@@ -20,8 +20,8 @@ class AudioDecoder {
   using PcmSink = std::function<bool(const std::uint8_t* data, std::size_t size, std::int64_t time)>;
   static constexpr std::int64_t kNoTime = INT64_MIN;
 
-  bool open(int codecId, int sampleRate, int channels, std::span<const std::uint8_t> extradata = {},
-            int blockAlign = 0, int bitsPerSample = 0);
+  bool open(int codecId, int sampleRate, int channels, std::span<const std::uint8_t> extradata = {}, int blockAlign = 0,
+            int bitsPerSample = 0);
   bool isOpen() const { return _context != nullptr; }
 
   // Decodes one packet; damaged data is dropped. False when the sink refused.

@@ -68,8 +68,7 @@ HRESULT CAudioDecoderFilter::DeliverPcm(const std::uint8_t* data, std::size_t si
   while (size >= frameBytes) {
     const std::size_t piece = std::min<std::size_t>(size, kPcmBufferSize / frameBytes * frameBytes);
     const REFERENCE_TIME start = _next;
-    const REFERENCE_TIME stop =
-        start + static_cast<REFERENCE_TIME>(piece / frameBytes) * 10'000'000 / _rate;
+    const REFERENCE_TIME stop = start + static_cast<REFERENCE_TIME>(piece / frameBytes) * 10'000'000 / _rate;
     const HRESULT hr = DeliverOutput(start, stop, true, [&](BYTE* out, long capacity) {
       if (static_cast<std::size_t>(capacity) < piece) return -1L;
       std::memcpy(out, data, piece);

@@ -29,9 +29,9 @@ class CAudioDecoderFilter : public CCodecFilter {
  private:
   HRESULT DeliverPcm(const std::uint8_t* data, std::size_t size, std::int64_t time);
 
-  AudioDecoder _decoder;           // streaming thread
+  AudioDecoder _decoder;  // streaming thread
   int _rate = 0, _channels = 0;
-  bool _anchored = false;          // streaming thread: _next holds a time
+  bool _anchored = false;  // streaming thread: _next holds a time
   REFERENCE_TIME _next = 0;
   HRESULT _deliverResult = S_OK;
 };

@@ -75,8 +75,7 @@ bool AudioEncoder::sendFrame(const std::uint8_t* pcm, int samples, const PacketS
     const std::uint8_t* in[1] = {pcm};
     if (swr_convert(_resampler.get(), _frame->extended_data, samples, in, samples) != samples) return false;
   } else {
-    std::copy(pcm, pcm + static_cast<std::size_t>(samples) * static_cast<std::size_t>(_channels) * 2,
-              _frame->data[0]);
+    std::copy(pcm, pcm + static_cast<std::size_t>(samples) * static_cast<std::size_t>(_channels) * 2, _frame->data[0]);
   }
   _frame->pts = _samples;
   _samples += samples;

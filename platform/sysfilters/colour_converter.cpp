@@ -44,8 +44,8 @@ const RawLayout* CColourConverter::ReadInput(const AM_MEDIA_TYPE& mt, int& width
     if (layout.subtype != mt.subtype) continue;
     const LONG w = vih.bmiHeader.biWidth, h = vih.bmiHeader.biHeight;
     if (w <= 0 || w > kMaxPictureSide || h == 0 || h > kMaxPictureSide || h < -kMaxPictureSide) return nullptr;
-    if (layout.pixelFormat != AV_PIX_FMT_YUYV422 && layout.pixelFormat != AV_PIX_FMT_UYVY422 &&
-        !layout.bottomUp && ((w | h) & 1))
+    if (layout.pixelFormat != AV_PIX_FMT_YUYV422 && layout.pixelFormat != AV_PIX_FMT_UYVY422 && !layout.bottomUp &&
+        ((w | h) & 1))
       return nullptr;  // 4:2:0 needs even sizes
     width = w;
     height = h;

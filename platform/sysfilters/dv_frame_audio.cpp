@@ -39,8 +39,8 @@ struct IoCloser {
 
 }  // namespace
 
-bool DvFrameAudio::extract(const std::uint8_t* frame, std::size_t size, std::vector<std::uint8_t>& pcm,
-                           int& sampleRate, int& channels) {
+bool DvFrameAudio::extract(const std::uint8_t* frame, std::size_t size, std::vector<std::uint8_t>& pcm, int& sampleRate,
+                           int& channels) {
   pcm.clear();
   if (!frame || size == 0 || size > kMaxFrameSize) return false;
   _input = Input{frame, size, 0};

@@ -93,8 +93,8 @@ HRESULT CDVSplitterOutput::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_
   return actual.cbBuffer < size ? E_FAIL : S_OK;
 }
 
-HRESULT CDVSplitterOutput::DeliverBytes(const BYTE* data, std::size_t size, REFERENCE_TIME start,
-                                        REFERENCE_TIME stop, bool discontinuity) {
+HRESULT CDVSplitterOutput::DeliverBytes(const BYTE* data, std::size_t size, REFERENCE_TIME start, REFERENCE_TIME stop,
+                                        bool discontinuity) {
   IMediaSample* out = nullptr;
   HRESULT hr = GetDeliveryBuffer(&out, nullptr, nullptr, 0);
   if (FAILED(hr)) return hr;

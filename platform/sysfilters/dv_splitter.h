@@ -68,8 +68,8 @@ class CDVSplitter : public CBaseFilter {
   std::unique_ptr<CDVSplitterInput> _input;
   std::unique_ptr<CDVSplitterOutput> _video;
   std::unique_ptr<CDVSplitterOutput> _audio;
-  DvFrameAudio _audioReader;           // streaming thread
-  std::vector<std::uint8_t> _pcm;      // streaming thread
+  DvFrameAudio _audioReader;       // streaming thread
+  std::vector<std::uint8_t> _pcm;  // streaming thread
 };
 
 }  // namespace platform::sysfilters

@@ -1,5 +1,6 @@
 #include "encoder_filters.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::sysfilters {
@@ -76,6 +77,10 @@ HRESULT CVideoEncoderFilter::Process(IMediaSample* in) {
   if (FAILED(in->GetPointer(&data)) || !data) return E_POINTER;
   const REFERENCE_TIME time = StartTime(in, _next);
   _next = time + _duration;
+  VideoFormat format;
+  if (!readVideoType(m_pInput->CurrentMediaType(), format) ||
+      static_cast<std::size_t>(in->GetActualDataLength()) < RgbConverter::dibSize(format.width, format.height))
+    return S_OK;  // a short picture is dropped; the stream goes on
   _deliverResult = S_OK;
   const bool ok = _encoder.encode(data, static_cast<std::size_t>(in->GetActualDataLength()), time,
                                   [this](const std::uint8_t* p, std::size_t n, std::int64_t t, bool key) {
@@ -166,8 +171,11 @@ HRESULT CAudioEncoderFilter::Process(IMediaSample* in) {
   BYTE* data = nullptr;
   if (FAILED(in->GetPointer(&data)) || !data) return E_POINTER;
   const REFERENCE_TIME time = StartTime(in, _next);
-  const std::size_t size = static_cast<std::size_t>(in->GetActualDataLength());
-  _next = time + static_cast<REFERENCE_TIME>(size / (static_cast<std::size_t>(_channels) * 2)) * 10'000'000 / _rate;
+  // Whole sample frames only, so that channels keep their places.
+  const std::size_t frameBytes = static_cast<std::size_t>(_channels) * 2;
+  const auto length = static_cast<std::size_t>(std::max<LONG>(in->GetActualDataLength(), 0));
+  const std::size_t size = length / frameBytes * frameBytes;
+  _next = time + static_cast<REFERENCE_TIME>(size / frameBytes) * 10'000'000 / _rate;
   _deliverResult = S_OK;
   const bool ok = _encoder.encode(data, size, time, [this](const std::uint8_t* p, std::size_t n, std::int64_t t) {
     _deliverResult = DeliverPacket(p, n, t);

@@ -30,9 +30,9 @@ class CVideoEncoderFilter : public CCodecFilter {
   HRESULT DeliverPacket(const std::uint8_t* data, std::size_t size, std::int64_t time, bool key);
 
   const CodecEntry& _codec;
-  VideoEncoder _encoder;        // streaming thread
-  std::int64_t _duration = 0;   // of one picture
-  REFERENCE_TIME _next = 0;     // streaming thread: time of an untimed picture
+  VideoEncoder _encoder;       // streaming thread
+  std::int64_t _duration = 0;  // of one picture
+  REFERENCE_TIME _next = 0;    // streaming thread: time of an untimed picture
   HRESULT _deliverResult = S_OK;
 };
 
@@ -56,9 +56,9 @@ class CAudioEncoderFilter : public CCodecFilter {
   AudioFormat OutputFormat(int rate, int channels) const;
 
   const CodecEntry& _codec;
-  AudioEncoder _encoder;       // streaming thread
+  AudioEncoder _encoder;  // streaming thread
   int _rate = 0, _channels = 0;
-  REFERENCE_TIME _next = 0;    // streaming thread: time after the last input
+  REFERENCE_TIME _next = 0;  // streaming thread: time after the last input
   HRESULT _deliverResult = S_OK;
 };
 

@@ -2,9 +2,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
-#include <libavutil/log.h>
 }
 
 #include <climits>
@@ -18,7 +18,6 @@ void FfDeleter::operator()(AVFrame* p) const { av_frame_free(&p); }
 void FfDeleter::operator()(AVPacket* p) const { av_packet_free(&p); }
 void FfDeleter::operator()(SwsContext* p) const { sws_freeContext(p); }
 void FfDeleter::operator()(SwrContext* p) const { swr_free(&p); }
-
 
 void quietFfmpegLog() {
   static std::once_flag once;
@@ -35,8 +34,8 @@ bool setExtradata(AVCodecContext& context, std::span<const std::uint8_t> data) {
   return true;
 }
 
-bool sendPadded(AVCodecContext& context, AVPacket& packet, const std::uint8_t* data, std::size_t size,
-                std::int64_t pts, const std::function<bool()>& receive) {
+bool sendPadded(AVCodecContext& context, AVPacket& packet, const std::uint8_t* data, std::size_t size, std::int64_t pts,
+                const std::function<bool()>& receive) {
   if (size == 0 || size > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE) return true;
   if (av_new_packet(&packet, static_cast<int>(size)) < 0) return false;
   std::memcpy(packet.data, data, size);

@@ -42,7 +42,7 @@ bool setExtradata(AVCodecContext& context, std::span<const std::uint8_t> data);
 // Sends `data` as one packet (copied into padded memory; `pts` as given).
 // When the codec is full it first drains it through `receive`. False when
 // `receive` refused or memory ran out; damaged data is the codec's to drop.
-bool sendPadded(AVCodecContext& context, AVPacket& packet, const std::uint8_t* data, std::size_t size,
-                std::int64_t pts, const std::function<bool()>& receive);
+bool sendPadded(AVCodecContext& context, AVPacket& packet, const std::uint8_t* data, std::size_t size, std::int64_t pts,
+                const std::function<bool()>& receive);
 
 }  // namespace platform::sysfilters

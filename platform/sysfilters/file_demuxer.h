@@ -20,10 +20,10 @@
 namespace platform::sysfilters {
 
 struct StreamInfo {
-  int index = -1;           // the container's stream index
+  int index = -1;  // the container's stream index
   CodecKind kind = CodecKind::Video;
-  int codecId = 0;          // FFmpeg's AVCodecID
-  DWORD codecTag = 0;       // the container's FOURCC or format tag, 0 when none
+  int codecId = 0;     // FFmpeg's AVCodecID
+  DWORD codecTag = 0;  // the container's FOURCC or format tag, 0 when none
   int width = 0, height = 0;
   std::int64_t frameDuration = 0;  // 100 ns; 0 when unknown
   int sampleRate = 0, channels = 0, blockAlign = 0, bitsPerSample = 0, bitRate = 0;

@@ -100,7 +100,9 @@ HRESULT CSplitterOutputPin::FillBuffer(IMediaSample* sample) {
   if (stop == DemuxedPacket::kNoTime || stop <= start) {
     if (_stream.kind == CodecKind::Video) {
       stop = start + (_stream.frameDuration > 0 ? _stream.frameDuration : 1);
-    } else if (_stream.codecId != 0 && _stream.blockAlign > 0 && _stream.sampleRate > 0) {
+    } else if (const CodecEntry* codec = findCodecById(_stream.codecId);
+               codec && codec->compression == WAVE_FORMAT_PCM && _stream.blockAlign > 0 && _stream.sampleRate > 0) {
+      // PCM: the packet's samples tell its length.
       stop = start + static_cast<REFERENCE_TIME>(packet.size / static_cast<std::size_t>(_stream.blockAlign)) *
                          10'000'000 / _stream.sampleRate;
     } else {

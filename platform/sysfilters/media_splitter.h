@@ -52,9 +52,9 @@ class CSplitterOutputPin : public CSourceStream {
   std::shared_ptr<MediaFile> _file;
   StreamInfo _stream;
   CMediaType _type;
-  FileDemuxer _demuxer;       // streaming thread
-  bool _first = true;         // streaming thread
-  std::int64_t _next = 0;     // time of the next packet when the file gives none
+  FileDemuxer _demuxer;    // streaming thread
+  bool _first = true;      // streaming thread
+  std::int64_t _next = 0;  // time of the next packet when the file gives none
 };
 
 class CMediaSplitter : public CSource {

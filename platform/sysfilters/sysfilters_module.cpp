@@ -1,6 +1,8 @@
 // The plug-in module of the system filters: its class table, and the
 // filter entries it registers, computed from what this FFmpeg build has
 // (an encoder FFmpeg lacks is neither registered nor creatable).
+#include "sysfilters_module.h"
+
 #include <array>
 #include <utility>
 #include <vector>
@@ -14,7 +16,6 @@
 #include "filter_factory.h"
 #include "media_splitter.h"
 #include "module.h"
-#include "sysfilters_module.h"
 #include "tee_filters.h"
 #include "video_decoder_filter.h"
 
@@ -76,27 +77,46 @@ std::vector<FilterInfo> makeFilters() {
   std::vector<PinMediaType> videoIn, audioIn, rawIn;
   for (const CodecEntry& c : codecTable()) {
     if (!hasDecoder(c) || c.subtype == MEDIASUBTYPE_dvsd || c.subtype == MEDIASUBTYPE_PCM) continue;
-    (c.kind == CodecKind::Video ? videoIn : audioIn).push_back({c.kind == CodecKind::Video ? MEDIATYPE_Video : MEDIATYPE_Audio, c.subtype});
+    (c.kind == CodecKind::Video ? videoIn : audioIn)
+        .push_back({c.kind == CodecKind::Video ? MEDIATYPE_Video : MEDIATYPE_Audio, c.subtype});
   }
   // Compressed audio typed only by its format tag (the MP3 preset).
   audioIn.push_back({MEDIATYPE_Audio, GUID_NULL});
   for (const RawLayout& l : rawLayouts()) rawIn.push_back({MEDIATYPE_Video, l.subtype});
 
   std::vector<FilterInfo> filters = {
-      {CLSID_AsyncReader, "File Source (Async.)", kMeritSource,
-       {pin("Output", true, {{MEDIATYPE_Stream, GUID_NULL}})}},
-      {CLSID_VzMediaSplitter, "Media Splitter", kMeritDecoder,
+      {CLSID_AsyncReader, "File Source (Async.)", kMeritSource, {pin("Output", true, {{MEDIATYPE_Stream, GUID_NULL}})}},
+      {CLSID_VzMediaSplitter,
+       "Media Splitter",
+       kMeritDecoder,
        {pin("Input", false, {{MEDIATYPE_Stream, GUID_NULL}}), pin("Output", true, {any}, true)}},
-      {CLSID_VzVideoDecoder, "Video Decoder", kMeritDecoder, {pin("XForm In", false, videoIn), pin("XForm Out", true, {rgb})}},
-      {CLSID_VzAudioDecoder, "Audio Decoder", kMeritDecoder, {pin("XForm In", false, audioIn), pin("XForm Out", true, {pcm})}},
-      {CLSID_VzDVDecoder, "DV Video Decoder", kMeritDecoder,
+      {CLSID_VzVideoDecoder,
+       "Video Decoder",
+       kMeritDecoder,
+       {pin("XForm In", false, videoIn), pin("XForm Out", true, {rgb})}},
+      {CLSID_VzAudioDecoder,
+       "Audio Decoder",
+       kMeritDecoder,
+       {pin("XForm In", false, audioIn), pin("XForm Out", true, {pcm})}},
+      {CLSID_VzDVDecoder,
+       "DV Video Decoder",
+       kMeritDecoder,
        {pin("XForm In", false, {{MEDIATYPE_Video, MEDIASUBTYPE_dvsd}}), pin("XForm Out", true, {rgb})}},
-      {CLSID_VzColourConverter, "Colour Space Converter", kMeritConverter,
+      {CLSID_VzColourConverter,
+       "Colour Space Converter",
+       kMeritConverter,
        {pin("XForm In", false, rawIn), pin("XForm Out", true, {rgb})}},
-      {CLSID_InfTee, "Infinite Pin Tee Filter", kMeritTee, {pin("Input", false, {any}), pin("Output", true, {any}, true)}},
-      {CLSID_SmartTee, "Smart Tee", kMeritTee,
+      {CLSID_InfTee,
+       "Infinite Pin Tee Filter",
+       kMeritTee,
+       {pin("Input", false, {any}), pin("Output", true, {any}, true)}},
+      {CLSID_SmartTee,
+       "Smart Tee",
+       kMeritTee,
        {pin("Input", false, {any}), pin("Capture", true, {any}), pin("Preview", true, {any})}},
-      {CLSID_DVSplitter, "DV Splitter", kMeritDecoder,
+      {CLSID_DVSplitter,
+       "DV Splitter",
+       kMeritDecoder,
        {pin("Input", false, {{MEDIATYPE_Interleaved, MEDIASUBTYPE_dvsd}}),
         pin("DVVidOut0", true, {{MEDIATYPE_Video, MEDIASUBTYPE_dvsd}}), pin("AudOut00", true, {pcm})}},
   };
@@ -104,10 +124,10 @@ std::vector<FilterInfo> makeFilters() {
     if (!c.encoderName || !hasEncoder(c)) continue;
     const bool video = c.kind == CodecKind::Video;
     const GUID major = video ? MEDIATYPE_Video : MEDIATYPE_Audio;
-    filters.emplace_back(c.encoderClsid, c.friendlyName, kMeritEncoder,
-                         std::vector<PinInfo>{pin("XForm In", false, {video ? rgb : pcm}),
-                                              pin("XForm Out", true, {{major, c.subtype}})},
-                         video ? CLSID_VideoCompressorCategory : CLSID_AudioCompressorCategory);
+    filters.emplace_back(
+        c.encoderClsid, c.friendlyName, kMeritEncoder,
+        std::vector<PinInfo>{pin("XForm In", false, {video ? rgb : pcm}), pin("XForm Out", true, {{major, c.subtype}})},
+        video ? CLSID_VideoCompressorCategory : CLSID_AudioCompressorCategory);
   }
   return filters;
 }

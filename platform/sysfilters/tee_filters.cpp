@@ -122,8 +122,10 @@ HRESULT CTeeOutputPin::DeliverCopy(IMediaSample* sample, bool keepTimes) {
   if (keepTimes) {
     REFERENCE_TIME start = 0, stop = 0;
     const HRESULT timed = sample->GetTime(&start, &stop);
-    if (timed == S_OK) out->SetTime(&start, &stop);
-    else if (timed == VFW_S_NO_STOP_TIME) out->SetTime(&start, nullptr);
+    if (timed == S_OK)
+      out->SetTime(&start, &stop);
+    else if (timed == VFW_S_NO_STOP_TIME)
+      out->SetTime(&start, nullptr);
     LONGLONG mediaStart = 0, mediaStop = 0;
     if (sample->GetMediaTime(&mediaStart, &mediaStop) == S_OK) out->SetMediaTime(&mediaStart, &mediaStop);
     out->SetPreroll(sample->IsPreroll() == S_OK);
@@ -210,8 +212,10 @@ HRESULT CInfTee::DeliverSample(IMediaSample* sample) {
   for (CTeeOutputPin* out : Outputs()) {
     if (!out->IsConnected()) continue;
     const HRESULT hr = out->DeliverCopy(sample, true);
-    if (hr == S_OK) ++delivered;
-    else ++refused, result = hr;
+    if (hr == S_OK)
+      ++delivered;
+    else
+      ++refused, result = hr;
   }
   // One branch stopping (a renderer at its end) does not stop the others.
   return delivered > 0 || refused == 0 ? S_OK : result;

@@ -88,7 +88,7 @@ class CTeeFilter : public CBaseFilter {
   // Takes the last free output pin out of the list (kept alive until the filter goes).
   void RetireOutput(CTeeOutputPin* pin);
 
-  CCritSec _lock;         // the filter-state lock
+  CCritSec _lock;           // the filter-state lock
   std::mutex _receiveLock;  // serialises the streaming calls
   std::unique_ptr<CTeeInputPin> _input;
   std::vector<std::unique_ptr<CTeeOutputPin>> _outputs;  // guarded by _lock
@@ -128,11 +128,11 @@ class CSmartTee : public CTeeFilter {
   CTeeOutputPin* _preview = nullptr;
   mutable std::mutex _slotMutex;
   std::condition_variable _slotCv;
-  std::vector<BYTE> _slot;         // guarded by _slotMutex
-  bool _slotFull = false;          // guarded by _slotMutex
-  bool _stopping = false;          // guarded by _slotMutex
-  long _dropped = 0;               // guarded by _slotMutex
-  std::thread _previewThread;      // runs while the preview pin is active
+  std::vector<BYTE> _slot;     // guarded by _slotMutex
+  bool _slotFull = false;      // guarded by _slotMutex
+  bool _stopping = false;      // guarded by _slotMutex
+  long _dropped = 0;           // guarded by _slotMutex
+  std::thread _previewThread;  // runs while the preview pin is active
 };
 
 }  // namespace platform::sysfilters

@@ -4,9 +4,11 @@
 
 namespace platform::sysfilters {
 
-CVideoDecoderFilter::CVideoDecoderFilter(HRESULT*) : CVideoDecoderFilter("Video Decoder", CLSID_VzVideoDecoder, false) {}
+CVideoDecoderFilter::CVideoDecoderFilter(HRESULT*)
+    : CVideoDecoderFilter("Video Decoder", CLSID_VzVideoDecoder, false) {}
 
-CVideoDecoderFilter::CVideoDecoderFilter(const char* name, REFCLSID clsid, bool dv) : CCodecFilter(name, clsid), _dv(dv) {}
+CVideoDecoderFilter::CVideoDecoderFilter(const char* name, REFCLSID clsid, bool dv)
+    : CCodecFilter(name, clsid), _dv(dv) {}
 
 bool CVideoDecoderFilter::InputFormat(VideoFormat& format) {
   return m_pInput && m_pInput->IsConnected() && readVideoType(m_pInput->CurrentMediaType(), format);

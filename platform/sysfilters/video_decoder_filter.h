@@ -41,12 +41,12 @@ class CVideoDecoderFilter : public CCodecFilter {
   HRESULT DeliverFrame(const AVFrame& frame, std::int64_t time);
   bool InputFormat(VideoFormat& format);
 
-  const bool _dv;              // takes "dvsd" only (else everything but it)
-  VideoDecoder _decoder;       // streaming thread
-  RgbConverter _converter;     // streaming thread
-  int _width = 0, _height = 0; // output size; set at StartStreaming
-  std::int64_t _duration = 0;  // of one picture
-  REFERENCE_TIME _next = 0;    // streaming thread: the time of a picture without one
+  const bool _dv;               // takes "dvsd" only (else everything but it)
+  VideoDecoder _decoder;        // streaming thread
+  RgbConverter _converter;      // streaming thread
+  int _width = 0, _height = 0;  // output size; set at StartStreaming
+  std::int64_t _duration = 0;   // of one picture
+  REFERENCE_TIME _next = 0;     // streaming thread: the time of a picture without one
   HRESULT _deliverResult = S_OK;
 };
 

@@ -72,8 +72,8 @@ bool VideoEncoder::receive(const PacketSink& sink) {
       time = it->second;
       _times.erase(_times.begin(), std::next(it));
     }
-    const bool ok = sink(_packet->data, static_cast<std::size_t>(_packet->size), time,
-                         (_packet->flags & AV_PKT_FLAG_KEY) != 0);
+    const bool ok =
+        sink(_packet->data, static_cast<std::size_t>(_packet->size), time, (_packet->flags & AV_PKT_FLAG_KEY) != 0);
     av_packet_unref(_packet.get());
     if (!ok) return false;
   }

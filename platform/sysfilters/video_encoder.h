@@ -44,7 +44,7 @@ class VideoEncoder {
   RgbConverter _converter;
   int _width = 0, _height = 0;  // the DIB's
   FrameSize _encoded{0, 0};
-  std::int64_t _count = 0;                   // pictures sent
+  std::int64_t _count = 0;                      // pictures sent
   std::map<std::int64_t, std::int64_t> _times;  // picture number -> its time
   std::vector<std::uint8_t> _extradata;
 };

@@ -49,9 +49,9 @@ class CFrameRenderer : public CBaseRenderer {
   bool _keepLast;
   mutable std::mutex _mutex;
   mutable std::condition_variable _cv;
-  long _rendered = 0;          // guarded by _mutex
-  long long _bytes = 0;        // guarded by _mutex
-  std::vector<BYTE> _last;     // guarded by _mutex
+  long _rendered = 0;       // guarded by _mutex
+  long long _bytes = 0;     // guarded by _mutex
+  std::vector<BYTE> _last;  // guarded by _mutex
 };
 
 }  // namespace platform::sysfilters::testing

@@ -58,9 +58,9 @@ std::vector<std::uint8_t> patternDib(int width, int height, int n) {
     std::uint8_t* row = dib.data() + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(stride);
     for (int x = 0; x < width; ++x) {
       const bool box = x >= boxX && x < boxX + width / 4 && y >= height / 3 && y < height / 3 + height / 4;
-      row[3 * x + 0] = box ? 40 : static_cast<std::uint8_t>(255 * x / width);          // blue
-      row[3 * x + 1] = box ? 220 : static_cast<std::uint8_t>(255 * y / height);        // green
-      row[3 * x + 2] = box ? 60 : static_cast<std::uint8_t>((x + y + n * 4) & 0xFF);   // red
+      row[3 * x + 0] = box ? 40 : static_cast<std::uint8_t>(255 * x / width);         // blue
+      row[3 * x + 1] = box ? 220 : static_cast<std::uint8_t>(255 * y / height);       // green
+      row[3 * x + 2] = box ? 60 : static_cast<std::uint8_t>((x + y + n * 4) & 0xFF);  // red
     }
   }
   return dib;
@@ -88,29 +88,35 @@ bool writeClip(const std::string& path, const ClipSpec& spec) {
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
   if (!spec.videoEncoder.empty()) {
-    video = openEncoder(spec.videoEncoder, [&](AVCodecContext* c) {
-      c->width = spec.width;
-      c->height = spec.height;
-      c->time_base = AVRational{1, spec.fps};
-      c->framerate = AVRational{spec.fps, 1};
-      c->pix_fmt = c->codec->pix_fmts ? c->codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
-      if (spec.videoEncoder == "dvvideo") c->pix_fmt = spec.height == 480 ? AV_PIX_FMT_YUV411P : AV_PIX_FMT_YUV420P;
-      c->bit_rate = 4'000'000;
-      c->gop_size = spec.fps;
-    }, format);
+    video = openEncoder(
+        spec.videoEncoder,
+        [&](AVCodecContext* c) {
+          c->width = spec.width;
+          c->height = spec.height;
+          c->time_base = AVRational{1, spec.fps};
+          c->framerate = AVRational{spec.fps, 1};
+          c->pix_fmt = c->codec->pix_fmts ? c->codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+          if (spec.videoEncoder == "dvvideo") c->pix_fmt = spec.height == 480 ? AV_PIX_FMT_YUV411P : AV_PIX_FMT_YUV420P;
+          c->bit_rate = 4'000'000;
+          c->gop_size = spec.fps;
+        },
+        format);
     if (!video) return false;
     videoStream = avformat_new_stream(format, nullptr);
     if (!videoStream || avcodec_parameters_from_context(videoStream->codecpar, video.get()) < 0) return false;
     videoStream->time_base = video->time_base;
   }
   if (!spec.audioEncoder.empty()) {
-    audio = openEncoder(spec.audioEncoder, [&](AVCodecContext* c) {
-      c->sample_rate = spec.sampleRate;
-      av_channel_layout_default(&c->ch_layout, spec.channels);
-      c->sample_fmt = c->codec->sample_fmts ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-      c->bit_rate = 128000;
-      c->time_base = AVRational{1, spec.sampleRate};
-    }, format);
+    audio = openEncoder(
+        spec.audioEncoder,
+        [&](AVCodecContext* c) {
+          c->sample_rate = spec.sampleRate;
+          av_channel_layout_default(&c->ch_layout, spec.channels);
+          c->sample_fmt = c->codec->sample_fmts ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+          c->bit_rate = 128000;
+          c->time_base = AVRational{1, spec.sampleRate};
+        },
+        format);
     if (!audio) return false;
     audioStream = avformat_new_stream(format, nullptr);
     if (!audioStream || avcodec_parameters_from_context(audioStream->codecpar, audio.get()) < 0) return false;

@@ -87,7 +87,8 @@ TEST(VideoDecoder, GarbageIsDroppedAndTheStreamGoesOn) {
   ASSERT_TRUE(decoder.open(findVideoCodec(MEDIASUBTYPE_MJPG)->codecId, 64, 48));
   std::vector<std::uint8_t> junk(1000, 0x5A);
   int frames = 0;
-  EXPECT_TRUE(decoder.decode(junk.data(), junk.size(), 0, [&](const AVFrame&, std::int64_t) { return ++frames, true; }));
+  EXPECT_TRUE(
+      decoder.decode(junk.data(), junk.size(), 0, [&](const AVFrame&, std::int64_t) { return ++frames, true; }));
   EXPECT_EQ(frames, 0);
 }
 

@@ -42,10 +42,11 @@ TEST_F(DvSplitterTest, FramesGivePicturesAndSound) {
   info.dwDVVAuxSrc = 1u << 21;  // 50 Hz system
   dv.SetFormat(reinterpret_cast<const BYTE*>(&info), sizeof info);
   dv.SetSampleSize(kFrameSize);
-  com::ComPtr<CPatternSource> source(new CPatternSource(dv, kFrames, 400'000, kFrameSize, [&](long n, BYTE* data, long) {
-    std::memcpy(data, file.data() + static_cast<std::size_t>(n) * kFrameSize, kFrameSize);
-    return kFrameSize;
-  }));
+  com::ComPtr<CPatternSource> source(
+      new CPatternSource(dv, kFrames, 400'000, kFrameSize, [&](long n, BYTE* data, long) {
+        std::memcpy(data, file.data() + static_cast<std::size_t>(n) * kFrameSize, kFrameSize);
+        return kFrameSize;
+      }));
   add(source.get(), u"Camcorder");
   auto splitter = create(CLSID_DVSplitter, u"DVSplitter");
   com::ComPtr<CFrameRenderer> video(new CFrameRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB24));

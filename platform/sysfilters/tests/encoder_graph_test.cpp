@@ -22,8 +22,8 @@ constexpr long kFrames = 10;
 
 com::ComPtr<CPatternSource> patternSource(int width, int height) {
   const long size = static_cast<long>(RgbConverter::dibSize(width, height));
-  return com::ComPtr<CPatternSource>(
-      new CPatternSource(makeRgb24Type(width, height, kFrameTime), kFrames, kFrameTime, size, [=](long n, BYTE* data, long capacity) {
+  return com::ComPtr<CPatternSource>(new CPatternSource(
+      makeRgb24Type(width, height, kFrameTime), kFrames, kFrameTime, size, [=](long n, BYTE* data, long capacity) {
         const auto dib = patternDib(width, height, static_cast<int>(n));
         if (static_cast<long>(dib.size()) > capacity) return -1L;
         std::memcpy(data, dib.data(), dib.size());
@@ -81,7 +81,8 @@ TEST_P(VideoEncoderGraph, DecodesBackToRgbThroughIntelligentConnect) {
   auto source = patternSource(c.width, c.height);
   add(source.get(), u"Source");
   com::ComPtr<CFrameRenderer> renderer(new CFrameRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB24));
-  const auto encoded = connectThroughEncoder(*this, graph.get(), source->OutputPin(), codec->encoderClsid, renderer.get());
+  const auto encoded =
+      connectThroughEncoder(*this, graph.get(), source->OutputPin(), codec->encoderClsid, renderer.get());
   ASSERT_TRUE(encoded);
 
   // What a receiver's preset reads off the encoded type.
@@ -155,12 +156,14 @@ TEST_P(AudioEncoderGraph, DecodesBackToPcm) {
   pcm.SetSampleSize(4);
   // 10 pieces of 0.1 s.
   com::ComPtr<CPatternSource> source(new CPatternSource(pcm, 10, 1'000'000, 19200, [](long n, BYTE* data, long) {
-    for (int i = 0; i < 19200 / 2; ++i) reinterpret_cast<std::int16_t*>(data)[i] = static_cast<std::int16_t>((i + n) * 37);
+    for (int i = 0; i < 19200 / 2; ++i)
+      reinterpret_cast<std::int16_t*>(data)[i] = static_cast<std::int16_t>((i + n) * 37);
     return 19200L;
   }));
   add(source.get(), u"Source");
   com::ComPtr<CFrameRenderer> renderer(new CFrameRenderer(MEDIATYPE_Audio, MEDIASUBTYPE_PCM));
-  const auto encoded = connectThroughEncoder(*this, graph.get(), source->OutputPin(), codec->encoderClsid, renderer.get());
+  const auto encoded =
+      connectThroughEncoder(*this, graph.get(), source->OutputPin(), codec->encoderClsid, renderer.get());
   ASSERT_TRUE(encoded);
   AM_MEDIA_TYPE mt{};
   ASSERT_EQ(encoded->ConnectionMediaType(&mt), S_OK);

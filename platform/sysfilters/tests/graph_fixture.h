@@ -39,9 +39,8 @@ class GraphTest : public ::testing::Test {
     events = graph.as<IMediaEventEx>();
     ASSERT_TRUE(control && events);
     events->CancelDefaultHandling(EC_COMPLETE);
-    dir = std::filesystem::temp_directory_path() /
-          ("vz_sysfilters_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("vz_sysfilters_" + std::to_string(getpid()) + "_" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
   }
 

@@ -20,8 +20,10 @@ class PlaybackTest : public GraphTest {
     EXPECT_TRUE(source);
     const std::u16string name(path.begin(), path.end());
     const HRESULT hr = source ? source->Load(name.c_str(), nullptr) : E_NOINTERFACE;
-    if (loaded) *loaded = hr;
-    else EXPECT_EQ(hr, S_OK);
+    if (loaded)
+      *loaded = hr;
+    else
+      EXPECT_EQ(hr, S_OK);
     return filter;
   }
 
