@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -37,6 +38,7 @@ struct X11VideoWindow::Image {
 namespace {
 
 constexpr int kDefaultSide = 1;
+constexpr int kEventPollMs = 50;
 
 // A TrueColor visual with 8-bit channels in 0x00RRGGBB, as scaleToXrgb writes.
 bool xrgbVisual(Display* display) {
@@ -57,13 +59,14 @@ std::unique_ptr<X11VideoWindow> X11VideoWindow::open(int width, int height) {
   const int screen = DefaultScreen(display);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, screen);
-  attributes.event_mask = 0;
+  attributes.event_mask = ExposureMask;
   const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0,
                                       static_cast<unsigned>(std::max(width, kDefaultSide)),
                                       static_cast<unsigned>(std::max(height, kDefaultSide)), 0, CopyFromParent,
                                       InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
   XStoreName(display, window, "Video Renderer");
   std::unique_ptr<X11VideoWindow> result(new X11VideoWindow(display, window));
+  std::lock_guard lock(result->_mutex);
   result->_width = std::max(width, kDefaultSide);
   result->_height = std::max(height, kDefaultSide);
   return result;
@@ -74,9 +77,28 @@ X11VideoWindow::X11VideoWindow(_XDisplay* display, std::uintptr_t window) : _dis
   int major = 0, minor = 0;
   Bool pixmaps = False;
   _shmAvailable = XShmQueryVersion(_display, &major, &minor, &pixmaps) == True;
+  _events = std::thread([this] { handleEvents(); });
+}
+
+void X11VideoWindow::handleEvents() {
+  pollfd p{ConnectionNumber(_display), POLLIN, 0};
+  while (_running) {
+    ::poll(&p, 1, kEventPollMs);
+    std::lock_guard lock(_mutex);
+    bool exposed = false;
+    // Other calls' XSync may have queued events already: always look.
+    while (XPending(_display) > 0) {
+      XEvent event;
+      XNextEvent(_display, &event);
+      exposed = exposed || (event.type == Expose && event.xexpose.count == 0);
+    }
+    if (exposed && _drawn) putImage();
+  }
 }
 
 X11VideoWindow::~X11VideoWindow() {
+  _running = false;
+  _events.join();
   std::lock_guard lock(_mutex);
   {
     // The window is gone already when its owner was destroyed first.
@@ -124,6 +146,7 @@ void X11VideoWindow::setVisible(bool visible) {
 bool X11VideoWindow::prepareImage() {
   if (_image != nullptr && _image->image->width == _width && _image->image->height == _height) return true;
   _image.reset();
+  _drawn = false;
   auto image = std::make_unique<Image>();
   image->display = _display;
   const int screen = DefaultScreen(_display);
@@ -174,7 +197,13 @@ void X11VideoWindow::draw(const std::uint8_t* pixels, const FrameLayout& layout)
   XImage* image = _image->image;
   scaleToXrgb(pixels, layout, reinterpret_cast<std::uint32_t*>(image->data), _width, _height,
               static_cast<std::size_t>(image->bytes_per_line));
-  const auto w = static_cast<unsigned>(_width), h = static_cast<unsigned>(_height);
+  _drawn = true;
+  putImage();
+}
+
+void X11VideoWindow::putImage() {
+  XImage* image = _image->image;
+  const auto w = static_cast<unsigned>(image->width), h = static_cast<unsigned>(image->height);
   // The trap's end waits for the server, so the buffer is free for the next frame.
   XErrorTrap trap(_display);
   if (_image->shared) XShmPutImage(_display, _window, static_cast<GC>(_gc), image, 0, 0, 0, 0, w, h, False);

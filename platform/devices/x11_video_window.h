@@ -1,12 +1,15 @@
 // The video renderer's own X11 window: top level, or a child of the owner
 // window given; frames are scaled to its size and put with XShm where the
 // server offers it. Has its own display connection; every method takes the
-// window's lock, so any thread may call.
+// window's lock, so any thread may call. A thread of its own repaints the
+// last picture where the window is exposed (paused graphs show no new frame).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "video_frame.h"
 
@@ -38,6 +41,10 @@ class X11VideoWindow {
   X11VideoWindow(_XDisplay* display, std::uintptr_t window);
   // Makes the image match the window's size (under _mutex).
   bool prepareImage();
+  // Puts the image as it is (under _mutex).
+  void putImage();
+  // The event thread: repaints the last picture where the window is exposed.
+  void handleEvents();
 
   mutable std::mutex _mutex;
   _XDisplay* _display;        // owned; guarded by _mutex
@@ -46,6 +53,9 @@ class X11VideoWindow {
   int _width, _height;        // guarded by _mutex
   bool _shmAvailable = false; // fixed after construction
   std::unique_ptr<Image> _image;  // guarded by _mutex
+  bool _drawn = false;            // the image holds a picture; guarded by _mutex
+  std::atomic<bool> _running{true};
+  std::thread _events;  // started last, joined first
 };
 
 }  // namespace platform::devices

@@ -173,6 +173,24 @@ TEST_F(VideoRendererTest, ColourAppearsInsideTheOwnerAndFollowsOwnerAndSize) {
   EXPECT_TRUE(eventually([&] { return currentImageCentre() == kBlue; }));
 }
 
+TEST_F(VideoRendererTest, PausedPictureComesBackWhenUncovered) {
+  const Window owner = makeOwner(160, 120);
+  build();
+  place(owner, 10, 10, 64, 48);
+  ASSERT_EQ(control->Run(), S_OK);
+  ASSERT_TRUE(eventually([&] { return pixel(owner, 40, 30) == kRed; }));
+  ASSERT_EQ(control->Pause(), S_OK);
+  const long shown = renderer->framesRendered();
+  // A window over the owner, then gone: the server leaves the area to be repainted.
+  const Window cover = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 160, 120, 0, 0, 0);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  EXPECT_TRUE(eventually([&] { return pixel(owner, 40, 30) == kRed; }));
+  EXPECT_EQ(renderer->framesRendered(), shown) << "repainted, not rendered again";
+}
+
 TEST_F(VideoRendererTest, OwnerThatIsNoWindowIsRefusedAndChangesNothing) {
   const Window owner = makeOwner(160, 120);
   build();
