@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "com_object.h"
+#include "settings_store.h"
 
 namespace platform::com {
 namespace {
@@ -53,6 +54,8 @@ HRESULT registerModule(std::span<const ClassEntry> classes, std::span<const Filt
                        const std::filesystem::path& module) {
   if (module.empty()) return E_FAIL;
   try {
+    // One write of the store for the whole module.
+    settings::Store::Batch batch(settings::Store::instance(), settings::Hive::ClassesRoot);
     for (const ClassEntry& entry : classes) {
       const HRESULT hr = registerClass(entry.clsid, entry.name, module);
       if (FAILED(hr)) return hr;
@@ -61,6 +64,7 @@ HRESULT registerModule(std::span<const ClassEntry> classes, std::span<const Filt
       const HRESULT hr = registerFilter(filter);
       if (FAILED(hr)) return hr;
     }
+    if (!batch.commit()) return E_FAIL;
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -69,6 +73,7 @@ HRESULT registerModule(std::span<const ClassEntry> classes, std::span<const Filt
 
 HRESULT unregisterModule(std::span<const ClassEntry> classes, std::span<const FilterInfo> filters) {
   try {
+    settings::Store::Batch batch(settings::Store::instance(), settings::Hive::ClassesRoot);
     for (const FilterInfo& filter : filters) unregisterFilter(filter.clsid, filter.category, filter.instance);
     for (const ClassEntry& entry : classes) unregisterClass(entry.clsid);
   } catch (...) {

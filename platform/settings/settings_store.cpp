@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <variant>
 
@@ -55,14 +57,26 @@ std::vector<std::string_view> split(std::string_view path) {
   return parts;
 }
 
-Key* find(Key& root, std::string_view path) {
-  Key* k = &root;
+const Key* find(const Key& root, std::string_view path) {
+  const Key* k = &root;
   for (auto part : split(path)) {
     auto it = k->subkeys.find(lower(part));
     if (it == k->subkeys.end()) return nullptr;
     k = it->second.get();
   }
   return k;
+}
+
+Key* find(Key& root, std::string_view path) {
+  return const_cast<Key*>(find(static_cast<const Key&>(root), path));
+}
+
+// The value of that name in that key, or nothing.
+const Value* findValue(const Key& root, std::string_view path, std::string_view name) {
+  const Key* k = find(root, path);
+  if (!k) return nullptr;
+  auto it = k->values.find(lower(name));
+  return it == k->values.end() ? nullptr : &it->second.second;
 }
 
 Key& create(Key& root, std::string_view path) {
@@ -269,12 +283,91 @@ bool save(const fs::path& file, const Key& root) {
   return true;
 }
 
-// Runs change() on the hive under the lock and saves when it reports a change.
+// The parsed hive files of the process, each kept while its file is unchanged
+// (every write renames a new file into place, so its identity changes).
+class SnapshotCache {
+ public:
+  std::shared_ptr<const Key> get(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::make_shared<const Key>();
+    const Identity id{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                      st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    std::lock_guard guard(_lock);
+    auto& entry = _entries[file.string()];
+    if (!entry.tree || !(entry.id == id)) {
+      auto tree = std::make_shared<Key>(load(file));
+      entry = {id, std::move(tree)};
+    }
+    return entry.tree;
+  }
+
+ private:
+  struct Identity {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    time_t mtime;
+    long mtimeNs;
+    time_t ctime;
+    long ctimeNs;
+    bool operator==(const Identity&) const = default;
+  };
+  struct Entry {
+    Identity id{};
+    std::shared_ptr<const Key> tree;
+  };
+  std::mutex _lock;
+  std::map<std::string, Entry> _entries;  // guarded by _lock
+};
+
+SnapshotCache& snapshots() {
+  static SnapshotCache cache;
+  return cache;
+}
+
+}  // namespace
+
+namespace detail {
+struct PendingBatch {
+  fs::path file;
+  WriteLock lock;
+  Key tree;
+  bool dirty = false;
+  PendingBatch(const fs::path& root, Hive hive) : file(root / hiveFile(hive)), lock(root) {
+    if (lock.held()) tree = load(file);
+  }
+};
+}  // namespace detail
+
+namespace {
+
+thread_local detail::PendingBatch* pendingBatch = nullptr;
+
+detail::PendingBatch* batchFor(const fs::path& file) {
+  return pendingBatch && pendingBatch->file == file ? pendingBatch : nullptr;
+}
+
+// Calls read() with the hive's current tree: this thread's batch, or a snapshot.
+template <typename Read>
+auto withTree(const fs::path& root, Hive hive, Read&& read) {
+  const fs::path file = root / hiveFile(hive);
+  if (auto* batch = batchFor(file)) return read(static_cast<const Key&>(batch->tree));
+  const auto tree = snapshots().get(file);
+  return read(*tree);
+}
+
+// Runs change() on the hive under the lock and saves when it reports a change
+// (inside a batch of this thread, the save waits for the batch's end).
 template <typename Change>
 bool modify(const fs::path& root, Hive hive, Change&& change) {
+  fs::path file = root / hiveFile(hive);
+  if (auto* batch = batchFor(file)) {
+    if (!batch->lock.held() || !change(batch->tree)) return false;
+    batch->dirty = true;
+    return true;
+  }
   WriteLock lock(root);
   if (!lock.held()) return false;
-  fs::path file = root / hiveFile(hive);
   Key tree = load(file);
   if (!change(tree)) return false;
   return save(file, tree);
@@ -312,8 +405,7 @@ bool Store::createKey(Hive hive, std::string_view path) {
 }
 
 bool Store::keyExists(Hive hive, std::string_view path) const {
-  Key tree = load(root() / hiveFile(hive));
-  return find(tree, path) != nullptr;
+  return withTree(root(), hive, [&](const Key& tree) { return find(tree, path) != nullptr; });
 }
 
 bool Store::deleteKey(Hive hive, std::string_view path) {
@@ -331,23 +423,19 @@ bool Store::deleteKey(Hive hive, std::string_view path) {
 }
 
 std::optional<uint32_t> Store::readDword(Hive hive, std::string_view path, std::string_view name) const {
-  Key tree = load(root() / hiveFile(hive));
-  const Key* k = find(tree, path);
-  if (!k) return std::nullopt;
-  auto it = k->values.find(lower(name));
-  if (it == k->values.end()) return std::nullopt;
-  if (const auto* d = std::get_if<uint32_t>(&it->second.second)) return *d;
-  return std::nullopt;
+  return withTree(root(), hive, [&](const Key& tree) -> std::optional<uint32_t> {
+    const Value* v = findValue(tree, path, name);
+    if (const auto* d = v ? std::get_if<uint32_t>(v) : nullptr) return *d;
+    return std::nullopt;
+  });
 }
 
 std::optional<std::string> Store::readString(Hive hive, std::string_view path, std::string_view name) const {
-  Key tree = load(root() / hiveFile(hive));
-  const Key* k = find(tree, path);
-  if (!k) return std::nullopt;
-  auto it = k->values.find(lower(name));
-  if (it == k->values.end()) return std::nullopt;
-  if (const auto* s = std::get_if<std::string>(&it->second.second)) return *s;
-  return std::nullopt;
+  return withTree(root(), hive, [&](const Key& tree) -> std::optional<std::string> {
+    const Value* v = findValue(tree, path, name);
+    if (const auto* text = v ? std::get_if<std::string>(v) : nullptr) return *text;
+    return std::nullopt;
+  });
 }
 
 bool Store::writeDword(Hive hive, std::string_view path, std::string_view name, uint32_t value) {
@@ -372,19 +460,38 @@ bool Store::deleteValue(Hive hive, std::string_view path, std::string_view name)
 }
 
 std::vector<std::string> Store::subKeys(Hive hive, std::string_view path) const {
-  Key tree = load(root() / hiveFile(hive));
-  std::vector<std::string> names;
-  if (const Key* k = find(tree, path))
-    for (const auto& [_, sub] : k->subkeys) names.push_back(sub->name);
-  return names;
+  return withTree(root(), hive, [&](const Key& tree) {
+    std::vector<std::string> names;
+    if (const Key* k = find(tree, path))
+      for (const auto& [_, sub] : k->subkeys) names.push_back(sub->name);
+    return names;
+  });
 }
 
 std::vector<std::string> Store::valueNames(Hive hive, std::string_view path) const {
-  Key tree = load(root() / hiveFile(hive));
-  std::vector<std::string> names;
-  if (const Key* k = find(tree, path))
-    for (const auto& [_, nv] : k->values) names.push_back(nv.first);
-  return names;
+  return withTree(root(), hive, [&](const Key& tree) {
+    std::vector<std::string> names;
+    if (const Key* k = find(tree, path))
+      for (const auto& [_, nv] : k->values) names.push_back(nv.first);
+    return names;
+  });
+}
+
+Store::Batch::Batch(const Store& store, Hive hive) {
+  if (pendingBatch) return;
+  _pending = new detail::PendingBatch(store.root(), hive);
+  pendingBatch = _pending;
+}
+
+Store::Batch::~Batch() { commit(); }
+
+bool Store::Batch::commit() {
+  if (!_pending) return true;
+  const bool ok = _pending->lock.held() && (!_pending->dirty || save(_pending->file, _pending->tree));
+  pendingBatch = nullptr;
+  delete _pending;
+  _pending = nullptr;
+  return ok;
 }
 
 }  // namespace platform::settings

@@ -15,6 +15,10 @@
 
 namespace platform::settings {
 
+namespace detail {
+struct PendingBatch;
+}
+
 // The registry's root keys, in the order the core library numbers them.
 enum class Hive { ClassesRoot = 0, CurrentUser = 1, LocalMachine = 2, Users = 3, CurrentConfig = 4 };
 
@@ -50,6 +54,24 @@ class Store {
   // Names as stored (original case), sorted without regard to case.
   std::vector<std::string> subKeys(Hive hive, std::string_view path) const;
   std::vector<std::string> valueNames(Hive hive, std::string_view path) const;
+
+  // Gathers this thread's writes to one hive into one locked read-modify-write:
+  // other processes wait for the lock, and the file is written once, when the
+  // batch ends. Reads on this thread see the batch. A batch started while
+  // another is active on the thread does nothing.
+  class Batch {
+   public:
+    Batch(const Store& store, Hive hive);
+    ~Batch();  // commits
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Writes what changed; false when it could not be written (every change
+    // of the batch is then lost).
+    bool commit();
+
+   private:
+    detail::PendingBatch* _pending = nullptr;  // null when inactive
+  };
 
  private:
   std::filesystem::path _root;  // empty: follow the environment

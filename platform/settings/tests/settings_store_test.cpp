@@ -133,3 +133,38 @@ TEST_F(SettingsStore, InstanceFollowsTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsStore, BatchWritesOnceAndItsReadsSeeItsWrites) {
+  Store s(dir);
+  ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "K", "before", 1));
+  const auto file = dir / "HKEY_CURRENT_USER.reg";
+  const auto stamp = fs::last_write_time(file);
+  {
+    Store::Batch batch(s, Hive::CurrentUser);
+    Store::Batch nested(s, Hive::CurrentUser);  // joins nothing, changes nothing
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "K\\Sub", "v" + std::to_string(i), unsigned(i)));
+    EXPECT_EQ(s.readDword(Hive::CurrentUser, "K\\Sub", "v49"), 49u) << "reads inside the batch see it";
+    EXPECT_TRUE(s.deleteValue(Hive::CurrentUser, "K", "before"));
+    EXPECT_EQ(fs::last_write_time(file), stamp) << "nothing written before the batch ends";
+  }
+  Store fresh(dir);
+  EXPECT_EQ(fresh.valueNames(Hive::CurrentUser, "K\\Sub").size(), 50u);
+  EXPECT_FALSE(fresh.readDword(Hive::CurrentUser, "K", "before"));
+}
+
+TEST_F(SettingsStore, ReadsFollowWritesOfOtherProcesses) {
+  Store s(dir);
+  ASSERT_TRUE(s.writeString(Hive::CurrentUser, "K", "v", "one"));
+  ASSERT_EQ(s.readString(Hive::CurrentUser, "K", "v"), "one");  // now cached
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) ::_exit(Store(dir).writeString(Hive::CurrentUser, "K", "v", "two") ? 0 : 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(s.readString(Hive::CurrentUser, "K", "v"), "two");
+}
+
+}  // namespace
