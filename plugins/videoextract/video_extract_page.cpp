@@ -1,0 +1,27 @@
+#include "video_extract_page.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QWidget>
+
+#include "video_resolution.h"
+
+QWidget* CVideoExtractPage::CreateWidget(QWidget* parent) {
+  if (!_filter) return nullptr;
+  auto* page = new QWidget(parent);
+  auto* grid = new QGridLayout(page);
+  auto* size = new QComboBox(page);
+  size->setObjectName("resolution");
+  for (int code = 0; code < kVideoResolutionCodes; ++code) size->addItem(videoResolutionName(code));
+  size->setCurrentIndex(_shown.resolution);
+  grid->addWidget(new QLabel(QString::fromUtf8("出力ビデオフォーマット"), page), 0, 0);
+  grid->addWidget(size, 0, 1);
+  grid->setRowStretch(1, 1);
+  IvzVideoExtract* f = _filter.get();
+  QObject::connect(size, &QComboBox::currentIndexChanged, page, [=, this](int i) {
+    f->setOutputVideoResolution(i);
+    changed();
+  });
+  return page;
+}
