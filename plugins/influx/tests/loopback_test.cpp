@@ -1,0 +1,413 @@
+// Outflux's sender core to Influx's receiver core over a group of the test's
+// own, inside the network namespace.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "../../outflux/tests/fakemediasample.h"
+#include "NetnsTest.h"
+#include "buffersample.h"
+#include "influxreceiver.h"
+#include "memory_stream.h"
+#include "com_ptr.h"
+#include "outfluxsender.h"
+#include "zemessagesender.h"
+
+namespace {
+
+template <class Base>
+class NoCom : public Base {
+ public:
+  HRESULT QueryInterface(REFIID, void** ppv) override {
+    if (ppv) *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+};
+
+class TestReceiver : public NoCom<InfluxReceiver> {
+ public:
+  std::atomic<bool> connected{false};
+  std::atomic<int> reconnects{0};
+
+ protected:
+  bool isOutputConnected() override { return connected.load(); }
+  void requestReconnect() override { reconnects.fetch_add(1); }
+};
+
+using TestSender = NoCom<OutfluxSender>;
+
+// A group and port of the running test's own.
+std::pair<std::string, unsigned short> testEndpoint() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const size_t h = std::hash<std::string>()(std::string(info->test_suite_name()) + "." + info->name());
+  return {"239.77." + std::to_string(h % 250) + "." + std::to_string(h / 250 % 250),
+          static_cast<unsigned short>(20000 + h % 20000)};
+}
+
+MediaTypePreset videoPreset(int resolution) {
+  MediaTypePreset p;
+  p.setVideoFormat(MediaTypePreset::videoRGB24);
+  p.setVideoResolution(resolution);
+  return p;
+}
+
+class Loopback : public ::testing::Test {
+ protected:
+  TestSender tx;
+  TestReceiver rx;
+  MediaTypePreset type = videoPreset(MediaTypePreset::resSQCIF);
+  FakeMediaSample sample;
+  std::string group;
+  unsigned short port = 0;
+
+  void SetUp() override {
+    SKIP_OUTSIDE_NETNS();
+    std::tie(group, port) = testEndpoint();
+    tx.setAddress(group.c_str());
+    tx.setPort(port);
+    rx.setAddress(group.c_str());
+    rx.setPort(port);
+    tx.setInputType(&type.getMediaType());
+    sample.data = {1, 2, 3, 4};
+    sample.timeResult = S_OK;
+    sample.start = 1000;
+    sample.stop = 2000;
+  }
+
+  // Complete messages the transport handed to the filter (lost ones not counted).
+  unsigned received() {
+    unsigned frames = 0, overflow = 0;
+    rx.getNumReceivedFrames(&frames);
+    rx.getNumOverflowFrames(&overflow);
+    return frames + overflow + rx.getNumRejectedFrames();
+  }
+
+  // Sends n samples one at a time, each once the one before has arrived (the
+  // group socket's receive buffer is small: a burst may overflow it on a
+  // loaded machine).
+  void send(int n) {
+    for (int i = 0; i < n; ++i) {
+      const unsigned before = received();
+      tx.render(&sample);
+      sample.start += 1000;
+      sample.stop += 1000;
+      ASSERT_TRUE(eventually([&] { return received() > before; })) << "sample " << i << " did not arrive";
+    }
+  }
+
+  // Settles the sender's type and connects the pin with it.
+  void settleAndConnect() {
+    send(6);
+    ASSERT_EQ(rx.reconnects.load(), 1);
+    OwnedMediaType offered;
+    ASSERT_EQ(rx.offeredType(&offered), S_OK);
+    ASSERT_TRUE(OwnedMediaType::equal(offered.get(), type.getMediaType()));
+    rx.connected = true;
+    rx.onConnected();
+    rx.onRun();
+    tx.onRun();
+    for (int i = 0; i < 6; ++i) {
+      BufferSample out(100);
+      ASSERT_EQ(rx.deliver(&out), S_OK);
+    }
+    BufferSample out(100);
+    ASSERT_EQ(rx.deliver(&out), S_FALSE);  // replay ends
+  }
+};
+
+TEST_F(Loopback, TypeSettlesOnTheSixthSampleAndReplaysWithoutTimes) {
+  send(5);
+  EXPECT_EQ(rx.reconnects.load(), 0);
+  OwnedMediaType offered;
+  EXPECT_EQ(rx.offeredType(&offered), E_UNEXPECTED);  // nothing settled yet
+  send(1);
+  EXPECT_EQ(rx.reconnects.load(), 1);
+  char text[1024];
+  rx.getMediaTypeString(text);
+  EXPECT_STREQ(text, "MajorType:MEDIATYPE_Video\nSubType:MEDIASUBTYPE_RGB24\nFormat: RGB 128x96, 24 bits");
+  ASSERT_EQ(rx.offeredType(&offered), S_OK);
+  rx.connected = true;
+  rx.onConnected();
+  rx.setTimeStampMode(timeStampStream);
+  for (int i = 0; i < 6; ++i) {
+    BufferSample out(100);
+    ASSERT_EQ(rx.deliver(&out), S_OK);
+    EXPECT_EQ(out.length, 4);
+    EXPECT_FALSE(out.start.has_value()) << "replayed samples carry no times";
+  }
+}
+
+struct LiveCase {
+  const char* what;
+  HRESULT timeResult;
+  HRESULT mediaTimeResult;
+  int mode;
+  bool hasStart, hasStop, hasMedia;
+};
+
+class LoopbackLive : public Loopback, public ::testing::WithParamInterface<LiveCase> {};
+
+TEST_P(LoopbackLive, SamplesTimesFlagsAndUserDataArrive) {
+  const LiveCase& c = GetParam();
+  settleAndConnect();
+  rx.setTimeStampMode(c.mode);
+  const BYTE user[] = "caption";
+  tx.setUserData(user, sizeof user);
+  sample.timeResult = c.timeResult;
+  sample.mediaTimeResult = c.mediaTimeResult;
+  sample.mediaStart = 5;
+  sample.mediaStop = 6;
+  sample.sync = true;
+  sample.preroll = true;
+  sample.data = {9, 8, 7};
+  const REFERENCE_TIME start = sample.start;
+  send(1);
+  BufferSample out(100);
+  ASSERT_EQ(rx.deliver(&out), S_OK) << c.what;
+  ASSERT_EQ(out.length, 3);
+  EXPECT_EQ(out.bytes[0], 9);
+  EXPECT_TRUE(out.sync);
+  EXPECT_TRUE(out.preroll);
+  EXPECT_FALSE(out.discontinuity);
+  EXPECT_EQ(out.start.has_value(), c.hasStart) << c.what;
+  EXPECT_EQ(out.stop.has_value(), c.hasStop) << c.what;
+  EXPECT_EQ(out.mediaStart.has_value(), c.hasMedia) << c.what;
+  if (c.mode == timeStampStream && c.hasStart) {
+    EXPECT_EQ(*out.start, start);
+  }
+  if (c.mode == timeStampAbsolute) {
+    LONGLONG clock = 0;
+    rx.getAbsoluteTime(&clock);
+    EXPECT_EQ(*out.start, clock);
+    EXPECT_GT(clock, 13000000000000000LL);  // after 2011, in 100 ns since 1970
+  }
+  BYTE got[64];
+  unsigned length = 0;
+  rx.getUserData(got, &length);
+  ASSERT_EQ(length, sizeof user);
+  EXPECT_STREQ(reinterpret_cast<char*>(got), "caption");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoopbackLive,
+    ::testing::Values(LiveCase{"stream times", S_OK, S_OK, timeStampStream, true, true, true},
+                      LiveCase{"start only", VFW_S_NO_STOP_TIME, S_OK, timeStampStream, true, false, true},
+                      LiveCase{"no times", VFW_E_SAMPLE_TIME_NOT_SET, VFW_E_MEDIA_TIME_NOT_SET, timeStampStream,
+                               false, false, false},
+                      LiveCase{"mode none", S_OK, S_OK, timeStampNone, false, false, true},
+                      LiveCase{"sender clock", S_OK, S_OK, timeStampAbsolute, true, false, true}));
+
+TEST_F(Loopback, TypeChangeAtTheSenderSettlesAfterSixAndMismatchesUntilReconnected) {
+  settleAndConnect();
+  MediaTypePreset other = videoPreset(MediaTypePreset::resQCIF);
+  tx.setInputType(&other.getMediaType());
+  send(5);
+  EXPECT_EQ(rx.reconnects.load(), 1);
+  send(1);
+  EXPECT_EQ(rx.reconnects.load(), 2);
+  send(1);  // settled type, but not the pin's
+  bool matched = true;
+  rx.isMediaTypeMatched(&matched);
+  EXPECT_FALSE(matched);
+  OwnedMediaType offered;
+  ASSERT_EQ(rx.offeredType(&offered), S_OK);
+  EXPECT_TRUE(OwnedMediaType::equal(offered.get(), other.getMediaType()));
+}
+
+TEST_F(Loopback, FullQueueDropsTheOldestAndCountsIt) {
+  settleAndConnect();
+  send(5);
+  unsigned overflow = 0;
+  rx.getNumOverflowFrames(&overflow);
+  EXPECT_EQ(overflow, 1u);
+  unsigned frames = 0;
+  rx.getNumReceivedFrames(&frames);
+  EXPECT_EQ(frames, 4u);  // statistics restarted at Run: 5 received, 1 overflowed
+  for (int i = 0; i < 4; ++i) {
+    BufferSample out(100);
+    ASSERT_EQ(rx.deliver(&out), S_OK);
+    EXPECT_EQ(out.discontinuity, false);
+  }
+}
+
+TEST_F(Loopback, MalformedMessageIsDroppedWithoutTouchingTheSequence) {
+  settleAndConnect();
+  send(1);
+  zeMessageSender raw(kStreamMedia);
+  raw.setAddress(group.c_str());
+  raw.setPort(port);
+  ASSERT_TRUE(raw.open());
+  const char garbage[] = {0x10, 0, 0, 0, 65, 0, 0, 0};  // user data of 65 bytes
+  const unsigned before = received();
+  raw.send(garbage, sizeof garbage);
+  ASSERT_TRUE(eventually([&] { return received() > before; }));
+  unsigned dropped = 0;
+  rx.getNumDropFrames(&dropped);
+  EXPECT_EQ(dropped, 1u);
+  send(1);
+  for (int i = 0; i < 2; ++i) {
+    BufferSample out(100);
+    ASSERT_EQ(rx.deliver(&out), S_OK);
+    EXPECT_FALSE(out.discontinuity) << "the malformed message left the sequence alone";
+  }
+}
+
+TEST_F(Loopback, SampleLargerThanTheBufferIsDroppedNotCut) {
+  settleAndConnect();
+  send(1);
+  BufferSample out(3);
+  EXPECT_EQ(rx.deliver(&out), S_FALSE);
+  EXPECT_EQ(out.length, 0);
+  EXPECT_EQ(rx.getNumRejectedFrames(), 1u);
+}
+
+TEST_F(Loopback, RejectedSenderIsNotDelivered) {
+  settleAndConnect();
+  send(1);
+  char sender[1024] = {};
+  rx.getSenderAddress(sender);
+  ASSERT_STRNE(sender, "");
+  rx.addRejectionAddress(sender);
+  rx.addRejectionAddress("");  // changes nothing
+  unsigned n = 0;
+  rx.getNumRejectionAddress(&n);
+  EXPECT_EQ(n, 1u);
+  BufferSample first(100);
+  ASSERT_EQ(rx.deliver(&first), S_OK);
+  for (int i = 0; i < 3; ++i) tx.render(&sample);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  rx.onStop();  // the next delivery does not wait
+  BufferSample out(100);
+  EXPECT_EQ(rx.deliver(&out), S_FALSE);
+}
+
+TEST_F(Loopback, ReceiverSettersDoNotDeadlockWithTheCallback) {
+  std::atomic<bool> run{true};
+  std::thread flood([&] {
+    while (run.load()) tx.render(&sample);
+  });
+  for (int i = 0; i < 20; ++i) {
+    rx.setPort(static_cast<unsigned short>(port + (i % 2)));
+    rx.setTimeToLive(1 + (i % 2));
+  }
+  run = false;
+  flood.join();
+  bool open = false;
+  rx.isSocketOpen(&open);
+  EXPECT_TRUE(open);
+}
+
+platform::com::ComPtr<platform::com::MemoryStream> streamOf(std::vector<uint8_t> bytes = {}) {
+  platform::com::ComPtr<platform::com::MemoryStream> s;
+  s.attach(platform::com::MemoryStream::create(std::move(bytes)));
+  return s;
+}
+
+TEST_F(Loopback, ReceiverSettingsRoundTrip) {
+  send(6);  // a settled type to persist
+  rx.setEnableConnectReceiveMediaType(false);
+  rx.setTimeStampMode(2);
+  rx.setVideoPosition(0.25f, 0.5f);
+  rx.setVideoSize(0.5f, 0.75f);
+  rx.setTimeToLive(3);
+  rx.addRejectionAddress("198.18.0.99");
+  rx.addRejectionAddress("fd42::99");
+  rx.setMediaType(1);
+  rx.setAudioBitCount(1);
+  auto stream = streamOf();
+  ASSERT_EQ(rx.saveBody(stream.get()), S_OK);
+  EXPECT_EQ(stream->bytes().size(), rx.bodySize());
+  EXPECT_LE(stream->bytes().size(), size_t(InfluxReceiver::kBodyMax));
+
+  TestReceiver copy;
+  auto in = streamOf(stream->bytes());
+  ASSERT_EQ(copy.loadBody(in.get()), S_OK);
+  bool on = true;
+  copy.getEnableConnectReceiveMediaType(&on);
+  EXPECT_FALSE(on);
+  int v = 0;
+  copy.getTimeStampMode(&v);
+  EXPECT_EQ(v, 2);
+  float x = 0, y = 0;
+  copy.getVideoSize(&x, &y);
+  EXPECT_EQ(y, 0.75f);
+  char text[1024];
+  copy.getAddress(text);
+  EXPECT_EQ(group, text);
+  unsigned short p = 0;
+  copy.getPort(&p);
+  EXPECT_EQ(p, port);
+  ULONG ttl = 0;
+  copy.getTimeToLive(&ttl);
+  EXPECT_EQ(ttl, 3u);
+  unsigned n = 0;
+  copy.getNumRejectionAddress(&n);
+  ASSERT_EQ(n, 2u);
+  std::set<std::string> rejected;
+  for (unsigned i = 0; i < n; ++i) {
+    copy.getRejectionAddress(i, text);
+    rejected.insert(text);
+  }
+  EXPECT_EQ(rejected, (std::set<std::string>{"198.18.0.99", "fd42::99"}));
+  copy.getMediaType(&v);
+  EXPECT_EQ(v, 1);
+  copy.getAudioBitCount(&v);
+  EXPECT_EQ(v, 1);
+  char settled[1024], restored[1024];
+  rx.getMediaTypeString(settled);
+  copy.getMediaTypeString(restored);
+  EXPECT_STREQ(settled, restored);
+  copy.setEnableConnectReceiveMediaType(true);
+  OwnedMediaType offered;
+  EXPECT_EQ(copy.offeredType(&offered), S_OK) << "a loaded graph connects before any sample";
+  bool open = false;
+  copy.isSocketOpen(&open);
+  EXPECT_TRUE(open);
+}
+
+// Offsets in a saved body with the address "234.5.6.7" and no rejections.
+constexpr size_t kAddressLengthAt = 1 + 4 + 16;
+constexpr size_t kRejectionCountAt = kAddressLengthAt + 4 + 10 + 2 + 4;
+
+TEST(InfluxSettings, BadLengthsFailTheLoadAndChangeNothing) {
+  TestReceiver rx;
+  auto stream = streamOf();
+  ASSERT_EQ(rx.saveBody(stream.get()), S_OK);
+  const std::vector<uint8_t> good = stream->bytes();
+  struct Patch {
+    const char* what;
+    size_t at;
+    uint32_t value;
+  };
+  const size_t formatLengthAt = good.size() - 4;
+  for (const Patch& p : {Patch{"address of 1024", kAddressLengthAt, 1024},
+                         Patch{"address past the end", kAddressLengthAt, 1000},
+                         Patch{"rejections over the cap", kRejectionCountAt, InfluxReceiver::kMaxRejections + 1},
+                         Patch{"rejection past the end", kRejectionCountAt, 1},
+                         Patch{"format over the cap", formatLengthAt, MediaSampleMessage::kMaxFormatLength + 1},
+                         Patch{"format past the end", formatLengthAt, 10}}) {
+    std::vector<uint8_t> bad = good;
+    for (int i = 0; i < 4; ++i) bad[p.at + i] = static_cast<uint8_t>(p.value >> (8 * i));
+    TestReceiver target;
+    target.setTimeStampMode(1);
+    auto in = streamOf(bad);
+    EXPECT_TRUE(FAILED(target.loadBody(in.get()))) << p.what;
+    int mode = 0;
+    target.getTimeStampMode(&mode);
+    EXPECT_EQ(mode, 1) << p.what;
+    bool open = false;
+    target.isSocketOpen(&open);
+    EXPECT_TRUE(open) << p.what;
+  }
+  auto cut = streamOf(std::vector<uint8_t>(good.begin(), good.end() - 1));
+  TestReceiver target;
+  EXPECT_TRUE(FAILED(target.loadBody(cut.get())));
+}
+
+}  // namespace
