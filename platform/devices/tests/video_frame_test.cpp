@@ -1,0 +1,65 @@
+#include "video_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "counting_source.h"
+
+namespace platform::devices {
+namespace {
+
+using platform::mediabase::testing::makeRgb24Type;
+
+TEST(FrameLayoutTest, TypesTakenAndRefused) {
+  struct Case {
+    const char* what;
+    LONG width, height;
+    GUID subtype;
+    WORD bits;
+    bool taken;
+  } cases[] = {
+      {"bottom-up RGB24", 64, 48, MEDIASUBTYPE_RGB24, 24, true},
+      {"top-down RGB24", 64, -48, MEDIASUBTYPE_RGB24, 24, true},
+      {"odd width pads rows", 3, 2, MEDIASUBTYPE_RGB24, 24, true},
+      {"RGB32", 8, 8, MEDIASUBTYPE_RGB32, 32, true},
+      {"subtype and depth disagree", 8, 8, MEDIASUBTYPE_RGB32, 24, false},
+      {"zero width", 0, 8, MEDIASUBTYPE_RGB24, 24, false},
+      {"zero height", 8, 0, MEDIASUBTYPE_RGB24, 24, false},
+      {"absurd size", 100000, 8, MEDIASUBTYPE_RGB24, 24, false},
+      {"compressed", 8, 8, MEDIASUBTYPE_MJPG, 24, false},
+  };
+  for (const Case& c : cases) {
+    CMediaType mt = makeRgb24Type(c.width, c.height);
+    mt.SetSubtype(&c.subtype);
+    reinterpret_cast<VIDEOINFOHEADER*>(mt.Format())->bmiHeader.biBitCount = c.bits;
+    const auto layout = frameLayoutOf(mt);
+    EXPECT_EQ(layout.has_value(), c.taken) << c.what;
+    if (layout) {
+      EXPECT_EQ(layout->stride % 4, 0u) << c.what;
+      EXPECT_EQ(layout->topDown, c.height < 0) << c.what;
+    }
+  }
+  CMediaType shortFormat = makeRgb24Type(8, 8);
+  shortFormat.cbFormat = sizeof(VIDEOINFOHEADER) - 1;
+  EXPECT_FALSE(frameLayoutOf(shortFormat)) << "format block shorter than its header";
+}
+
+// A 2x2 bottom-up picture: bottom row blue, green; top row red, white.
+TEST(ScaleToXrgbTest, OrientationAndNearestPixelScaling) {
+  const std::uint8_t pixels[] = {0xff, 0, 0, 0, 0xff, 0, 0, 0,  // bottom row (+2 bytes padding)
+                                 0, 0, 0xff, 0xff, 0xff, 0xff, 0, 0};
+  FrameLayout layout{2, 2, 3, 8, false};
+  std::uint32_t out[4 * 4] = {};
+  scaleToXrgb(pixels, layout, out, 4, 4, 16);
+  EXPECT_EQ(out[0], 0xff0000u);       // top left: red
+  EXPECT_EQ(out[3], 0xffffffu);       // top right: white
+  EXPECT_EQ(out[12], 0x0000ffu);      // bottom left: blue
+  EXPECT_EQ(out[15], 0x00ff00u);      // bottom right: green
+  EXPECT_EQ(out[5], 0xff0000u);       // (1,1) samples (0,0)
+  layout.topDown = true;
+  std::uint32_t same[4] = {};
+  scaleToXrgb(pixels, layout, same, 2, 2, 8);
+  EXPECT_EQ(same[0], 0x0000ffu);      // top-down: the first row is the top
+}
+
+}  // namespace
+}  // namespace platform::devices
