@@ -50,14 +50,7 @@ HRESULT CPacedVideoStream::CheckMediaType(const CMediaType* mt) {
 HRESULT CPacedVideoStream::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
   BITMAPINFOHEADER h{};
   if (!isRgb24Frame(m_mt, &h)) return E_UNEXPECTED;
-  const LONG size = static_cast<LONG>(DIBSIZE(h));
-  request->cBuffers = std::max<LONG>(request->cBuffers, 2);
-  request->cbBuffer = std::max(request->cbBuffer, size);
-  request->cbAlign = std::max<LONG>(request->cbAlign, 1);
-  ALLOCATOR_PROPERTIES actual{};
-  const HRESULT hr = allocator->SetProperties(request, &actual);
-  if (FAILED(hr)) return hr;
-  return actual.cbBuffer < size ? E_FAIL : S_OK;
+  return decideFrameBuffers(allocator, request, DIBSIZE(h), 2);
 }
 
 HRESULT CPacedVideoStream::OnThreadStartPlay() {

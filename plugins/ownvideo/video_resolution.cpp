@@ -1,8 +1,16 @@
 #include "video_resolution.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "base_filter.h"
+#include "base_pin.h"
+#include "media_errors.h"
 
 namespace {
+
+constexpr int kMaxFrameExtent = 16384;
 
 struct FrameSize {
   int width, height;
@@ -58,4 +66,44 @@ HRESULT makeRgb24VideoType(CMediaType* mt, int width, int height, int frameRate)
   mt->SetSampleSize(h.biSizeImage);
   mt->SetTemporalCompression(FALSE);
   return S_OK;
+}
+
+HRESULT checkRgb24Input(const CMediaType* mt) {
+  if (mt == nullptr || !(mt->majortype == MEDIATYPE_Video) || !(mt->subtype == MEDIASUBTYPE_RGB24) ||
+      !(mt->formattype == FORMAT_VideoInfo) || mt->pbFormat == nullptr || mt->cbFormat < sizeof(VIDEOINFOHEADER))
+    return E_INVALIDARG;
+  VIDEOINFOHEADER vih;
+  std::memcpy(&vih, mt->pbFormat, sizeof vih);
+  const BITMAPINFOHEADER& h = vih.bmiHeader;
+  return h.biBitCount == 24 && h.biWidth > 0 && h.biHeight > 0 && h.biWidth <= kMaxFrameExtent &&
+                 h.biHeight <= kMaxFrameExtent
+             ? S_OK
+             : E_INVALIDARG;
+}
+
+HRESULT decideFrameBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request, DWORD imageSize, LONG minBuffers) {
+  const LONG size = static_cast<LONG>(std::min<DWORD>(imageSize, 0x7FFFFFFF));
+  request->cBuffers = std::max(request->cBuffers, minBuffers);
+  request->cbBuffer = std::max(request->cbBuffer, size);
+  request->cbAlign = std::max<LONG>(request->cbAlign, 1);
+  ALLOCATOR_PROPERTIES actual{};
+  const HRESULT hr = allocator->SetProperties(request, &actual);
+  if (FAILED(hr)) return hr;
+  return actual.cBuffers < minBuffers || actual.cbBuffer < size ? E_FAIL : S_OK;
+}
+
+HRESULT findPinById(CBaseFilter* filter, LPCWSTR id, IPin** pin) {
+  if (pin == nullptr) return E_POINTER;
+  *pin = nullptr;
+  if (id == nullptr) return E_POINTER;
+  const std::u16string name(id);
+  for (int n = 0; n < filter->GetPinCount(); ++n) {
+    CBasePin* candidate = filter->GetPin(n);
+    if (candidate != nullptr && candidate->Id() == name) {
+      *pin = candidate;
+      candidate->AddRef();
+      return S_OK;
+    }
+  }
+  return VFW_E_NOT_FOUND;
 }

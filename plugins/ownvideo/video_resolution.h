@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "filter_interfaces.h"
 #include "media_type.h"
 
 // 0 SQCIF ... 15 SDTV480I; 16 keeps the input's (or picture's) own size.
@@ -24,3 +25,14 @@ HRESULT makeRgb24VideoType(CMediaType* mt, int width, int height, int frameRate)
 
 // A frame rate the pacing can use: 1 to 60 frames per second.
 int usableFrameRate(int rate);
+
+// S_OK for uncompressed bottom-up RGB24 video with a whole video header.
+HRESULT checkRgb24Input(const CMediaType* mt);
+
+// Asks `allocator` for at least `minBuffers` buffers of `imageSize` bytes;
+// E_FAIL when it grants less.
+HRESULT decideFrameBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request, DWORD imageSize, LONG minBuffers);
+
+class CBaseFilter;
+// FindPin over the filter's pins by their ids.
+HRESULT findPinById(CBaseFilter* filter, LPCWSTR id, IPin** pin);

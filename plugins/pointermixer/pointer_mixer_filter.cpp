@@ -12,6 +12,7 @@
 #include "text_setting.h"
 #include "video_filter_support.h"
 #include "video_frame_format.h"
+#include "video_resolution.h"
 
 using platform::text::BitmapView;
 using platform::text::Colour;
@@ -88,20 +89,8 @@ CBasePin* CPointerMixerFilter::GetPin(int n) {
 }
 
 HRESULT CPointerMixerFilter::FindPin(LPCWSTR id, IPin** pin) {
-  if (pin == nullptr) return E_POINTER;
-  *pin = nullptr;
-  if (id == nullptr) return E_POINTER;
   CAutoLock lock(&m_csFilter);
-  const std::u16string name(id);
-  for (int n = 0; n < GetPinCount(); ++n) {
-    CBasePin* candidate = GetPin(n);
-    if (candidate != nullptr && candidate->Id() == name) {
-      *pin = candidate;
-      candidate->AddRef();
-      return S_OK;
-    }
-  }
-  return VFW_E_NOT_FOUND;
+  return findPinById(this, id, pin);
 }
 
 void CPointerMixerFilter::PointerInputConnected() {
@@ -119,12 +108,7 @@ HRESULT CPointerMixerFilter::Stop() {
 
 // ---- types: the output is the input's type
 
-HRESULT CPointerMixerFilter::CheckInputType(const CMediaType* in) {
-  VideoFrameFormat f;
-  if (in == nullptr || !(in->subtype == MEDIASUBTYPE_RGB24) || !readVideoFrameFormat(*in, f) || f.bitCount != 24)
-    return E_INVALIDARG;
-  return S_OK;
-}
+HRESULT CPointerMixerFilter::CheckInputType(const CMediaType* in) { return checkRgb24Input(in); }
 
 HRESULT CPointerMixerFilter::CheckTransform(const CMediaType* in, const CMediaType* out) {
   VideoFrameFormat i, o;
@@ -145,13 +129,7 @@ HRESULT CPointerMixerFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATO
   VideoFrameFormat out;
   if (m_pInput == nullptr || !m_pInput->IsConnected() || !readVideoFrameFormat(m_pOutput->CurrentMediaType(), out))
     return E_UNEXPECTED;
-  request->cBuffers = std::max<LONG>(request->cBuffers, 1);
-  request->cbBuffer = static_cast<LONG>(out.imageSize);
-  request->cbAlign = std::max<LONG>(request->cbAlign, 1);
-  ALLOCATOR_PROPERTIES actual{};
-  const HRESULT hr = allocator->SetProperties(request, &actual);
-  if (FAILED(hr)) return hr;
-  return actual.cBuffers < 1 || actual.cbBuffer < static_cast<LONG>(out.imageSize) ? E_FAIL : S_OK;
+  return decideFrameBuffers(allocator, request, out.imageSize, 1);
 }
 
 // ---- frames

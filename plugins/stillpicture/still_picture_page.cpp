@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "video_resolution.h"
+#include "resolution_combo.h"
 
 void StillPicturePageValues::read(IvzStillPicture* f, StillPicturePageValues& v) {
   f->getOutputVideoResolution(&v.resolution);
@@ -36,10 +36,7 @@ QWidget* CStillPicturePage::CreateWidget(QWidget* parent) {
   int row = 0;
   const auto label = [&](const char* text) { grid->addWidget(new QLabel(QString::fromUtf8(text), page), row, 0); };
 
-  auto* size = new QComboBox(page);
-  size->setObjectName("resolution");
-  for (int code = 0; code < kVideoResolutionCodes; ++code) size->addItem(videoResolutionName(code));
-  size->setCurrentIndex(_shown.resolution);
+  auto* size = resolutionCombo(page, _shown.resolution);
   label("出力ビデオフォーマット");
   grid->addWidget(size, row++, 1, 1, 2);
 

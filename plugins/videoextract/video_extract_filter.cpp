@@ -30,19 +30,7 @@ CBasePin* CVideoExtractFilter::GetPin(int n) {
   return n == 2 ? _pointerPin : nullptr;
 }
 
-HRESULT CVideoExtractFilter::FindPin(LPCWSTR id, IPin** pin) {
-  if (pin == nullptr) return E_POINTER;
-  *pin = nullptr;
-  if (id == nullptr) return E_POINTER;
-  const std::u16string name(id);
-  const int index = name == u"In" ? 0 : name == u"Out" ? 1 : name == u"PointerIn" ? 2 : -1;
-  if (index < 0) return VFW_E_NOT_FOUND;
-  CBasePin* found = GetPin(index);
-  if (found == nullptr) return E_OUTOFMEMORY;
-  *pin = found;
-  found->AddRef();
-  return S_OK;
-}
+HRESULT CVideoExtractFilter::FindPin(LPCWSTR id, IPin** pin) { return findPinById(this, id, pin); }
 
 HRESULT CVideoExtractFilter::Stop() {
   const HRESULT hr = CTransformFilter::Stop();
@@ -62,12 +50,7 @@ void CVideoExtractFilter::outputSize(int inWidth, int inHeight, int* width, int*
   videoResolutionSize(kDefaultResolution, width, height);
 }
 
-HRESULT CVideoExtractFilter::CheckInputType(const CMediaType* in) {
-  VideoFrameFormat f;
-  if (in == nullptr || !(in->subtype == MEDIASUBTYPE_RGB24) || !readVideoFrameFormat(*in, f) || f.bitCount != 24)
-    return E_INVALIDARG;
-  return S_OK;
-}
+HRESULT CVideoExtractFilter::CheckInputType(const CMediaType* in) { return checkRgb24Input(in); }
 
 HRESULT CVideoExtractFilter::CheckTransform(const CMediaType* in, const CMediaType* out) {
   VideoFrameFormat i, o;
@@ -104,13 +87,7 @@ HRESULT CVideoExtractFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATO
   VideoFrameFormat out;
   if (m_pInput == nullptr || !m_pInput->IsConnected() || !readVideoFrameFormat(m_pOutput->CurrentMediaType(), out))
     return E_UNEXPECTED;
-  request->cBuffers = std::max<LONG>(request->cBuffers, 1);
-  request->cbBuffer = static_cast<LONG>(out.imageSize);
-  request->cbAlign = std::max<LONG>(request->cbAlign, 1);
-  ALLOCATOR_PROPERTIES actual{};
-  const HRESULT hr = allocator->SetProperties(request, &actual);
-  if (FAILED(hr)) return hr;
-  return actual.cBuffers < 1 || actual.cbBuffer < static_cast<LONG>(out.imageSize) ? E_FAIL : S_OK;
+  return decideFrameBuffers(allocator, request, out.imageSize, 1);
 }
 
 HRESULT CVideoExtractFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {

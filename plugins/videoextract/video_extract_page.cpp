@@ -5,16 +5,13 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "video_resolution.h"
+#include "resolution_combo.h"
 
 QWidget* CVideoExtractPage::CreateWidget(QWidget* parent) {
   if (!_filter) return nullptr;
   auto* page = new QWidget(parent);
   auto* grid = new QGridLayout(page);
-  auto* size = new QComboBox(page);
-  size->setObjectName("resolution");
-  for (int code = 0; code < kVideoResolutionCodes; ++code) size->addItem(videoResolutionName(code));
-  size->setCurrentIndex(_shown.resolution);
+  auto* size = resolutionCombo(page, _shown.resolution);
   grid->addWidget(new QLabel(QString::fromUtf8("出力ビデオフォーマット"), page), 0, 0);
   grid->addWidget(size, 0, 1);
   grid->setRowStretch(1, 1);
