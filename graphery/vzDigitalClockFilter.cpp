@@ -1,6 +1,6 @@
 #include "vzDigitalClockFilter.h"
 
-#include "ivz_digitalclock.h"
+#include "ivz_digital_clock.h"
 #include "src/vzComHelpers.h"
 
 using graphery::ask;

@@ -1,6 +1,6 @@
 #include "vzPointerMixerFilter.h"
 
-#include "ivz_pointermixer.h"
+#include "ivz_pointer_mixer.h"
 #include "src/vzComHelpers.h"
 
 using graphery::ask;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ivz_stillpicture.h"
+#include "ivz_still_picture.h"
 #include "src/vzComHelpers.h"
 
 using graphery::ask;

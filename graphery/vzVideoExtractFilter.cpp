@@ -1,6 +1,6 @@
 #include "vzVideoExtractFilter.h"
 
-#include "ivz_videoextract.h"
+#include "ivz_video_extract.h"
 #include "src/vzComHelpers.h"
 
 using graphery::ask;

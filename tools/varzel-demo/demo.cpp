@@ -1,6 +1,7 @@
 // The demonstration: exercises what the system has, step by step, and
 // prints what it sees. Run by tools/demo inside a private network namespace.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Kobase.h"
@@ -11,6 +12,7 @@
 #include "koIniFile.h"
 #include "koRegistry.h"
 #include "koString.h"
+#include "picture_road.h"
 #include "settings_store.h"
 
 namespace {
@@ -66,10 +68,13 @@ void settingsStore() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The sending half of the picture road runs in a process of its own.
+  if (argc > 2 && std::string(argv[1]) == "--send") return picture_road::runSender(std::atoi(argv[2]));
   std::string dir = argc > 1 ? argv[1] : ".";
   Kobase::initialize();
   coreLibrary(dir);
   settingsStore();
+  failures += picture_road::run("/proc/self/exe", dir);
   Kobase::shutdown();
   std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
   return failures ? 1 : 0;

@@ -1,0 +1,73 @@
+// The video extract filter: cuts the region around the pointer out of RGB24
+// video (extract_region.h), at the size of its output resolution code.
+//
+// Pins: 0 "XForm In" (id "In", RGB24 video), 1 "XForm Out" (id "Out"),
+// 2 "PointerIn" (the pointer stream): by direction, input 0 video, input 1
+// pointer, output 0. Without a connected pointer input the region is
+// centred in the frame.
+//
+// Threads: the video input's streaming thread (Transform), the pointer
+// stream's thread (ReceivePointerSample), the interface's callers and the
+// graph's thread. _settingsLock guards the code and the pointer record.
+#pragma once
+
+#include "ivz_video_extract.h"
+#include "persist_stream_base.h"
+#include "pointer_input_pin.h"
+#include "pointer_record.h"
+#include "property_page.h"
+#include "transform_filter.h"
+
+class CVideoExtractFilter : public CTransformFilter,
+                            public IvzVideoExtract,
+                            public platform::com::PersistStreamBase,
+                            public ISpecifyPropertyPages,
+                            public PointerPinOwner {
+ public:
+  static constexpr int kSavedFieldsSize = 4;
+  static constexpr int kDefaultResolution = 1;  // QCIF
+
+  explicit CVideoExtractFilter(HRESULT* phr = nullptr);
+  ~CVideoExtractFilter() override;
+
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  int GetPinCount() override { return 3; }
+  CBasePin* GetPin(int n) override;
+  HRESULT FindPin(LPCWSTR id, IPin** pin) override;
+  HRESULT Stop() override;
+
+  HRESULT CheckInputType(const CMediaType* in) override;
+  HRESULT CheckTransform(const CMediaType* in, const CMediaType* out) override;
+  HRESULT GetMediaType(int position, CMediaType* mt) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+  HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) override;
+  HRESULT Transform(IMediaSample* in, IMediaSample* out) override;
+
+  CCritSec* PointerReceiveLock() override { return &m_csReceive; }
+  HRESULT ReceivePointerSample(IMediaSample* sample, CPointerInputPin* pin) override;
+
+  // IvzVideoExtract
+  HRESULT getOutputVideoResolution(int* code) override;
+  HRESULT setOutputVideoResolution(int code) override;
+
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT GetPages(CAUUID* pages) override;
+
+ protected:
+  HRESULT WriteToStream(IStream* stream) override;
+  HRESULT ReadFromStream(IStream* stream) override;
+  int SizeMax() override { return kSavedFieldsSize; }
+  DWORD GetSoftwareVersion() override { return 1; }
+
+ private:
+  // The output size for an input of inWidth x inHeight, under _settingsLock.
+  void outputSize(int inWidth, int inHeight, int* width, int* height) const;
+  void reconnectOutput();
+
+  CCritSec _settingsLock;
+  CPointerInputPin* _pointerPin = nullptr;  // owned; made by the first GetPin
+  int _code = kDefaultResolution;
+  PointerRecord _pointer;
+};
