@@ -158,8 +158,12 @@ TEST(vzValueMediator, OnlyWholeMessagesCount) {
   raw.send(message, 37);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(a.detected(8208));
-  raw.send(message, 36);
-  EXPECT_TRUE(eventually([&] { return a.detected(8208); }));
+  // The peer's own announcements share the group: one landing between the
+  // datagrams of this message ends it unread, so it goes again until seen.
+  EXPECT_TRUE(eventually([&] {
+    raw.send(message, 36);
+    return a.detected(8208);
+  }));
 }
 
 TEST(vzValueMediator, EventProcedureMayCloseItsMediator) {

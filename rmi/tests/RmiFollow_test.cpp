@@ -95,13 +95,16 @@ koObjectPtr<vzRemoteInterface> rawTesselCaller(const koString& group) {
   return raw;
 }
 
-// Sends a one-way request, then a query behind it, so the request is done.
+// Sends a one-way request, then a query behind it, so the request is done. A
+// request that reopens the channel may lose a query sent meanwhile: it is asked again.
 bool sendAndSync(vzRemoteInterface& raw, const char* name, const rmitest::Bytes& arguments) {
   vzInvokeData data;
   rmitest::writeRaw(data, arguments);
   raw.invoke(name, data);
-  vzInvokeData result;
-  return raw.invoke("getNumMediaReceiver", vzInvokeData(), result);
+  return eventually([&] {
+    vzInvokeData result;
+    return raw.invoke("getNumMediaReceiver", vzInvokeData(), result);
+  });
 }
 
 }  // namespace

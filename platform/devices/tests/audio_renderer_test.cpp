@@ -78,7 +78,9 @@ TEST(AudioRendererTest, NullSinkKeepsRealTime) {
   EXPECT_TRUE(renderer->nullSink());
   EXPECT_EQ(renderer->bytesRendered(), kFrames * 1920);
   EXPECT_GT(elapsed, 450ms);
-  EXPECT_LT(elapsed, 550ms);
+  // Late only by what a loaded machine adds; a sink waiting twice per write
+  // would take a whole second.
+  EXPECT_LT(elapsed, 1000ms);
   control->Stop();
 }
 

@@ -90,7 +90,8 @@ class Loopback : public ::testing::Test {
 
   // Sends n samples one at a time, each once the one before has arrived (the
   // group socket's receive buffer is small: a burst may overflow it on a
-  // loaded machine).
+  // loaded machine). The transport counts a message before the filter has
+  // taken it: what the filter does with the last one is awaited by the caller.
   void send(int n) {
     for (int i = 0; i < n; ++i) {
       const unsigned before = received();
@@ -104,7 +105,7 @@ class Loopback : public ::testing::Test {
   // Settles the sender's type and connects the pin with it.
   void settleAndConnect() {
     send(6);
-    ASSERT_EQ(rx.reconnects.load(), 1);
+    ASSERT_TRUE(eventually([&] { return rx.reconnects.load() == 1; }));
     OwnedMediaType offered;
     ASSERT_EQ(rx.offeredType(&offered), S_OK);
     ASSERT_TRUE(OwnedMediaType::equal(offered.get(), type.getMediaType()));
@@ -127,7 +128,7 @@ TEST_F(Loopback, TypeSettlesOnTheSixthSampleAndReplaysWithoutTimes) {
   OwnedMediaType offered;
   EXPECT_EQ(rx.offeredType(&offered), E_UNEXPECTED);  // nothing settled yet
   send(1);
-  EXPECT_EQ(rx.reconnects.load(), 1);
+  ASSERT_TRUE(eventually([&] { return rx.reconnects.load() == 1; }));
   char text[1024];
   rx.getMediaTypeString(text);
   EXPECT_STREQ(text, "MajorType:MEDIATYPE_Video\nSubType:MEDIASUBTYPE_RGB24\nFormat: RGB 128x96, 24 bits");
@@ -210,11 +211,13 @@ TEST_F(Loopback, TypeChangeAtTheSenderSettlesAfterSixAndMismatchesUntilReconnect
   send(5);
   EXPECT_EQ(rx.reconnects.load(), 1);
   send(1);
-  EXPECT_EQ(rx.reconnects.load(), 2);
+  EXPECT_TRUE(eventually([&] { return rx.reconnects.load() == 2; }));
   send(1);  // settled type, but not the pin's
-  bool matched = true;
-  rx.isMediaTypeMatched(&matched);
-  EXPECT_FALSE(matched);
+  EXPECT_TRUE(eventually([&] {
+    bool matched = true;
+    rx.isMediaTypeMatched(&matched);
+    return !matched;
+  }));
   OwnedMediaType offered;
   ASSERT_EQ(rx.offeredType(&offered), S_OK);
   EXPECT_TRUE(OwnedMediaType::equal(offered.get(), other.getMediaType()));
@@ -224,7 +227,10 @@ TEST_F(Loopback, FullQueueDropsTheOldestAndCountsIt) {
   settleAndConnect();
   send(5);
   unsigned overflow = 0;
-  rx.getNumOverflowFrames(&overflow);
+  eventually([&] {
+    rx.getNumOverflowFrames(&overflow);
+    return overflow > 0;
+  });
   EXPECT_EQ(overflow, 1u);
   unsigned frames = 0;
   rx.getNumReceivedFrames(&frames);
@@ -248,7 +254,10 @@ TEST_F(Loopback, MalformedMessageIsDroppedWithoutTouchingTheSequence) {
   raw.send(garbage, sizeof garbage);
   ASSERT_TRUE(eventually([&] { return received() > before; }));
   unsigned dropped = 0;
-  rx.getNumDropFrames(&dropped);
+  eventually([&] {
+    rx.getNumDropFrames(&dropped);
+    return dropped > 0;
+  });
   EXPECT_EQ(dropped, 1u);
   send(1);
   for (int i = 0; i < 2; ++i) {
@@ -280,9 +289,24 @@ TEST_F(Loopback, RejectedSenderIsNotDelivered) {
   EXPECT_EQ(n, 1u);
   BufferSample first(100);
   ASSERT_EQ(rx.deliver(&first), S_OK);
-  for (int i = 0; i < 3; ++i) tx.render(&sample);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  rx.onStop();  // the next delivery does not wait
+  for (int i = 0; i < 3; ++i) {
+    rx.onStop();  // clears the last sender; deliveries no longer wait
+    tx.render(&sample);
+    // The sender is noted as the rejection is decided: once it shows, the
+    // message has been turned away.
+    ASSERT_TRUE(eventually([&] {
+      rx.getSenderAddress(sender);
+      return sender[0] != '\0';
+    })) << "sample " << i << " did not arrive";
+  }
+  // Lifted again, a marker queues behind anything the rejected ones left.
+  rx.removeAllRejectionAddress();
+  sample.data = {7};
+  tx.render(&sample);
+  BufferSample marker(100);
+  ASSERT_TRUE(eventually([&] { return rx.deliver(&marker) == S_OK; }));
+  ASSERT_EQ(marker.length, 1) << "a rejected sample was delivered";
+  EXPECT_EQ(marker.bytes[0], 7);
   BufferSample out(100);
   EXPECT_EQ(rx.deliver(&out), S_FALSE);
 }

@@ -204,9 +204,19 @@ TEST(Sender, CloseFromAnotherThreadStopsPacing) {
   sender->setPort(testmsg::portOfThisTest());
   sender->setMaximumTransmissionRate(100'000);
   ASSERT_TRUE(sender->open());
+  // The group's first datagram shows the send under way (a thread may start late).
+  zeMulticastGroup watch;
+  ASSERT_TRUE(watch.open(sender->getAddress(), testmsg::portOfThisTest(), 1, true, 65536,
+                         zeMulticastGroup::modeReceive, false));
+  char first[64 * 1024];
+  const auto underWay = [&] {
+    watch.abortReceive(10'000);
+    int length = 0;
+    return watch.receiveDatagram(first, sizeof first, &length) == 1;
+  };
   const std::vector<char> m = testmsg::make(1, 1 << 20);
   auto sending = std::async(std::launch::async, [&] { return sender->send(m.data(), 1 << 20); });
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(underWay());
   EXPECT_TRUE(sender->close());
   ASSERT_EQ(sending.wait_for(2s), std::future_status::ready);
   EXPECT_TRUE(sending.get());  // the header and the first packets went out
@@ -219,8 +229,11 @@ TEST(Sender, CloseFromAnotherThreadStopsPacing) {
   // Destruction while sending closes before it frees.
   sender->setMaximumTransmissionRate(100'000);
   zeMessageSender* raw = sender.get();
+  watch.close();  // leaves behind what the 5000 bytes sent
+  ASSERT_TRUE(watch.open(sender->getAddress(), testmsg::portOfThisTest(), 1, true, 65536,
+                         zeMulticastGroup::modeReceive, false));
   auto again = std::async(std::launch::async, [&] { return raw->send(m.data(), 1 << 20); });
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(underWay());
   sender.reset();
   ASSERT_EQ(again.wait_for(2s), std::future_status::ready);
 }
