@@ -35,6 +35,13 @@ void expectBothAt(Rig& rig, const koString& group, unsigned long timeToLive) {
   EXPECT_EQ(rig.skel->getRMIProperty()->getTimeToLive(), timeToLive);
 }
 
+// A query reaches the skeleton; a query sent while a channel reopens may be
+// lost, so it is asked again.
+template <typename Rig>
+bool reached(Rig& rig) {
+  return eventually([&] { return !rig.stub->getAddress().isEmpty(); });
+}
+
 // The engine gets every value; the channels move only for sound ones, and
 // the next query still finds the skeleton.
 template <typename Rig>
@@ -47,7 +54,7 @@ void followOnBothEnds(int kind) {
     rig.stub->setAddress(address);
     rig.engine.waitFor(1, 2s);
     expectBothAt(rig, home, 1);
-    EXPECT_FALSE(rig.stub->getAddress().isEmpty()) << "the skeleton is no longer reached";
+    EXPECT_TRUE(reached(rig)) << "the skeleton is no longer reached";
   }
   for (unsigned long timeToLive : {0ul, 256ul, 0x100000001ul}) {
     SCOPED_TRACE(timeToLive);
@@ -65,12 +72,12 @@ void followOnBothEnds(int kind) {
   EXPECT_EQ(calls[0].arguments, rmitest::bytes(away));
   eventually([&] { return rig.skel->getRMIProperty()->getAddress() == away; });
   expectBothAt(rig, away, 1);
-  EXPECT_FALSE(rig.stub->getAddress().isEmpty()) << "the ends did not meet on the new group";
+  EXPECT_TRUE(reached(rig)) << "the ends did not meet on the new group";
 
   rig.stub->setTimeToLive(5);
   eventually([&] { return rig.skel->getRMIProperty()->getTimeToLive() == 5u; });
   expectBothAt(rig, away, 5);
-  EXPECT_FALSE(rig.stub->getAddress().isEmpty());
+  EXPECT_TRUE(reached(rig));
 }
 
 }  // namespace
