@@ -1,6 +1,7 @@
 #include "media_type.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -193,6 +194,24 @@ GUID GetBitmapSubtype(const BITMAPINFOHEADER& header, const DWORD* masks) {
 }
 
 GUID GetBitmapSubtype(const VIDEOINFO& info) { return GetBitmapSubtype(info.bmiHeader, info.dwBitMasks); }
+
+void InitVideoInfoFromInput(const AM_MEDIA_TYPE& in, VIDEOINFO* vi) {
+  std::memset(vi, 0, sizeof(VIDEOINFO));
+  BITMAPINFOHEADER inHeader{};
+  if (in.pbFormat != nullptr && in.cbFormat >= sizeof(VIDEOINFOHEADER))
+    std::memcpy(&inHeader, in.pbFormat + offsetof(VIDEOINFOHEADER, bmiHeader), sizeof inHeader);
+  BITMAPINFOHEADER& h = vi->bmiHeader;
+  h.biSize = sizeof(BITMAPINFOHEADER);
+  h.biBitCount = inHeader.biBitCount;
+  h.biXPelsPerMeter = inHeader.biXPelsPerMeter;
+  h.biYPelsPerMeter = inHeader.biYPelsPerMeter;
+  h.biClrUsed = inHeader.biClrUsed;
+  h.biClrImportant = inHeader.biClrImportant;
+  const std::size_t tableOffset = sizeof(VIDEOINFOHEADER);
+  const std::size_t available = in.cbFormat > tableOffset ? (in.cbFormat - tableOffset) / sizeof(RGBQUAD) : 0;
+  const std::size_t colours = std::min<std::size_t>({h.biClrUsed, iPALETTE_COLORS, available});
+  if (colours > 0) std::memcpy(vi->bmiColors, in.pbFormat + tableOffset, colours * sizeof(RGBQUAD));
+}
 
 DWORD DIBWIDTHBYTES(const BITMAPINFOHEADER& header) {
   const std::uint64_t bits = std::uint64_t(std::llabs(header.biWidth)) * header.biBitCount;

@@ -81,6 +81,12 @@ GUID GetBitmapSubtype(const BITMAPINFOHEADER& header, const DWORD* masks);
 // The same for a full video info (masks from its dwBitMasks).
 GUID GetBitmapSubtype(const VIDEOINFO& info);
 
+// Starts an output video info from an input type's format: zeroed, then the
+// input header's bit count, resolution and colour counts, and its colour
+// table (at most 256 entries, and only what the input block holds). The
+// caller sets the size.
+void InitVideoInfoFromInput(const AM_MEDIA_TYPE& in, VIDEOINFO* out);
+
 // Bytes per row, rounded up to 32-bit words.
 DWORD DIBWIDTHBYTES(const BITMAPINFOHEADER& header);
 // Rows x row bytes for |biHeight| rows; saturates at 0xFFFFFFFF.

@@ -60,22 +60,11 @@ HRESULT CReshaperFilter::GetMediaType(int position, CMediaType* mt) {
   if (FAILED(mt->Set(in))) return E_OUTOFMEMORY;
   auto* vi = reinterpret_cast<VIDEOINFO*>(mt->AllocFormatBuffer(sizeof(VIDEOINFO)));
   if (vi == nullptr) return E_OUTOFMEMORY;
-  std::memset(vi, 0, sizeof(VIDEOINFO));
-  BITMAPINFOHEADER inHeader{};
+  InitVideoInfoFromInput(in, vi);
+  BITMAPINFOHEADER& h = vi->bmiHeader;
+  BITMAPINFOHEADER inHeader{};  // the input size, for "any size"
   if (in.pbFormat != nullptr && in.cbFormat >= sizeof(VIDEOINFOHEADER))
     std::memcpy(&inHeader, in.pbFormat + offsetof(VIDEOINFOHEADER, bmiHeader), sizeof inHeader);
-  BITMAPINFOHEADER& h = vi->bmiHeader;
-  h.biSize = sizeof(BITMAPINFOHEADER);
-  h.biBitCount = inHeader.biBitCount;
-  h.biXPelsPerMeter = inHeader.biXPelsPerMeter;
-  h.biYPelsPerMeter = inHeader.biYPelsPerMeter;
-  h.biClrUsed = inHeader.biClrUsed;
-  h.biClrImportant = inHeader.biClrImportant;
-  // The colour table: at most 256 entries, and only what the input holds.
-  const std::size_t tableOffset = sizeof(VIDEOINFOHEADER);
-  const std::size_t available = in.cbFormat > tableOffset ? (in.cbFormat - tableOffset) / sizeof(RGBQUAD) : 0;
-  const std::size_t colours = std::min<std::size_t>({h.biClrUsed, iPALETTE_COLORS, available});
-  if (colours > 0) std::memcpy(vi->bmiColors, in.pbFormat + tableOffset, colours * sizeof(RGBQUAD));
   FrameSize size;
   if (_outputResolution == reshaper::kAnySize)
     size = {inHeader.biWidth, inHeader.biHeight};
