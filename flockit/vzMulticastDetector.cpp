@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "vzAddressText.h"
-#include "vzTickCount.h"
+#include "tick_count.h"
 #include "zemessagereceiver.h"
 #include "zenetwork.h"
 

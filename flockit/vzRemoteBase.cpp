@@ -6,7 +6,7 @@
 
 #include "koThread.h"
 #include "vzAddressText.h"
-#include "vzRemoteMessage.h"
+#include "remote_message.h"
 #include "zemessagereceiver.h"
 #include "zemessagesender.h"
 #include "zenetwork.h"

@@ -8,8 +8,8 @@
 
 #include "koThread.h"
 #include "vzAddressText.h"
-#include "vzRandom.h"
-#include "vzTickCount.h"
+#include "random_draw.h"
+#include "tick_count.h"
 #include "zemessagereceiver.h"
 #include "zemessagesender.h"
 #include "zenetwork.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "input_system.h"
-#include "mouse_device.h"
-#include "mouse_device_list.h"
+#include "InputSystem.h"
+#include "MouseDevice.h"
+#include "MouseDeviceList.h"
 #include "pointer_pixels.h"
 #include "stream_io.h"
 

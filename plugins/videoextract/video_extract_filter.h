@@ -11,10 +11,10 @@
 // graph's thread. _settingsLock guards the code and the pointer record.
 #pragma once
 
-#include "ivz_video_extract.h"
+#include "IvzVideoExtract.h"
 #include "persist_stream_base.h"
-#include "pointer_input_pin.h"
-#include "pointer_record.h"
+#include "CPointerInputPin.h"
+#include "PointerRecord.h"
 #include "property_page.h"
 #include "transform_filter.h"
 

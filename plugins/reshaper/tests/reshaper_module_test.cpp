@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 
 #include "com_ptr.h"
-#include "ivz_reshaper.h"
+#include "IvzReshaper.h"
 #include "property_page.h"
 #include "runtime.h"
 
