@@ -28,7 +28,7 @@ class PluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Store::instance().deleteKey(Hive::ClassesRoot, "CLSID");
-    _module = dlopen(VZ_TEST_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    _module = dlopen(VZ_COM_TEST_PLUGIN_MODULE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(_module, nullptr) << dlerror();
     ASSERT_EQ(entry<DllRegisterServerFunction>("DllRegisterServer")(), S_OK);
   }
@@ -57,7 +57,7 @@ class PluginTest : public ::testing::Test {
 TEST_F(PluginTest, RegisterServer_WritesClassAndFilterRecords) {
   const auto record = findClass(CLSID_VzTestObject);
   ASSERT_TRUE(record);
-  EXPECT_EQ(record->module, std::filesystem::canonical(VZ_TEST_PLUGIN));
+  EXPECT_EQ(record->module, std::filesystem::canonical(VZ_COM_TEST_PLUGIN_MODULE));
   EXPECT_EQ(record->threadingModel, "Both");
   EXPECT_EQ(record->name, "VzTestObject");
   ASSERT_TRUE(findClass(CLSID_VzTestPage));
@@ -218,8 +218,8 @@ TEST_F(PluginTest, DamagedRegistrationsGiveErrorsNotCrashes) {
       {"missing file", "/nonexistent/vz_plugin.so", HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
       {"directory", std::filesystem::temp_directory_path().string(), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
       {"not a shared object", textFile.string(), HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT)},
-      {"no entry points", VZ_TEST_NO_ENTRY, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)},
-      {"module without the class", VZ_TEST_PLUGIN, CLASS_E_CLASSNOTAVAILABLE},
+      {"no entry points", VZ_COM_TEST_NO_ENTRY_MODULE, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)},
+      {"module without the class", VZ_COM_TEST_PLUGIN_MODULE, CLASS_E_CLASSNOTAVAILABLE},
   };
   for (const Case& c : cases) {
     unregisterClass(kBroken);

@@ -69,7 +69,7 @@ TEST_F(LoudmeterPageFrame, ShowsLevelsAndFormatAndAppliesTheTypedTime) {
     EXPECT_TRUE(apply->isEnabled());
     apply->click();
     EXPECT_EQ(filter()->evaluationTime, 500u);
-    d->grab().save(VZ_SCREENSHOT_DIR "/loudmeter_page.png");
+    d->grab().save(VZ_TEST_OUTPUT_DIR "/loudmeter_page.png");
     d->reject();
   });
   EXPECT_EQ(show(), S_OK);

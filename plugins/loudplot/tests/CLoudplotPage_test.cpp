@@ -89,7 +89,7 @@ TEST_F(LoudplotPageFrame, DrawsOneSeriesPerConnectedInputAndAppliesTheDisplayTim
     EXPECT_TRUE(drawn.count(0x7FFF7F));
     EXPECT_FALSE(drawn.count(0x7FFFFF));
     EXPECT_TRUE(colours(right).count(0x7F7FFF));
-    d->grab().save(VZ_SCREENSHOT_DIR "/loudplot_page.png");
+    d->grab().save(VZ_TEST_OUTPUT_DIR "/loudplot_page.png");
 
     // Pausing stops the reads.
     d->findChild<QCheckBox*>("pause")->setChecked(true);

@@ -116,7 +116,7 @@ TEST_F(GraphWindowTest, Screenshot) {
   _graph->redraw();
   _parent->show();
   QApplication::processEvents();
-  const QString file = QString(VZ_SCREENSHOT_DIR) + "/graph_window.png";
+  const QString file = QString(VZ_TEST_OUTPUT_DIR) + "/graph_window.png";
   ASSERT_TRUE(_graph->widget()->grab().save(file));
 }
 

@@ -14,7 +14,7 @@ namespace {
 using platform::com::ComPtr;
 
 TEST(ReshaperModule, RegistersAndMakesTheFilterAndItsPage) {
-  void* module = dlopen(VZ_PLUGIN_MODULE, RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(VZ_RESHAPER_MODULE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
   auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
   ASSERT_NE(reg, nullptr);

@@ -4,7 +4,7 @@
 // unlimited rate. Prints frames per second (sent and delivered) and process
 // CPU time per delivered frame. Run inside tools/netns-run.
 //
-//   flux_bench [seconds per run] [packet size]
+//   influx_loopback_bench [seconds per run] [packet size]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
