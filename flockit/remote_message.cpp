@@ -1,5 +1,6 @@
 #include "remote_message.h"
 
+#include "zebyteorder.h"
 #include "zeoutputbytestream.h"
 
 namespace {
@@ -15,8 +16,7 @@ struct Cursor {
 
   bool u32(uint32_t& v) {
     if (data == nullptr || length - position < 4) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(data + position);
-    v = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    v = ze::getLE32(data + position);
     position += 4;
     return true;
   }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "vzAddressText.h"
+#include "zeaddresstext.h"
 #include "tick_count.h"
 #include "zemessagereceiver.h"
 #include "zenetwork.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "koThread.h"
-#include "vzAddressText.h"
+#include "zeaddresstext.h"
 #include "remote_message.h"
 #include "zemessagereceiver.h"
 #include "zemessagesender.h"

@@ -57,20 +57,6 @@ CBasePin* CBulgelensFilter::GetPin(int n) {
   return n == 2 ? _pointerPin : nullptr;
 }
 
-HRESULT CBulgelensFilter::FindPin(LPCWSTR id, IPin** pin) {
-  if (pin == nullptr) return E_POINTER;
-  *pin = nullptr;
-  if (id == nullptr) return E_POINTER;
-  const std::u16string name(id);
-  const int index = name == u"In" ? 0 : name == u"Out" ? 1 : name == u"PointerIn" ? 2 : -1;
-  if (index < 0) return VFW_E_NOT_FOUND;
-  CBasePin* found = GetPin(index);
-  if (found == nullptr) return E_OUTOFMEMORY;
-  *pin = found;
-  found->AddRef();
-  return S_OK;
-}
-
 HRESULT CBulgelensFilter::Stop() {
   const HRESULT hr = CTransformFilter::Stop();
   if (_pointerPin != nullptr && _pointerPin->IsConnected()) _pointerPin->Inactive();
@@ -317,11 +303,11 @@ HRESULT CBulgelensFilter::GetClassID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT CBulgelensFilter::GetPages(CAUUID* pages) { return video_filter::onePage(pages, CLSID_BulgelensProp); }
+HRESULT CBulgelensFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_BulgelensProp}); }
 
 HRESULT CBulgelensFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_settingsLock);
-  return video_filter::FieldStream(stream)
+  return platform::com::FieldStream(stream)
       .put(std::int32_t{_outputCode})
       .put(std::int32_t{_mask})
       .put(std::int32_t{_x})
@@ -336,7 +322,7 @@ HRESULT CBulgelensFilter::ReadFromStream(IStream* stream) {
   std::int32_t code = 0, mask = 0, x = 0, y = 0, width = 0, height = 0;
   bool disable = false;
   const HRESULT hr =
-      video_filter::FieldStream(stream).get(&code).get(&mask).get(&x).get(&y).get(&width).get(&height).get(&disable).result();
+      platform::com::FieldStream(stream).get(&code).get(&mask).get(&x).get(&y).get(&width).get(&height).get(&disable).result();
   if (FAILED(hr)) return hr;  // nothing of a short stream is applied
   CAutoLock lock(&_settingsLock);
   _outputCode = code;

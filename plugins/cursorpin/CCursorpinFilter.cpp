@@ -35,12 +35,5 @@ HRESULT CCursorpinFilter::Stop() {
 }
 
 HRESULT CCursorpinFilter::GetPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  static constexpr CLSID kPages[] = {CLSID_CursorpinProp, CLSID_CursorpinExtProp, CLSID_CursorpinUserDataProp};
-  pages->cElems = 0;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof kPages));
-  if (pages->pElems == nullptr) return E_OUTOFMEMORY;
-  pages->cElems = 3;
-  for (ULONG i = 0; i < 3; ++i) pages->pElems[i] = kPages[i];
-  return S_OK;
+  return platform::com::pageList(pages, {CLSID_CursorpinProp, CLSID_CursorpinExtProp, CLSID_CursorpinUserDataProp});
 }

@@ -129,18 +129,8 @@ void CInfluxFilter::requestReconnect() {
 int CInfluxFilter::SizeMax() { return static_cast<int>(std::max<uint32_t>(kBodyMax, bodySize())); }
 
 HRESULT CInfluxFilter::GetPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  static constexpr CLSID kPages[] = {CLSID_InfluxComProp, CLSID_InfluxMediaProp, CLSID_InfluxFrameProp,
-                                     CLSID_InfluxRejectProp, CLSID_InfluxAddInfoProp};
-  constexpr ULONG n = sizeof kPages / sizeof kPages[0];
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof kPages));
-  if (pages->pElems == nullptr) {
-    pages->cElems = 0;
-    return E_OUTOFMEMORY;
-  }
-  pages->cElems = n;
-  for (ULONG i = 0; i < n; ++i) pages->pElems[i] = kPages[i];
-  return S_OK;
+  return platform::com::pageList(pages, {CLSID_InfluxComProp, CLSID_InfluxMediaProp, CLSID_InfluxFrameProp,
+                                         CLSID_InfluxRejectProp, CLSID_InfluxAddInfoProp});
 }
 
 namespace {

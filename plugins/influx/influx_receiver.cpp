@@ -8,13 +8,8 @@
 
 #include "media_type_text.h"
 #include "stream_io.h"
-#include "ze_text.h"
+#include "zeaddresstext.h"
 #include "zenetwork.h"
-
-using platform::com::readBytes;
-using platform::com::readLE;
-using platform::com::writeBytes;
-using platform::com::writeLE;
 
 namespace {
 
@@ -40,40 +35,6 @@ void copyText(char* out, const char* text, size_t capacity) {
 void dropAll(SampleList& list) {
   while (ReceivedSample* r = list.take(0)) r->release();
 }
-
-struct Reader {
-  IStream* stream;
-  HRESULT hr = S_OK;
-  template <class T>
-  Reader& operator()(T* v) {
-    if (SUCCEEDED(hr)) hr = readLE(stream, v);
-    return *this;
-  }
-  Reader& bytes(void* p, ULONG n) {
-    if (SUCCEEDED(hr) && n > 0) hr = readBytes(stream, p, n);
-    return *this;
-  }
-  // A length field no larger than `limit`.
-  Reader& length(uint32_t* v, uint32_t limit) {
-    (*this)(v);
-    if (SUCCEEDED(hr) && *v > limit) hr = E_FAIL;
-    return *this;
-  }
-};
-
-struct Writer {
-  IStream* stream;
-  HRESULT hr = S_OK;
-  template <class T>
-  Writer& operator()(T v) {
-    if (SUCCEEDED(hr)) hr = writeLE(stream, v);
-    return *this;
-  }
-  Writer& bytes(const void* p, ULONG n) {
-    if (SUCCEEDED(hr) && n > 0) hr = writeBytes(stream, p, n);
-    return *this;
-  }
-};
 
 }  // namespace
 
@@ -357,10 +318,10 @@ void InfluxReceiver::reopen(Change change) {
 
 uint32_t InfluxReceiver::bodySize() {
   uint32_t size = 1 + 4 + 16 + 4 + 1 + 2 + 4 + 4 + 28 + 72 + 4;
-  size += std::min<uint32_t>(static_cast<uint32_t>(std::strlen(textOf(_receiver.getAddress()))), kMaxAddressLength);
+  size += std::min<uint32_t>(static_cast<uint32_t>(std::strlen(addressText(_receiver.getAddress()))), kMaxAddressLength);
   const uint32_t n = std::min(_receiver.getNumRejectionAddress(), kMaxRejections);
   for (uint32_t i = 0; i < n; ++i)
-    size += 4 + std::min<uint32_t>(static_cast<uint32_t>(std::strlen(textOf(_receiver.getRejectionAddress(i)))),
+    size += 4 + std::min<uint32_t>(static_cast<uint32_t>(std::strlen(addressText(_receiver.getRejectionAddress(i)))),
                                    kMaxAddressLength);
   Guard types(_typeLock);
   return size + _settled.get().cbFormat;
@@ -370,35 +331,35 @@ HRESULT InfluxReceiver::saveBody(IStream* stream) {
   float x, y, w, h;
   getVideoPosition(&x, &y);
   getVideoSize(&w, &h);
-  Writer out{stream};
-  out(_connectReceived.load())(int32_t(_timeStampMode.load()))(x)(y)(w)(h);
+  platform::com::FieldStream out(stream);
+  out.put(_connectReceived.load()).put(int32_t(_timeStampMode.load())).put(x).put(y).put(w).put(h);
   {
     Guard net(_netLock);
     const zeString address = _receiver.getAddress();
-    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(textOf(address))), kMaxAddressLength);
-    out(n).bytes(textOf(address), n)(uint8_t{0});
-    out(uint16_t(_receiver.getPort()))(uint32_t(_receiver.getTimeToLive()));
+    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(addressText(address))), kMaxAddressLength);
+    out.put(n).putBytes(addressText(address), n).put(uint8_t{0});
+    out.put(uint16_t(_receiver.getPort())).put(uint32_t(_receiver.getTimeToLive()));
     const uint32_t count = std::min(_receiver.getNumRejectionAddress(), kMaxRejections);
-    out(count);
+    out.put(count);
     for (uint32_t i = 0; i < count; ++i) {
       const zeString a = _receiver.getRejectionAddress(i);
-      const uint32_t k = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(textOf(a))), kMaxAddressLength);
-      out(k).bytes(textOf(a), k);
+      const uint32_t k = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(addressText(a))), kMaxAddressLength);
+      out.put(k).putBytes(addressText(a), k);
     }
   }
   {
     RecursiveGuard hold(_lock);
-    out(int32_t(_preset.getType()))(int32_t(_preset.getVideoFormat()))(int32_t(_preset.getVideoResolution()));
-    out(int32_t(_preset.getAudioFormat()))(int32_t(_preset.getAudioBitCount()))(int32_t(_preset.getAudioFrequency()));
-    out(int32_t(_preset.getAudioStereo()));
+    out.put(int32_t(_preset.getType())).put(int32_t(_preset.getVideoFormat())).put(int32_t(_preset.getVideoResolution()));
+    out.put(int32_t(_preset.getAudioFormat())).put(int32_t(_preset.getAudioBitCount())).put(int32_t(_preset.getAudioFrequency()));
+    out.put(int32_t(_preset.getAudioStereo()));
   }
   Guard types(_typeLock);
   const AM_MEDIA_TYPE& settled = _settled.get();
   const uint32_t f = settled.pbFormat != nullptr ? settled.cbFormat : 0;
   uint8_t type[MediaSampleMessage::kMediaTypeSize];
   MediaSampleMessage::encodeMediaType(settled, f, type);
-  out.bytes(type, sizeof type)(f).bytes(settled.pbFormat, f);
-  return out.hr;
+  out.putBytes(type, sizeof type).put(f).putBytes(settled.pbFormat, f);
+  return out.result();
 }
 
 // Reads the whole body first: a load that fails changes nothing and leaves the
@@ -418,24 +379,24 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
   uint32_t formatLength = 0;
   std::vector<uint8_t> format;
 
-  Reader in{stream};
-  in(&connectReceived)(&mode)(&x)(&y)(&w)(&h);
-  in.length(&addressLength, kMaxAddressLength).bytes(address, addressLength + 1);
-  if (SUCCEEDED(in.hr)) address[addressLength] = '\0';
-  in(&port)(&ttl).length(&count, kMaxRejections);
-  for (uint32_t i = 0; i < count && SUCCEEDED(in.hr); ++i) {
+  platform::com::FieldStream in(stream);
+  in.get(&connectReceived).get(&mode).get(&x).get(&y).get(&w).get(&h);
+  in.getLength(&addressLength, kMaxAddressLength).getBytes(address, addressLength + 1);
+  if (SUCCEEDED(in.result())) address[addressLength] = '\0';
+  in.get(&port).get(&ttl).getLength(&count, kMaxRejections);
+  for (uint32_t i = 0; i < count && SUCCEEDED(in.result()); ++i) {
     uint32_t k = 0;
     char a[kMaxAddressLength + 1] = {};
-    in.length(&k, kMaxAddressLength).bytes(a, k);
+    in.getLength(&k, kMaxAddressLength).getBytes(a, k);
     rejections.emplace_back(a, k);
   }
-  for (int32_t& c : codes) in(&c);
-  in.bytes(type, sizeof type).length(&formatLength, MediaSampleMessage::kMaxFormatLength);
-  if (SUCCEEDED(in.hr)) {
+  for (int32_t& c : codes) in.get(&c);
+  in.getBytes(type, sizeof type).getLength(&formatLength, MediaSampleMessage::kMaxFormatLength);
+  if (SUCCEEDED(in.result())) {
     format.resize(formatLength);
-    in.bytes(format.data(), formatLength);
+    in.getBytes(format.data(), formatLength);
   }
-  if (FAILED(in.hr)) return in.hr;
+  if (FAILED(in.result())) return in.result();
 
   _connectReceived.store(connectReceived);
   _timeStampMode.store(mode);
@@ -563,7 +524,7 @@ HRESULT InfluxReceiver::getMediaTypeString(char* text) {
 
 HRESULT InfluxReceiver::getSenderAddress(char* address) {
   if (address == nullptr) return S_OK;
-  copyText(address, textOf(_receiver.getSenderAddress()), 1024);
+  copyText(address, addressText(_receiver.getSenderAddress()), 1024);
   return S_OK;
 }
 
@@ -571,7 +532,7 @@ HRESULT InfluxReceiver::getAddress(char* address) {
   if (address == nullptr) return S_OK;
   Guard net(_netLock);
   const zeString a = _receiver.getAddress();
-  copyText(address, textOf(a)[0] == '\0' ? "-" : textOf(a), 1024);
+  copyText(address, addressText(a)[0] == '\0' ? "-" : addressText(a), 1024);
   return S_OK;
 }
 
@@ -579,7 +540,7 @@ HRESULT InfluxReceiver::setAddress(const char* address) {
   if (address == nullptr || address[0] == '\0' || std::strlen(address) > kMaxAddressLength) return S_OK;
   {
     Guard net(_netLock);
-    if (std::strcmp(textOf(_receiver.getAddress()), address) == 0) return S_OK;
+    if (std::strcmp(addressText(_receiver.getAddress()), address) == 0) return S_OK;
   }
   reopen([&] { _receiver.setAddress(zeString(address)); });
   return S_OK;
@@ -623,7 +584,7 @@ HRESULT InfluxReceiver::getNumRejectionAddress(unsigned* v) {
 
 HRESULT InfluxReceiver::getRejectionAddress(unsigned i, char* address) {
   if (address == nullptr || i >= _receiver.getNumRejectionAddress()) return S_OK;
-  copyText(address, textOf(_receiver.getRejectionAddress(i)), 1024);
+  copyText(address, addressText(_receiver.getRejectionAddress(i)), 1024);
   return S_OK;
 }
 

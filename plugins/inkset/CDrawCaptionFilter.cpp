@@ -67,7 +67,7 @@ HRESULT CDrawCaptionFilter::setFontSize(unsigned size) {
 
 HRESULT CDrawCaptionFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_lock);
-  video_filter::FieldStream out(stream);
+  platform::com::FieldStream out(stream);
   out.put<std::uint8_t>(_on ? 1 : 0);
   for (char c : _caption) out.put(static_cast<std::uint8_t>(c));
   return out.put<std::uint32_t>(_fontSize).result();
@@ -77,7 +77,7 @@ HRESULT CDrawCaptionFilter::ReadFromStream(IStream* stream) {
   std::uint8_t on = 0;
   char caption[kCaptionSize] = {};
   std::uint32_t fontSize = 0;
-  video_filter::FieldStream in(stream);
+  platform::com::FieldStream in(stream);
   in.get(&on);
   for (char& c : caption) {
     std::uint8_t b = 0;

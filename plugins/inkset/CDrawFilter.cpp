@@ -30,7 +30,7 @@ HRESULT CDrawFilter::Transform(IMediaSample* sample) {
 
 HRESULT CDrawFilter::GetClassID(CLSID* clsid) { return CTransInPlaceFilter::GetClassID(clsid); }
 
-HRESULT CDrawFilter::GetPages(CAUUID* pages) { return video_filter::onePage(pages, _page); }
+HRESULT CDrawFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {_page}); }
 
 HRESULT CDrawFilter::getOn(bool* on) {
   CAutoLock lock(&_lock);

@@ -36,15 +36,6 @@ CBasePin* CDrawFrameFilter::GetPin(int n) {
   return n == 2 ? _pointerPin : nullptr;
 }
 
-HRESULT CDrawFrameFilter::FindPin(LPCWSTR id, IPin** pin) {
-  if (id == nullptr || std::u16string(id) != u"PointerIn") return CDrawFilter::FindPin(id, pin);
-  if (pin == nullptr) return E_POINTER;
-  *pin = GetPin(2);
-  if (*pin == nullptr) return E_OUTOFMEMORY;
-  (*pin)->AddRef();
-  return S_OK;
-}
-
 HRESULT CDrawFrameFilter::Stop() {
   const HRESULT hr = CDrawFilter::Stop();
   if (_pointerPin != nullptr && _pointerPin->IsConnected()) _pointerPin->Inactive();
@@ -154,7 +145,7 @@ HRESULT CDrawFrameFilter::setThickness(unsigned thickness) {
 
 HRESULT CDrawFrameFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_lock);
-  return video_filter::FieldStream(stream)
+  return platform::com::FieldStream(stream)
       .put<std::uint8_t>(_on ? 1 : 0)
       .put<std::int32_t>(_frameType)
       .put<std::uint8_t>(_pointerInDisable ? 1 : 0)
@@ -174,7 +165,7 @@ HRESULT CDrawFrameFilter::ReadFromStream(IStream* stream) {
   std::int32_t type = 0, x = 0, y = 0;
   std::uint32_t width = 0, height = 0, thickness = 0;
   inkset::FrameColour colour;
-  const HRESULT hr = video_filter::FieldStream(stream)
+  const HRESULT hr = platform::com::FieldStream(stream)
                          .get(&on)
                          .get(&type)
                          .get(&disable)

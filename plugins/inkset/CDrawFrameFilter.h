@@ -27,7 +27,6 @@ class CDrawFrameFilter : public CDrawFilter, public IvzDrawFrame, public Pointer
 
   int GetPinCount() override { return 3; }
   CBasePin* GetPin(int n) override;
-  HRESULT FindPin(LPCWSTR id, IPin** pin) override;
   HRESULT Stop() override;
 
   CCritSec* PointerReceiveLock() override { return &m_csReceive; }

@@ -407,11 +407,11 @@ HRESULT CLayerblendFilter::GetClassID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT CLayerblendFilter::GetPages(CAUUID* pages) { return video_filter::onePage(pages, CLSID_LayerblendProp); }
+HRESULT CLayerblendFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_LayerblendProp}); }
 
 HRESULT CLayerblendFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_settingsLock);
-  return video_filter::FieldStream(stream)
+  return platform::com::FieldStream(stream)
       .put(std::int32_t{_timestampSource})
       .put(CTransformNFilter::getTimestampZero())
       .put(std::int32_t{CTransformNFilter::getTimestampOffset()})
@@ -429,7 +429,7 @@ HRESULT CLayerblendFilter::WriteToStream(IStream* stream) {
 HRESULT CLayerblendFilter::ReadFromStream(IStream* stream) {
   std::int32_t source = 0, offset = 0, rate = 0, mask = 0, blending = 0, x = 0, y = 0, gridX = 0, gridY = 0;
   bool zero = false, disable = false;
-  const HRESULT hr = video_filter::FieldStream(stream)
+  const HRESULT hr = platform::com::FieldStream(stream)
                          .get(&source)
                          .get(&zero)
                          .get(&offset)

@@ -83,14 +83,7 @@ HRESULT CLoudmeterFilter::setEvaluationTime(uint32_t ms) {
 
 HRESULT CLoudmeterFilter::GetClassID(CLSID* clsid) { return CTransInPlaceFilter::GetClassID(clsid); }
 
-HRESULT CLoudmeterFilter::GetPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-  if (pages->pElems == nullptr) return E_OUTOFMEMORY;
-  pages->cElems = 1;
-  pages->pElems[0] = CLSID_LoudmeterProp;
-  return S_OK;
-}
+HRESULT CLoudmeterFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_LoudmeterProp}); }
 
 HRESULT CLoudmeterFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_lock);

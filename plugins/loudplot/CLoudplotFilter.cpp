@@ -194,14 +194,7 @@ HRESULT CLoudplotFilter::setDisplayTime(int32_t index) {
 
 HRESULT CLoudplotFilter::GetClassID(CLSID* clsid) { return CBaseFilter::GetClassID(clsid); }
 
-HRESULT CLoudplotFilter::GetPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-  if (pages->pElems == nullptr) return E_OUTOFMEMORY;
-  pages->cElems = 1;
-  pages->pElems[0] = CLSID_LoudplotProp;
-  return S_OK;
-}
+HRESULT CLoudplotFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_LoudplotProp}); }
 
 HRESULT CLoudplotFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_filterLock);

@@ -44,17 +44,8 @@ HRESULT COutfluxFilter::Stop() {
 }
 
 HRESULT COutfluxFilter::GetPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  static constexpr CLSID kPages[] = {CLSID_OutfluxComProp, CLSID_OutfluxMediaProp, CLSID_OutfluxFrameProp,
-                                     CLSID_OutfluxUserProp};
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof kPages));
-  if (pages->pElems == nullptr) {
-    pages->cElems = 0;
-    return E_OUTOFMEMORY;
-  }
-  pages->cElems = 4;
-  for (ULONG i = 0; i < 4; ++i) pages->pElems[i] = kPages[i];
-  return S_OK;
+  return platform::com::pageList(
+      pages, {CLSID_OutfluxComProp, CLSID_OutfluxMediaProp, CLSID_OutfluxFrameProp, CLSID_OutfluxUserProp});
 }
 
 namespace {

@@ -5,42 +5,8 @@
 
 #include "MediaSampleMessage.h"
 #include "stream_io.h"
-#include "ze_text.h"
+#include "zeaddresstext.h"
 #include "zenetwork.h"
-
-using platform::com::readBytes;
-using platform::com::readLE;
-using platform::com::writeBytes;
-using platform::com::writeLE;
-
-namespace {
-
-// Reads the fields in order, stopping at the first failure.
-struct Reader {
-  IStream* stream;
-  HRESULT hr = S_OK;
-  template <class T>
-  Reader& operator()(T* v) {
-    if (SUCCEEDED(hr)) hr = readLE(stream, v);
-    return *this;
-  }
-};
-
-struct Writer {
-  IStream* stream;
-  HRESULT hr = S_OK;
-  template <class T>
-  Writer& operator()(T v) {
-    if (SUCCEEDED(hr)) hr = writeLE(stream, v);
-    return *this;
-  }
-  Writer& bytes(const void* p, ULONG n) {
-    if (SUCCEEDED(hr) && n > 0) hr = writeBytes(stream, p, n);
-    return *this;
-  }
-};
-
-}  // namespace
 
 OutfluxSender::OutfluxSender() {
   std::lock_guard<std::recursive_mutex> hold(_lock);
@@ -142,36 +108,34 @@ void OutfluxSender::onStop() {
 HRESULT OutfluxSender::saveBody(IStream* stream) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   const zeString& address = _sender.getAddress();
-  const uint32_t addressLength = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(textOf(address))), kMaxAddressLength);
-  Writer w{stream};
-  w(_enable.load())(_userDataLength).bytes(_userData, _userDataLength);
-  w(int32_t(_accepted.getType()))(int32_t(_accepted.getVideoFormat()))(int32_t(_accepted.getVideoResolution()));
-  w(int32_t(_accepted.getAudioFormat()))(int32_t(_accepted.getAudioFrequency()))(int32_t(_accepted.getAudioStereo()));
-  w(int32_t(_accepted.getAudioBitCount()));
-  w(addressLength).bytes(textOf(address), addressLength)(uint8_t{0});
-  w(uint16_t(_sender.getPort()))(uint32_t(_sender.getTimeToLive()))(uint32_t(_sender.getPacketSize()));
-  w(uint32_t(_sender.getMaximumTransmissionRate()))(uint32_t(_sender.getTransmissionCount()));
-  w(uint32_t(_sender.getSystemBufferSize()))(float(_sender.getClockMinimumInterval()));
-  return w.hr;
+  const uint32_t addressLength = std::min<uint32_t>(static_cast<uint32_t>(std::strlen(addressText(address))), kMaxAddressLength);
+  platform::com::FieldStream out(stream);
+  out.put(_enable.load()).put(_userDataLength).putBytes(_userData, _userDataLength);
+  out.put(int32_t(_accepted.getType())).put(int32_t(_accepted.getVideoFormat())).put(int32_t(_accepted.getVideoResolution()));
+  out.put(int32_t(_accepted.getAudioFormat())).put(int32_t(_accepted.getAudioFrequency())).put(int32_t(_accepted.getAudioStereo()));
+  out.put(int32_t(_accepted.getAudioBitCount()));
+  out.put(addressLength).putBytes(addressText(address), addressLength).put(uint8_t{0});
+  out.put(uint16_t(_sender.getPort())).put(uint32_t(_sender.getTimeToLive())).put(uint32_t(_sender.getPacketSize()));
+  out.put(uint32_t(_sender.getMaximumTransmissionRate())).put(uint32_t(_sender.getTransmissionCount()));
+  out.put(uint32_t(_sender.getSystemBufferSize())).put(float(_sender.getClockMinimumInterval()));
+  return out.result();
 }
 
 HRESULT OutfluxSender::loadBody(IStream* stream) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   bool enable = true;
   uint32_t userLength = 0;
-  Reader r{stream};
-  r(&enable)(&userLength);
-  if (FAILED(r.hr)) return r.hr;
-  if (userLength > sizeof _userData) return E_FAIL;
   BYTE user[sizeof _userData] = {};
-  if (userLength > 0 && FAILED(r.hr = readBytes(stream, user, userLength))) return r.hr;
+  platform::com::FieldStream in(stream);
+  in.get(&enable).getLength(&userLength, sizeof _userData).getBytes(user, userLength);
+  if (FAILED(in.result())) return in.result();
   _enable.store(enable);
   std::memcpy(_userData, user, sizeof user);
   _userDataLength = userLength;
 
   int32_t codes[7] = {};
-  for (int32_t& c : codes) r(&c);
-  if (FAILED(r.hr)) return r.hr;
+  for (int32_t& c : codes) in.get(&c);
+  if (FAILED(in.result())) return in.result();
   _accepted.setType(codes[0]);
   _accepted.setVideoFormat(codes[1]);
   _accepted.setVideoResolution(codes[2]);
@@ -189,11 +153,9 @@ HRESULT OutfluxSender::loadBody(IStream* stream) {
   uint16_t port = 0;
   uint32_t ttl = 0, packetSize = 0, rate = 0, count = 0, bufferSize = 0;
   float interval = 0;
-  r(&addressLength);
-  if (SUCCEEDED(r.hr) && addressLength > kMaxAddressLength) r.hr = E_FAIL;
-  if (SUCCEEDED(r.hr)) r.hr = readBytes(stream, address, addressLength + 1);
-  r(&port)(&ttl)(&packetSize)(&rate)(&count)(&bufferSize)(&interval);
-  hr = r.hr;
+  in.getLength(&addressLength, kMaxAddressLength).getBytes(address, addressLength + 1);
+  in.get(&port).get(&ttl).get(&packetSize).get(&rate).get(&count).get(&bufferSize).get(&interval);
+  hr = in.result();
   if (SUCCEEDED(hr)) {
     address[addressLength] = '\0';
     _sender.setAddress(zeString(address));
@@ -303,7 +265,7 @@ VZ_PRESET(AudioBitCount, MediaTypePreset::bitsUnknown)
 HRESULT OutfluxSender::getAddress(char* address) {
   if (address == nullptr) return S_OK;
   const zeString current = _sender.getAddress();
-  const char* text = textOf(current);
+  const char* text = addressText(current);
   if (text[0] == '\0') text = "-";
   const size_t n = std::min<size_t>(std::strlen(text), kMaxAddressLength);
   std::memcpy(address, text, n);
@@ -315,7 +277,7 @@ HRESULT OutfluxSender::setAddress(const char* address) {
   if (address == nullptr || address[0] == '\0') return S_OK;
   if (std::strlen(address) > kMaxAddressLength) return S_OK;  // beyond what callers and settings hold
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  if (std::strcmp(textOf(_sender.getAddress()), address) == 0) return S_OK;
+  if (std::strcmp(addressText(_sender.getAddress()), address) == 0) return S_OK;
   // A different address reopens the sender even when it was closed before.
   _sender.close();
   _sender.setAddress(zeString(address));

@@ -51,7 +51,6 @@ class CPointerMixerFilter : public CTransformFilter,
 
   int GetPinCount() override;
   CBasePin* GetPin(int n) override;
-  HRESULT FindPin(LPCWSTR id, IPin** pin) override;
   HRESULT Stop() override;
 
   HRESULT CheckInputType(const CMediaType* in) override;

@@ -210,13 +210,13 @@ HRESULT CReshaperFilter::getActualOutputVideoResolution(int* code) {
 
 HRESULT CReshaperFilter::GetClassID(CLSID* clsid) { return CTransformFilter::GetClassID(clsid); }
 
-HRESULT CReshaperFilter::GetPages(CAUUID* pages) { return video_filter::onePage(pages, CLSID_ReshaperProp); }
+HRESULT CReshaperFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_ReshaperProp}); }
 
 // ---- saved settings
 
 HRESULT CReshaperFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_lock);
-  return video_filter::FieldStream(stream)
+  return platform::com::FieldStream(stream)
       .put<std::int32_t>(_inputResolution)
       .put<std::int32_t>(_outputResolution)
       .put<std::int32_t>(_inputColour)
@@ -225,7 +225,7 @@ HRESULT CReshaperFilter::WriteToStream(IStream* stream) {
 
 HRESULT CReshaperFilter::ReadFromStream(IStream* stream) {
   std::int32_t input = 0, output = 0, colour = 0;
-  const HRESULT hr = video_filter::FieldStream(stream).get(&input).get(&output).get(&colour).result();
+  const HRESULT hr = platform::com::FieldStream(stream).get(&input).get(&output).get(&colour).result();
   if (FAILED(hr)) return hr;
   CAutoLock lock(&_lock);
   _inputResolution = input;

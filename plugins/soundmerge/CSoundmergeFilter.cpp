@@ -104,15 +104,6 @@ CBasePin* CSoundmergeFilter::GetPin(int n) {
   return CTransInPlaceFilter::GetPin(n);
 }
 
-HRESULT CSoundmergeFilter::FindPin(LPCWSTR id, IPin** pin) {
-  if (id == nullptr || pin == nullptr) return E_POINTER;
-  if (std::u16string_view(id) != u"AudioIn") return CTransInPlaceFilter::FindPin(id, pin);
-  *pin = nullptr;
-  CBasePin* found = GetPin(2);
-  if (found == nullptr) return E_OUTOFMEMORY;
-  return GetInterface(static_cast<IPin*>(found), reinterpret_cast<void**>(pin));
-}
-
 HRESULT CSoundmergeFilter::Run(REFERENCE_TIME start) {
   _running = true;
   {
@@ -204,12 +195,7 @@ HRESULT CSoundmergeFilter::isMixing(bool* mixing) {
 
 HRESULT CSoundmergeFilter::GetClassID(CLSID* clsid) { return CTransInPlaceFilter::GetClassID(clsid); }
 
-HRESULT CSoundmergeFilter::GetPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  pages->cElems = 0;
-  pages->pElems = nullptr;
-  return S_OK;
-}
+HRESULT CSoundmergeFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {}); }
 
 HRESULT CSoundmergeFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_lock);

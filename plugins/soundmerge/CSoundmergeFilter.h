@@ -61,7 +61,6 @@ class CSoundmergeFilter : public CTransInPlaceFilter,
   // Pins: 0 "Input" (id "In"), 1 "Output" ("Out"), 2 "AudioIn" ("AudioIn").
   int GetPinCount() override { return 3; }
   CBasePin* GetPin(int n) override;
-  HRESULT FindPin(LPCWSTR id, IPin** pin) override;
 
   HRESULT Run(REFERENCE_TIME start) override;
   HRESULT Stop() override;

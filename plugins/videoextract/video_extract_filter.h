@@ -35,7 +35,6 @@ class CVideoExtractFilter : public CTransformFilter,
 
   int GetPinCount() override { return 3; }
   CBasePin* GetPin(int n) override;
-  HRESULT FindPin(LPCWSTR id, IPin** pin) override;
   HRESULT Stop() override;
 
   HRESULT CheckInputType(const CMediaType* in) override;

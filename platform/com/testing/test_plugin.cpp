@@ -54,14 +54,7 @@ class TestObject final : public ComObject<IVzTestObject, PersistStreamBase, ISpe
     return S_OK;
   }
 
-  HRESULT GetPages(CAUUID* pages) override {
-    if (pages == nullptr) return E_POINTER;
-    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-    if (pages->pElems == nullptr) return E_OUTOFMEMORY;
-    pages->cElems = 1;
-    pages->pElems[0] = CLSID_VzTestPage;
-    return S_OK;
-  }
+  HRESULT GetPages(CAUUID* pages) override { return platform::com::pageList(pages, {CLSID_VzTestPage}); }
 
  protected:
   // Value (4), name length (4), name bytes.

@@ -284,4 +284,22 @@ TEST(Runtime, InitialiseCountsPerThread) {
   CoUninitialize();
 }
 
+TEST(PageList, AnswersTheIdsInOrderOrNoArray) {
+  constexpr CLSID a = guid("{00000001-0000-0000-0000-000000000000}");
+  constexpr CLSID b = guid("{00000002-0000-0000-0000-000000000000}");
+  CAUUID pages{99, reinterpret_cast<GUID*>(&pages)};
+  ASSERT_EQ(pageList(&pages, {}), S_OK);
+  EXPECT_EQ(pages.cElems, 0u);
+  EXPECT_EQ(pages.pElems, nullptr);
+
+  ASSERT_EQ(pageList(&pages, {b, a, b}), S_OK);
+  ASSERT_EQ(pages.cElems, 3u);
+  EXPECT_EQ(pages.pElems[0], b);
+  EXPECT_EQ(pages.pElems[1], a);
+  EXPECT_EQ(pages.pElems[2], b);
+  CoTaskMemFree(pages.pElems);
+
+  EXPECT_EQ(pageList(nullptr, {a}), E_POINTER);
+}
+
 }  // namespace

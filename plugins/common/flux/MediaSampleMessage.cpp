@@ -2,17 +2,10 @@
 
 #include <cstring>
 
+#include "zebyteorder.h"
 #include "zeoutputbytestream.h"
 
 namespace {
-
-void putU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t getU32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 void putGuid(uint8_t* p, const GUID& g) {
   const auto bytes = platform::com::guidToBytes(g);
@@ -50,13 +43,13 @@ class Cursor {
   bool u32(uint32_t* v) {
     const uint8_t* q = nullptr;
     if (!take(4, &q)) return false;
-    *v = getU32(q);
+    *v = ze::getLE32(q);
     return true;
   }
   bool i64(int64_t* v) {
     const uint8_t* q = nullptr;
     if (!take(8, &q)) return false;
-    const uint64_t u = uint64_t{getU32(q)} | (uint64_t{getU32(q + 4)} << 32);
+    const uint64_t u = ze::getLE64(q);
     std::memcpy(v, &u, sizeof u);
     return true;
   }
@@ -73,22 +66,22 @@ void MediaSampleMessage::encodeMediaType(const AM_MEDIA_TYPE& mt, uint32_t forma
                                          uint8_t out[kMediaTypeSize]) {
   putGuid(out + 0, mt.majortype);
   putGuid(out + 16, mt.subtype);
-  putU32(out + 32, static_cast<uint32_t>(mt.bFixedSizeSamples));
-  putU32(out + 36, static_cast<uint32_t>(mt.bTemporalCompression));
-  putU32(out + 40, mt.lSampleSize);
+  ze::putLE32(out + 32, static_cast<uint32_t>(mt.bFixedSizeSamples));
+  ze::putLE32(out + 36, static_cast<uint32_t>(mt.bTemporalCompression));
+  ze::putLE32(out + 40, mt.lSampleSize);
   putGuid(out + 44, mt.formattype);
-  putU32(out + 60, 0);  // pUnk: no interface travels
-  putU32(out + 64, formatLength);
-  putU32(out + 68, 0);  // pbFormat: never a memory address
+  ze::putLE32(out + 60, 0);  // pUnk: no interface travels
+  ze::putLE32(out + 64, formatLength);
+  ze::putLE32(out + 68, 0);  // pbFormat: never a memory address
 }
 
 void MediaSampleMessage::decodeMediaType(const uint8_t in[kMediaTypeSize], AM_MEDIA_TYPE* mt) {
   std::memset(mt, 0, sizeof *mt);
   mt->majortype = platform::com::guidFromBytes(in + 0);
   mt->subtype = platform::com::guidFromBytes(in + 16);
-  mt->bFixedSizeSamples = static_cast<BOOL>(getU32(in + 32));
-  mt->bTemporalCompression = static_cast<BOOL>(getU32(in + 36));
-  mt->lSampleSize = getU32(in + 40);
+  mt->bFixedSizeSamples = static_cast<BOOL>(ze::getLE32(in + 32));
+  mt->bTemporalCompression = static_cast<BOOL>(ze::getLE32(in + 36));
+  mt->lSampleSize = ze::getLE32(in + 40);
   mt->formattype = platform::com::guidFromBytes(in + 44);
 }
 

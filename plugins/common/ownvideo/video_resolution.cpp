@@ -92,18 +92,3 @@ HRESULT decideFrameBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* reque
   return actual.cBuffers < minBuffers || actual.cbBuffer < size ? E_FAIL : S_OK;
 }
 
-HRESULT findPinById(CBaseFilter* filter, LPCWSTR id, IPin** pin) {
-  if (pin == nullptr) return E_POINTER;
-  *pin = nullptr;
-  if (id == nullptr) return E_POINTER;
-  const std::u16string name(id);
-  for (int n = 0; n < filter->GetPinCount(); ++n) {
-    CBasePin* candidate = filter->GetPin(n);
-    if (candidate != nullptr && candidate->Id() == name) {
-      *pin = candidate;
-      candidate->AddRef();
-      return S_OK;
-    }
-  }
-  return VFW_E_NOT_FOUND;
-}

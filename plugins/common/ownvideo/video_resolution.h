@@ -33,6 +33,3 @@ HRESULT checkRgb24Input(const CMediaType* mt);
 // E_FAIL when it grants less.
 HRESULT decideFrameBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request, DWORD imageSize, LONG minBuffers);
 
-class CBaseFilter;
-// FindPin over the filter's pins by their ids.
-HRESULT findPinById(CBaseFilter* filter, LPCWSTR id, IPin** pin);

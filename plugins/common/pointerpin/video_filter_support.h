@@ -1,6 +1,6 @@
 // Small pieces every video filter with a pointer input shares: settings
-// that change only when they differ, the filter's one property page, its
-// saved fields, and where its effect goes.
+// that change only when they differ, its pointer pin and where its effect
+// goes.
 #pragma once
 
 #include "CPointerInputPin.h"
@@ -19,40 +19,6 @@ bool change(T& field, T value) {
   field = value;
   return true;
 }
-
-// GetPages answering the filter's single page.
-inline HRESULT onePage(CAUUID* pages, const CLSID& page) {
-  if (pages == nullptr) return E_POINTER;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-  if (pages->pElems == nullptr) {
-    pages->cElems = 0;
-    return E_OUTOFMEMORY;
-  }
-  pages->cElems = 1;
-  pages->pElems[0] = page;
-  return S_OK;
-}
-
-// Fixed-width little-endian fields in order; the first failure sticks.
-class FieldStream {
- public:
-  explicit FieldStream(IStream* stream) : _stream(stream) {}
-  template <class T>
-  FieldStream& put(T value) {
-    if (SUCCEEDED(_hr)) _hr = platform::com::writeLE(_stream, value);
-    return *this;
-  }
-  template <class T>
-  FieldStream& get(T* value) {
-    if (SUCCEEDED(_hr)) _hr = platform::com::readLE(_stream, value);
-    return *this;
-  }
-  HRESULT result() const { return _hr; }
-
- private:
-  IStream* _stream;
-  HRESULT _hr = S_OK;
-};
 
 // The filter's pin "name", made once; null when it cannot be made.
 inline CPointerInputPin* makePointerPin(CPointerInputPin*& pin, const char* objectName, CBaseFilter* filter,

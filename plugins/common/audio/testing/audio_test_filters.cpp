@@ -6,21 +6,21 @@
 #include <thread>
 
 #include "source_stream.h"
+#include "zebyteorder.h"
 
 namespace audio_testing {
 
 namespace {
 
 void put16(std::vector<BYTE>& out, int value) {
-  out.push_back(static_cast<BYTE>(value & 0xFF));
-  out.push_back(static_cast<BYTE>((value >> 8) & 0xFF));
+  out.resize(out.size() + 2);
+  ze::putLE16(&out[out.size() - 2], static_cast<uint16_t>(value));
 }
 
 void put32(std::vector<BYTE>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
+  out.resize(out.size() + 4);
+  ze::putLE32(&out[out.size() - 4], value);
 }
-
-uint32_t get32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
 
 }  // namespace
 
@@ -81,7 +81,7 @@ bool readWav(const std::filesystem::path& file, WAVEFORMATEX* format, std::vecto
     return false;
   bool haveFormat = false;
   for (size_t at = 12; bytes.size() - at >= 8;) {
-    const uint32_t size = get32(&bytes[at + 4]);
+    const uint32_t size = ze::getLE32(&bytes[at + 4]);
     if (size > bytes.size() - at - 8) return false;
     const BYTE* body = &bytes[at + 8];
     if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16) {
