@@ -14,6 +14,20 @@
 // Threads: deliver() from any thread; the rest on the GUI thread (the
 // thread that made the port). The port must outlive every thread that may
 // deliver (keep it until the engine's Shutdown has returned).
+//
+// A program's callback, with the port and its StatusTimer made before the
+// engine starts and kept until after its Shutdown:
+//
+//   int UICallback(const char* event, intptr_t datum, void*) {
+//     if (std::strcmp(event, "TimerStop") == 0) statusTimer.pause();   // before the engine goes on
+//     else if (std::strcmp(event, "TimerStart") == 0) statusTimer.resume();
+//     else if (std::strcmp(event, "ResizePanel") == 0)
+//       events.deliver([index = static_cast<int>(datum)] { MainForm->ResizeVideoPanel(index); });
+//     return 0;
+//   }
+//
+// The handler reaches the form only on the GUI thread, and only until the
+// form's close handler has called events.close().
 #pragma once
 
 #include <QObject>

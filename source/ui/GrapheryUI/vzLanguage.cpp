@@ -63,6 +63,7 @@ vzLanguage::vzLanguage(QMenu* languageMenu, const QString& programPath) {
       if (!file.startsWith(prefix) || !file.endsWith(".lng")) continue;
       const QString code = codeOfFileName(file, programName);
       if (code.isEmpty() || _codes.contains(code, Qt::CaseInsensitive)) continue;
+      if (_codes.size() == kMaxLanguages) break;
       _codes << code;
     }
   }
@@ -82,7 +83,11 @@ vzLanguage::vzLanguage(QMenu* languageMenu, const QString& programPath) {
 }
 
 vzLanguage::~vzLanguage() {
-  for (QAction* item : _menuItems) delete item;
+  for (const QPointer<QAction>& item : _menuItems) delete item.data();
+}
+
+QAction* vzLanguage::getMenuItem(int index) const {
+  return index >= 0 && index < getCount() ? _menuItems[static_cast<std::size_t>(index)].data() : nullptr;
 }
 
 void vzLanguage::readNotations(int index) {
@@ -106,20 +111,21 @@ const QString& vzLanguage::getMessage(int index) const {
 void vzLanguage::selectCode(const QString& code) {
   for (int i = 0; i < getCount(); ++i) {
     if (_codes[i].compare(code, Qt::CaseInsensitive) == 0) {
-      menuItemClick(_menuItems[static_cast<std::size_t>(i)]);
+      choose(i);
       return;
     }
   }
 }
 
 void vzLanguage::menuItemClick(QAction* item) {
-  int clicked = -1;
-  for (std::size_t i = 0; i < _menuItems.size(); ++i) {
-    _menuItems[i]->setChecked(_menuItems[i] == item);
-    if (_menuItems[i] == item) clicked = static_cast<int>(i);
-  }
-  if (clicked < 0) return;
-  _currentIndex = clicked;
+  for (int i = 0; i < getCount(); ++i)
+    if (item != nullptr && getMenuItem(i) == item) choose(i);
+}
+
+void vzLanguage::choose(int index) {
+  for (int i = 0; i < getCount(); ++i)
+    if (QAction* item = getMenuItem(i)) item->setChecked(i == index);
+  _currentIndex = index;
   apply();
 }
 
@@ -134,7 +140,7 @@ void vzLanguage::updateMenuCaptions() {
         break;
       }
     }
-    _menuItems[static_cast<std::size_t>(i)]->setText(caption);
+    if (QAction* item = getMenuItem(i)) item->setText(caption);
   }
 }
 

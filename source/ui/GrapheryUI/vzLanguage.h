@@ -32,6 +32,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,8 @@ class QWidget;
 
 class vzLanguage {
  public:
+  // Languages listed at the most (built-in ones included); further files are ignored.
+  static constexpr int kMaxLanguages = 64;
   using Setter = std::function<void(const QString& text)>;
 
   // Builds the code list, the notations and one item per language in
@@ -78,7 +81,8 @@ class vzLanguage {
   int getCurrentIndex() const { return _currentIndex; }
   int getCount() const { return static_cast<int>(_codes.size()); }
   const rsNotations& getNotations(int index) const { return *_notations.at(static_cast<std::size_t>(index)); }
-  const std::vector<QAction*>& getMenuItems() const { return _menuItems; }
+  // The language menu's item of language `index`, or null.
+  QAction* getMenuItem(int index) const;
 
   // Selects the code listed as `code` (compared without regard to case)
   // and applies it; an unlisted code changes nothing.
@@ -124,6 +128,8 @@ class vzLanguage {
 
  private:
   using BuiltIn = std::function<void(bool english)>;
+  // Checks the item of language `index` alone, makes it current and applies it.
+  void choose(int index);
   // Registers a key's setter for the language file (none for an empty key).
   void addKey(const QString& key, Setter fromFile);
   void applyBuiltIn(bool english);
@@ -133,7 +139,7 @@ class vzLanguage {
   int _currentIndex = 0;
   QStringList _codes;
   std::vector<std::unique_ptr<rsNotations>> _notations;  // one per code
-  std::vector<QAction*> _menuItems;                      // one per code; owned
+  std::vector<QPointer<QAction>> _menuItems;             // one per code; owned (null once the menu took them along)
   QString _fileBase;                                     // the program path without its extension
   LanguageFile _languageFile;                            // open during one read only
 

@@ -246,6 +246,9 @@ TEST_F(Language, MarkerFileReachesEveryTextOfTheSharedWindows) {
   // "L", "R" and the about box's OK (the program's OK action gives it) carry no key.
   const QRegularExpression fixed("^(L|R|OK)$");
   EXPECT_EQ(grapheryui_testing::untranslatedTexts({&loudmeter, &errors, &about}, fixed), QStringList{});
+  // A text without a key shows.
+  (new QLabel("design text", &about))->setObjectName("ForgottenLabel");
+  EXPECT_EQ(grapheryui_testing::untranslatedTexts({&about}, fixed), QStringList{"ForgottenLabel: design text"});
   EXPECT_EQ(loudmeter.DisplayTimeComboBox->currentIndex(), 3);
 }
 
