@@ -10,6 +10,21 @@
 // check box does not toggle the action's mark by itself (Execute changes the
 // engine, the next Update shows it).
 //
+// A data module declares its actions and menus like this:
+//
+//   ShowActionList = new ActionList("ShowActionList", this);
+//   KeepVideoAspectAction = ShowActionList->add("KeepVideoAspectAction");
+//   KeepVideoAspectAction->setOnExecute([this](Action& a) {
+//     OrrinSetKeepVideoAspect(!OrrinGetKeepVideoAspect());
+//     OrrinComputeVideoWindow();
+//     CommandHistory->add(&a, 0);
+//   });
+//   KeepVideoAspectAction->setOnUpdate([](Action& a) { a.setChecked(OrrinGetKeepVideoAspect()); });
+//   ShowMenuItem = MainMenu->addMenu(QString());   // MainMenu: the main form's QMenuBar
+//   bindSubmenu(ShowMenuItem, ShowAction);         // caption follows ShowAction; updates on opening
+//   ShowMenuItem->addAction(KeepVideoAspectAction);
+//   bindButton(form->OKButton, CaptionSettingOKAction);
+//
 // GUI thread only.
 #pragma once
 
