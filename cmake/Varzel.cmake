@@ -114,7 +114,7 @@ function(varzel_testing_library)
 endfunction()
 
 # A GoogleTest executable whose cases are registered with CTest under LABEL
-# (default: the folder's name); VZ_TEST_OUTPUT_DIR names its build folder,
+# (default: the folder's name in lower case); VZ_TEST_OUTPUT_DIR names its build folder,
 # where it may leave screenshots and files. ENV entries and the leak suppressions reach
 # each case through `env` (the test discovery cannot carry a list of
 # variables). XVFB: the cases need an X display (Qt on xcb) and run one at a
@@ -126,6 +126,7 @@ function(varzel_test)
   endif()
   if(NOT T_LABEL)
     get_filename_component(T_LABEL ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    string(TOLOWER ${T_LABEL} T_LABEL)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   varzel_warnings(${T_NAME})
