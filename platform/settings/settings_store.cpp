@@ -22,8 +22,9 @@
 //   "Port"=dword:8100
 //   "Address"=sz:"234.5.6.7"
 //
-// Key lines name the full path; names and texts escape control bytes, '%',
-// '"', '\' (in names) and ']' as %HH. A key line may have no values.
+// Key lines name the full path ("[]" the hive's root); names and texts escape
+// control bytes, '%', '"', '\' (in names) and ']' as %HH. A key line may have
+// no values.
 
 namespace platform::settings {
 namespace {
@@ -187,7 +188,8 @@ void parse(std::string_view text, Key& root) {
 }
 
 void print(const Key& key, const std::string& path, std::string& out) {
-  if (!path.empty()) {
+  // The root's own values go under "[]", which reads back as the root.
+  if (!path.empty() || !key.values.empty()) {
     out += '[';
     out += path;
     out += "]\n";

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,21 @@ TEST_F(SettingsStore, TypedValuesRoundTripAcrossStores) {
   Store reader(dir);  // a fresh store reads only what the file holds
   for (const auto& r : rows) EXPECT_EQ(reader.readString(Hive::CurrentUser, "Software\\A\\B", r.name), r.text) << r.what;
   EXPECT_EQ(reader.readDword(Hive::CurrentUser, "software\\a\\b", "PORT"), 4294967295u);
+}
+
+// Values of the hive's root, written through the store or found at the top
+// of a file, survive the writes that follow.
+TEST_F(SettingsStore, RootValuesAreKept) {
+  {
+    std::ofstream(dir / "HKEY_CURRENT_USER.reg") << "\"Top\"=dword:7\n[K]\n\"v\"=dword:1\n";
+  }
+  Store writer(dir);
+  ASSERT_TRUE(writer.writeString(Hive::CurrentUser, "", "Name", "root"));
+  ASSERT_TRUE(writer.writeDword(Hive::CurrentUser, "K", "w", 2));
+  Store reader(dir);
+  EXPECT_EQ(reader.readString(Hive::CurrentUser, "", "Name"), "root");
+  EXPECT_EQ(reader.readDword(Hive::CurrentUser, "", "Top"), 7u);
+  EXPECT_EQ(reader.readDword(Hive::CurrentUser, "K", "v"), 1u);
 }
 
 TEST_F(SettingsStore, TypeMismatchAndMissingReadAsNothing) {
