@@ -1,0 +1,80 @@
+// What the engine's tests and benchmarks share: a temporary settings store
+// with this build's plug-in modules (and the test tone) registered by
+// varzel-register, an engine started on a group of its own, and a probe that
+// receives one of its streams with Influx.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "Orrin.h"
+#include "koObjectPtr.h"
+#include "vzInfluxFilter.h"
+
+namespace orrintest {
+
+// The media ports of the engine's streams.
+enum Port : unsigned short { MainVideo = 8100, SubVideo = 8101, Audio = 8102, Pointer = 8103, Status = 8000 };
+
+// Registers the modules once per process (a no-op after the first call);
+// false when varzel-register failed.
+bool registerModules();
+// The temporary folder of this process (registry, configuration, files).
+const std::string& scratchDirectory();
+// A short clip (MJPEG video and PCM sound, 320 x 240) in the scratch folder.
+std::string shortClip(double seconds);
+
+// Registry values that let uncompressed pictures go out in time (the
+// default 1 Mbit/s sends one 320 x 240 frame every two seconds); read by
+// the next engine start.
+void useTestRates();
+
+// Waits until the condition holds or `limit` passes.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+// An engine object started and moved to a group of its own.
+class Engine {
+ public:
+  explicit Engine(const koString& group);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Starts the engine (false when initialize failed).
+  bool start(HWND owner = 0);
+  Orrin* operator->() const { return _engine.get(); }
+  Orrin& operator*() const { return *_engine; }
+  const koString& group() const { return _group; }
+  // Indexes by friendly name; -1 when missing.
+  int videoSourceNamed(const char* name);
+  int videoEncoderNamed(const char* name);
+  int audioEncoderNamed(const char* name);
+
+ private:
+  koObjectPtr<Orrin> _engine;
+  koString _group;
+};
+
+// Receives one stream of a group through an Influx filter outside any
+// graph (it receives in every state).
+class Probe {
+ public:
+  Probe(const koString& group, unsigned short port);
+  ~Probe();
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  // The received media type as text ("" while none settled).
+  std::string mediaType();
+  bool hasSender();
+  // Waits for a stream from the engine.
+  bool waitForStream(std::chrono::milliseconds limit = std::chrono::seconds(5));
+  // The user data of the last received sample.
+  std::string userData() const;
+
+ private:
+  koObjectPtr<vzInfluxFilter> _influx;
+};
+
+}  // namespace orrintest

@@ -1,0 +1,202 @@
+// The engine object over the registered modules, in a real graph: every
+// layout running and delivering its streams, freezing, failed builds, the
+// end of a clip, missing priority files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine_rig.h"
+#include "koFile.h"
+
+using namespace orrintest;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct LayoutCase {
+  const char* name;
+  const char* source;  // friendly name of the video source
+  int focusDisplay;
+  bool frameVisible;
+  bool directVideo;
+  const char* encoder;  // video encoder, null for none
+  std::vector<unsigned short> streams;  // ports that must deliver
+  const char* mainType;                 // what the main video's type text holds
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class Layouts : public ::testing::TestWithParam<LayoutCase> {};
+
+// Every layout built from the registered modules runs and sends what its
+// focus display asks for to a receiving Influx.
+TEST_P(Layouts, RunsAndDelivers) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  const LayoutCase& c = GetParam();
+  TestEngine engine;
+  ASSERT_TRUE(engine.start());
+  const int source = engine.videoSourceNamed(c.source);
+  ASSERT_GE(source, 0) << c.source;
+  const int encoder = c.encoder ? engine.videoEncoderNamed(c.encoder) : 0;
+  ASSERT_GE(encoder, 0) << c.encoder;
+
+  engine->freeze(true);
+  engine->setVideoSource(source);
+  engine->setVideoEncoder(encoder);
+  engine->setFocusDisplay(c.focusDisplay);
+  engine->setFocusFrameVisible(c.frameVisible);
+  engine->setDirectVideoModeOn(c.directVideo);
+  std::vector<std::unique_ptr<Probe>> probes;
+  for (unsigned short port : c.streams) probes.push_back(std::make_unique<Probe>(engine.group(), port));
+  engine->freeze(false);
+
+  int count = 0, category = 0;
+  koString text;
+  engine->getErrorMessage(count, category, text);
+  EXPECT_TRUE(engine->getValid()) << text.c_str();
+  EXPECT_EQ(count, 0) << text.c_str();
+  for (std::size_t i = 0; i < probes.size(); ++i)
+    EXPECT_TRUE(probes[i]->waitForStream()) << "port " << c.streams[i];
+  EXPECT_TRUE(waitFor([&] { return probes[0]->mediaType().find(c.mainType) != std::string::npos; }, 5s))
+      << probes[0]->mediaType();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orrin, Layouts,
+    ::testing::Values(
+        LayoutCase{"NoneStillPicture", "Still Picture", 0, true, false, nullptr, {MainVideo, Audio}, "RGB 320x240"},
+        LayoutCase{"NoneClockMJPEG", "Digital Clock", 0, true, false, "Varzel Motion JPEG Video Encoder",
+                   {MainVideo, Audio}, "MJPG"},
+        LayoutCase{"PartialZoom", "Digital Clock", 1, true, false, nullptr, {MainVideo, Pointer, Audio},
+                   "RGB 176x144"},
+        LayoutCase{"PartialZoomFrameHidden", "Still Picture", 1, false, false, nullptr, {MainVideo, Pointer},
+                   "RGB 176x144"},
+        LayoutCase{"Bulgelens", "Digital Clock", 2, true, false, nullptr, {MainVideo, Pointer, Audio},
+                   "RGB 320x240"},
+        LayoutCase{"ImageCompound", "Digital Clock", 3, true, false, nullptr, {MainVideo, SubVideo, Pointer, Audio},
+                   "RGB 128x96"},
+        LayoutCase{"ImageCompoundH263", "Digital Clock", 3, true, false, "Varzel H.263 Video Encoder",
+                   {MainVideo, SubVideo}, "m263"},
+        LayoutCase{"DirectVideo", "Digital Clock", 0, true, true, nullptr, {MainVideo, Audio}, "RGB 320x240"}),
+    [](const ::testing::TestParamInfo<LayoutCase>& row) { return row.param.name; });
+
+}  // namespace
+
+namespace {
+
+void errorState(Engine& engine, int& count, int& category, std::string& text) {
+  koString step;
+  engine->getErrorMessage(count, category, step);
+  text = step.isEmpty() ? "" : step.c_str();
+}
+
+class OrrinEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("VARZEL_NETNS")) GTEST_SKIP() << "needs tools/netns-run";
+    ASSERT_TRUE(registerModules());
+    ASSERT_TRUE(engine.start());
+  }
+  TestEngine engine;
+};
+
+// DV interleaved mode with a source that is no DV camcorder: the source is
+// added but not joined, so every build fails at the tee's first output.
+TEST_F(OrrinEngine, FailedBuildCountsKeepsTheStepAndStopsTheGraph) {
+  engine->setDirectVideoModeOn(true);
+  engine->setDVInterleavedModeOn(true);
+  int count = 0, category = 0;
+  std::string text;
+  errorState(engine, count, category, text);
+  EXPECT_FALSE(engine->getValid());
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(category, 5);
+  EXPECT_EQ(text, "Connect: VideoInfPinTee->VideoSenderMain");
+
+  EXPECT_FALSE(engine->isGraphRunning());
+  engine->setStart(false);
+  engine->setStart(true);  // the wish is kept, the failed graph stays stopped
+  EXPECT_FALSE(engine->isGraphRunning());
+
+  // A later good build neither clears the count nor the last step.
+  engine->setDVInterleavedModeOn(false);
+  errorState(engine, count, category, text);
+  EXPECT_TRUE(engine->getValid());
+  EXPECT_TRUE(engine->isGraphRunning());
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(text, "Connect: VideoInfPinTee->VideoSenderMain");
+}
+
+// Rebuilding setters while frozen only store; unfreezing builds once (a
+// failing layout counts each build it makes).
+TEST_F(OrrinEngine, FreezeThenUnfreezeBuildsOnce) {
+  engine->setDirectVideoModeOn(true);
+  engine->setDVInterleavedModeOn(true);
+  int before = 0, category = 0, after = 0;
+  std::string text;
+  errorState(engine, before, category, text);
+  ASSERT_EQ(before, 1);
+
+  engine->freeze(true);
+  EXPECT_TRUE(engine->getValid());  // torn down
+  engine->setFocusDisplay(2);
+  engine->setFocusFrameVisible(false);
+  engine->setVideoEncoder(1);
+  engine->setAudioEncoder(1);
+  engine->setVideoResolution(4);
+  errorState(engine, after, category, text);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(engine->getFocusDisplay(), 2);
+  EXPECT_EQ(engine->getVideoResolution(), 4);
+
+  engine->freeze(false);
+  errorState(engine, after, category, text);
+  EXPECT_EQ(after, before + 1);
+  engine->freeze(false);  // not frozen: nothing
+  errorState(engine, after, category, text);
+  EXPECT_EQ(after, before + 1);
+}
+
+// A clip replaces the video source and its sound the audio source; at its
+// end the graph goes back to the live source on its own.
+TEST_F(OrrinEngine, ClipPlaysToItsEndThenTheLiveSourceReturns) {
+  const std::string clip = shortClip(0.6);
+  ASSERT_FALSE(clip.empty());
+  Probe main(engine.group(), MainVideo);
+  ASSERT_TRUE(main.waitForStream());
+  EXPECT_TRUE(engine->playVideoClip(clip.c_str()));
+  EXPECT_TRUE(engine->isPlayVideoClip());
+  EXPECT_TRUE(engine->getValid());
+  EXPECT_TRUE(waitFor([&] { return !engine->isPlayVideoClip(); }, 5s));
+  EXPECT_TRUE(engine->getValid());
+  int count = 0, category = 0;
+  std::string text;
+  errorState(engine, count, category, text);
+  EXPECT_EQ(count, 0) << text;
+  Probe again(engine.group(), MainVideo);
+  EXPECT_TRUE(again.waitForStream());
+
+  // A file that is no clip: false, and the live source stays.
+  EXPECT_FALSE(engine->playVideoClip((scratchDirectory() + "/missing.avi").c_str()));
+  EXPECT_FALSE(engine->isPlayVideoClip());
+  EXPECT_TRUE(engine->getValid());
+}
+
+// The caption rides as user data on every main-video sample: one zero
+// byte until the first caption operation, then a block of 64 bytes.
+TEST_F(OrrinEngine, CaptionRidesOnTheMainVideo) {
+  Probe main(engine.group(), MainVideo);
+  EXPECT_TRUE(waitFor([&] { return main.userData() == std::string(1, '\0'); }, 5s));
+  std::string block = "Hello viewers";
+  block.resize(64, '\0');
+  engine->setCaption("Hello viewers");
+  EXPECT_TRUE(waitFor([&] { return main.userData() == block; }, 5s));
+  EXPECT_EQ(engine->getCaption(), "Hello viewers");
+  engine->setCaptionOn(false);
+  EXPECT_TRUE(waitFor([&] { return main.userData() == std::string(64, '\0'); }, 5s));
+  EXPECT_FALSE(engine->getCaptionOn());
+}
+
+}  // namespace
