@@ -20,6 +20,13 @@ inline std::unique_ptr<QApplication> makeApplication() {
   return std::make_unique<QApplication>(argc, argv);
 }
 
+// A test with its own application.
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { _app = makeApplication(); }
+  std::unique_ptr<QApplication> _app;
+};
+
 // The first visible top-level widget of type T, or null.
 template <class T>
 T* findTopLevel() {
