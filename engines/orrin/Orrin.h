@@ -266,6 +266,7 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   void selectSource(int& field, int value, int count);
   void showSourcePage(vzFilter* source, HWND owner, int page, bool announceMainResolution);
   bool changeFilterResolution(int current, int value);
+  static koObjectPtr<vzAsyncReaderFilter> openFile(const koString& file);
 
   // Settings (orrin_settings.cpp).
   void loadRegistry();

@@ -385,19 +385,26 @@ bool Orrin::isPlayVideoClip() const {
   return _playVideoClip;
 }
 
+// A file source on a local regular file; null when it cannot be opened.
+koObjectPtr<vzAsyncReaderFilter> Orrin::openFile(const koString& file) {
+  koObjectPtr<vzAsyncReaderFilter> reader(new vzAsyncReaderFilter("AsyncReader"));
+  return reader->isValid() && reader->load(file) ? reader : nullptr;
+}
+
 // Plays a local file instead of the video source; true only when the clip's
-// graph was built. Otherwise the live source comes back.
+// graph was built. A file that cannot be opened changes nothing; a clip
+// whose graph does not build gives the live source back.
 bool Orrin::playVideoClip(const koString& file) {
   auto guard = lock();
   if (!_graphManager) return false;
+  koObjectPtr<vzAsyncReaderFilter> reader = openFile(file);
+  if (!reader) return false;
   _playVideoClip = true;
   _playSoundFile = false;
   stopForChange();
-  _asyncReader = new vzAsyncReaderFilter("AsyncReader");
-  const bool loaded = _asyncReader->isValid() && _asyncReader->load(file);
-  if (!_asyncReader->isValid()) _asyncReader = nullptr;
+  _asyncReader = reader;
   rebuildAfterChange();
-  if (loaded && _valid) return true;
+  if (_valid) return true;
   stopForChange();
   _playVideoClip = false;
   rebuildAfterChange();
@@ -409,21 +416,20 @@ bool Orrin::isPlaySoundFile() const {
   return _soundmerge && _soundmerge->isMixing();
 }
 
-// Mixes a local sound file into the audio; true only when the mixer really
-// mixes it after the build (a graph without audio source has no mixer).
+// Mixes a local sound file into the audio; true only when the built graph
+// mixes it (the file joined to the mixer, not frozen). Otherwise the audio
+// goes on without it.
 bool Orrin::playSoundFile(const koString& file) {
   auto guard = lock();
   if (_playVideoClip || !_graphManager) return false;
+  koObjectPtr<vzAsyncReaderFilter> reader = openFile(file);
+  if (!reader) return false;
   _playSoundFile = true;
   stopForChange();
-  _asyncReader = new vzAsyncReaderFilter("AsyncReader");
-  const bool loaded = _asyncReader->isValid() && _asyncReader->load(file);
-  if (!_asyncReader->isValid()) _asyncReader = nullptr;
+  _asyncReader = reader;
   rebuildAfterChange();
   _playSoundFile = false;
-  const bool mixing =
-      loaded && _valid && _asyncReader && _asyncReader->isOutputConnected(0) && !_frozen && _start;
-  if (mixing) return true;
+  if (_valid && !_frozen && _asyncReader->isOutputConnected(0)) return true;
   stopForChange();
   rebuildAfterChange();
   return false;
@@ -762,8 +768,8 @@ bool Orrin::getFitWindowToVideo() const {
 
 // Lays the local view out in the owner window. With the original size and
 // fitting asked for, the host is first told the video's size ("ResizeForm",
-// datum: two ints {width, height}, valid only during the call) and the
-// owner's size is read again afterwards.
+// the size packed into the datum, see resizeFormDatum) and the owner's size
+// is read again afterwards.
 void Orrin::computeVideoWindow() {
   auto guard = lock();
   if (!_ownerWindow || !_graphManager) return;
@@ -771,10 +777,7 @@ void Orrin::computeVideoWindow() {
   windowSize(_ownerWindow, ownerWidth, ownerHeight);
   _graphManager->getVideoWindowResolution(videoWidth, videoHeight);
   if (_videoWindowPolicy == OriginalSize && videoWidth && videoHeight && _fitWindowToVideo) {
-    if (_uiCallback) {
-      const std::int32_t size[2] = {static_cast<std::int32_t>(videoWidth), static_cast<std::int32_t>(videoHeight)};
-      _uiCallback("ResizeForm", reinterpret_cast<std::intptr_t>(size), _uiCallbackUserData);
-    }
+    if (_uiCallback) _uiCallback("ResizeForm", resizeFormDatum(videoWidth, videoHeight), _uiCallbackUserData);
     windowSize(_ownerWindow, ownerWidth, ownerHeight);
   }
   const WindowPlacement p =

@@ -142,15 +142,7 @@ void report(const char* what, const Span& engine, const Span& hand, double goalM
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  if (!std::getenv("VARZEL_NETNS")) {
-    std::fprintf(stderr, "run inside tools/netns-run\n");
-    return 2;
-  }
-  if (!registerModules()) {
-    std::fprintf(stderr, "varzel-register failed\n");
-    return 1;
-  }
-  useTestRates();
+  if (const int failed = prepareBenchmark()) return failed;
   setenv("VARZEL_MESSAGEBOX_ANSWER", "Ignore", 1);
   CoInitialize(nullptr);
 

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -80,10 +82,24 @@ void useTestRates() {
   koRegistry::setProductName("Varzel Software (03.11.11)");
   koRegistry registry;
   registry.createKey("1.1.1.1", koRegistry::CurrentUser);
+  registry.deleteSection("Sender");  // what an earlier engine of this process saved
   for (const char* name : {"VideoSenderMainMaxTransmissionRate", "VideoSenderSubMaxTransmissionRate",
                            "AudioSenderMaxTransmissionRate", "PointerSenderReceiverMaxTransmissionRate"})
     registry.writeUInt("Sender", name, kTestRate);
   registry.closeKey();
+}
+
+int prepareBenchmark() {
+  if (!std::getenv("VARZEL_NETNS")) {
+    std::fprintf(stderr, "run inside tools/netns-run\n");
+    return 2;
+  }
+  if (!registerModules()) {
+    std::fprintf(stderr, "varzel-register failed\n");
+    return 1;
+  }
+  useTestRates();
+  return 0;
 }
 
 bool registerModules() {
@@ -167,6 +183,40 @@ std::string Probe::userData() const {
   unsigned length = 0;
   _influx->getUserData(data, length);
   return std::string(reinterpret_cast<const char*>(data), length);
+}
+
+StatusListener::StatusListener(const koString& group) : _receiver(new HeraldaReceiver(&StatusListener::heard, this)) {
+  _receiver->setAddress(group);
+  _receiver->setPort(Status);
+  _receiver->open();
+}
+
+StatusListener::~StatusListener() {
+  _receiver->close();
+  _receiver = nullptr;  // joins its thread before the fields go
+}
+
+void StatusListener::moveTo(const koString& group) { _receiver->setAddress(group); }
+
+int StatusListener::count() const {
+  std::lock_guard<std::mutex> guard(_lock);
+  return _count;
+}
+
+Heralda StatusListener::last() const {
+  std::lock_guard<std::mutex> guard(_lock);
+  return _last;
+}
+
+bool StatusListener::waitBeyond(int seen, std::chrono::milliseconds limit) const {
+  return waitFor([&] { return count() > seen; }, limit);
+}
+
+void StatusListener::heard(int, const Heralda& status, void* user) {
+  auto* self = static_cast<StatusListener*>(user);
+  std::lock_guard<std::mutex> guard(self->_lock);
+  ++self->_count;
+  self->_last = status;
 }
 
 }  // namespace orrintest

@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 
+#include "Heralda.h"
+#include "HeraldaReceiver.h"
 #include "Orrin.h"
 #include "koObjectPtr.h"
 #include "vzInfluxFilter.h"
@@ -26,9 +29,14 @@ const std::string& scratchDirectory();
 std::string shortClip(double seconds);
 
 // Registry values that let uncompressed pictures go out in time (the
-// default 1 Mbit/s sends one 320 x 240 frame every two seconds); read by
-// the next engine start.
+// default 1 Mbit/s sends one 320 x 240 frame every two seconds), and
+// nothing else: the next engine starts from its defaults.
 void useTestRates();
+
+// What a benchmark program checks and sets up first: inside the namespace,
+// the modules registered, the test rates. 0, or the exit code after a
+// message on standard error.
+int prepareBenchmark();
 
 // Waits until the condition holds or `limit` passes.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
@@ -75,6 +83,34 @@ class Probe {
 
  private:
   koObjectPtr<vzInfluxFilter> _influx;
+};
+
+// Hears the status records a sender announces on a group.
+class StatusListener {
+ public:
+  explicit StatusListener(const koString& group);
+  ~StatusListener();
+  StatusListener(const StatusListener&) = delete;
+  StatusListener& operator=(const StatusListener&) = delete;
+
+  void moveTo(const koString& group);
+  int count() const;
+  Heralda last() const;
+  // What a benchmark program checks and sets up first: inside the namespace,
+// the modules registered, the test rates. 0, or the exit code after a
+// message on standard error.
+int prepareBenchmark();
+
+// Waits until more than `seen` records arrived.
+  bool waitBeyond(int seen, std::chrono::milliseconds limit = std::chrono::seconds(3)) const;
+
+ private:
+  static void heard(int mask, const Heralda& status, void* user);
+
+  mutable std::mutex _lock;
+  int _count = 0;     // guarded by _lock
+  Heralda _last;      // guarded by _lock
+  koObjectPtr<HeraldaReceiver> _receiver;
 };
 
 }  // namespace orrintest
