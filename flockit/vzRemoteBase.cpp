@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "koThread.h"
-#include "vzAddressText.h"
-#include "vzRemoteMessage.h"
+#include "zeaddresstext.h"
+#include "remote_message.h"
 #include "zemessagereceiver.h"
 #include "zemessagesender.h"
 #include "zenetwork.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "FlockitExport.h"
+#include "flockit_export.h"
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "vzRMIProperty.h"

@@ -10,7 +10,7 @@
 #include "Orrin.h"
 #include "orrin_rules.h"
 #include "orrin_skeleton.h"
-#include "rmilink/RmiCodec.h"
+#include "rmilink/rmi_codec.h"
 #include "vzMulticastAddress.h"
 #include "window_geometry.h"
 

@@ -1,6 +1,6 @@
 #include "orrin_skeleton.h"
 
-#include "rmilink/RmiCodec.h"
+#include "rmilink/rmi_codec.h"
 
 namespace {
 thread_local bool tRemoteCall = false;

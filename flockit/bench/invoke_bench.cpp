@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "UdpPingPong.h"
+#include "udp_ping_pong.h"
 #include "koObjectPtr.h"
 #include "vzRemoteInterface.h"
 #include "vzRemoteObject.h"

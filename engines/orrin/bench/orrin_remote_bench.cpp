@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "OrrinStub.h"
-#include "UdpPingPong.h"
+#include "udp_ping_pong.h"
 #include "orrin_library.h"
 #include "orrin_skeleton.h"
 #include "orrin_testing.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "NetnsTest.h"
-#include "TestGroup.h"
+#include "netns_test.h"
+#include "test_group.h"
 #include "orrin_testing.h"
 
 namespace orrintest {

@@ -25,62 +25,53 @@ struct LayoutCase {
   const char* mainType;                 // what the main video's type text holds
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
-
-class Layouts : public ::testing::TestWithParam<LayoutCase> {};
-
 // Every layout built from the registered modules runs and sends what its
-// focus display asks for to a receiving Influx.
-TEST_P(Layouts, RunsAndDelivers) {
+// focus display asks for to a receiving Influx; one engine goes through
+// them all, each set up while frozen and built once.
+TEST(OrrinLayouts, EachRunsAndDelivers) {
   SKIP_OUTSIDE_NETNS();
   ASSERT_TRUE(registerModules());
-  const LayoutCase& c = GetParam();
   TestEngine engine;
   ASSERT_TRUE(engine.start());
-  const int source = engine.videoSourceNamed(c.source);
-  ASSERT_GE(source, 0) << c.source;
-  const int encoder = c.encoder ? engine.videoEncoderNamed(c.encoder) : 0;
-  ASSERT_GE(encoder, 0) << c.encoder;
+  const LayoutCase cases[] = {
+      {"None, still picture", "Still Picture", 0, true, false, nullptr, {MainVideo, Audio}, "RGB 320x240"},
+      {"None, clock, MJPEG", "Digital Clock", 0, true, false, "Varzel Motion JPEG Video Encoder", {MainVideo, Audio},
+       "MJPG"},
+      {"PartialZoom", "Digital Clock", 1, true, false, nullptr, {MainVideo, Pointer, Audio}, "RGB 176x144"},
+      {"PartialZoom, frame hidden", "Still Picture", 1, false, false, nullptr, {MainVideo, Pointer}, "RGB 176x144"},
+      {"Bulgelens", "Digital Clock", 2, true, false, nullptr, {MainVideo, Pointer, Audio}, "RGB 320x240"},
+      {"ImageCompound", "Digital Clock", 3, true, false, nullptr, {MainVideo, SubVideo, Pointer, Audio}, "RGB 128x96"},
+      {"ImageCompound, H.263", "Digital Clock", 3, true, false, "Varzel H.263 Video Encoder", {MainVideo, SubVideo},
+       "m263"},
+      {"DirectVideo", "Digital Clock", 0, true, true, nullptr, {MainVideo, Audio}, "RGB 320x240"},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int source = engine.videoSourceNamed(c.source);
+    ASSERT_GE(source, 0) << c.source;
+    const int encoder = c.encoder ? engine.videoEncoderNamed(c.encoder) : 0;
+    ASSERT_GE(encoder, 0) << c.encoder;
+    engine->freeze(true);
+    engine->setVideoSource(source);
+    engine->setVideoEncoder(encoder);
+    engine->setFocusDisplay(c.focusDisplay);
+    engine->setFocusFrameVisible(c.frameVisible);
+    engine->setDirectVideoModeOn(c.directVideo);
+    std::vector<std::unique_ptr<Probe>> probes;
+    for (unsigned short port : c.streams) probes.push_back(std::make_unique<Probe>(engine.group(), port));
+    engine->freeze(false);
 
-  engine->freeze(true);
-  engine->setVideoSource(source);
-  engine->setVideoEncoder(encoder);
-  engine->setFocusDisplay(c.focusDisplay);
-  engine->setFocusFrameVisible(c.frameVisible);
-  engine->setDirectVideoModeOn(c.directVideo);
-  std::vector<std::unique_ptr<Probe>> probes;
-  for (unsigned short port : c.streams) probes.push_back(std::make_unique<Probe>(engine.group(), port));
-  engine->freeze(false);
-
-  int count = 0, category = 0;
-  koString text;
-  engine->getErrorMessage(count, category, text);
-  EXPECT_TRUE(engine->getValid()) << text.c_str();
-  EXPECT_EQ(count, 0) << text.c_str();
-  for (std::size_t i = 0; i < probes.size(); ++i)
-    EXPECT_TRUE(probes[i]->waitForStream()) << "port " << c.streams[i];
-  EXPECT_TRUE(waitFor([&] { return probes[0]->mediaType().find(c.mainType) != std::string::npos; }, 5s))
-      << probes[0]->mediaType();
+    int count = 0, category = 0;
+    koString text;
+    engine->getErrorMessage(count, category, text);
+    EXPECT_TRUE(engine->getValid()) << text.c_str();
+    EXPECT_EQ(count, 0) << text.c_str();
+    for (std::size_t i = 0; i < probes.size(); ++i)
+      EXPECT_TRUE(probes[i]->waitForStream()) << "port " << c.streams[i];
+    EXPECT_TRUE(waitFor([&] { return probes[0]->mediaType().find(c.mainType) != std::string::npos; }, 5s))
+        << probes[0]->mediaType();
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Orrin, Layouts,
-    ::testing::Values(
-        LayoutCase{"NoneStillPicture", "Still Picture", 0, true, false, nullptr, {MainVideo, Audio}, "RGB 320x240"},
-        LayoutCase{"NoneClockMJPEG", "Digital Clock", 0, true, false, "Varzel Motion JPEG Video Encoder",
-                   {MainVideo, Audio}, "MJPG"},
-        LayoutCase{"PartialZoom", "Digital Clock", 1, true, false, nullptr, {MainVideo, Pointer, Audio},
-                   "RGB 176x144"},
-        LayoutCase{"PartialZoomFrameHidden", "Still Picture", 1, false, false, nullptr, {MainVideo, Pointer},
-                   "RGB 176x144"},
-        LayoutCase{"Bulgelens", "Digital Clock", 2, true, false, nullptr, {MainVideo, Pointer, Audio},
-                   "RGB 320x240"},
-        LayoutCase{"ImageCompound", "Digital Clock", 3, true, false, nullptr, {MainVideo, SubVideo, Pointer, Audio},
-                   "RGB 128x96"},
-        LayoutCase{"ImageCompoundH263", "Digital Clock", 3, true, false, "Varzel H.263 Video Encoder",
-                   {MainVideo, SubVideo}, "m263"},
-        LayoutCase{"DirectVideo", "Digital Clock", 0, true, true, nullptr, {MainVideo, Audio}, "RGB 320x240"}),
-    [](const ::testing::TestParamInfo<LayoutCase>& row) { return row.param.name; });
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "engine_rig.h"
 #include "orrin_library.h"
 #include "orrin_skeleton.h"
-#include "rmilink/RmiCodec.h"
+#include "rmilink/rmi_codec.h"
 #include "vzGraphManager.h"
 
 using namespace orrintest;
@@ -236,8 +236,9 @@ TEST_F(Remote, EachOperationTakesEffect) {
   }
 }
 
-// The lists and their names, read remotely.
-TEST_F(Remote, ListsAndNames) {
+// The lists and their names, read remotely; then a remote quit, which only
+// raises the flag the host polls.
+TEST_F(Remote, ListsNamesAndQuit) {
   EXPECT_EQ(stub->getNumVideoSources(), 2);
   EXPECT_EQ(stub->getVideoSourceFriendlyName(0), "Still Picture");
   EXPECT_EQ(stub->getVideoSourceFriendlyName(1), "Digital Clock");
@@ -260,6 +261,11 @@ TEST_F(Remote, ListsAndNames) {
   EXPECT_TRUE(rmilink::isMulticastAddress(v4)) << v4.c_str();
   const koString v6 = stub->createIPv6Address();
   EXPECT_TRUE(rmilink::isMulticastAddress(v6)) << v6.c_str();
+
+  EXPECT_FALSE(engine->checkQuit());
+  stub->quit();
+  EXPECT_TRUE(waitFor([&] { return engine->checkQuit(); }, 3s));
+  EXPECT_TRUE(stub->getValid());  // nothing else happened
 }
 
 // Out-of-range values from a remote caller change nothing at all.
@@ -379,13 +385,6 @@ TEST_F(Remote, AddressMovesEverythingAfterTheAnnouncement) {
   const int heard = there.count();
   stub->setBulgelensMaskType(2);
   EXPECT_TRUE(there.waitBeyond(heard));
-}
-
-TEST_F(Remote, QuitReachesTheHostsPoll) {
-  EXPECT_FALSE(engine->checkQuit());
-  stub->quit();
-  EXPECT_TRUE(waitFor([&] { return engine->checkQuit(); }, 3s));
-  EXPECT_TRUE(stub->getValid());  // nothing else happened
 }
 
 TEST_F(Remote, ClipPlayedToItsEndReturnsToTheLiveSource) {
