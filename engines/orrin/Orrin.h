@@ -22,12 +22,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
 #include "Heralda.h"
 #include "OrrinIf.h"
 #include "koArray.h"
+#include "koCriticalSection.h"
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "koString.h"
@@ -81,12 +81,22 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   bool shutdown();
 
   bool setUICallbackFunction(UICallbackFunction function, void* user);
+  // The settings file, section "Sender": written from the operations, read
+  // back through them in one frozen span (one build, one announcement).
+  // Writing answers false when any key could not be written; reading false
+  // only when the path names no readable regular file. Values that cannot
+  // be used are reported (koNotify) and change nothing.
+  bool writeIniFile(const koString& path);
+  bool readIniFile(const koString& path);
   // Announces the status record once.
   void sendStatus();
   // The quit flag a remote `quit` sets.
   bool checkQuit() const;
   // Whether the graph runs now (it stays stopped after a failed build).
   bool isGraphRunning() const;
+  // The engine lock, for the entrants that serialise themselves with the
+  // engine (the skeleton, the flat entries).
+  const koCriticalSection& engineLock() const { return _lock; }
   // The thread that may show property pages (the host's GUI thread); set by
   // initialize to its calling thread.
   void setGuiThread(std::thread::id thread);
@@ -214,7 +224,23 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   ~Orrin() override;
 
  private:
-  using Lock = std::unique_lock<std::recursive_mutex>;
+  // Holds the engine lock from construction until unlock or destruction.
+  class Lock {
+   public:
+    explicit Lock(const koCriticalSection& section) : _section(&section) { _section->enter(); }
+    ~Lock() { unlock(); }
+    Lock(Lock&& other) noexcept : _section(other._section) { other._section = nullptr; }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    Lock& operator=(Lock&&) = delete;
+    void unlock() {
+      if (_section) _section->leave();
+      _section = nullptr;
+    }
+
+   private:
+    const koCriticalSection* _section;  // null once left
+  };
   Lock lock() const { return Lock(_lock); }
 
   // Lifecycle (Orrin.cpp).
@@ -272,7 +298,7 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   void loadRegistry();
   void saveRegistry();
 
-  mutable std::recursive_mutex _lock;  // the engine lock; see the head of this file
+  koCriticalSection _lock;             // the engine lock (re-entrant); see the head of this file
   std::atomic<bool> _stopping{false};  // set under _lock before shutdown releases it
   std::thread::id _guiThread;          // the thread that may show property pages
 

@@ -130,12 +130,15 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 Engine::Engine(const koString& group) : _group(group) {}
 
-Engine::~Engine() {
+Engine::~Engine() { stop(); }
+
+void Engine::stop() {
   if (_engine) _engine->shutdown();
+  _engine = nullptr;
 }
 
-bool Engine::start(HWND owner) {
-  useTestRates();
+bool Engine::start(HWND owner, bool keepRegistry) {
+  if (!keepRegistry) useTestRates();
   _engine = new Orrin;
   if (!_engine->initialize(owner)) return false;
   _engine->setAddress(_group);

@@ -49,8 +49,11 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Starts the engine (false when initialize failed).
-  bool start(HWND owner = 0);
+  // Starts the engine (false when initialize failed), from the defaults and
+  // the test rates, or with `keepRegistry` from what an engine saved before.
+  bool start(HWND owner = 0, bool keepRegistry = false);
+  // Shuts the engine down (it saves its registry values); start may follow.
+  void stop();
   Orrin* operator->() const { return _engine.get(); }
   Orrin& operator*() const { return *_engine; }
   const koString& group() const { return _group; }
