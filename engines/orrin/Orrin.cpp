@@ -174,11 +174,6 @@ bool Orrin::isGraphRunning() const {
   return _graphManager && _graphManager->getStatus() == vzGraphManager::StatusRunning;
 }
 
-void Orrin::setGuiThread(std::thread::id thread) {
-  auto guard = lock();
-  _guiThread = thread;
-}
-
 // Modal: returns when the user closes the box (at once without a GUI).
 void Orrin::showMessage(const char* text) const {
   platform::messageBox(text, "Error", platform::MessageBoxButtons::Ok);

@@ -97,9 +97,6 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   // The engine lock, for the entrants that serialise themselves with the
   // engine (the skeleton, the flat entries).
   const koCriticalSection& engineLock() const { return _lock; }
-  // The thread that may show property pages (the host's GUI thread); set by
-  // initialize to its calling thread.
-  void setGuiThread(std::thread::id thread);
 
   // OrrinIf.
   bool getValid() const override;

@@ -768,7 +768,7 @@ bool Orrin::getFitWindowToVideo() const {
 
 // Lays the local view out in the owner window. With the original size and
 // fitting asked for, the host is first told the video's size ("ResizeForm",
-// the size packed into the datum, see resizeFormDatum) and the owner's size
+// the size carried by value in the datum, orrin_events.h) and the owner's size
 // is read again afterwards.
 void Orrin::computeVideoWindow() {
   auto guard = lock();
@@ -777,7 +777,7 @@ void Orrin::computeVideoWindow() {
   windowSize(_ownerWindow, ownerWidth, ownerHeight);
   _graphManager->getVideoWindowResolution(videoWidth, videoHeight);
   if (_videoWindowPolicy == OriginalSize && videoWidth && videoHeight && _fitWindowToVideo) {
-    if (_uiCallback) _uiCallback("ResizeForm", resizeFormDatum(videoWidth, videoHeight), _uiCallbackUserData);
+    if (_uiCallback) _uiCallback("ResizeForm", OrrinResizeFormDatum(videoWidth, videoHeight), _uiCallbackUserData);
     windowSize(_ownerWindow, ownerWidth, ownerHeight);
   }
   const WindowPlacement p =

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "orrin_events.h"
+
 #define ORRIN_API __attribute__((visibility("default")))
 
 // The host's UI callback: event name, one pointer-sized datum, the user
@@ -13,17 +15,6 @@
 using UICallbackFunction = int (*)(const char* event, std::intptr_t datum, void* user);
 
 namespace orrin {
-
-// The datum of "ResizeForm": the video's width and height carried by value
-// (width in the low 32 bits), so a host that posts the event keeps them.
-inline std::intptr_t resizeFormDatum(unsigned width, unsigned height) {
-  return static_cast<std::intptr_t>(static_cast<std::uint64_t>(height) << 32 | width);
-}
-inline void resizeFormSize(std::intptr_t datum, unsigned& width, unsigned& height) {
-  const auto bits = static_cast<std::uint64_t>(datum);
-  width = static_cast<unsigned>(bits & 0xFFFFFFFFu);
-  height = static_cast<unsigned>(bits >> 32);
-}
 
 enum FocusDisplayEnum { FocusNone = 0, FocusPartialZoom = 1, FocusBulgelens = 2, FocusImageCompound = 3 };
 enum ErrorCategoryEnum {
