@@ -2,12 +2,16 @@
 // layout running and delivering its streams, freezing, failed builds, the
 // end of a clip, missing priority files.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "engine_rig.h"
 #include "koFile.h"
+#include "orrin_events.h"
 
 using namespace orrintest;
 using namespace std::chrono_literals;
@@ -188,6 +192,74 @@ TEST_F(OrrinEngine, CaptionRidesOnTheMainVideo) {
   engine->setCaptionOn(false);
   EXPECT_TRUE(waitFor([&] { return main.userData() == std::string(64, '\0'); }, 5s));
   EXPECT_FALSE(engine->getCaptionOn());
+}
+
+}  // namespace
+
+namespace {
+
+// A top-level X window of its own connection, as a host's owner window.
+class OwnerWindow {
+ public:
+  OwnerWindow(unsigned width, unsigned height) : _x(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(_x)) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(_x)).data;
+    _window = xcb_generate_id(_x);
+    xcb_create_window(_x, XCB_COPY_FROM_PARENT, _window, screen->root, 0, 0, static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(_x, _window);
+    free(xcb_get_input_focus_reply(_x, xcb_get_input_focus(_x), nullptr));  // the server knows it now
+  }
+  ~OwnerWindow() { xcb_disconnect(_x); }
+  OwnerWindow(const OwnerWindow&) = delete;
+  OwnerWindow& operator=(const OwnerWindow&) = delete;
+  HWND id() const { return _window; }
+
+ private:
+  xcb_connection_t* _x;
+  xcb_window_t _window = 0;
+};
+
+struct Resized {
+  std::atomic<int> count{0};
+  std::atomic<unsigned> width{0}, height{0};
+  static int callback(const char* event, intptr_t datum, void* user) {
+    auto* self = static_cast<Resized*>(user);
+    if (std::strcmp(event, "ResizeForm") != 0) return 0;
+    unsigned w = 0, h = 0;
+    OrrinResizeFormSize(datum, &w, &h);
+    self->width = w;
+    self->height = h;
+    ++self->count;
+    return 0;
+  }
+};
+
+// With the original size and fitting asked for, the host hears the video's
+// size by value; the engine's local view lies in the owner window.
+TEST(OrrinVideoWindow, ResizeFormCarriesTheVideoSize) {
+  SKIP_OUTSIDE_NETNS();
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+  ASSERT_TRUE(registerModules());
+  OwnerWindow owner(800, 400);
+  ASSERT_NE(owner.id(), 0u);
+  TestEngine engine;
+  ASSERT_TRUE(engine.start(owner.id()));
+  Resized resized;
+  engine->setUICallbackFunction(&Resized::callback, &resized);
+  engine->computeVideoWindow();  // fitting is off: no event
+  EXPECT_EQ(resized.count, 0);
+  engine->setFitWindowToVideo(true);
+  EXPECT_TRUE(waitFor([&] {
+    engine->computeVideoWindow();  // nothing until the first frame told the video's size
+    return resized.count > 0;
+  }, 5s));
+  EXPECT_EQ(resized.width, 320u);
+  EXPECT_EQ(resized.height, 240u);
+  engine->setFocusDisplay(1);
+  engine->setFocusCoordinate(1);
+  engine->computeFocusRegion();  // a real window: a finite region
+  EXPECT_TRUE(engine->getValid());
 }
 
 }  // namespace
