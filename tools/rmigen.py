@@ -199,6 +199,13 @@ class {t.api} {t.stub} : public koObject, public {t.iface} {{
   // Adopts the settings object and applies it (an open channel closes and reopens).
   void setRMIProperty(const koObjectPtr<vzRMIProperty>& settings);
   const koObjectPtr<vzRMIProperty>& getRMIProperty() const;
+  // Move this end's channel to a multicast group, or to a time to live from 1 to
+  // 255 (anything else changes nothing); nothing is sent.
+  void followAddress(const koString& address);
+  void followTimeToLive(unsigned long timeToLive);
+  // The channel's group and time to live.
+  koString getChannelAddress() const;
+  unsigned long getChannelTimeToLive() const;
 
   // The outcome of every call, on the calling thread, before a query's result
   // is decoded. It must not call into a stub of this library: the calls are
@@ -227,6 +234,8 @@ def skel_header(t):
 #include "koObjectPtr.h"
 #include "rmilink/RmiChannel.h"
 
+class koCriticalSection;
+
 class {t.api} {t.skel} : public koObject {{
   KO_CLASS_INFO({t.skel}, koObject)
 
@@ -235,10 +244,24 @@ class {t.api} {t.skel} : public koObject {{
   // {t.reply_port}. The engine is not held: it must outlive every request.
   explicit {t.skel}({t.iface}* engine);
   bool open();
+  // Returns once no request is being carried out any more.
   bool close();
   void setRMIProperty(const koObjectPtr<vzRMIProperty>& settings);
   const koObjectPtr<vzRMIProperty>& getRMIProperty() const;
   const {t.iface}* {t.getter}() const {{ return {t.member}; }}
+
+  // Carries out every request holding `lock` (null: none), so remote calls are
+  // serialised with the engine's other entrants. Set it before open; the lock must
+  // outlive the channel. Lock order: the engine lock, then the channel's own; a
+  // thread holding the engine lock may close, move or release the skeleton.
+  void setEngineLock(const koCriticalSection* lock);
+  // Move the channel to a multicast group, or to a time to live from 1 to 255
+  // (anything else changes nothing), safely beside a request in flight.
+  void followAddress(const koString& address);
+  void followTimeToLive(unsigned long timeToLive);
+  // The channel's group and time to live (copies, safe from any thread).
+  koString getChannelAddress() const;
+  unsigned long getChannelTimeToLive() const;
 
  protected:
   ~{t.skel}() override;
@@ -327,6 +350,20 @@ const koObjectPtr<vzRMIProperty>& {t.stub}::getRMIProperty() const {{
   return _remoteInterface->getProperty();
 }}
 
+void {t.stub}::followAddress(const koString& address) {{
+  std::lock_guard<std::recursive_mutex> guard(gBuffers.lock);
+  rmilink::followAddress(*_remoteInterface, address);
+}}
+
+void {t.stub}::followTimeToLive(unsigned long timeToLive) {{
+  std::lock_guard<std::recursive_mutex> guard(gBuffers.lock);
+  rmilink::followTimeToLive(*_remoteInterface, timeToLive);
+}}
+
+koString {t.stub}::getChannelAddress() const {{ return _remoteInterface->getAddress(); }}
+
+unsigned long {t.stub}::getChannelTimeToLive() const {{ return _remoteInterface->getTimeToLive(); }}
+
 void {t.stub}::invokeNotifyProc(const koString& name, bool succeeded, void* user) {{
   static_cast<{t.stub}*>(user)->invokeNotify(name, succeeded);
 }}
@@ -391,6 +428,18 @@ void {t.skel}::setRMIProperty(const koObjectPtr<vzRMIProperty>& settings) {{
 const koObjectPtr<vzRMIProperty>& {t.skel}::getRMIProperty() const {{
   return _remoteObject->getProperty();
 }}
+
+void {t.skel}::setEngineLock(const koCriticalSection* lock) {{ _remoteObject->setEngineLock(lock); }}
+
+void {t.skel}::followAddress(const koString& address) {{ rmilink::followAddress(*_remoteObject, address); }}
+
+void {t.skel}::followTimeToLive(unsigned long timeToLive) {{
+  rmilink::followTimeToLive(*_remoteObject, timeToLive);
+}}
+
+koString {t.skel}::getChannelAddress() const {{ return _remoteObject->getAddress(); }}
+
+unsigned long {t.skel}::getChannelTimeToLive() const {{ return _remoteObject->getTimeToLive(); }}
 
 void {t.skel}::invokeProc(const koString& name, vzInvokeData& in, vzInvokeData& out, void* user) {{
   static_cast<{t.skel}*>(user)->invoke(name, in, out);
