@@ -4,7 +4,7 @@
 // once the real traffic is seen, the header before it has been dealt with.
 #include <atomic>
 
-#include "ForgedMessage.h"
+#include "forged_message.h"
 #include "NetnsTest.h"
 #include "TestGroup.h"
 #include "koObjectPtr.h"

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "ForgedMessage.h"
+#include "forged_message.h"
 #include "HeraldaMessage.h"
 #include "HeraldaReceiver.h"
 #include "HeraldaSender.h"
