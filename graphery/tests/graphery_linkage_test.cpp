@@ -4,22 +4,12 @@
 // reach a copy).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace {
+#include "command_lines.h"
 
-// The lines a command prints.
-std::vector<std::string> linesOf(const std::string& command) {
-  std::vector<std::string> lines;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-  if (!pipe) return lines;
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe.get())) lines.emplace_back(line);
-  return lines;
-}
+namespace {
 
 bool anyContains(const std::vector<std::string>& lines, const std::string& text) {
   for (const std::string& line : lines)
@@ -28,7 +18,7 @@ bool anyContains(const std::vector<std::string>& lines, const std::string& text)
 }
 
 TEST(GrapheryLinkage, NeedsNoToolkitOrDisplayLibrary) {
-  const auto needed = linesOf("ldd '" VZ_GRAPHERY "'");
+  const auto needed = commandLines("ldd '" VZ_GRAPHERY "'");
   ASSERT_TRUE(anyContains(needed, "libvz_runtime.so")) << "ldd gave nothing useful";
   for (const char* library : {"libQt", "libX11", "libxcb", "libXext"})
     EXPECT_FALSE(anyContains(needed, library)) << library;
@@ -41,12 +31,12 @@ TEST(GrapheryLinkage, HoldsNoCopyOfThePlatformRuntime) {
       "OleCreatePropertyFrame", "platform::com::setPropertyFrameHandler("};
   for (const char* library : {VZ_KOBASE, VZ_GRAPHERY}) {
     SCOPED_TRACE(library);
-    const auto defined = linesOf(std::string("nm -C --defined-only '") + library + "'");
+    const auto defined = commandLines(std::string("nm -C --defined-only '") + library + "'");
     ASSERT_FALSE(defined.empty()) << "nm gave nothing";
     for (const char* symbol : runtimeSymbols) EXPECT_FALSE(anyContains(defined, symbol)) << symbol;
   }
   // The runtime itself defines them, so the names above would be found.
-  const auto runtime = linesOf("nm -C --defined-only '" VZ_RUNTIME "'");
+  const auto runtime = commandLines("nm -C --defined-only '" VZ_RUNTIME "'");
   for (const char* symbol : runtimeSymbols) EXPECT_TRUE(anyContains(runtime, symbol)) << symbol;
 }
 
