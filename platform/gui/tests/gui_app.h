@@ -27,20 +27,20 @@ inline std::unique_ptr<QApplication> makeApplication() {
   return app;
 }
 
-// A QApplication for each test with both of the GUI layer's handlers
-// installed (the property frame and the message box), as a GUI program starts;
-// the previous message-box handler comes back afterwards.
-class ApplicationTest : public testing::Test {
+// A test with its own application, with both of the GUI layer's handlers
+// installed (the property frame and the message box) as a GUI program has
+// them; the previous message-box handler comes back afterwards.
+class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app = makeApplication();
+    _app = makeApplication();
     _previousBox = platform::gui::installMessageBoxHandler();
   }
   void TearDown() override {
     platform::setMessageBoxHandler(std::move(_previousBox));
-    app.reset();
+    _app.reset();
   }
-  std::unique_ptr<QApplication> app;
+  std::unique_ptr<QApplication> _app;
 
  private:
   platform::MessageBoxHandler _previousBox;

@@ -1,0 +1,43 @@
+// A program's status timer: a window timer whose ticks an engine can pause
+// from any thread. The engine raises "TimerStop" before its graph work and
+// "TimerStart" after it; pause() takes effect before the raising thread
+// goes on (an atomic flag read at the start of every tick), so no status
+// tick starts in between, and the engine never waits for the GUI thread.
+//
+// Threads: pause() and resume() from any thread; the rest on the GUI thread.
+#pragma once
+
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+
+namespace platform::gui {
+
+class StatusTimer {
+ public:
+  explicit StatusTimer(int intervalMs);
+  StatusTimer(const StatusTimer&) = delete;
+  StatusTimer& operator=(const StatusTimer&) = delete;
+
+  void setOnTick(std::function<void()> onTick) { _onTick = std::move(onTick); }
+  // The window timer's own switch (the Parts' Enabled).
+  void setEnabled(bool enabled);
+  bool enabled() const { return _timer.isActive(); }
+  int interval() const { return _timer.interval(); }
+
+  // "TimerStop" / "TimerStart": ticks are skipped while paused.
+  void pause() { _paused.store(true); }
+  void resume() { _paused.store(false); }
+  bool paused() const { return _paused.load(); }
+
+  // One tick as the timer would run it (skipped while paused); true when it ran.
+  bool tick();
+
+ private:
+  QTimer _timer;
+  std::function<void()> _onTick;
+  std::atomic<bool> _paused{false};
+};
+
+}  // namespace platform::gui

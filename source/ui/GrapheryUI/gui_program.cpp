@@ -1,0 +1,105 @@
+#include "gui_program.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+
+#include "property_frame.h"
+#include "qt_message_box.h"
+
+namespace {
+
+// Shows an exception's message; the program then ends.
+void showException(const QString& program, const char* what) {
+  QMessageBox::critical(nullptr, program, QString::fromUtf8(what));
+}
+
+// The application: an exception that escapes an event handler is shown and ends the loop.
+class GuiApplication : public QApplication {
+ public:
+  GuiApplication(int& argc, char** argv, QString program) : QApplication(argc, argv), _program(std::move(program)) {}
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      fail(e.what());
+    } catch (...) {
+      fail("Unknown exception.");
+    }
+    return false;
+  }
+
+ private:
+  void fail(const char* what) {
+    if (_failed) return;
+    _failed = true;
+    showException(_program, what);
+    exit(0);
+  }
+
+  QString _program;
+  bool _failed = false;
+};
+
+// Ends the event loop once the main form has closed (a close it refused
+// leaves it open and the loop running).
+class MainFormWatcher : public QObject {
+ public:
+  explicit MainFormWatcher(QWidget* form) : QObject(form), _form(form) { form->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close)
+      QTimer::singleShot(0, this, [this] {
+        if (!_form->isVisible()) QCoreApplication::quit();
+      });
+    return false;
+  }
+
+ private:
+  QWidget* _form;
+};
+
+}  // namespace
+
+QPoint CenteredPosition(QSize size, QRect desktop) {
+  return desktop.topLeft() + QPoint((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2);
+}
+
+void CenterOnDesktop(QWidget* control) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  control->move(CenteredPosition(control->frameGeometry().size(), screen->geometry()));
+}
+
+int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {
+  // Video windows embed by X11 window id: xcb wherever an X display is.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  GuiApplication app(argc, argv, design.name);
+  app.setApplicationName(design.name);
+  app.setWindowIcon(design.icon);
+  app.setQuitOnLastWindowClosed(false);
+  const platform::MessageBoxHandler previous = platform::gui::installMessageBoxHandler();
+  const platform::com::PropertyFrameHandler previousFrame = platform::gui::installPropertyFrame();
+
+  std::unique_ptr<QWidget> mainForm;
+  try {
+    mainForm = design.createMainForm();
+  } catch (const std::exception& e) {
+    showException(design.name, e.what());
+  }
+  if (mainForm) {
+    new MainFormWatcher(mainForm.get());
+    mainForm->show();
+    app.exec();
+  }
+  mainForm.reset();
+  platform::com::setPropertyFrameHandler(previousFrame);
+  platform::setMessageBoxHandler(previous);
+  return 0;
+}

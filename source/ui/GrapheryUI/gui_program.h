@@ -1,0 +1,47 @@
+// The start of every GUI program and the centring of its windows.
+//
+// A program's main() only says what differs:
+//
+//   int main(int argc, char** argv) {
+//     return RunGuiProgram(argc, argv, {"orrinpanel", QIcon(drawProgramIcon(QColor(0, 96, 160), 'S')), [] {
+//       return TSenderMainForm::create();  // null when OrrinInitialize failed
+//     }});
+//   }
+//
+// RunGuiProgram makes the application (on the xcb platform where an X
+// display is, so video windows embed by window id), installs the Qt
+// message-box handler and property frame for the whole process (boxes and
+// property pages raised inside the engine libraries included), creates the main form, whose constructor
+// creates, centres and binds every other window, shows it and runs the
+// event loop until the main form has closed; then it frees the main form
+// (whose destructor shuts its engine library down). A null main form ends
+// the program at once, before any window shows. An exception that escapes
+// the main form's creation or an event handler is shown in a message box
+// and ends the program. The result is 0 in every case.
+#pragma once
+
+#include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+struct GuiProgramDesign {
+  QString name;  // the program's name: application name, caption of the exception box
+  QIcon icon;    // every window's icon
+  std::function<std::unique_ptr<QWidget>()> createMainForm;
+};
+
+int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design);
+
+// Places `control` in the middle of the desktop (the primary screen); no
+// change without one.
+void CenterOnDesktop(QWidget* control);
+// The top-left corner of a window of `size` centred on `desktop`: half the
+// room on each side, rounded toward zero (negative when the window is larger).
+QPoint CenteredPosition(QSize size, QRect desktop);
