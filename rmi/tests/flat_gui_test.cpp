@@ -8,7 +8,7 @@
 
 namespace {
 
-class FlatGui : public vz_gui_test::ApplicationTest {};
+class FlatGui : public vz_gui_test::AppTest {};
 
 TEST_F(FlatGui, WidgetsShowWhatTheFakeAnswers) {
   flat_fake::reset();
