@@ -1,4 +1,20 @@
-# Shared build helpers.
+# Build helpers: one function per kind of target, so that a folder's
+# CMakeLists says only what is special about its targets.
+#
+#   varzel_library(NAME n [SOURCES ...] [LIBS ...] [PRIVATE_LIBS ...] [INCLUDES ...])
+#   varzel_shared_library(NAME n SOURCES ... [LIBS ...] [PRIVATE_LIBS ...] [INCLUDES ...])
+#   varzel_plugin(NAME n SOURCES ... [LIBS ...] [OUTPUT file])
+#   varzel_testing_library(NAME n [SOURCES ...] [LIBS ...] [EMBED])
+#   varzel_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [MODULES ...] [DEFINES ...]
+#               [INCLUDES ...] [ENV ...] [XVFB])
+#   varzel_benchmark(NAME n SOURCES ... [LIBS ...] [MODULES ...] [PROGRAM])
+#   varzel_fuzz(NAME n SOURCES ... [LIBS ...])
+#   varzel_engine_library, varzel_proxy_library, varzel_gui_program,
+#   varzel_gui_test: the section on engines, proxies and GUI programs below.
+#
+# INCLUDES are folders relative to the calling folder (default: the folder
+# itself for libraries). LIBS are linked PUBLIC for libraries, PRIVATE for
+# programs.
 
 # Warnings are errors in our own code.
 function(varzel_warnings target)
@@ -13,19 +29,115 @@ set(VARZEL_LSAN_ENV "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../tool
 # the suite on one virtual server), else a private one.
 set(VARZEL_XVFB_RUN ${CMAKE_CURRENT_LIST_DIR}/../tools/with-display)
 
-# varzel_test(NAME name LABEL label SOURCES ... [LIBS ...] [ENV ...] [XVFB])
-# A GoogleTest executable whose cases are registered with CTest under LABEL.
-# ENV entries and the leak suppressions reach each case through `env` (the
-# test discovery cannot carry a list of variables). XVFB: the cases need an
-# X display (Qt on xcb) and run one at a time, since they share the pointer.
+# Include folders relative to the calling folder, the folder itself by default.
+function(_varzel_includes target scope)
+  set(dirs ${ARGN})
+  if(NOT dirs)
+    set(dirs .)
+  endif()
+  foreach(dir ${dirs})
+    target_include_directories(${target} ${scope} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endforeach()
+endfunction()
+
+# Plug-in modules a program loads: built before it, their paths given to it as
+# VZ_<NAME>_MODULE (Outflux -> VZ_OUTFLUX_MODULE, vz_media_module -> VZ_MEDIA_MODULE).
+function(_varzel_modules target)
+  foreach(module ${ARGN})
+    add_dependencies(${target} ${module})
+    string(REGEX REPLACE "^vz_|_module$" "" name ${module})
+    string(TOUPPER ${name} name)
+    target_compile_definitions(${target} PRIVATE VZ_${name}_MODULE="$<TARGET_FILE:${module}>")
+  endforeach()
+endfunction()
+
+# A static library (position-independent, linked into shared libraries and
+# plug-ins); without SOURCES, headers only (an INTERFACE library).
+function(varzel_library)
+  cmake_parse_arguments(L "" "NAME" "SOURCES;LIBS;PRIVATE_LIBS;INCLUDES" ${ARGN})
+  if(NOT L_SOURCES)
+    add_library(${L_NAME} INTERFACE)
+    _varzel_includes(${L_NAME} INTERFACE ${L_INCLUDES})
+    target_link_libraries(${L_NAME} INTERFACE ${L_LIBS})
+    return()
+  endif()
+  add_library(${L_NAME} STATIC ${L_SOURCES})
+  _varzel_includes(${L_NAME} PUBLIC ${L_INCLUDES})
+  target_link_libraries(${L_NAME} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  varzel_warnings(${L_NAME})
+endfunction()
+
+# A shared library: only what its own headers export leaves it, nothing of
+# the static libraries it carries.
+function(varzel_shared_library)
+  cmake_parse_arguments(L "" "NAME" "SOURCES;LIBS;PRIVATE_LIBS;INCLUDES" ${ARGN})
+  add_library(${L_NAME} SHARED ${L_SOURCES})
+  _varzel_includes(${L_NAME} PUBLIC ${L_INCLUDES})
+  target_link_libraries(${L_NAME} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  target_link_options(${L_NAME} PRIVATE "LINKER:--exclude-libs,ALL")
+  varzel_warnings(${L_NAME})
+endfunction()
+
+# A plug-in module (NAME.so, or OUTPUT.so): a component server whose four
+# entry points are all that leaves it.
+function(varzel_plugin)
+  cmake_parse_arguments(P "" "NAME;OUTPUT" "SOURCES;LIBS" ${ARGN})
+  add_library(${P_NAME} MODULE ${P_SOURCES})
+  set_target_properties(${P_NAME} PROPERTIES PREFIX "")
+  if(P_OUTPUT)
+    set_target_properties(${P_NAME} PROPERTIES OUTPUT_NAME ${P_OUTPUT})
+  endif()
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
+  target_link_options(${P_NAME} PRIVATE "LINKER:--exclude-libs,ALL")
+  varzel_warnings(${P_NAME})
+endfunction()
+
+# Helpers for tests and benchmarks, kept in the folder's testing/ (its include
+# folder); built only when tests or benchmarks are. Without SOURCES, headers
+# only. EMBED: the sources are compiled into every program that links the
+# library (for code nothing calls: a set-up before main, a sanitizer hook).
+function(varzel_testing_library)
+  cmake_parse_arguments(T "EMBED" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT VARZEL_TESTS AND NOT VARZEL_BENCHMARKS)
+    return()
+  endif()
+  list(TRANSFORM T_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  if(NOT T_SOURCES OR T_EMBED)
+    add_library(${T_NAME} INTERFACE)
+    target_sources(${T_NAME} INTERFACE ${T_SOURCES})
+    target_include_directories(${T_NAME} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/testing)
+    target_link_libraries(${T_NAME} INTERFACE ${T_LIBS})
+    return()
+  endif()
+  add_library(${T_NAME} STATIC ${T_SOURCES})
+  target_include_directories(${T_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing)
+  target_link_libraries(${T_NAME} PUBLIC ${T_LIBS})
+  varzel_warnings(${T_NAME})
+endfunction()
+
+# A GoogleTest executable whose cases are registered with CTest under LABEL
+# (default: the folder's name in lower case); VZ_TEST_OUTPUT_DIR names its build folder,
+# where it may leave screenshots and files. ENV entries and the leak suppressions reach
+# each case through `env` (the test discovery cannot carry a list of
+# variables). XVFB: the cases need an X display (Qt on xcb) and run one at a
+# time, since they share the pointer.
 function(varzel_test)
-  cmake_parse_arguments(T "XVFB" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME;LABEL" "SOURCES;LIBS;ENV;MODULES;DEFINES;INCLUDES" ${ARGN})
   if(NOT VARZEL_TESTS)
     return()
+  endif()
+  if(NOT T_LABEL)
+    get_filename_component(T_LABEL ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    string(TOLOWER ${T_LABEL} T_LABEL)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   varzel_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${T_NAME} PRIVATE VZ_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}" ${T_DEFINES})
+  if(T_INCLUDES)
+    _varzel_includes(${T_NAME} PRIVATE ${T_INCLUDES})
+  endif()
+  _varzel_modules(${T_NAME} ${T_MODULES})
   set(launcher env ${VARZEL_LSAN_ENV} ${T_ENV})
   set(extra)
   if(T_XVFB)
@@ -38,15 +150,31 @@ function(varzel_test)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# varzel_benchmark(NAME name SOURCES ... [LIBS ...])
+# A Google Benchmark program, or with PROGRAM one that prints its own figures.
 function(varzel_benchmark)
-  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "PROGRAM" "NAME" "SOURCES;LIBS;MODULES" ${ARGN})
   if(NOT VARZEL_BENCHMARKS)
     return()
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   varzel_warnings(${B_NAME})
-  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  if(NOT B_PROGRAM)
+    target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark)
+  endif()
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} Threads::Threads)
+  _varzel_modules(${B_NAME} ${B_MODULES})
+endfunction()
+
+# A libFuzzer target (built with VARZEL_FUZZERS; tools/fuzz runs every *_fuzz).
+function(varzel_fuzz)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT VARZEL_FUZZERS)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  varzel_warnings(${F_NAME})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 # --- Engine libraries, proxy libraries and GUI programs --------------------
@@ -54,7 +182,7 @@ endfunction()
 #   varzel_engine_library(NAME n FLAT prefix SOURCES ... [LIBS ...])
 #   varzel_proxy_library(NAME n FLAT prefix SOURCES ... [LIBS ...])
 #   varzel_gui_program(NAME n LIBRARY flat-library SOURCES ... [LIBS ...])
-#   varzel_gui_test(NAME n FLAT prefix [PROXY] [XVFB] LABEL l SOURCES ... [LIBS ...])
+#   varzel_gui_test(NAME n FLAT prefix [PROXY] [XVFB] [LABEL l] SOURCES ... [LIBS ...])
 #
 # An engine or proxy library is a shared library whose flat C interface (the
 # header <prefix>_flat.h that rmi/ generates from the operation table) is all
@@ -111,12 +239,15 @@ function(varzel_gui_test)
   endif()
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
   string(TOLOWER ${T_FLAT} flat)
-  set(display ENV QT_QPA_PLATFORM=offscreen)
+  set(options ENV QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=disabled:)
   if(T_XVFB)
-    set(display XVFB)
+    set(options XVFB ENV DBUS_SESSION_BUS_ADDRESS=disabled:)
   endif()
-  varzel_test(NAME ${T_NAME} LABEL ${T_LABEL} SOURCES ${T_SOURCES}
-    LIBS ${flat}_flat_fake vz_gui_testing Qt6::Widgets Qt6::Test ${T_LIBS} ${display})
+  if(T_LABEL)
+    list(APPEND options LABEL ${T_LABEL})
+  endif()
+  varzel_test(NAME ${T_NAME} SOURCES ${T_SOURCES}
+    LIBS ${flat}_flat_fake vz_gui_testing Qt6::Widgets Qt6::Test ${T_LIBS} ${options})
   set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   if(T_PROXY)
     string(TOUPPER ${T_FLAT} upper)

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "FlockitExport.h"
+#include "flockit_export.h"
 #include "koString.h"
 
 class FLOCKIT_API vzInvokeData {

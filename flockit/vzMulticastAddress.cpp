@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vzRandom.h"
+#include "random_draw.h"
 
 namespace {
 

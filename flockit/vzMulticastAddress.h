@@ -1,7 +1,7 @@
 // vzMulticastAddress: draws a random multicast group address as text.
 #pragma once
 
-#include "FlockitExport.h"
+#include "flockit_export.h"
 #include "koString.h"
 
 class FLOCKIT_API vzMulticastAddress {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "vzAddressText.h"
-#include "vzTickCount.h"
+#include "zeaddresstext.h"
+#include "tick_count.h"
 #include "zemessagereceiver.h"
 #include "zenetwork.h"
 

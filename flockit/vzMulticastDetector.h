@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "FlockitExport.h"
+#include "flockit_export.h"
 #include "koObject.h"
 #include "koString.h"
 

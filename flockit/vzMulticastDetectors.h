@@ -4,7 +4,7 @@
 // Threading: called from the owner's controlling thread only.
 #pragma once
 
-#include "FlockitExport.h"
+#include "flockit_export.h"
 #include "koHash.h"
 #include "koObject.h"
 #include "koObjectPtr.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "FlockitExport.h"
+#include "flockit_export.h"
 #include "koObject.h"
 #include "koString.h"
 

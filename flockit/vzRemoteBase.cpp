@@ -6,8 +6,8 @@
 
 #include "koCriticalSection.h"
 #include "koThread.h"
-#include "vzAddressText.h"
-#include "vzRemoteMessage.h"
+#include "zeaddresstext.h"
+#include "remote_message.h"
 #include "zemessagereceiver.h"
 #include "zemessagesender.h"
 #include "zenetwork.h"

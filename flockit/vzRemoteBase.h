@@ -22,7 +22,7 @@
 #include <memory>
 #include <mutex>
 
-#include "FlockitExport.h"
+#include "flockit_export.h"
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "vzRMIProperty.h"

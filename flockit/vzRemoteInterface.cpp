@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "vzRandom.h"
-#include "vzRemoteMessage.h"
+#include "random_draw.h"
+#include "remote_message.h"
 #include "zemessagesender.h"
 #include "zeoutputbytestream.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "FlockitExport.h"
+#include "flockit_export.h"
 #include "koString.h"
 #include "vzInvokeData.h"
 #include "vzRemoteBase.h"

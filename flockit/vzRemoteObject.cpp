@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "vzRemoteMessage.h"
+#include "remote_message.h"
 #include "zemessagesender.h"
 #include "zeoutputbytestream.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "FlockitExport.h"
+#include "flockit_export.h"
 #include "koString.h"
 #include "vzInvokeData.h"
 #include "vzRemoteBase.h"

@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "koThread.h"
-#include "vzAddressText.h"
-#include "vzRandom.h"
-#include "vzTickCount.h"
+#include "zeaddresstext.h"
+#include "random_draw.h"
+#include "tick_count.h"
+#include "zebyteorder.h"
 #include "zemessagereceiver.h"
 #include "zemessagesender.h"
 #include "zenetwork.h"
@@ -20,10 +21,6 @@ namespace {
 thread_local const vzValueMediator* tReceiving = nullptr;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-void putLE(unsigned char* at, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 // Holds the mediator's lock for a scope.
 class Locked {
@@ -77,11 +74,11 @@ void vzValueMediator::buildIdentity() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::memset(_identity, 0, sizeof _identity);
-  putLE(_identity + 0, static_cast<uint32_t>(now.tv_sec), 4);
-  putLE(_identity + 4, static_cast<uint32_t>(now.tv_nsec / 1000000), 2);
-  putLE(_identity + 6, static_cast<uint32_t>(getpid()), 4);
-  putLE(_identity + 10, zeNetwork::getLocalAddress().hash(), 4);
-  putLE(_identity + 14, vzRandomBits(), 4);
+  ze::putLE32(_identity + 0, static_cast<uint32_t>(now.tv_sec));
+  ze::putLE16(_identity + 4, static_cast<uint16_t>(now.tv_nsec / 1000000));
+  ze::putLE32(_identity + 6, static_cast<uint32_t>(getpid()));
+  ze::putLE32(_identity + 10, zeNetwork::getLocalAddress().hash());
+  ze::putLE32(_identity + 14, vzRandomBits());
 }
 
 bool vzValueMediator::open() {
@@ -226,7 +223,7 @@ int vzValueMediator::getFreeValue(int minimum, int maximum) {
 void vzValueMediator::send() {
   unsigned char message[MessageSize];
   std::memcpy(message, _identity, sizeof _identity);
-  putLE(message + 32, static_cast<uint32_t>(_value.load()), 4);
+  ze::putLE32(message + 32, static_cast<uint32_t>(_value.load()));
   _sender->send(reinterpret_cast<const char*>(message), MessageSize);
 }
 
@@ -289,8 +286,7 @@ void vzValueMediator::receiveProc(char* data, uint32_t length, void* user) {
 void vzValueMediator::receive(char* data, unsigned length) {
   if (data == nullptr || length != MessageSize) return;
   if (std::memcmp(data, _identity, sizeof _identity) == 0) return;
-  const auto* p = reinterpret_cast<const unsigned char*>(data + 32);
-  const int value = static_cast<int>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+  const int value = static_cast<int>(ze::getLE32(data + 32));
   if (value == _value && _procedure != nullptr) _procedure(SameValueEvent, nullptr, _user);
 
   Locked locked(_lock);

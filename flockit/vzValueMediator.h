@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "FlockitExport.h"
+#include "flockit_export.h"
 #include "koCriticalSection.h"
 #include "koObject.h"
 #include "koString.h"

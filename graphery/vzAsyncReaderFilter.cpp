@@ -1,6 +1,6 @@
 #include "vzAsyncReaderFilter.h"
 
-#include "src/vzComHelpers.h"
+#include "src/com_helpers.h"
 
 namespace {
 constexpr CLSID CLSID_AsyncReader = platform::com::guid("{E436EBB5-524F-11CE-9F53-0020AF0BA770}");

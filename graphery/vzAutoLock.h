@@ -1,7 +1,7 @@
 // Holds a koCriticalSection for the lifetime of the object.
 #pragma once
 
-#include "GrapheryExport.h"
+#include "graphery_export.h"
 #include "koCriticalSection.h"
 
 class GRAPHERY_API vzAutoLock {

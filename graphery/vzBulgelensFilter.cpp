@@ -1,7 +1,7 @@
 #include "vzBulgelensFilter.h"
 
-#include "ivz_bulgelens.h"
-#include "src/vzComHelpers.h"
+#include "IvzBulgelens.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

@@ -1,6 +1,6 @@
 #include "vzCaptureFilter.h"
 
-#include "src/vzComHelpers.h"
+#include "src/com_helpers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ivz_cursorpin.h"
-#include "src/vzComHelpers.h"
+#include "IvzCursorpin.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

@@ -1,7 +1,7 @@
 #include "vzDigitalClockFilter.h"
 
-#include "ivz_digital_clock.h"
-#include "src/vzComHelpers.h"
+#include "IvzDigitalClock.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

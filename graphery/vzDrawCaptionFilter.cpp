@@ -1,7 +1,7 @@
 #include "vzDrawCaptionFilter.h"
 
-#include "ivz_draw_caption.h"
-#include "src/vzComHelpers.h"
+#include "IvzDrawCaption.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

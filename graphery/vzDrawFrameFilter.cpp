@@ -1,7 +1,7 @@
 #include "vzDrawFrameFilter.h"
 
-#include "ivz_draw_frame.h"
-#include "src/vzComHelpers.h"
+#include "IvzDrawFrame.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

@@ -1,6 +1,6 @@
 #include "vzFilter.h"
 
-#include "src/vzComHelpers.h"
+#include "src/com_helpers.h"
 
 using graphery::safeRelease;
 

@@ -6,7 +6,7 @@
 // and has started COM on its thread.
 #pragma once
 
-#include "GrapheryExport.h"
+#include "graphery_export.h"
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "koString.h"

@@ -1,7 +1,7 @@
 #include "vzFilterEnumerator.h"
 
 #include "media_classes.h"
-#include "src/vzComHelpers.h"
+#include "src/com_helpers.h"
 #include "vzAudioRenderFilter.h"
 #include "vzCaptureFilter.h"
 #include "vzEncoderFilter.h"

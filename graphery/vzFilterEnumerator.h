@@ -6,7 +6,7 @@
 // Threads: used by one thread, which has started COM.
 #pragma once
 
-#include "GrapheryExport.h"
+#include "graphery_export.h"
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "vzFilter.h"

@@ -8,7 +8,7 @@
 
 #include "koThread.h"
 #include "media_classes.h"
-#include "src/vzComHelpers.h"
+#include "src/com_helpers.h"
 
 using graphery::safeRelease;
 

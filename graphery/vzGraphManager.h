@@ -17,7 +17,7 @@
 
 #include <atomic>
 
-#include "GrapheryExport.h"
+#include "graphery_export.h"
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "types.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ivzinflux.h"
-#include "src/vzComHelpers.h"
+#include "IvzInflux.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

@@ -1,7 +1,7 @@
 #include "vzLayerblendFilter.h"
 
-#include "ivz_layerblend.h"
-#include "src/vzComHelpers.h"
+#include "IvzLayerblend.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

@@ -1,7 +1,7 @@
 #include "vzLoudmeterFilter.h"
 
-#include "ivz_loudmeter.h"
-#include "src/vzComHelpers.h"
+#include "IvzLoudmeter.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

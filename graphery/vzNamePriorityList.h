@@ -5,7 +5,7 @@
 // Threads: none of its own; the owner uses a list on one thread.
 #pragma once
 
-#include "GrapheryExport.h"
+#include "graphery_export.h"
 #include "koArray.h"
 #include "koHash.h"
 #include "koObject.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ivzoutflux.h"
-#include "src/vzComHelpers.h"
+#include "IvzOutflux.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

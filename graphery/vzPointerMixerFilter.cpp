@@ -1,7 +1,7 @@
 #include "vzPointerMixerFilter.h"
 
-#include "ivz_pointer_mixer.h"
-#include "src/vzComHelpers.h"
+#include "IvzPointerMixer.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

@@ -1,7 +1,7 @@
 #include "vzReshaperFilter.h"
 
-#include "ivz_reshaper.h"
-#include "src/vzComHelpers.h"
+#include "IvzReshaper.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

@@ -1,7 +1,7 @@
 #include "vzSoundmergeFilter.h"
 
-#include "ivz_soundmerge.h"
-#include "src/vzComHelpers.h"
+#include "IvzSoundmerge.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

@@ -1,7 +1,7 @@
 #include "vzSourceFilter.h"
 
 #include "property_page.h"
-#include "src/vzComHelpers.h"
+#include "src/com_helpers.h"
 
 namespace {
 const koString& sourcePageName() {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "ivz_still_picture.h"
-#include "src/vzComHelpers.h"
+#include "IvzStillPicture.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

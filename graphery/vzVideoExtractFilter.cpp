@@ -1,7 +1,7 @@
 #include "vzVideoExtractFilter.h"
 
-#include "ivz_video_extract.h"
-#include "src/vzComHelpers.h"
+#include "IvzVideoExtract.h"
+#include "src/com_helpers.h"
 
 using graphery::ask;
 using graphery::tell;

@@ -1,6 +1,6 @@
 #include "vzVideoRenderFilter.h"
 
-#include "src/vzComHelpers.h"
+#include "src/com_helpers.h"
 
 namespace {
 constexpr CLSID CLSID_VideoRendererDefault = platform::com::guid("{6BC1CFFA-8FC1-4261-AC22-CFB4CC38DB50}");

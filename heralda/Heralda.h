@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "HeraldaExport.h"
+#include "heralda_export.h"
 #include "koString.h"
 
 // The fields in wire order. The two switches keep the byte as received (0 or 1 from

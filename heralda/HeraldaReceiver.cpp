@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "HeraldaMessage.h"
-#include "HeraldaText.h"
+#include "zeaddresstext.h"
 #include "koThread.h"
 #include "zemessagereceiver.h"
 #include "zenetwork.h"

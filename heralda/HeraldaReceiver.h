@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "Heralda.h"
-#include "HeraldaExport.h"
+#include "heralda_export.h"
 #include "koObject.h"
 #include "koString.h"
 

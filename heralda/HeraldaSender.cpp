@@ -1,7 +1,7 @@
 #include "HeraldaSender.h"
 
 #include "HeraldaMessage.h"
-#include "HeraldaText.h"
+#include "zeaddresstext.h"
 #include "zemessagesender.h"
 #include "zenetwork.h"
 #include "zeoutputbytestream.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "Heralda.h"
-#include "HeraldaExport.h"
+#include "heralda_export.h"
 #include "koObject.h"
 #include "koString.h"
 

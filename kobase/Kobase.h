@@ -1,7 +1,7 @@
 // Start and stop of the core library, called by every engine and proxy library.
 #pragma once
 
-#include "koExport.h"
+#include "kobase_export.h"
 
 class KO_API Kobase {
  public:

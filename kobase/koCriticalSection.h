@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "koExport.h"
+#include "kobase_export.h"
 
 class KO_API koCriticalSection {
  public:

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "koArray.h"
-#include "koExport.h"
+#include "kobase_export.h"
 #include "koString.h"
 
 class KO_API koFile {

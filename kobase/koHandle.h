@@ -2,7 +2,7 @@
 // Any value but InvalidHandle counts as held (0 included).
 #pragma once
 
-#include "koExport.h"
+#include "kobase_export.h"
 
 class KO_API koHandle {
  public:

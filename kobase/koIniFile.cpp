@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "koNotify.h"
-#include "src/koText.h"
+#include "src/text_helpers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // "<file>.lock", so writers in several processes do not lose each other's keys.
 #pragma once
 
-#include "koExport.h"
+#include "kobase_export.h"
 #include "koString.h"
 
 class KO_API koIniFile {

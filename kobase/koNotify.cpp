@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "src/koText.h"
+#include "src/text_helpers.h"
 
 namespace {
 

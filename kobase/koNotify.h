@@ -3,7 +3,7 @@
 // the system log (LOG_DEBUG, under the program's name; the default).
 #pragma once
 
-#include "koExport.h"
+#include "kobase_export.h"
 #include "koString.h"
 
 class KO_API koNotify {

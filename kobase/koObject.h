@@ -8,7 +8,7 @@
 #include <atomic>
 #include <typeinfo>
 
-#include "koExport.h"
+#include "kobase_export.h"
 
 class KO_API koObject {
  protected:

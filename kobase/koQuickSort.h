@@ -3,7 +3,7 @@
 // ranges, heap sort once the depth budget is spent). Not stable.
 #pragma once
 
-#include "koExport.h"
+#include "kobase_export.h"
 
 class KO_API koQuickSort {
  public:

@@ -5,7 +5,7 @@
 // (readers) or false.
 #pragma once
 
-#include "koExport.h"
+#include "kobase_export.h"
 #include "koString.h"
 
 class KO_API koRegistry {

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "src/koText.h"
+#include "src/text_helpers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "koExport.h"
+#include "kobase_export.h"
 
 class KO_API koString {
  public:

@@ -5,13 +5,13 @@
 #include <atomic>
 
 #include "forged_message.h"
-#include "NetnsTest.h"
-#include "TestGroup.h"
 #include "koObjectPtr.h"
 #include "largest_allocation.h"
+#include "netns_test.h"
+#include "remote_message.h"
+#include "test_group.h"
 #include "vzMulticastDetector.h"
 #include "vzRemoteInterface.h"
-#include "vzRemoteMessage.h"
 #include "vzRemoteObject.h"
 #include "vzValueMediator.h"
 #include "zemessagereceiver.h"

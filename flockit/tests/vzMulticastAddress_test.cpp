@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vzMulticastAddress.h"
-#include "vzRandom.h"
+#include "random_draw.h"
 
 namespace {
 

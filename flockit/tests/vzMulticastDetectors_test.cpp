@@ -1,6 +1,6 @@
 // Multicast detectors seeing the traffic of another end in the namespace.
-#include "NetnsTest.h"
-#include "TestGroup.h"
+#include "netns_test.h"
+#include "test_group.h"
 #include "koObjectPtr.h"
 #include "vzMulticastDetectors.h"
 #include "vzRemoteInterface.h"

@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "NetnsTest.h"
-#include "TestGroup.h"
+#include "netns_test.h"
+#include "test_group.h"
 #include "koObjectPtr.h"
 #include "vzValueMediator.h"
 #include "zemessagesender.h"

@@ -9,10 +9,10 @@
 #include "HeraldaMessage.h"
 #include "HeraldaReceiver.h"
 #include "HeraldaSender.h"
-#include "NetnsTest.h"
-#include "TestGroup.h"
 #include "koObjectPtr.h"
 #include "largest_allocation.h"
+#include "netns_test.h"
+#include "test_group.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "koByteSwap.h"
 #include "koNotify.h"
-#include "koTempDir.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 

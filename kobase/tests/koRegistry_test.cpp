@@ -1,5 +1,5 @@
 #include "koRegistry.h"
-#include "koTempDir.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 

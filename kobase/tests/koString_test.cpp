@@ -1,5 +1,5 @@
 #include "koString.h"
-#include "koTempDir.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 

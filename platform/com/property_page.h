@@ -3,7 +3,12 @@
 // window the frame passes to Activate.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+
 #include "unknown.h"
+
+void* CoTaskMemAlloc(std::size_t size);
 
 inline constexpr IID IID_ISpecifyPropertyPages = platform::com::guid("{3FAB8586-B3D3-4972-B452-9ACDE1023FC0}");
 inline constexpr IID IID_IPropertyPage = platform::com::guid("{F7463CB2-07AF-45FF-B596-96541CB42BE1}");
@@ -47,6 +52,23 @@ class ISpecifyPropertyPages : public IUnknown {
  protected:
   ~ISpecifyPropertyPages() = default;
 };
+
+namespace platform::com {
+
+// The answer of ISpecifyPropertyPages::GetPages: the page ids in order, or
+// an empty list (no array) when there are none.
+inline HRESULT pageList(CAUUID* pages, std::initializer_list<CLSID> ids) {
+  if (pages == nullptr) return E_POINTER;
+  pages->cElems = 0;
+  pages->pElems = nullptr;
+  if (ids.size() == 0) return S_OK;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(ids.size() * sizeof(GUID)));
+  if (pages->pElems == nullptr) return E_OUTOFMEMORY;
+  for (const CLSID& id : ids) pages->pElems[pages->cElems++] = id;
+  return S_OK;
+}
+
+}  // namespace platform::com
 
 class IPropertyPageSite : public IUnknown {
  public:

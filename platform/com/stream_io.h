@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -59,5 +60,45 @@ HRESULT writeLE(IStream* stream, T value) {
 // A GUID in its 16-byte form.
 HRESULT readGuid(IStream* stream, GUID* value);
 HRESULT writeGuid(IStream* stream, const GUID& value);
+
+// Saved fields in a fixed order, each little-endian and of fixed width, as a
+// filter writes and reads its settings. The first failure sticks: later
+// fields are skipped and result() gives it.
+class FieldStream {
+ public:
+  explicit FieldStream(IStream* stream) : _stream(stream) {}
+
+  template <StreamField T>
+  FieldStream& put(T value) {
+    if (SUCCEEDED(_hr)) _hr = writeLE(_stream, value);
+    return *this;
+  }
+  template <StreamField T>
+  FieldStream& get(T* value) {
+    if (SUCCEEDED(_hr)) _hr = readLE(_stream, value);
+    return *this;
+  }
+  FieldStream& putBytes(const void* data, ULONG size) {
+    if (SUCCEEDED(_hr) && size > 0) _hr = writeBytes(_stream, data, size);
+    return *this;
+  }
+  FieldStream& getBytes(void* data, ULONG size) {
+    if (SUCCEEDED(_hr) && size > 0) _hr = readBytes(_stream, data, size);
+    return *this;
+  }
+  // A length or count field: more than `limit` fails with E_FAIL (saved
+  // settings are outside input).
+  FieldStream& getLength(std::uint32_t* value, std::uint32_t limit) {
+    get(value);
+    if (SUCCEEDED(_hr) && *value > limit) _hr = E_FAIL;
+    return *this;
+  }
+
+  HRESULT result() const { return _hr; }
+
+ private:
+  IStream* _stream;
+  HRESULT _hr = S_OK;
+};
 
 }  // namespace platform::com

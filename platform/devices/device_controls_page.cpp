@@ -11,17 +11,7 @@
 
 namespace platform::devices {
 
-HRESULT deviceControlsPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-  if (pages->pElems == nullptr) {
-    pages->cElems = 0;
-    return E_OUTOFMEMORY;
-  }
-  pages->cElems = 1;
-  pages->pElems[0] = CLSID_DeviceControlsPage;
-  return S_OK;
-}
+HRESULT deviceControlsPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_DeviceControlsPage}); }
 
 CDeviceControlsPage::CDeviceControlsPage(HRESULT*)
     : CBasePropertyPage("device controls page", nullptr, "Device", SIZE{360, 280}) {}

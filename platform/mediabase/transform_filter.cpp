@@ -205,7 +205,7 @@ HRESULT CTransformFilter::FindPin(LPCWSTR id, IPin** pin) {
   CBasePin* found = nullptr;
   if (wanted == u"In") found = GetPin(0);
   else if (wanted == u"Out") found = GetPin(1);
-  else return VFW_E_NOT_FOUND;
+  else return CBaseFilter::FindPin(id, pin);
   if (found == nullptr) return E_OUTOFMEMORY;
   return GetInterface(static_cast<IPin*>(found), reinterpret_cast<void**>(pin));
 }

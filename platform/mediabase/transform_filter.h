@@ -94,6 +94,8 @@ class CTransformFilter : public CBaseFilter {
 
   int GetPinCount() override { return 2; }
   CBasePin* GetPin(int n) override;
+  // "In" and "Out" (made on demand), else any further pin of a filter that
+  // adds pins, by its QueryId; a filter with other ids need not override.
   HRESULT FindPin(LPCWSTR id, IPin** pin) override;
   HRESULT Stop() override;
   HRESULT Pause() override;

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "zebyteorder.h"
+
 namespace platform::text {
 namespace {
 
@@ -14,18 +16,17 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kRgb = 0;
 constexpr std::uint32_t kBitFields = 3;
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t u32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
+std::uint16_t u16(const std::uint8_t* p) { return ze::getLE16(p); }
+std::uint32_t u32(const std::uint8_t* p) { return ze::getLE32(p); }
 std::int32_t i32(const std::uint8_t* p) { return static_cast<std::int32_t>(u32(p)); }
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  out.resize(out.size() + 2);
+  ze::putLE16(&out[out.size() - 2], v);
 }
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  out.resize(out.size() + 4);
+  ze::putLE32(&out[out.size() - 4], v);
 }
 
 std::optional<Bitmap> fail(std::string* error, std::string message) {

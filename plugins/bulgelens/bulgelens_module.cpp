@@ -1,5 +1,5 @@
 // The Bulgelens plug-in module: the non-linear zoom and its property page.
-#include "bulgelens_filter.h"
+#include "CBulgelensFilter.h"
 #include "bulgelens_prop.h"
 #include "media_types.h"
 #include "module.h"

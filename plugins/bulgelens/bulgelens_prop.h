@@ -4,7 +4,7 @@
 #pragma once
 
 #include "filter_property_page.h"
-#include "ivz_bulgelens.h"
+#include "IvzBulgelens.h"
 
 struct BulgelensPageValues {
   int outputCode = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "oval_table.h"
+#include "OvalTable.h"
 
 namespace bulgelens {
 

@@ -1,10 +1,10 @@
 // The plug-in module: the filter, its three property pages, and the filter's
 // registration entry.
 #include "class_registry.h"
-#include "cursorpin_basic_page.h"
-#include "cursorpin_ext_page.h"
-#include "cursorpin_filter.h"
-#include "cursorpin_user_data_page.h"
+#include "CCursorpinBasicPage.h"
+#include "CCursorpinExtPage.h"
+#include "CCursorpinFilter.h"
+#include "CCursorpinUserDataPage.h"
 #include "filter_factory.h"
 #include "module.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "input_system.h"
-#include "mouse_device.h"
-#include "mouse_device_list.h"
+#include "InputSystem.h"
+#include "MouseDevice.h"
+#include "MouseDeviceList.h"
 #include "pointer_pixels.h"
 #include "stream_io.h"
 
@@ -306,31 +306,16 @@ HRESULT CursorpinSampler::setUserData(const std::uint8_t* data, std::uint32_t le
 
 namespace {
 
-using platform::com::readBytes;
-using platform::com::readLE;
-using platform::com::writeBytes;
-using platform::com::writeLE;
+using platform::com::FieldStream;
 
-// Runs each step while the previous ones succeeded; gives the first failure.
-template <class... Steps>
-HRESULT inOrder(Steps&&... steps) {
-  HRESULT hr = S_OK;
-  ((hr = SUCCEEDED(hr) ? steps() : hr), ...);
-  return hr;
+FieldStream& writePhrase(FieldStream& out, const PhraseItem& p) {
+  return out.putBytes(p.text, PhraseItem::kTextSize).put(p.showButton).put(p.shape).putBytes(p.color, 3);
 }
 
-HRESULT writePhrase(IStream* s, const PhraseItem& p) {
-  return inOrder([&] { return writeBytes(s, p.text, PhraseItem::kTextSize); },
-                 [&] { return writeLE(s, p.showButton); }, [&] { return writeLE(s, p.shape); },
-                 [&] { return writeBytes(s, p.color, 3); });
-}
-
-HRESULT readPhrase(IStream* s, PhraseItem* p) {
-  const HRESULT hr = inOrder([&] { return readBytes(s, p->text, PhraseItem::kTextSize); },
-                             [&] { return readLE(s, &p->showButton); }, [&] { return readLE(s, &p->shape); },
-                             [&] { return readBytes(s, p->color, 3); });
+FieldStream& readPhrase(FieldStream& in, PhraseItem* p) {
+  in.getBytes(p->text, PhraseItem::kTextSize).get(&p->showButton).get(&p->shape).getBytes(p->color, 3);
   p->text[PhraseItem::kTextSize - 1] = '\0';  // a text without its zero byte keeps 127 characters
-  return hr;
+  return in;
 }
 
 }  // namespace
@@ -338,46 +323,31 @@ HRESULT readPhrase(IStream* s, PhraseItem* p) {
 HRESULT CursorpinSampler::WriteToStream(IStream* stream) {
   const Lock lock(_lock);
   const Settings& s = _settings;
-  HRESULT hr = inOrder(
-      [&] { return writeLE(stream, s.period); }, [&] { return writeLE(stream, s.shape); },
-      [&] { return writeBytes(stream, s.color, 3); }, [&] { return writeLE(stream, s.originX); },
-      [&] { return writeLE(stream, s.originY); }, [&] { return writeLE(stream, s.sizeW); },
-      [&] { return writeLE(stream, s.sizeH); }, [&] { return writeLE(stream, s.drawLocusOn); },
-      [&] { return writeLE(stream, s.showPhraseOn); }, [&] { return writeLE(stream, s.locusDrawButton); },
-      [&] { return writeLE(stream, s.locusEraseButton); }, [&] { return writeLE(stream, s.locusDrawShape); },
-      [&] { return writeBytes(stream, s.locusDrawColor, 3); }, [&] { return writeLE(stream, s.locusEdgingOn); },
-      [&] { return writeLE(stream, s.locusBrokenLineOn); }, [&] { return writeLE(stream, s.locusWidth); },
-      [&] { return writeLE(stream, _phrases.getSize()); });
-  for (std::uint32_t i = 0; SUCCEEDED(hr) && i < _phrases.getSize(); ++i) hr = writePhrase(stream, _phrases[i]);
-  return inOrder([&] { return hr; }, [&] { return writeLE(stream, s.userDataLength); },
-                 [&] { return writeBytes(stream, s.userData, s.userDataLength); });
+  FieldStream out(stream);
+  out.put(s.period).put(s.shape).putBytes(s.color, 3).put(s.originX).put(s.originY).put(s.sizeW).put(s.sizeH);
+  out.put(s.drawLocusOn).put(s.showPhraseOn).put(s.locusDrawButton).put(s.locusEraseButton).put(s.locusDrawShape);
+  out.putBytes(s.locusDrawColor, 3).put(s.locusEdgingOn).put(s.locusBrokenLineOn).put(s.locusWidth);
+  out.put(_phrases.getSize());
+  for (std::uint32_t i = 0; i < _phrases.getSize(); ++i) writePhrase(out, _phrases[i]);
+  return out.put(s.userDataLength).putBytes(s.userData, s.userDataLength).result();
 }
 
 HRESULT CursorpinSampler::ReadFromStream(IStream* stream) {
   Settings s;
   std::uint32_t count = 0;
-  HRESULT hr = inOrder(
-      [&] { return readLE(stream, &s.period); }, [&] { return readLE(stream, &s.shape); },
-      [&] { return readBytes(stream, s.color, 3); }, [&] { return readLE(stream, &s.originX); },
-      [&] { return readLE(stream, &s.originY); }, [&] { return readLE(stream, &s.sizeW); },
-      [&] { return readLE(stream, &s.sizeH); }, [&] { return readLE(stream, &s.drawLocusOn); },
-      [&] { return readLE(stream, &s.showPhraseOn); }, [&] { return readLE(stream, &s.locusDrawButton); },
-      [&] { return readLE(stream, &s.locusEraseButton); }, [&] { return readLE(stream, &s.locusDrawShape); },
-      [&] { return readBytes(stream, s.locusDrawColor, 3); }, [&] { return readLE(stream, &s.locusEdgingOn); },
-      [&] { return readLE(stream, &s.locusBrokenLineOn); }, [&] { return readLE(stream, &s.locusWidth); },
-      [&] { return readLE(stream, &count); });
-  if (FAILED(hr)) return hr;
-  if (count > kMaxPhrases) return E_FAIL;
+  FieldStream in(stream);
+  in.get(&s.period).get(&s.shape).getBytes(s.color, 3).get(&s.originX).get(&s.originY).get(&s.sizeW).get(&s.sizeH);
+  in.get(&s.drawLocusOn).get(&s.showPhraseOn).get(&s.locusDrawButton).get(&s.locusEraseButton);
+  in.get(&s.locusDrawShape).getBytes(s.locusDrawColor, 3).get(&s.locusEdgingOn).get(&s.locusBrokenLineOn);
+  in.get(&s.locusWidth).getLength(&count, kMaxPhrases);
+  if (FAILED(in.result())) return in.result();
   // Read into a fresh list, so a stream that ends early changes nothing.
   zeArray<PhraseItem> phrases;
   phrases.setGrowBy(kPhraseGrowBy);
   phrases.setSize(count);
-  for (std::uint32_t i = 0; SUCCEEDED(hr) && i < count; ++i) hr = readPhrase(stream, &phrases[i]);
-  hr = inOrder([&] { return hr; }, [&] { return readLE(stream, &s.userDataLength); });
-  if (FAILED(hr)) return hr;
-  if (s.userDataLength > PointerRecord::kUserDataSize) return E_FAIL;
-  hr = readBytes(stream, s.userData, s.userDataLength);
-  if (FAILED(hr)) return hr;
+  for (std::uint32_t i = 0; i < count; ++i) readPhrase(in, &phrases[i]);
+  in.getLength(&s.userDataLength, PointerRecord::kUserDataSize).getBytes(s.userData, s.userDataLength);
+  if (FAILED(in.result())) return in.result();
 
   s.period = std::clamp(s.period, kMinPeriod, kMaxPeriod);
   s.locusWidth = std::min(s.locusWidth, kMaxLocusWidth);

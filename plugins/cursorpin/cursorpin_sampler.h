@@ -12,10 +12,10 @@
 #include <memory>
 #include <mutex>
 
-#include "ivz_cursorpin.h"
+#include "IvzCursorpin.h"
 #include "persist_stream_base.h"
-#include "phrase_item.h"
-#include "pointer_record.h"
+#include "PhraseItem.h"
+#include "PointerRecord.h"
 #include "zearray.h"
 
 class MouseDevice;

@@ -164,7 +164,7 @@ HRESULT CDigitalClockFilter::GetClassID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT CDigitalClockFilter::GetPages(CAUUID* pages) { return video_filter::onePage(pages, CLSID_DigitalClockProp); }
+HRESULT CDigitalClockFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_DigitalClockProp}); }
 
 HRESULT CDigitalClockFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_settingsLock);
@@ -173,7 +173,7 @@ HRESULT CDigitalClockFilter::WriteToStream(IStream* stream) {
   copyText(_face.footer, footer, sizeof footer);
   const std::uint8_t colours[6] = {_face.fontColour.red, _face.fontColour.green, _face.fontColour.blue,
                                    _face.background.red, _face.background.green, _face.background.blue};
-  HRESULT hr = video_filter::FieldStream(stream)
+  HRESULT hr = platform::com::FieldStream(stream)
                    .put(std::int32_t{_resolution})
                    .put(std::int32_t{_frameRate})
                    .put(std::int32_t{_face.fontSize})
@@ -188,7 +188,7 @@ HRESULT CDigitalClockFilter::ReadFromStream(IStream* stream) {
   std::int32_t resolution = 0, rate = 0, size = 0;
   std::uint8_t colours[6] = {};
   char header[kTextBufferSize] = {}, footer[kTextBufferSize] = {};
-  HRESULT hr = video_filter::FieldStream(stream).get(&resolution).get(&rate).get(&size).result();
+  HRESULT hr = platform::com::FieldStream(stream).get(&resolution).get(&rate).get(&size).result();
   if (SUCCEEDED(hr)) hr = platform::com::readBytes(stream, colours, sizeof colours);
   if (SUCCEEDED(hr)) hr = platform::com::readBytes(stream, header, sizeof header);
   if (SUCCEEDED(hr)) hr = platform::com::readBytes(stream, footer, sizeof footer);

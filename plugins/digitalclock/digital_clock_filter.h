@@ -8,7 +8,7 @@
 #pragma once
 
 #include "clock_face.h"
-#include "ivz_digital_clock.h"
+#include "IvzDigitalClock.h"
 #include "paced_video_stream.h"
 #include "persist_stream_base.h"
 #include "property_page.h"

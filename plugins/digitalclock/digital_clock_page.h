@@ -6,7 +6,7 @@
 #include <string>
 
 #include "filter_property_page.h"
-#include "ivz_digital_clock.h"
+#include "IvzDigitalClock.h"
 
 struct DigitalClockPageValues {
   int resolution = 0;

@@ -1,9 +1,9 @@
 // The Inkset plug-in module: the caption and frame draw filters and their
 // property pages.
-#include "draw_caption_filter.h"
-#include "draw_caption_page.h"
-#include "draw_frame_filter.h"
-#include "draw_frame_page.h"
+#include "CDrawCaptionFilter.h"
+#include "CDrawCaptionPage.h"
+#include "CDrawFrameFilter.h"
+#include "CDrawFramePage.h"
 #include "media_types.h"
 #include "module.h"
 

@@ -1,5 +1,5 @@
 // The Layerblend plug-in module: the overlay mixer and its property page.
-#include "layerblend_filter.h"
+#include "CLayerblendFilter.h"
 #include "layerblend_prop.h"
 #include "media_types.h"
 #include "module.h"

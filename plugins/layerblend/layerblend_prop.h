@@ -4,7 +4,7 @@
 #pragma once
 
 #include "filter_property_page.h"
-#include "ivz_layerblend.h"
+#include "IvzLayerblend.h"
 
 struct LayerblendPageValues {
   int timestampSource = 0;

@@ -1,7 +1,7 @@
 // The plug-in module of the volume indicator: the filter and its page.
 #include "filter_factory.h"
-#include "loudmeter_filter.h"
-#include "loudmeter_page.h"
+#include "CLoudmeterFilter.h"
+#include "CLoudmeterPage.h"
 #include "module.h"
 
 namespace {

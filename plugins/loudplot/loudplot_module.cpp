@@ -1,8 +1,8 @@
 // The plug-in module of the volume graph: the filter and its page. The filter
 // entry lists no pins: they exist only at run time.
 #include "filter_factory.h"
-#include "loudplot_filter.h"
-#include "loudplot_page.h"
+#include "CLoudplotFilter.h"
+#include "CLoudplotPage.h"
 #include "module.h"
 
 namespace {

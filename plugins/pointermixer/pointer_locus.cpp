@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pointer_record.h"
+#include "PointerRecord.h"
 
 void PointerLocus::clear() {
   _strokes.clear();

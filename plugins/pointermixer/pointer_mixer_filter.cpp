@@ -88,11 +88,6 @@ CBasePin* CPointerMixerFilter::GetPin(int n) {
   return _participants[static_cast<std::size_t>(n - 2)]->pin;
 }
 
-HRESULT CPointerMixerFilter::FindPin(LPCWSTR id, IPin** pin) {
-  CAutoLock lock(&m_csFilter);
-  return findPinById(this, id, pin);
-}
-
 void CPointerMixerFilter::PointerInputConnected() {
   CAutoLock lock(&m_csFilter);
   if (!_participants.empty() && _participants.back()->pin->IsConnected()) addPointerInput();
@@ -376,11 +371,11 @@ HRESULT CPointerMixerFilter::GetClassID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT CPointerMixerFilter::GetPages(CAUUID* pages) { return video_filter::onePage(pages, CLSID_PointerMixerProp); }
+HRESULT CPointerMixerFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_PointerMixerProp}); }
 
 HRESULT CPointerMixerFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_settingsLock);
-  return video_filter::FieldStream(stream)
+  return platform::com::FieldStream(stream)
       .put(_windowX)
       .put(_windowY)
       .put(_windowWidth)
@@ -393,7 +388,7 @@ HRESULT CPointerMixerFilter::WriteToStream(IStream* stream) {
 HRESULT CPointerMixerFilter::ReadFromStream(IStream* stream) {
   float x = 0, y = 0, width = 0, height = 0;
   std::int32_t shapeSize = 0, fontSize = 0;
-  const HRESULT hr = video_filter::FieldStream(stream)
+  const HRESULT hr = platform::com::FieldStream(stream)
                          .get(&x)
                          .get(&y)
                          .get(&width)

@@ -23,11 +23,11 @@
 
 #include "bitmap.h"
 #include "font.h"
-#include "ivz_pointer_mixer.h"
+#include "IvzPointerMixer.h"
 #include "persist_stream_base.h"
-#include "pointer_input_pin.h"
+#include "CPointerInputPin.h"
 #include "pointer_locus.h"
-#include "pointer_record.h"
+#include "PointerRecord.h"
 #include "property_page.h"
 #include "transform_filter.h"
 
@@ -51,7 +51,6 @@ class CPointerMixerFilter : public CTransformFilter,
 
   int GetPinCount() override;
   CBasePin* GetPin(int n) override;
-  HRESULT FindPin(LPCWSTR id, IPin** pin) override;
   HRESULT Stop() override;
 
   HRESULT CheckInputType(const CMediaType* in) override;

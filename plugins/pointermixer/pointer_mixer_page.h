@@ -3,7 +3,7 @@
 #pragma once
 
 #include "filter_property_page.h"
-#include "ivz_pointer_mixer.h"
+#include "IvzPointerMixer.h"
 
 struct PointerMixerPageValues {
   float x = 0, y = 0, width = 0, height = 0;

@@ -1,8 +1,8 @@
 // The Reshaper plug-in module: the format transformer and its property page.
 #include "media_types.h"
 #include "module.h"
-#include "reshaper_filter.h"
-#include "reshaper_page.h"
+#include "CReshaperFilter.h"
+#include "CReshaperPage.h"
 
 namespace {
 

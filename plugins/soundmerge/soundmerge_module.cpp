@@ -1,7 +1,7 @@
 // The plug-in module of the audio mixer: the filter only (it has no page).
 #include "filter_factory.h"
 #include "module.h"
-#include "soundmerge_filter.h"
+#include "CSoundmergeFilter.h"
 
 namespace {
 

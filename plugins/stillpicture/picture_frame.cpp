@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ivz_still_picture.h"
+#include "IvzStillPicture.h"
 
 using platform::text::Bitmap;
 using platform::text::BitmapView;

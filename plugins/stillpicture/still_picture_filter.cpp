@@ -159,13 +159,13 @@ HRESULT CStillPictureFilter::GetClassID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT CStillPictureFilter::GetPages(CAUUID* pages) { return video_filter::onePage(pages, CLSID_StillPictureProp); }
+HRESULT CStillPictureFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_StillPictureProp}); }
 
 HRESULT CStillPictureFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_settingsLock);
   char name[kFilenameBufferSize] = {};
   copyText(_filename, name, sizeof name);
-  const HRESULT hr = video_filter::FieldStream(stream)
+  const HRESULT hr = platform::com::FieldStream(stream)
                          .put(std::int32_t{_resolution})
                          .put(std::int32_t{_mode})
                          .put(std::int32_t{_frameRate})
@@ -178,7 +178,7 @@ HRESULT CStillPictureFilter::ReadFromStream(IStream* stream) {
   std::int32_t resolution = 0, mode = 0, rate = 0;
   bool noise = false;
   char name[kFilenameBufferSize] = {};
-  HRESULT hr = video_filter::FieldStream(stream).get(&resolution).get(&mode).get(&rate).get(&noise).result();
+  HRESULT hr = platform::com::FieldStream(stream).get(&resolution).get(&mode).get(&rate).get(&noise).result();
   if (SUCCEEDED(hr)) hr = platform::com::readBytes(stream, name, sizeof name);
   if (FAILED(hr)) return hr;  // nothing of a short stream is applied
   {

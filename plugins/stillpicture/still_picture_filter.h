@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bitmap.h"
-#include "ivz_still_picture.h"
+#include "IvzStillPicture.h"
 #include "paced_video_stream.h"
 #include "persist_stream_base.h"
 #include "property_page.h"

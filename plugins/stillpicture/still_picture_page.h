@@ -6,7 +6,7 @@
 #include <string>
 
 #include "filter_property_page.h"
-#include "ivz_still_picture.h"
+#include "IvzStillPicture.h"
 
 struct StillPicturePageValues {
   int resolution = 0;

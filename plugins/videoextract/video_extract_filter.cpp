@@ -30,8 +30,6 @@ CBasePin* CVideoExtractFilter::GetPin(int n) {
   return n == 2 ? _pointerPin : nullptr;
 }
 
-HRESULT CVideoExtractFilter::FindPin(LPCWSTR id, IPin** pin) { return findPinById(this, id, pin); }
-
 HRESULT CVideoExtractFilter::Stop() {
   const HRESULT hr = CTransformFilter::Stop();
   if (_pointerPin != nullptr && _pointerPin->IsConnected()) _pointerPin->Inactive();
@@ -159,16 +157,16 @@ HRESULT CVideoExtractFilter::GetClassID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT CVideoExtractFilter::GetPages(CAUUID* pages) { return video_filter::onePage(pages, CLSID_VideoExtractProp); }
+HRESULT CVideoExtractFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_VideoExtractProp}); }
 
 HRESULT CVideoExtractFilter::WriteToStream(IStream* stream) {
   CAutoLock lock(&_settingsLock);
-  return video_filter::FieldStream(stream).put(std::int32_t{_code}).result();
+  return platform::com::FieldStream(stream).put(std::int32_t{_code}).result();
 }
 
 HRESULT CVideoExtractFilter::ReadFromStream(IStream* stream) {
   std::int32_t code = 0;
-  const HRESULT hr = video_filter::FieldStream(stream).get(&code).result();
+  const HRESULT hr = platform::com::FieldStream(stream).get(&code).result();
   if (FAILED(hr)) return hr;
   CAutoLock lock(&_settingsLock);
   _code = code;

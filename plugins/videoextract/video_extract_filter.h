@@ -11,10 +11,10 @@
 // graph's thread. _settingsLock guards the code and the pointer record.
 #pragma once
 
-#include "ivz_video_extract.h"
+#include "IvzVideoExtract.h"
 #include "persist_stream_base.h"
-#include "pointer_input_pin.h"
-#include "pointer_record.h"
+#include "CPointerInputPin.h"
+#include "PointerRecord.h"
 #include "property_page.h"
 #include "transform_filter.h"
 
@@ -35,7 +35,6 @@ class CVideoExtractFilter : public CTransformFilter,
 
   int GetPinCount() override { return 3; }
   CBasePin* GetPin(int n) override;
-  HRESULT FindPin(LPCWSTR id, IPin** pin) override;
   HRESULT Stop() override;
 
   HRESULT CheckInputType(const CMediaType* in) override;

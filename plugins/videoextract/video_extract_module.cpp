@@ -2,7 +2,7 @@
 #include "filter_factory.h"
 #include "media_types.h"
 #include "module.h"
-#include "pointer_record.h"
+#include "PointerRecord.h"
 #include "video_extract_filter.h"
 #include "video_extract_page.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "filter_property_page.h"
-#include "ivz_video_extract.h"
+#include "IvzVideoExtract.h"
 
 struct VideoExtractPageValues {
   int resolution = 0;

@@ -1,6 +1,6 @@
 #include "TesselSkelEx.h"
 
-#include "rmilink/RmiCodec.h"
+#include "rmilink/rmi_codec.h"
 
 TesselSkelEx::TesselSkelEx(TesselIf* engine) : TesselSkel(engine) {}
 

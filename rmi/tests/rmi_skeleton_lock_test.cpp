@@ -15,11 +15,11 @@
 #include <mutex>
 #include <thread>
 
+#include "koCriticalSection.h"
 #include "OrrinIfCases.h"
 #include "OrrinSkel.h"
 #include "OrrinStub.h"
-#include "RmiRig.h"
-#include "koCriticalSection.h"
+#include "rmi_rig.h"
 
 using namespace std::chrono_literals;
 

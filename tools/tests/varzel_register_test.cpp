@@ -55,7 +55,7 @@ class VarzelRegister : public ::testing::Test {
 };
 
 TEST_F(VarzelRegister, RegistersThenUnregistersEveryPlugin) {
-  add(VZ_TEST_PLUGIN, "plugin.so");
+  add(VZ_COM_TEST_PLUGIN_MODULE, "plugin.so");
   ToolRun run = runTool(dir());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("plugin.so: registered"), std::string::npos) << run.output;
@@ -74,8 +74,8 @@ TEST_F(VarzelRegister, RegistersThenUnregistersEveryPlugin) {
 }
 
 TEST_F(VarzelRegister, OtherLibrariesSkipped_BrokenFileReportedAsFailure_PluginsStillRegistered) {
-  add(VZ_TEST_PLUGIN, "plugin.so");
-  add(VZ_TEST_NO_ENTRY, "library.so");
+  add(VZ_COM_TEST_PLUGIN_MODULE, "plugin.so");
+  add(VZ_COM_TEST_NO_ENTRY_MODULE, "library.so");
   std::ofstream(_dir / "broken.so") << "not a shared object";
   std::ofstream(_dir / "notes.txt") << "ignored";
   const ToolRun run = runTool(dir());

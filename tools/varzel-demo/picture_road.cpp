@@ -16,9 +16,9 @@
 #include "device_classes.h"
 #include "device_interfaces.h"
 #include "graph_interfaces.h"
-#include "ivz_digital_clock.h"
-#include "ivzinflux.h"
-#include "ivzoutflux.h"
+#include "IvzDigitalClock.h"
+#include "IvzInflux.h"
+#include "IvzOutflux.h"
 #include "media_classes.h"
 #include "runtime.h"
 

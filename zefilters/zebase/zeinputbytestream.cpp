@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "zebyteorder.h"
+
 static_assert(std::endian::native == std::endian::little, "the array forms copy memory as it is");
 
 void zeInputByteStream::setBuffer(const void* data, uint32_t size) {
@@ -33,14 +35,14 @@ bool zeInputByteStream::readByte(unsigned char* out) { return read(out, 1); }
 bool zeInputByteStream::readShort(unsigned short* out) {
   unsigned char b[2];
   const bool ok = read(b, 2);
-  *out = static_cast<unsigned short>(b[0] | (b[1] << 8));
+  *out = ze::getLE16(b);
   return ok;
 }
 
 bool zeInputByteStream::readInt(unsigned int* out) {
   unsigned char b[4];
   const bool ok = read(b, 4);
-  *out = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  *out = ze::getLE32(b);
   return ok;
 }
 

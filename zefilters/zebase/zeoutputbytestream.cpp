@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "zebyteorder.h"
+
 static_assert(std::endian::native == std::endian::little, "the array forms copy memory as it is");
 
 zeOutputByteStream::~zeOutputByteStream() { delete[] _buffer; }
@@ -35,14 +37,14 @@ void zeOutputByteStream::writeByte(int v) {
 }
 
 void zeOutputByteStream::writeShort(int v) {
-  const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+  unsigned char b[2];
+  ze::putLE16(b, static_cast<uint16_t>(v));
   write(b, 2);
 }
 
 void zeOutputByteStream::writeInt(int v) {
-  const auto u = static_cast<uint32_t>(v);
-  const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                              static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+  unsigned char b[4];
+  ze::putLE32(b, static_cast<uint32_t>(v));
   write(b, 4);
 }
 

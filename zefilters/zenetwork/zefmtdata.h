@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "zebyteorder.h"
+
 constexpr uint32_t kMulticastMagic1 = 0xFDFDFDFD;
 constexpr uint32_t kMulticastMagic2 = 0xDFDFDFDF;
 constexpr uint32_t kMulticastKindMessage = 0xAAAAAAAA;
@@ -16,22 +18,17 @@ constexpr uint32_t kMaxPacketSize = 8192;
 
 namespace zewire {
 
-inline void put32(char* p, uint32_t v) {
-  p[0] = static_cast<char>(v);
-  p[1] = static_cast<char>(v >> 8);
-  p[2] = static_cast<char>(v >> 16);
-  p[3] = static_cast<char>(v >> 24);
-}
-
-inline uint32_t get32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return uint32_t{u[0]} | uint32_t{u[1]} << 8 | uint32_t{u[2]} << 16 | uint32_t{u[3]} << 24;
+// Writes the 12 bytes that open a datagram of that kind.
+inline void writeOpening(char* out, uint32_t kind) {
+  ze::putLE32(out, kMulticastMagic1);
+  ze::putLE32(out + 4, kMulticastMagic2);
+  ze::putLE32(out + 8, kind);
 }
 
 // True when the datagram is at least 12 bytes and opens with the magics and that kind.
 inline bool opensWith(const char* d, uint32_t length, uint32_t kind) {
-  return length >= 12 && get32(d) == kMulticastMagic1 && get32(d + 4) == kMulticastMagic2 &&
-         get32(d + 8) == kind;
+  return length >= 12 && ze::getLE32(d) == kMulticastMagic1 && ze::getLE32(d + 4) == kMulticastMagic2 &&
+         ze::getLE32(d + 8) == kind;
 }
 
 }  // namespace zewire
@@ -48,25 +45,23 @@ struct MulticastPacketHeader {
   uint8_t lastPacket = 0;
 
   void write(char* out) const {
-    zewire::put32(out, kMulticastMagic1);
-    zewire::put32(out + 4, kMulticastMagic2);
-    zewire::put32(out + 8, kMulticastKindPacket);
-    zewire::put32(out + 12, serial);
-    zewire::put32(out + 16, numPackets);
-    zewire::put32(out + 20, packetIndex);
-    zewire::put32(out + 24, fragmentOffset);
-    zewire::put32(out + 28, fragmentLength);
+    zewire::writeOpening(out, kMulticastKindPacket);
+    ze::putLE32(out + 12, serial);
+    ze::putLE32(out + 16, numPackets);
+    ze::putLE32(out + 20, packetIndex);
+    ze::putLE32(out + 24, fragmentOffset);
+    ze::putLE32(out + 28, fragmentLength);
     out[32] = static_cast<char>(lastPacket);
   }
 
   // False unless the datagram holds a whole header of the packet kind.
   bool read(const char* d, uint32_t length) {
     if (length < kSize || !zewire::opensWith(d, length, kMulticastKindPacket)) return false;
-    serial = zewire::get32(d + 12);
-    numPackets = zewire::get32(d + 16);
-    packetIndex = zewire::get32(d + 20);
-    fragmentOffset = zewire::get32(d + 24);
-    fragmentLength = zewire::get32(d + 28);
+    serial = ze::getLE32(d + 12);
+    numPackets = ze::getLE32(d + 16);
+    packetIndex = ze::getLE32(d + 20);
+    fragmentOffset = ze::getLE32(d + 24);
+    fragmentLength = ze::getLE32(d + 28);
     lastPacket = static_cast<uint8_t>(d[32]);
     return true;
   }
@@ -83,24 +78,22 @@ struct MulticastMessageHeader {
 
   void write(char* out) const {
     std::memset(out, 0, kSize);
-    zewire::put32(out, kMulticastMagic1);
-    zewire::put32(out + 4, kMulticastMagic2);
-    zewire::put32(out + 8, kMulticastKindMessage);
-    zewire::put32(out + 12, streamId);
-    zewire::put32(out + 16, serial);
-    zewire::put32(out + 20, totalLength);
-    zewire::put32(out + 24, packetSize);
-    zewire::put32(out + 28, numPackets);
+    zewire::writeOpening(out, kMulticastKindMessage);
+    ze::putLE32(out + 12, streamId);
+    ze::putLE32(out + 16, serial);
+    ze::putLE32(out + 20, totalLength);
+    ze::putLE32(out + 24, packetSize);
+    ze::putLE32(out + 28, numPackets);
   }
 
   // False unless the datagram is exactly a header of the message kind.
   bool read(const char* d, uint32_t length) {
     if (length != kSize || !zewire::opensWith(d, length, kMulticastKindMessage)) return false;
-    streamId = zewire::get32(d + 12);
-    serial = zewire::get32(d + 16);
-    totalLength = zewire::get32(d + 20);
-    packetSize = zewire::get32(d + 24);
-    numPackets = zewire::get32(d + 28);
+    streamId = ze::getLE32(d + 12);
+    serial = ze::getLE32(d + 16);
+    totalLength = ze::getLE32(d + 20);
+    packetSize = ze::getLE32(d + 24);
+    numPackets = ze::getLE32(d + 28);
     return true;
   }
 };

@@ -28,7 +28,7 @@ class PluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Store::instance().deleteKey(Hive::ClassesRoot, "CLSID");
-    _module = dlopen(VZ_TEST_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    _module = dlopen(VZ_COM_TEST_PLUGIN_MODULE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(_module, nullptr) << dlerror();
     ASSERT_EQ(entry<DllRegisterServerFunction>("DllRegisterServer")(), S_OK);
   }
@@ -57,7 +57,7 @@ class PluginTest : public ::testing::Test {
 TEST_F(PluginTest, RegisterServer_WritesClassAndFilterRecords) {
   const auto record = findClass(CLSID_VzTestObject);
   ASSERT_TRUE(record);
-  EXPECT_EQ(record->module, std::filesystem::canonical(VZ_TEST_PLUGIN));
+  EXPECT_EQ(record->module, std::filesystem::canonical(VZ_COM_TEST_PLUGIN_MODULE));
   EXPECT_EQ(record->threadingModel, "Both");
   EXPECT_EQ(record->name, "VzTestObject");
   ASSERT_TRUE(findClass(CLSID_VzTestPage));
@@ -218,8 +218,8 @@ TEST_F(PluginTest, DamagedRegistrationsGiveErrorsNotCrashes) {
       {"missing file", "/nonexistent/vz_plugin.so", HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
       {"directory", std::filesystem::temp_directory_path().string(), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
       {"not a shared object", textFile.string(), HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT)},
-      {"no entry points", VZ_TEST_NO_ENTRY, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)},
-      {"module without the class", VZ_TEST_PLUGIN, CLASS_E_CLASSNOTAVAILABLE},
+      {"no entry points", VZ_COM_TEST_NO_ENTRY_MODULE, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)},
+      {"module without the class", VZ_COM_TEST_PLUGIN_MODULE, CLASS_E_CLASSNOTAVAILABLE},
   };
   for (const Case& c : cases) {
     unregisterClass(kBroken);
@@ -282,6 +282,24 @@ TEST(Runtime, InitialiseCountsPerThread) {
   EXPECT_EQ(threadInitCount(), 0u);
   EXPECT_EQ(CoInitialize(nullptr), S_OK);
   CoUninitialize();
+}
+
+TEST(PageList, AnswersTheIdsInOrderOrNoArray) {
+  constexpr CLSID a = guid("{00000001-0000-0000-0000-000000000000}");
+  constexpr CLSID b = guid("{00000002-0000-0000-0000-000000000000}");
+  CAUUID pages{99, reinterpret_cast<GUID*>(&pages)};
+  ASSERT_EQ(pageList(&pages, {}), S_OK);
+  EXPECT_EQ(pages.cElems, 0u);
+  EXPECT_EQ(pages.pElems, nullptr);
+
+  ASSERT_EQ(pageList(&pages, {b, a, b}), S_OK);
+  ASSERT_EQ(pages.cElems, 3u);
+  EXPECT_EQ(pages.pElems[0], b);
+  EXPECT_EQ(pages.pElems[1], a);
+  EXPECT_EQ(pages.pElems[2], b);
+  CoTaskMemFree(pages.pElems);
+
+  EXPECT_EQ(pageList(nullptr, {a}), E_POINTER);
 }
 
 }  // namespace

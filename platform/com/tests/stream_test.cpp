@@ -111,6 +111,42 @@ TEST(StreamIo, TruncatedFieldsFailWithoutChangingTheTarget) {
   EXPECT_EQ(readGuid(in.get(), &g), STG_E_READFAULT);
 }
 
+TEST(FieldStream, WritesFieldsAndBytesInOrder) {
+  auto s = memoryStream();
+  const std::uint8_t text[] = {'a', 'b'};
+  FieldStream out(s.get());
+  EXPECT_EQ(out.put(std::uint16_t{0x0102}).putBytes(text, 2).putBytes(nullptr, 0).put(true).result(), S_OK);
+  EXPECT_EQ(s->bytes(), (Bytes{0x02, 0x01, 'a', 'b', 1}));
+}
+
+TEST(FieldStream, TheFirstFailureSticksAndLaterFieldsAreSkipped) {
+  // Two bytes for a four-byte field: the read fails, the next one is not tried.
+  auto in = memoryStream(Bytes{1, 2, 3});
+  std::uint32_t wide = 7;
+  std::uint8_t narrow = 9;
+  FieldStream fields(in.get());
+  EXPECT_EQ(fields.get(&narrow).get(&wide).get(&narrow).result(), STG_E_READFAULT);
+  EXPECT_EQ(narrow, 1);
+  EXPECT_EQ(wide, 7u);
+}
+
+TEST(FieldStream, ALengthAboveItsLimitFailsBeforeItsBytes) {
+  struct Case {
+    std::uint32_t length;
+    HRESULT expected;
+  } const cases[] = {{0, S_OK}, {3, S_OK}, {4, E_FAIL}, {0xFFFFFFFF, E_FAIL}};
+  for (const Case& c : cases) {
+    auto s = memoryStream();
+    ASSERT_EQ(writeLE(s.get(), c.length), S_OK);
+    ASSERT_EQ(writeBytes(s.get(), "xyz", 3), S_OK);
+    auto in = memoryStream(s->bytes());
+    std::uint32_t length = 0;
+    char bytes[3] = {};
+    FieldStream fields(in.get());
+    EXPECT_EQ(fields.getLength(&length, 3).getBytes(bytes, length).result(), c.expected) << c.length;
+  }
+}
+
 // The stamp of version v: "0000000000v " in UTF-16 little-endian.
 Bytes stampOf(const char* text) {
   Bytes b;

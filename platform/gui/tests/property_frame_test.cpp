@@ -196,7 +196,7 @@ TEST_F(PropertyFrameTest, ApplyFollowsTheDirtyReportAndPagesAreCalledInOrder) {
     EXPECT_FALSE(apply->isEnabled());
     edit(d);
     EXPECT_TRUE(apply->isEnabled());
-    d->grab().save(VZ_SCREENSHOT_DIR "/frame.png");
+    d->grab().save(VZ_TEST_OUTPUT_DIR "/frame.png");
     apply->click();
     EXPECT_FALSE(apply->isEnabled());
     EXPECT_EQ(applies, 1);

@@ -12,6 +12,7 @@
 #include "counting_renderer.h"
 #include "counting_source.h"
 #include "fake_graph.h"
+#include "base_input_pin.h"
 #include "invert_in_place.h"
 #include "test_clock.h"
 
@@ -322,6 +323,36 @@ TEST_F(PipelineTest, Pins_FoundByIdAndEnumerated) {
   EXPECT_TRUE(CMediaType(*mt) == makeRgb24Type(64, 48));
   DeleteMediaType(mt);
   EXPECT_EQ(types->Next(1, &mt, nullptr), S_FALSE);
+}
+
+// A transform with a third pin, "Side", that it does not look up itself.
+class CSidePin : public CBaseInputPin {
+ public:
+  CSidePin(CBaseFilter* filter, CCritSec* lock, HRESULT* hr) : CBaseInputPin("side", filter, lock, hr, u"Side") {}
+  HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
+};
+
+class CSideTransform : public CCopyTransform {
+ public:
+  explicit CSideTransform(HRESULT* hr) : CCopyTransform(hr), _side(this, &m_csFilter, hr) {}
+  int GetPinCount() override { return 3; }
+  CBasePin* GetPin(int n) override { return n == 2 ? &_side : CCopyTransform::GetPin(n); }
+
+ private:
+  CSidePin _side;
+};
+
+TEST(TransformFindPin, FallsBackToTheIdsOfAddedPins) {
+  HRESULT hr = S_OK;
+  auto filter = adopt(new CSideTransform(&hr));
+  ASSERT_EQ(hr, S_OK);
+  ComPtr<IPin> pin;
+  EXPECT_EQ(filter->FindPin(u"Side", pin.put()), S_OK);
+  EXPECT_EQ(pin.get(), pinOf(filter.get(), 2));
+  EXPECT_EQ(filter->FindPin(u"Out", pin.put()), S_OK);
+  EXPECT_EQ(pin.get(), pinOf(filter.get(), 1));
+  EXPECT_EQ(filter->FindPin(u"Sid", pin.put()), VFW_E_NOT_FOUND);
+  EXPECT_EQ(pin.get(), nullptr);
 }
 
 TEST_F(PipelineTest, Seeking_IsPassedUpstream) {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <future>
 
-#include "bulgelens_filter.h"
+#include "CBulgelensFilter.h"
 #include "counting_source.h"
 #include "device_interfaces.h"
 #include "graph_interfaces.h"

@@ -6,10 +6,10 @@
 #include "class_registry.h"
 #include "com_ptr.h"
 #include "graph_interfaces.h"
-#include "ivz_bulgelens.h"
+#include "IvzBulgelens.h"
 #include "media_types.h"
 #include "module.h"
-#include "pointer_record.h"
+#include "PointerRecord.h"
 #include "property_page.h"
 
 namespace {

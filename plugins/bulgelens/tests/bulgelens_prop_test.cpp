@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "bulgelens_filter.h"
+#include "CBulgelensFilter.h"
 #include "page_test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "com_object.h"
 #include "com_ptr.h"
-#include "ivz_cursorpin.h"
+#include "IvzCursorpin.h"
 #include "property_frame.h"
 
 class QObject;

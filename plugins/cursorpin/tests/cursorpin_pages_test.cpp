@@ -20,10 +20,10 @@
 #include <string>
 
 #include "com_ptr.h"
-#include "cursorpin_basic_page.h"
-#include "cursorpin_ext_page.h"
+#include "CCursorpinBasicPage.h"
+#include "CCursorpinExtPage.h"
 #include "cursorpin_sampler.h"
-#include "cursorpin_user_data_page.h"
+#include "CCursorpinUserDataPage.h"
 #include "fake_mice.h"
 #include "runtime.h"
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <thread>
 
-#include "NetnsTest.h"
+#include "netns_test.h"
 #include "com_ptr.h"
 #include "counting_renderer.h"
 #include "counting_source.h"
 #include "device_interfaces.h"
 #include "graph_interfaces.h"
-#include "ivzinflux.h"
-#include "ivzoutflux.h"
+#include "IvzInflux.h"
+#include "IvzOutflux.h"
 #include "media_classes.h"
 #include "memory_stream.h"
 #include "property_page.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "../../outflux/tests/fakemediasample.h"
-#include "NetnsTest.h"
-#include "buffersample.h"
-#include "influxreceiver.h"
+#include "fake_media_sample.h"
+#include "netns_test.h"
+#include "buffer_sample.h"
+#include "influx_receiver.h"
 #include "memory_stream.h"
 #include "com_ptr.h"
-#include "outfluxsender.h"
+#include "outflux_sender.h"
 #include "zemessagesender.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "caption_image.h"
+#include "CaptionImage.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The draw filters' property pages: edits stay on the page until Apply,
 // closing keeps the filter as it was, and both pages open in the frame.
-#include "draw_caption_page.h"
-#include "draw_frame_page.h"
+#include "CDrawCaptionPage.h"
+#include "CDrawFramePage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "draw_caption_filter.h"
-#include "draw_frame_filter.h"
+#include "CDrawCaptionFilter.h"
+#include "CDrawFrameFilter.h"
 #include "page_test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "counting_source.h"
 #include "device_interfaces.h"
 #include "graph_interfaces.h"
-#include "ivz_draw_caption.h"
-#include "ivz_draw_frame.h"
+#include "IvzDrawCaption.h"
+#include "IvzDrawFrame.h"
 #include "media_classes.h"
 #include "property_page.h"
 #include "runtime.h"
@@ -25,7 +25,7 @@ class InksetModule : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     platform::media::registerMediaClasses();
-    void* module = dlopen(VZ_PLUGIN_MODULE, RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(VZ_INKSET_MODULE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
     ASSERT_NE(reg, nullptr);

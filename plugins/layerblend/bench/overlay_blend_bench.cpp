@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "overlay_blend.h"
-#include "overlay_mask_set.h"
+#include "OverlayMaskSet.h"
 
 namespace {
 

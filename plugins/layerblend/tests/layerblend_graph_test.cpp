@@ -9,7 +9,7 @@
 #include "counting_source.h"
 #include "device_interfaces.h"
 #include "graph_interfaces.h"
-#include "layerblend_filter.h"
+#include "CLayerblendFilter.h"
 #include "media_classes.h"
 #include "runtime.h"
 #include "video_filter_harness.h"

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "layerblend_filter.h"
+#include "CLayerblendFilter.h"
 #include "page_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "overlay_mask_set.h"
+#include "OverlayMaskSet.h"
 
 namespace layerblend {
 namespace {

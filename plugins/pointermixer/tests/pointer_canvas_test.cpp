@@ -3,7 +3,7 @@
 
 #include "pointer_canvas.h"
 #include "pointer_locus.h"
-#include "pointer_record.h"
+#include "PointerRecord.h"
 
 namespace {
 

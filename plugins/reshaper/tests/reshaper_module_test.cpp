@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 
 #include "com_ptr.h"
-#include "ivz_reshaper.h"
+#include "IvzReshaper.h"
 #include "property_page.h"
 #include "runtime.h"
 
@@ -14,7 +14,7 @@ namespace {
 using platform::com::ComPtr;
 
 TEST(ReshaperModule, RegistersAndMakesTheFilterAndItsPage) {
-  void* module = dlopen(VZ_PLUGIN_MODULE, RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(VZ_RESHAPER_MODULE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
   auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
   ASSERT_NE(reg, nullptr);

@@ -12,7 +12,7 @@
 #include "bmp_builder.h"
 #include "picture_file.h"
 #include "picture_frame.h"
-#include "ivz_still_picture.h"
+#include "IvzStillPicture.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "zebyteorder.h"
 #include "zeinputbytestream.h"
 #include "zeoutputbytestream.h"
 
@@ -131,6 +132,20 @@ TEST(ZeInputByteStream, ScalarAndArrayFailuresGiveZero) {
   EXPECT_EQ(b, 0);
   none.setBuffer(data, 3);
   EXPECT_FALSE(none.failed());
+}
+
+TEST(ZeByteOrder, StoresLowByteFirstAndReadsBackAnyAlignment) {
+  unsigned char b[9] = {};
+  ze::putLE16(b + 1, 0x0102);
+  EXPECT_EQ(std::vector<unsigned char>(b + 1, b + 3), (std::vector<unsigned char>{0x02, 0x01}));
+  EXPECT_EQ(ze::getLE16(b + 1), 0x0102);
+  ze::putLE32(b + 1, 0x01020304u);
+  EXPECT_EQ(std::vector<unsigned char>(b + 1, b + 5), (std::vector<unsigned char>{4, 3, 2, 1}));
+  EXPECT_EQ(ze::getLE32(b + 1), 0x01020304u);
+  ze::putLE64(b + 1, 0x8102030405060708u);
+  EXPECT_EQ(std::vector<unsigned char>(b + 1, b + 9), (std::vector<unsigned char>{8, 7, 6, 5, 4, 3, 2, 0x81}));
+  EXPECT_EQ(ze::getLE64(b + 1), 0x8102030405060708u);
+  EXPECT_EQ(b[0], 0);
 }
 
 }  // namespace

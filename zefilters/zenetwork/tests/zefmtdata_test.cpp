@@ -156,7 +156,7 @@ TEST(ReassemblerGuards, RefusesWhatDoesNotFit) {
   Packets packets = cut(p, message);
   zeReassembler r;
   ASSERT_TRUE(r.begin(1, 2000, 3, 1024));
-  auto field = [](std::vector<char>& pk, int at, uint32_t v) { zewire::put32(pk.data() + at, v); };
+  auto field = [](std::vector<char>& pk, int at, uint32_t v) { ze::putLE32(pk.data() + at, v); };
   struct Case { const char* what; int field; uint32_t value; uint32_t datagram; } cases[] = {
       {"other serial", 12, 2, 1024},
       {"index equal to the count", 20, 3, 1024},
@@ -198,8 +198,8 @@ TEST(ReassemblerGuards, UncoveredBytesReadAsZero) {
 
   Packets next = cut(p, testmsg::make(3, 2000));
   ASSERT_TRUE(r.begin(p.getSerial(), 2000, 3, 1024));
-  zewire::put32(next[0].data() + 24, 10);  // packet 0 carries 5 bytes at offset 10
-  zewire::put32(next[0].data() + 28, 5);
+  ze::putLE32(next[0].data() + 24, 10);  // packet 0 carries 5 bytes at offset 10
+  ze::putLE32(next[0].data() + 28, 5);
   for (const auto& pk : next) ASSERT_TRUE(r.add(pk.data(), 1024));
   ASSERT_TRUE(r.isComplete());
   char* data = nullptr;

@@ -44,7 +44,7 @@ std::vector<Datagram> message(uint32_t stream, uint32_t index, uint32_t length, 
   return out;
 }
 
-void setField(Datagram& d, int at, uint32_t v) { zewire::put32(d.data() + at, v); }
+void setField(Datagram& d, int at, uint32_t v) { ze::putLE32(d.data() + at, v); }
 
 struct Row {
   const char* what;

@@ -8,5 +8,5 @@
 
 inline void saveScreenshot(QWidget* widget, const char* name) {
   QCoreApplication::processEvents();
-  widget->grab().save(QString(VZ_SCREENSHOT_DIR) + "/" + name + ".png");
+  widget->grab().save(QString(VZ_TEST_OUTPUT_DIR) + "/" + name + ".png");
 }

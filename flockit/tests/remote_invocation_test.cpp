@@ -1,0 +1,223 @@
+// Remote invocation between a calling end and a serving end in the namespace.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "netns_test.h"
+#include "test_group.h"
+#include "koObjectPtr.h"
+#include "vzRemoteInterface.h"
+#include "vzRemoteObject.h"
+
+namespace {
+
+// The serving side's operations.
+struct Server {
+  std::atomic<int> oneWayCalls{0};
+  std::atomic<int> handled{0};
+  koObjectPtr<vzRemoteObject> channel;
+
+  static void handle(const koString& name, vzInvokeData& arguments, vzInvokeData& result, void* user) {
+    auto* self = static_cast<Server*>(user);
+    ++self->handled;
+    const std::string op = name.c_str();
+    if (op == "add") {
+      const int a = arguments.readInt();
+      result.writeInt(a + arguments.readInt());
+    } else if (op == "oneWay") {
+      ++self->oneWayCalls;
+    } else if (op == "slow") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      result.writeInt(-1);
+    } else if (op == "reapplySettings") {
+      // As a skeleton moving its own channel: closes and reopens it on this thread.
+      self->channel->setProperty(self->channel->getProperty());
+      result.writeInt(self->channel->isOpen() ? 1 : 0);
+    } else if (op == "closeYourself") {
+      self->channel->close();
+      result.writeInt(1);  // sent on a closed channel: goes nowhere
+    }
+  }
+};
+
+struct Outcome {
+  std::string name;
+  bool succeeded;
+};
+
+struct Notes {
+  std::mutex mutex;
+  std::vector<Outcome> outcomes;
+  static void notify(const koString& name, bool succeeded, void* user) {
+    auto* self = static_cast<Notes*>(user);
+    std::lock_guard lock(self->mutex);
+    self->outcomes.push_back({name.c_str(), succeeded});
+  }
+};
+
+koObjectPtr<vzRMIProperty> settings(const char* address, unsigned short sendPort,
+                                    unsigned short receivePort, unsigned timeout) {
+  koObjectPtr<vzRMIProperty> p = new vzRMIProperty();
+  p->setAddress(address);
+  p->setPort(vzRMIProperty::SendPortID, sendPort);
+  p->setPort(vzRMIProperty::ReceivePortID, receivePort);
+  p->setTimeToLive(1);
+  p->setPacketSize(1024);
+  p->setMaximumTransmissionRate(10485760);
+  p->setTransmissionCount(2);
+  p->setInvokeTimeout(timeout);
+  return p;
+}
+
+vzInvokeData pair(int a, int b) {
+  vzInvokeData data;
+  data.writeInt(a);
+  data.writeInt(b);
+  return data;
+}
+
+class RemoteInvocation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_OUTSIDE_NETNS();
+    _server.channel = new vzRemoteObject(&Server::handle, &_server);
+    _server.channel->setProperty(settings(testGroup().c_str(), 8011, 8010, 0));
+    ASSERT_TRUE(_server.channel->open());
+    _client = newClient();
+  }
+
+  koObjectPtr<vzRemoteInterface> newClient(unsigned timeout = 500) {
+    koObjectPtr<vzRemoteInterface> client = new vzRemoteInterface(&Notes::notify, &_notes);
+    client->setProperty(settings(testGroup().c_str(), 8010, 8011, timeout));
+    EXPECT_TRUE(client->open());
+    return client;
+  }
+
+  int add(vzRemoteInterface& client, int a, int b, bool* succeeded = nullptr) {
+    vzInvokeData result;
+    const bool ok = client.invoke("add", pair(a, b), result);
+    if (succeeded) *succeeded = ok;
+    return result.readInt();
+  }
+
+  Server _server;
+  Notes _notes;
+  koObjectPtr<vzRemoteInterface> _client;
+};
+
+TEST_F(RemoteInvocation, CallWithReply) {
+  bool ok = false;
+  EXPECT_EQ(add(*_client, 2, 3, &ok), 5);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(_client->getInvokeCounter(), 1u);
+  ASSERT_EQ(_notes.outcomes.size(), 1u);
+  EXPECT_EQ(_notes.outcomes[0].name, "add");
+  EXPECT_TRUE(_notes.outcomes[0].succeeded);
+  EXPECT_TRUE(_client->isDerivedFrom(vzRemoteBase::getStaticClassType()));
+  EXPECT_FALSE(_client->isDerivedFrom(vzRemoteObject::getStaticClassType()));
+}
+
+TEST_F(RemoteInvocation, OneWayCallGetsNoReply) {
+  EXPECT_TRUE(_client->invoke("oneWay", pair(1, 2)));
+  EXPECT_TRUE(_client->invoke("oneWay"));
+  EXPECT_TRUE(eventually([&] { return _server.oneWayCalls == 2; }));
+  EXPECT_EQ(_client->getInvokeCounter(), 2u);
+}
+
+TEST_F(RemoteInvocation, UnknownNameTimesOut) {
+  _client->getProperty()->setInvokeTimeout(50);
+  vzInvokeData result;
+  result.writeInt(99);
+  EXPECT_FALSE(_client->invoke("noSuchOperation", pair(1, 2), result));
+  EXPECT_EQ(result.getDataLength(), 0u);
+  EXPECT_EQ(_client->getInvokeCounter(), 1u);
+  ASSERT_EQ(_notes.outcomes.size(), 1u);
+  EXPECT_FALSE(_notes.outcomes[0].succeeded);
+}
+
+TEST_F(RemoteInvocation, EmptyNameSendsNothing) {
+  vzInvokeData result;
+  EXPECT_FALSE(_client->invoke(""));
+  EXPECT_FALSE(_client->invoke("", pair(1, 2), result));
+  EXPECT_EQ(_client->getInvokeCounter(), 0u);
+  EXPECT_TRUE(_notes.outcomes.empty());
+}
+
+// Both callers listen on the same reply port. A request can be lost when the two
+// callers' messages interleave on the request port (the transport gives up a message
+// whose packets are cut by another header), but no caller ever takes the other's reply.
+TEST_F(RemoteInvocation, TwoCallersAtOnceGetTheirOwnReplies) {
+  koObjectPtr<vzRemoteInterface> other = newClient();
+  EXPECT_NE(other->getCallerIdentity(), _client->getCallerIdentity());
+  std::atomic<int> mixed{0};
+  std::atomic<int> answered{0};
+  auto run = [&](vzRemoteInterface* client, int base) {
+    for (int i = 0; i < 20; ++i) {
+      bool ok = false;
+      const int sum = add(*client, base, i, &ok);
+      if (!ok) continue;
+      ++answered;
+      if (sum != base + i) ++mixed;
+    }
+  };
+  std::thread first(run, _client.get(), 1000);
+  std::thread second(run, other.get(), 2000);
+  first.join();
+  second.join();
+  EXPECT_EQ(mixed, 0);
+  EXPECT_GE(answered, 30);
+}
+
+TEST_F(RemoteInvocation, LateReplyIsDropped) {
+  _client->getProperty()->setInvokeTimeout(100);
+  vzInvokeData result;
+  EXPECT_FALSE(_client->invoke("slow", vzInvokeData(), result));
+  // The slow reply (-1, the previous counter) arrives while this call waits.
+  _client->getProperty()->setInvokeTimeout(1000);
+  bool ok = false;
+  EXPECT_EQ(add(*_client, 20, 22, &ok), 42);
+  EXPECT_TRUE(ok);
+}
+
+TEST_F(RemoteInvocation, ClosedChannelStillReportsOneWayCalls) {
+  _client->close();
+  EXPECT_FALSE(_client->isOpen());
+  EXPECT_TRUE(_client->invoke("oneWay"));
+  ASSERT_EQ(_notes.outcomes.size(), 1u);
+  EXPECT_TRUE(_notes.outcomes[0].succeeded);
+}
+
+TEST_F(RemoteInvocation, UnchangedSettingsReopenAnOpenChannel) {
+  _server.channel->setProperty(_server.channel->getProperty());
+  EXPECT_TRUE(_server.channel->isOpen());
+  EXPECT_EQ(add(*_client, 1, 1), 2);
+}
+
+TEST_F(RemoteInvocation, FailedOpenStaysRequested) {
+  koObjectPtr<vzRemoteInterface> client = new vzRemoteInterface(nullptr, nullptr);
+  client->setProperty(settings("not-an-address", 8010, 8011, 10));
+  EXPECT_FALSE(client->open());
+  EXPECT_TRUE(client->open());
+  EXPECT_FALSE(client->isOpen());
+}
+
+TEST_F(RemoteInvocation, HandlerReapplyingItsOwnSettings) {
+  vzInvokeData result;
+  ASSERT_TRUE(_client->invoke("reapplySettings", vzInvokeData(), result));
+  EXPECT_EQ(result.readInt(), 1);
+  EXPECT_EQ(add(*_client, 3, 4), 7);
+}
+
+TEST_F(RemoteInvocation, HandlerClosingItsOwnChannel) {
+  _client->getProperty()->setInvokeTimeout(50);
+  vzInvokeData result;
+  EXPECT_FALSE(_client->invoke("closeYourself", vzInvokeData(), result));
+  EXPECT_TRUE(eventually([&] { return !_server.channel->isOpen(); }));
+  ASSERT_TRUE(_server.channel->open());
+  _client->getProperty()->setInvokeTimeout(1000);
+  EXPECT_EQ(add(*_client, 3, 4), 7);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The non-linear zoom in a small graph: samples are pushed into its input,
+// the renderer keeps the frames it delivers.
+#include "CBulgelensFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "counting_source.h"
+#include "fake_graph.h"
+#include "memory_stream.h"
+#include "video_filter_harness.h"
+
+namespace {
+
+using namespace platform::mediabase::testing;
+using namespace video_filter_testing;
+
+// A frame whose pixels name their coordinates (x in the low 12 bits, the
+// buffer row above).
+std::vector<BYTE> coordinateFrame(int w, int h) {
+  std::vector<BYTE> f(static_cast<std::size_t>(w * h * 3));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t v = static_cast<std::uint32_t>(y) << 12 | static_cast<std::uint32_t>(x);
+      BYTE* p = &f[static_cast<std::size_t>((y * w + x) * 3)];
+      p[0] = static_cast<BYTE>(v);
+      p[1] = static_cast<BYTE>(v >> 8);
+      p[2] = static_cast<BYTE>(v >> 16);
+    }
+  return f;
+}
+
+std::pair<int, int> sourceAt(const std::vector<BYTE>& f, int w, int x, int y) {
+  const BYTE* p = &f[static_cast<std::size_t>((y * w + x) * 3)];
+  const std::uint32_t v = p[0] | p[1] << 8 | p[2] << 16;
+  return {static_cast<int>(v & 0xFFF), static_cast<int>(v >> 12)};
+}
+
+class BulgelensGraph : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HRESULT hr = S_OK;
+    graph = adopt(new CFakeGraph());
+    filter = adopt(new CBulgelensFilter());
+    CountingSourceOptions o;
+    o.type = makeRgb24Type(IW, IH);
+    video = adopt(new CCountingSource(&hr, o));
+    o.type = pointerType();
+    pointer = adopt(new CCountingSource(&hr, o));
+    renderer = adopt(new CFrameRenderer(&hr));
+    ASSERT_EQ(hr, S_OK);
+    for (CBaseFilter* f : std::initializer_list<CBaseFilter*>{renderer.get(), filter.get(), video.get(), pointer.get()})
+      ASSERT_EQ(graph->AddFilter(f, u"f"), S_OK);
+  }
+  void TearDown() override {
+    auto done = std::async(std::launch::async, [this] {
+      renderer->Stop();
+      filter->Stop();
+    });
+    EXPECT_EQ(done.wait_for(10s), std::future_status::ready);
+    graph->clear();
+  }
+  IPin* pin(int n) { return filter->GetPin(n); }
+  void connectAndRun(int outputCode) {
+    filter->setOutputVideoResolution(outputCode);
+    ASSERT_EQ(graph->ConnectDirect(video->OutputPin(), pin(0), nullptr), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(pin(1), renderer->GetPin(0), nullptr), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(pointer->OutputPin(), pin(2), nullptr), S_OK);
+    for (CBaseFilter* f : {static_cast<CBaseFilter*>(renderer.get()), static_cast<CBaseFilter*>(filter.get())}) {
+      ASSERT_EQ(f->Pause(), S_OK);
+      ASSERT_EQ(f->Run(0), S_OK);
+    }
+  }
+  static constexpr int IW = 320, IH = 240;
+  ComPtr<CFakeGraph> graph;
+  ComPtr<CBulgelensFilter> filter;
+  ComPtr<CCountingSource> video, pointer;
+  ComPtr<CFrameRenderer> renderer;
+  SamplePusher pusher{IW * IH * 3};
+};
+
+TEST_F(BulgelensGraph, Pins_NamesAndIds) {
+  EXPECT_EQ(filter->GetPinCount(), 3);
+  EXPECT_EQ(filter->GetPin(2)->PinName(), u"PointerIn");
+  const std::u16string ids[] = {u"In", u"Out", u"PointerIn"};
+  for (int i = 0; i < 3; ++i) {
+    IPin* found = nullptr;
+    ASSERT_EQ(filter->FindPin(ids[i].c_str(), &found), S_OK);
+    EXPECT_EQ(found, static_cast<IPin*>(filter->GetPin(i)));
+    found->Release();
+  }
+  IPin* none = nullptr;
+  EXPECT_EQ(filter->FindPin(u"Pointer", &none), VFW_E_NOT_FOUND);
+}
+
+TEST_F(BulgelensGraph, OutputType_FromTheSizeCode) {
+  ASSERT_EQ(graph->ConnectDirect(video->OutputPin(), pin(0), nullptr), S_OK);
+  const struct {
+    int code, width, height;
+  } cases[] = {{0, 128, 96}, {13, 1920, 1080}, {14, 852, 480}, {15, 852, 480}, {16, 0, 0}, {-1, 0, 0}};
+  for (const auto& c : cases) {
+    filter->setOutputVideoResolution(c.code);
+    CMediaType mt;
+    ASSERT_EQ(filter->GetMediaType(0, &mt), S_OK);
+    const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.Format());
+    EXPECT_EQ(mt.FormatLength(), sizeof(VIDEOINFO));
+    EXPECT_EQ(vih->bmiHeader.biWidth, c.width) << c.code;
+    EXPECT_EQ(vih->bmiHeader.biHeight, c.height) << c.code;
+    EXPECT_TRUE(mt.subtype == MEDIASUBTYPE_RGB24);
+    // A frame of no size is refused.
+    EXPECT_EQ(filter->CheckTransform(nullptr, &mt), c.width > 0 ? S_OK : E_INVALIDARG);
+  }
+}
+
+TEST_F(BulgelensGraph, MaskSize_KeptBelowTheFrames) {
+  int w = 0, h = 0;
+  filter->setMaskSize(0, 50);
+  filter->getMaskSize(&w, &h);
+  EXPECT_EQ(w, 128);
+  EXPECT_EQ(h, 96);
+  filter->setMaskSize(-5, 50);  // refused
+  filter->getMaskSize(&w, &h);
+  EXPECT_EQ(w, 128);
+  connectAndRun(3);  // 320 x 240 in, 160 x 120 out
+  filter->setMaskSize(400, 300);
+  filter->getMaskSize(&w, &h);
+  EXPECT_EQ(w, 159);
+  EXPECT_EQ(h, 119);
+}
+
+TEST_F(BulgelensGraph, Region_FollowsThePointer) {
+  connectAndRun(3);
+  filter->setMaskSize(40, 30);
+  const auto frame = coordinateFrame(IW, IH);
+  // Pointer at (0.5, 0.5): region top-left (160, 120) from the top, so
+  // input buffer rows 90..119, columns 160..199.
+  ASSERT_EQ(pusher.push(pin(2), pointerSample(0.5f, 0.5f)), S_OK);
+  ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+  ASSERT_TRUE(renderer->waitForFrame([](const auto& f) { return f.size() == 160u * 120u * 3u; }));
+  // ox = trunc(120 / 280 x 160) = 68, ob = trunc(90 / 210 x 90) = 38.
+  const auto out = renderer->lastFrame();
+  for (int k = 0; k < 30; ++k)
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(sourceAt(out, 160, 68 + i, 38 + k), std::make_pair(160 + i, 90 + k));
+  // The pointer moves to the top-left corner: the region follows.
+  ASSERT_EQ(pusher.push(pin(2), pointerSample(0.0f, 0.0f)), S_OK);
+  ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+  ASSERT_TRUE(renderer->waitForFrame([](const auto& f) { return sourceAt(f, 160, 0, 119) == std::make_pair(0, 239); }));
+  // Disabled: the configured position.
+  filter->setPointerInDisable(true);
+  filter->setPosition(IW - 40, IH - 30);  // bottom-right corner
+  ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+  ASSERT_TRUE(renderer->waitForFrame([](const auto& f) { return sourceAt(f, 160, 159, 0) == std::make_pair(319, 0); }));
+}
+
+TEST_F(BulgelensGraph, EqualSizes_PassThrough) {
+  // Size code 4 is the input's own 320 x 240.
+  connectAndRun(4);
+  const auto frame = coordinateFrame(IW, IH);
+  ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+  EXPECT_TRUE(renderer->waitForFrame([&](const auto& f) { return f == frame; }));
+}
+
+ComPtr<IStream> newStream() {
+  ComPtr<IStream> stream;
+  platform::com::newObject<platform::com::MemoryStream>(IID_IStream, stream.putVoid());
+  return stream;
+}
+
+TEST(BulgelensSettings, SaveLoad_RoundTripsSevenFieldsIn49Bytes) {
+  auto f = adopt(new CBulgelensFilter());
+  f->setOutputVideoResolution(13);
+  f->setMask(1);
+  f->setPosition(-3, 77);
+  f->setMaskSize(200, 150);
+  f->setPointerInDisable(true);
+  ULARGE_INTEGER size{};
+  f->GetSizeMax(&size);
+  EXPECT_EQ(size.QuadPart, 49u);
+  auto stream = newStream();
+  ASSERT_EQ(f->Save(stream.get(), TRUE), S_OK);
+  ULARGE_INTEGER end{};
+  stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_END, &end);
+  EXPECT_EQ(end.QuadPart, 49u);
+  stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+  auto g = adopt(new CBulgelensFilter());
+  ASSERT_EQ(g->Load(stream.get()), S_OK);
+  int a = 0, b = 0;
+  bool d = false;
+  g->getOutputVideoResolution(&a);
+  EXPECT_EQ(a, 13);
+  g->getMask(&a);
+  EXPECT_EQ(a, 1);
+  g->getPosition(&a, &b);
+  EXPECT_EQ(a, -3);
+  EXPECT_EQ(b, 77);
+  g->getMaskSize(&a, &b);
+  EXPECT_EQ(a, 200);
+  EXPECT_EQ(b, 150);
+  g->getPointerInDisable(&d);
+  EXPECT_TRUE(d);
+
+  // A saved negative mask size is refused; the rest loads.
+  auto bytes = static_cast<platform::com::MemoryStream*>(stream.get())->bytes();
+  const std::int32_t negative = -40;
+  std::memcpy(&bytes[24 + 16], &negative, 4);
+  ComPtr<IStream> bad;
+  bad.attach(platform::com::MemoryStream::create(bytes));
+  auto h = adopt(new CBulgelensFilter());
+  ASSERT_EQ(h->Load(bad.get()), S_OK);
+  h->getMaskSize(&a, &b);
+  EXPECT_EQ(a, 128);
+  EXPECT_EQ(b, 96);
+  h->getOutputVideoResolution(&a);
+  EXPECT_EQ(a, 13);
+}
+
+}  // namespace

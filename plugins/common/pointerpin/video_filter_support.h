@@ -1,0 +1,47 @@
+// Small pieces every video filter with a pointer input shares: settings
+// that change only when they differ, its pointer pin and where its effect
+// goes.
+#pragma once
+
+#include "CPointerInputPin.h"
+#include "pointer_pixels.h"
+#include "PointerRecord.h"
+#include "property_page.h"
+#include "runtime.h"
+#include "stream_io.h"
+
+namespace video_filter {
+
+// Stores `value` when it differs from `field`; true when it did.
+template <class T>
+bool change(T& field, T value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+// The filter's pin "name", made once; null when it cannot be made.
+inline CPointerInputPin* makePointerPin(CPointerInputPin*& pin, const char* objectName, CBaseFilter* filter,
+                                        PointerPinOwner* owner, CCritSec* stateLock, LPCWSTR name) {
+  if (pin != nullptr) return pin;
+  HRESULT hr = S_OK;
+  pin = new (std::nothrow) CPointerInputPin(objectName, filter, owner, stateLock, &hr, name);
+  if (pin != nullptr && FAILED(hr)) {
+    delete pin;
+    pin = nullptr;
+  }
+  return pin;
+}
+
+// Where the effect goes: the pointer's normalised position times the frame
+// size while the pointer input is enabled and connected, else (x, y).
+inline void effectPosition(const CPointerInputPin* pin, bool disabled, const PointerRecord& record, int width,
+                           int height, int* x, int* y) {
+  if (disabled || pin == nullptr || !pin->IsConnected()) return;
+  float nx = 0, ny = 0;
+  record.getNormalizedPosition(&nx, &ny);
+  *x = pointerPixel(nx, width);
+  *y = pointerPixel(ny, height);
+}
+
+}  // namespace video_filter

@@ -1,0 +1,62 @@
+#include "ReceivedSample.h"
+
+void ReceivedSample::setMediaType(const AM_MEDIA_TYPE& mt) {
+  const AM_MEDIA_TYPE& own = _mediaType.get();
+  // A steady stream keeps its type: no copy per sample.
+  if (OwnedMediaType::equal(own, mt) && own.bFixedSizeSamples == mt.bFixedSizeSamples &&
+      own.bTemporalCompression == mt.bTemporalCompression && own.lSampleSize == mt.lSampleSize)
+    return;
+  _mediaType.assign(mt);
+}
+
+void ReceivedSample::setDataLength(uint32_t n) {
+  if (n > _dataLength || !_data) _data.reset(new uint8_t[n == 0 ? 1 : n]);
+  _dataLength = n;
+}
+
+ReceivedSample* SamplePool::acquire() {
+  std::lock_guard<std::mutex> hold(_lock);
+  for (auto& record : _records) {
+    int expected = 0;
+    if (record->_refCount.compare_exchange_strong(expected, 1)) return record.get();
+  }
+  _records.push_back(std::make_unique<ReceivedSample>());
+  _records.back()->_refCount.store(1);
+  return _records.back().get();
+}
+
+size_t SamplePool::size() const {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _records.size();
+}
+
+void SampleList::add(ReceivedSample* s) {
+  if (s == nullptr) return;
+  _items.push_back(s);
+  s->addRef();
+}
+
+ReceivedSample* SampleList::take(uint32_t i) {
+  if (i >= _items.size()) return nullptr;
+  ReceivedSample* s = _items[i];
+  _items.erase(_items.begin() + i);
+  s->release();
+  return s;
+}
+
+void SampleList::remove(uint32_t i) {
+  if (i >= _items.size()) return;
+  _items[i]->release();
+  _items.erase(_items.begin() + i);
+}
+
+void SampleList::clear() {
+  for (ReceivedSample* s : _items) s->release();
+  _items.clear();
+}
+
+void SampleList::assign(const SampleList& other) {
+  if (&other == this) return;
+  clear();
+  for (ReceivedSample* s : other._items) add(s);
+}

@@ -1,0 +1,114 @@
+// ReceivedSample, SamplePool, SampleList: the records into which Influx reads
+// accepted messages, the pool that reuses them and the lists that move them.
+//
+// Ownership: SamplePool::acquire hands out a record with count 1 (the owner
+// reference); each list holds one more reference per record in it; a record
+// whose count is 0 is free and handed out again. Records and lists take no
+// lock of their own (Influx guards each list); the pool's acquire is safe
+// from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "owned_media_type.h"
+
+class ReceivedSample {
+ public:
+  void setMediaType(const AM_MEDIA_TYPE& mt);
+  const AM_MEDIA_TYPE& getMediaType() const { return _mediaType.get(); }
+
+  void setAbsoluteTime(int64_t t) { _absoluteTime = t; }
+  int64_t getAbsoluteTime() const { return _absoluteTime; }
+
+  // The buffer is replaced only when n exceeds the current length (contents
+  // not kept: the caller fills it next).
+  void setDataLength(uint32_t n);
+  uint32_t getDataLength() const { return _dataLength; }
+  uint8_t* getData() { return _data.get(); }
+  const uint8_t* getData() const { return _data.get(); }
+
+  // Null sets the time absent.
+  void setStartTime(const int64_t* t) { set(_start, t); }
+  void setStopTime(const int64_t* t) { set(_stop, t); }
+  void setMediaStart(const int64_t* t) { set(_mediaStart, t); }
+  void setMediaStop(const int64_t* t) { set(_mediaStop, t); }
+  const int64_t* getStartTime() const { return get(_start); }
+  const int64_t* getStopTime() const { return get(_stop); }
+  const int64_t* getMediaStart() const { return get(_mediaStart); }
+  const int64_t* getMediaStop() const { return get(_mediaStop); }
+
+  void setDiscontinuity(bool v) { _discontinuity = v; }
+  bool getDiscontinuity() const { return _discontinuity; }
+  void setSyncPoint(bool v) { _syncPoint = v; }
+  bool getSyncPoint() const { return _syncPoint; }
+  void setPreroll(bool v) { _preroll = v; }
+  bool getPreroll() const { return _preroll; }
+
+  void addRef() { _refCount.fetch_add(1, std::memory_order_relaxed); }
+  void release() { _refCount.fetch_sub(1, std::memory_order_acq_rel); }
+  int getRefCount() const { return _refCount.load(std::memory_order_acquire); }
+
+ private:
+  friend class SamplePool;
+  static void set(std::optional<int64_t>& slot, const int64_t* t) {
+    if (t != nullptr)
+      slot = *t;
+    else
+      slot.reset();
+  }
+  static const int64_t* get(const std::optional<int64_t>& slot) { return slot ? &*slot : nullptr; }
+
+  std::atomic<int> _refCount{0};
+  OwnedMediaType _mediaType;
+  int64_t _absoluteTime = 0;
+  uint32_t _dataLength = 0;
+  std::unique_ptr<uint8_t[]> _data;
+  std::optional<int64_t> _start, _stop, _mediaStart, _mediaStop;
+  bool _discontinuity = false;
+  bool _syncPoint = false;
+  bool _preroll = false;
+};
+
+class SamplePool {
+ public:
+  SamplePool() = default;
+  SamplePool(const SamplePool&) = delete;
+  SamplePool& operator=(const SamplePool&) = delete;
+
+  // The first free record (count 0) with count 1, else a new one.
+  ReceivedSample* acquire();
+  // Records ever made.
+  size_t size() const;
+
+ private:
+  mutable std::mutex _lock;
+  std::vector<std::unique_ptr<ReceivedSample>> _records;  // holds no reference
+};
+
+class SampleList {
+ public:
+  SampleList() = default;
+  SampleList(const SampleList&) = delete;
+  SampleList& operator=(const SampleList&) = delete;
+  ~SampleList() { clear(); }
+
+  uint32_t count() const { return static_cast<uint32_t>(_items.size()); }
+  ReceivedSample* get(uint32_t i) const { return i < _items.size() ? _items[i] : nullptr; }
+  // Appends with one reference added; null is ignored.
+  void add(ReceivedSample* s);
+  // Removes entry i dropping the list's reference; null when i is out of range.
+  ReceivedSample* take(uint32_t i);
+  void remove(uint32_t i);
+  // Drops every reference.
+  void clear();
+  // clear, then add every record of `other` in order.
+  void assign(const SampleList& other);
+
+ private:
+  std::vector<ReceivedSample*> _items;
+};

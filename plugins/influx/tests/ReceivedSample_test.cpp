@@ -1,0 +1,69 @@
+#include "ReceivedSample.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SamplePool, ReleasedRecordIsHandedOutAgainFromTheFirst) {
+  SamplePool pool;
+  ReceivedSample* a = pool.acquire();
+  ReceivedSample* b = pool.acquire();
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->getRefCount(), 1);
+  b->release();
+  a->release();
+  EXPECT_EQ(pool.acquire(), a);  // scans from the first record
+  EXPECT_EQ(pool.acquire(), b);
+  EXPECT_EQ(pool.size(), 2u);
+}
+
+TEST(ReceivedSample, BufferGrowsOnlyPastTheCurrentLength) {
+  ReceivedSample r;
+  r.setDataLength(100);
+  const uint8_t* first = r.getData();
+  r.setDataLength(50);
+  EXPECT_EQ(r.getData(), first);
+  r.setDataLength(80);  // above the current length of 50: a new buffer
+  EXPECT_EQ(r.getDataLength(), 80u);
+  r.getData()[79] = 1;  // ASan checks the size
+}
+
+TEST(ReceivedSample, TimesAreOptional) {
+  ReceivedSample r;
+  EXPECT_EQ(r.getStartTime(), nullptr);
+  const int64_t t = -7;
+  r.setStartTime(&t);
+  ASSERT_NE(r.getStartTime(), nullptr);
+  EXPECT_EQ(*r.getStartTime(), -7);
+  r.setStartTime(nullptr);
+  EXPECT_EQ(r.getStartTime(), nullptr);
+}
+
+TEST(SampleList, TakeAddAssignKeepReferenceCounts) {
+  SamplePool pool;
+  SampleList a, b;
+  EXPECT_EQ(a.take(0), nullptr);
+  a.add(nullptr);
+  EXPECT_EQ(a.count(), 0u);
+  ReceivedSample* r1 = pool.acquire();
+  ReceivedSample* r2 = pool.acquire();
+  ReceivedSample* r3 = pool.acquire();
+  a.add(r1);
+  a.add(r2);
+  b.add(r3);
+  EXPECT_EQ(r1->getRefCount(), 2);
+  b.assign(a);  // r3 loses one, r1 and r2 gain one
+  EXPECT_EQ(r3->getRefCount(), 1);
+  EXPECT_EQ(r1->getRefCount(), 3);
+  EXPECT_EQ(b.count(), 2u);
+  EXPECT_EQ(a.take(0), r1);
+  EXPECT_EQ(r1->getRefCount(), 2);
+  EXPECT_EQ(a.get(0), r2);
+  a.remove(0);
+  EXPECT_EQ(r2->getRefCount(), 2);
+  b.clear();
+  EXPECT_EQ(r1->getRefCount(), 1);
+  EXPECT_EQ(r2->getRefCount(), 1);
+}
+
+}  // namespace

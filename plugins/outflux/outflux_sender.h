@@ -1,0 +1,124 @@
+// OutfluxSender: everything of the multicast sender filter that is not the
+// renderer base: the message sender and its settings, the accepted preset,
+// the input type, the user data, the render step and the saved settings.
+// COutfluxFilter derives from it and answers IUnknown.
+//
+// Threads: render runs on the upstream streaming thread; the interface methods
+// on callers' threads. Lock: _lock (the filter lock) guards the message sender,
+// the render step, the byte stream, the sequence counter, the user data, the
+// input type and the saved settings; the preset, the transmission switch and
+// the plain getters take none (the switch is atomic, the preset is changed by
+// one caller at a time and read at connection).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "filter_interfaces.h"
+#include "IvzOutflux.h"
+#include "MediaSampleMessage.h"
+#include "MediaTypePreset.h"
+#include "owned_media_type.h"
+#include "stream.h"
+#include "zemessagesender.h"
+#include "zeoutputbytestream.h"
+#include "zesystemtime.h"
+
+class OutfluxSender : public IvzOutflux {
+ public:
+  static constexpr DWORD kVersion = 1;
+  // Body of the saved settings: 1 + 4 + 64 + 7 x 4 + 4 + 1024 + 2 + 6 x 4.
+  static constexpr int kBodyMax = 1151;
+  static constexpr uint32_t kMaxAddressLength = 1023;
+  // The sample size an audio type is sent with at least, so that receivers
+  // size their buffers for whole audio buffers.
+  static constexpr ULONG kMinAudioSampleSize = 100000;
+
+  OutfluxSender();
+  OutfluxSender(const OutfluxSender&) = delete;
+  OutfluxSender& operator=(const OutfluxSender&) = delete;
+  virtual ~OutfluxSender();
+
+  // The input pin's type check: S_OK accepts, S_FALSE refuses.
+  HRESULT checkInputType(const AM_MEDIA_TYPE& mt);
+  // The type set on the input pin at connection; null when disconnected.
+  void setInputType(const AM_MEDIA_TYPE* mt);
+  // Sends one sample (when open and switched on); always S_OK.
+  HRESULT render(IMediaSample* sample);
+  // After the graph ran / stopped.
+  void onRun();
+  void onStop();
+
+  HRESULT saveBody(IStream* stream);
+  HRESULT loadBody(IStream* stream);
+
+  // IvzOutflux
+  HRESULT isSocketOpen(bool* open) override;
+  HRESULT getAbsoluteTime(LONGLONG* time) override;
+  HRESULT getTransmissionRate(unsigned* bitsPerSecond) override;
+  HRESULT getFrameRate(unsigned* perSecond) override;
+  HRESULT getNumSentPackets(unsigned* n) override;
+  HRESULT getNumSentFrames(unsigned* n) override;
+  HRESULT getMediaType(int* kind) override;
+  HRESULT setMediaType(int kind) override;
+  HRESULT getInputMediaType(int* kind) override;
+  HRESULT getVideoFormat(int* code) override;
+  HRESULT setVideoFormat(int code) override;
+  HRESULT getInputVideoFormat(int* code) override;
+  HRESULT getVideoResolution(int* code) override;
+  HRESULT setVideoResolution(int code) override;
+  HRESULT getInputVideoResolution(int* code) override;
+  HRESULT getAudioFormat(int* code) override;
+  HRESULT setAudioFormat(int code) override;
+  HRESULT getInputAudioFormat(int* code) override;
+  HRESULT getAudioFrequency(int* code) override;
+  HRESULT setAudioFrequency(int code) override;
+  HRESULT getInputAudioFrequency(int* code) override;
+  HRESULT getAudioStereo(int* code) override;
+  HRESULT setAudioStereo(int code) override;
+  HRESULT getInputAudioStereo(int* code) override;
+  HRESULT getAudioBitCount(int* code) override;
+  HRESULT setAudioBitCount(int code) override;
+  HRESULT getInputAudioBitCount(int* code) override;
+  HRESULT getAddress(char* address) override;
+  HRESULT setAddress(const char* address) override;
+  HRESULT getPort(unsigned short* port) override;
+  HRESULT setPort(unsigned short port) override;
+  HRESULT getTimeToLive(ULONG* ttl) override;
+  HRESULT setTimeToLive(ULONG ttl) override;
+  HRESULT getEnableTransmission(bool* on) override;
+  HRESULT setEnableTransmission(bool on) override;
+  HRESULT getTransmissionCount(unsigned* n) override;
+  HRESULT setTransmissionCount(unsigned n) override;
+  HRESULT getMaximumTransmissionRate(unsigned* bitsPerSecond) override;
+  HRESULT setMaximumTransmissionRate(unsigned bitsPerSecond) override;
+  HRESULT getSystemBufferSize(unsigned* size) override;
+  HRESULT setSystemBufferSize(unsigned size) override;
+  HRESULT getClockMinimumInterval(float* seconds) override;
+  HRESULT setClockMinimumInterval(float seconds) override;
+  HRESULT measureClockMinimumInterval() override;
+  HRESULT getMaximumPacketSize(unsigned* size) override;
+  HRESULT setMaximumPacketSize(unsigned size) override;
+  HRESULT getUserData(BYTE* data, unsigned* length) override;
+  HRESULT setUserData(const BYTE* data, unsigned length) override;
+
+ private:
+  // One code of the connected input type, or `unknown` when not connected.
+  template <class Get>
+  HRESULT inputCode(int* out, int unknown, Get get);
+
+  std::recursive_mutex _lock;
+  zeMessageSender _sender{MediaSampleMessage::kStreamId};
+  zeSystemTime _clock;        // render step (under _lock)
+  zeSystemTime _getterClock;  // getAbsoluteTime
+  std::mutex _getterClockLock;
+  zeOutputByteStream _out;
+  uint32_t _sequence = 0;
+  std::atomic<bool> _enable{true};
+  uint32_t _userDataLength = 0;
+  BYTE _userData[64] = {};
+  MediaTypePreset _accepted;
+  OwnedMediaType _inputType;
+  bool _connected = false;
+};

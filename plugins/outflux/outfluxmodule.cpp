@@ -1,4 +1,0 @@
-// The Outflux plug-in module: the four entry points over its class table.
-#include "outfluxfilter.h"
-
-VZ_COM_MODULE(outfluxClasses(), outfluxFilters())
