@@ -1,9 +1,13 @@
-// The library's start and stop and its one engine: what the flat entries
-// stand on.
+// The library's one engine and its skeleton, behind the flat interface
+// (orrin_flat.h): the entries that start and stop them, answer the quit
+// flag, announce the status, read and write settings and registry values and
+// register the UI callback are written here; every other entry is generated
+// and forwards to the engine under its lock.
 #pragma once
 
 #include "Orrin.h"
 #include "koObjectPtr.h"
+#include "orrin_flat.h"
 
 class OrrinEngineSkel;
 
@@ -15,13 +19,3 @@ ORRIN_API koObjectPtr<Orrin> engine();
 ORRIN_API koObjectPtr<OrrinEngineSkel> skeleton();
 
 }  // namespace orrin
-
-extern "C" {
-// Creates and starts the engine and its skeleton. A failed multicast
-// self-test asks Abort (no engine, false), Retry (test again) or Ignore.
-ORRIN_API bool OrrinInitialize(HWND owner);
-// Stops the skeleton (waiting for its channel thread), then the engine;
-// releases both. Always true.
-ORRIN_API bool OrrinShutdown();
-ORRIN_API int OrrinIsInitialized();
-}

@@ -690,7 +690,9 @@ void Orrin::computeFocusRegion() {
   if (_focusCoordinate == VideoWindow) {
     _graphManager->getVideoWindowPosition(x, y);
     _graphManager->getVideoWindowSize(w, h);
-    desktopSize(desktopWidth, desktopHeight);
+    const platform::devices::WindowSize desktop = platform::devices::desktopSize();
+    desktopWidth = static_cast<unsigned>(desktop.width);
+    desktopHeight = static_cast<unsigned>(desktop.height);
   }
   const FocusRegion region = focusRegion(_focusCoordinate, x, y, w, h, desktopWidth, desktopHeight);
   _cursorpin->setNormalizedOrigin(region.originX, region.originY);
@@ -773,15 +775,15 @@ bool Orrin::getFitWindowToVideo() const {
 void Orrin::computeVideoWindow() {
   auto guard = lock();
   if (!_ownerWindow || !_graphManager) return;
-  unsigned ownerWidth = 0, ownerHeight = 0, videoWidth = 0, videoHeight = 0;
-  windowSize(_ownerWindow, ownerWidth, ownerHeight);
+  unsigned videoWidth = 0, videoHeight = 0;
+  platform::devices::WindowSize owner = platform::devices::windowSize(_ownerWindow);
   _graphManager->getVideoWindowResolution(videoWidth, videoHeight);
   if (_videoWindowPolicy == OriginalSize && videoWidth && videoHeight && _fitWindowToVideo) {
     if (_uiCallback) _uiCallback("ResizeForm", OrrinResizeFormDatum(videoWidth, videoHeight), _uiCallbackUserData);
-    windowSize(_ownerWindow, ownerWidth, ownerHeight);
+    owner = platform::devices::windowSize(_ownerWindow);
   }
-  const WindowPlacement p =
-      videoWindowPlacement(_videoWindowPolicy, _keepVideoAspect, ownerWidth, ownerHeight, videoWidth, videoHeight);
+  const WindowPlacement p = videoWindowPlacement(_videoWindowPolicy, _keepVideoAspect, static_cast<unsigned>(owner.width),
+                                                 static_cast<unsigned>(owner.height), videoWidth, videoHeight);
   _graphManager->setVideoWindowSize(p.width, p.height);
   _graphManager->setVideoWindowPosition(p.x, p.y);
 }

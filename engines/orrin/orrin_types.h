@@ -4,15 +4,14 @@
 
 #include <cstdint>
 
+#include "flat_types.h"
 #include "orrin_events.h"
 
 #define ORRIN_API __attribute__((visibility("default")))
 
-// The host's UI callback: event name, one pointer-sized datum, the user
-// pointer given at registration; the result is ignored. Raised on the thread
-// doing the work, which holds the engine lock: the host must not block in
-// it nor call back into the engine from it.
-using UICallbackFunction = int (*)(const char* event, std::intptr_t datum, void* user);
+// The host's UI callback (UICallbackFunction, flat_types.h) is raised on the
+// thread doing the work, which holds the engine lock: the host must not block
+// in it nor call back into the engine from it.
 
 namespace orrin {
 

@@ -33,11 +33,6 @@ constexpr size_t kSetSize = 16 + 18 + 4 + 4;
 constexpr size_t kGetSize = 16 + 18 + 4;
 constexpr size_t kReplySize = 16 + 4;
 
-class BenchStub : public OrrinStub {
- public:
-  void invokeNotify(const koString&, bool) override {}
-};
-
 double cpuMicros() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -58,7 +53,7 @@ void configure(End& end, unsigned count, unsigned rate) {
   end.setRMIProperty(settings);
 }
 
-void benchEngine(const char* what, BenchStub& stub, int rounds) {
+void benchEngine(const char* what, QuietStub& stub, int rounds) {
   std::vector<double> micros;
   int failures = 0;
   const double cpu = cpuMicros();
@@ -95,7 +90,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the engine did not start\n");
     return 1;
   }
-  koObjectPtr<BenchStub> stub(new BenchStub);
+  koObjectPtr<QuietStub> stub(new QuietStub);
   stub->open();
   if (!waitFor([&] { return stub->getStart(); }, std::chrono::seconds(5))) {
     std::fprintf(stderr, "the skeleton does not answer\n");

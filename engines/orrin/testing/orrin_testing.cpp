@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "koRegistry.h"
 #include "runtime.h"
+#include "temporary_registry.h"
 #include "test_clip.h"
 
 extern char** environ;
@@ -23,18 +26,18 @@ namespace {
 
 constexpr int kTestRate = 200'000'000;
 
-// The process's scratch folder: the settings store and the configuration
-// folder point into it before anything reads them.
+// The process's scratch folder, and the settings store (a temporary one with
+// this build's modules) and the configuration folder, set before anything
+// reads them.
 struct Scratch {
+  TemporaryRegistry registry;
   std::string path;
   Scratch() {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orrin_test.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return;
     path = pattern;
-    std::filesystem::create_directories(path + "/registry");
     std::filesystem::create_directories(path + "/config");
-    setenv("VARZEL_REGISTRY", (path + "/registry").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
   }
   ~Scratch() {
@@ -50,8 +53,10 @@ Scratch& scratch() {
 // Early, before any static of the libraries reads the store's root.
 const Scratch& gEarly = scratch();
 
+// The build's modules, then the test tone from its own folder.
 bool runRegister() {
-  std::vector<std::string> args = {VZ_REGISTER_TOOL, VZ_BIN_DIR, VZ_TEST_MODULE_DIR};
+  if (!scratch().registry.registerBuild()) return false;
+  std::vector<std::string> args = {VZ_REGISTER_TOOL, VZ_TEST_MODULE_DIR};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -186,6 +191,13 @@ std::string Probe::userData() const {
   unsigned length = 0;
   _influx->getUserData(data, length);
   return std::string(reinterpret_cast<const char*>(data), length);
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 StatusListener::StatusListener(const koString& group) : _receiver(new HeraldaReceiver(&StatusListener::heard, this)) {

@@ -11,6 +11,7 @@
 
 #include "Heralda.h"
 #include "HeraldaReceiver.h"
+#include "OrrinStub.h"
 #include "Orrin.h"
 #include "koObjectPtr.h"
 #include "vzInfluxFilter.h"
@@ -87,6 +88,26 @@ class Probe {
  private:
   koObjectPtr<vzInfluxFilter> _influx;
 };
+
+// A remote control of the engine that notes nothing.
+class QuietStub : public OrrinStub {
+ public:
+  void invokeNotify(const koString&, bool) override {}
+};
+
+// Moves a channel end (stub or skeleton) to a group; with `timeoutMs` a stub
+// waits that long for each reply (a call that rebuilds the graph takes
+// longer than the default).
+template <typename End>
+void moveTo(End& end, const koString& group, unsigned timeoutMs = 0) {
+  koObjectPtr<vzRMIProperty> settings = end.getRMIProperty();
+  settings->setAddress(group);
+  if (timeoutMs) settings->setInvokeTimeout(timeoutMs);
+  end.setRMIProperty(settings);
+}
+
+// The whole text of a file ("" when it cannot be read).
+std::string readText(const std::string& path);
 
 // Hears the status records a sender announces on a group.
 class StatusListener {

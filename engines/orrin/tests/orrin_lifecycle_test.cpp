@@ -19,6 +19,7 @@
 #include "OrrinStub.h"
 #include "engine_rig.h"
 #include "koFile.h"
+#include "message_box.h"
 #include "orrin_library.h"
 #include "orrin_skeleton.h"
 
@@ -97,6 +98,31 @@ TEST(OrrinSelfTest, IgnoreStartsTheEngineAnyway) {
   EXPECT_EQ(code, 0);
 }
 
+// The program's handler gets every box: Retry three times runs the test
+// four times in all (a new detector each time), then Ignore starts the engine.
+TEST(OrrinSelfTest, RetryThreeTimesThenIgnore) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  const int code = inIsolatedChild([] {
+    int boxes = 0;
+    bool textRight = true;
+    platform::setMessageBoxHandler([&](std::string_view text, std::string_view caption,
+                                       platform::MessageBoxButtons buttons) {
+      ++boxes;
+      textRight = textRight && text == "Initialization of Multicast went wrong." && caption == "Error" &&
+                  buttons == platform::MessageBoxButtons::AbortRetryIgnore;
+      return boxes < 4 ? platform::MessageBoxAnswer::Retry : platform::MessageBoxAnswer::Ignore;
+    });
+    useTestRates();
+    if (!OrrinInitialize(0)) return 1;
+    if (boxes != 4) return 10 + boxes;
+    if (!textRight) return 2;
+    if (OrrinIsInitialized() != 1 || !OrrinShutdown()) return 3;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
 TEST(OrrinSelfTest, PassesWhereMulticastWorks) {
   SKIP_OUTSIDE_NETNS();
   ASSERT_TRUE(registerModules());
@@ -107,19 +133,6 @@ TEST(OrrinSelfTest, PassesWhereMulticastWorks) {
   EXPECT_TRUE(OrrinShutdown());
   EXPECT_EQ(OrrinIsInitialized(), 0);
   EXPECT_TRUE(OrrinShutdown());  // again: only the core library ends
-}
-
-class NoteStub : public OrrinStub {
- public:
-  void invokeNotify(const koString&, bool) override {}
-};
-
-// Moves a channel end to a group.
-template <typename End>
-void moveTo(End& end, const koString& group) {
-  koObjectPtr<vzRMIProperty> settings = end.getRMIProperty();
-  settings->setAddress(group);
-  end.setRMIProperty(settings);
 }
 
 // Remote calls that rebuild the graph and clips whose end rebuilds it on the
@@ -135,7 +148,7 @@ TEST(OrrinShutdown, WhileRemoteCallsAndGraphEventsArrive) {
   const koString group = testGroup();
   orrin::engine()->setAddress(group);
   moveTo(*orrin::skeleton(), group);
-  koObjectPtr<NoteStub> stub(new NoteStub);
+  koObjectPtr<QuietStub> stub(new QuietStub);
   moveTo(*stub, group);
   ASSERT_TRUE(stub->open());
   ASSERT_TRUE(waitFor([&] { return stub->getFocusDisplay() == 0 && stub->getValid(); }, 5s));

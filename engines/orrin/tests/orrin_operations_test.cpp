@@ -18,21 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class QuietStub : public OrrinStub {
- public:
-  void invokeNotify(const koString&, bool) override {}
-};
-
-// Moves a channel end to a group; a stub waits up to `timeoutMs` for each
-// reply (a call that rebuilds the graph takes longer than the default).
-template <typename End>
-void moveTo(End& end, const koString& group, unsigned timeoutMs = 0) {
-  koObjectPtr<vzRMIProperty> settings = end.getRMIProperty();
-  settings->setAddress(group);
-  if (timeoutMs) settings->setInvokeTimeout(timeoutMs);
-  end.setRMIProperty(settings);
-}
-
 // The library's engine and skeleton on the test's group, a stub talking to
 // it and a listener for its status records.
 class Remote : public ::testing::Test {

@@ -19,13 +19,6 @@ namespace {
 
 using Settings = std::map<std::string, std::string>;
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // Every key=value line of a written settings file.
