@@ -1,8 +1,6 @@
 // The engine's filters: the five device and codec lists, the 25 named
 // filters with their defaults, the missing-filter report, and the caption
 // carried as user data of the main video.
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,20 +48,6 @@ koObjectPtr<vzAudioRenderFilter> chooseAudioRenderer() {
 
 bool isExactly(const vzFilter* filter, const std::type_info& type) {
   return filter && filter->getClassType() == type;
-}
-
-// "stillpicture.bmp" beside the program, or the copy in the configuration
-// folder ($XDG_CONFIG_HOME/Kestova) where the program's folder has none.
-koString stillPicturePath() {
-  const std::string beside = std::string(koFile::getModulePath().c_str()) + "/stillpicture.bmp";
-  struct stat info {};
-  if (::stat(beside.c_str(), &info) == 0) return beside.c_str();
-  std::string config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) config = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) config = std::string(home) + "/.config";
-  if (config.empty()) return beside.c_str();
-  const std::string fallback = config + "/Kestova/stillpicture.bmp";
-  return (::stat(fallback.c_str(), &info) == 0 ? fallback : beside).c_str();
 }
 
 void configureSender(vzOutfluxFilter& sender, unsigned short port) {
@@ -187,7 +171,7 @@ void Orrin::configureFilters() {
   _videoExtract1->setOutputVideoResolution(kResolutionQCIF);
   _videoExtract2->setOutputVideoResolution(kResolutionQCIF);
   _cursorpin->setOutputMinimumPeriod(50);
-  _stillPicture->setFilename(stillPicturePath());
+  _stillPicture->setFilename(koFile::findProgramFile("stillpicture.bmp"));
   _stillPicture->setOutputVideoResolution(kResolution320x240);
   _stillPicture->setOutputMode(kStillPictureFit);
   _digitalClock->setHeaderString("Kestova");
