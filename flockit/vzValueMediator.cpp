@@ -54,6 +54,7 @@ vzValueMediator::vzValueMediator(ValueMediatorEventProc procedure, void* user)
   _sender = std::make_unique<zeMessageSender>(StreamId);
   _receiver = std::make_unique<zeMessageReceiver>(StreamId);
   _receiver->setReceiveProc(&vzValueMediator::receiveProc, this);
+  _receiver->setMaximumMessageLength(MessageSize);
   _values.reserve(128);
   _lastSeen.reserve(128);
 }
