@@ -3,7 +3,7 @@
 #include "Orrin.h"
 
 #include "orrin_filters.h"
-#include "koRegistry.h"
+#include "flat_text.h"
 #include "message_box.h"
 #include "runtime.h"
 
@@ -21,10 +21,7 @@ constexpr unsigned kDefaultPacketSize = 1024;
 const koString Orrin::kIndexOutOfBounds("#Index out-of-bounds#");
 const koString Orrin::kNotUse("<Not Use>");
 
-Orrin::Orrin() {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
-}
+Orrin::Orrin() { flat::nameProduct(); }
 
 // Members go in the reverse order of their declaration; no shutdown step.
 Orrin::~Orrin() = default;

@@ -2,7 +2,6 @@
 
 #include "Kobase.h"
 #include "flat_text.h"
-#include "koRegistry.h"
 #include "message_box.h"
 #include "orrin_flat_forward.h"
 #include "orrin_skeleton.h"
@@ -25,12 +24,6 @@ bool multicastWorks() {
 // The engine of a successful start; null before, after a failed start and
 // after shutdown (the entries then answer their defaults).
 Orrin* running() { return orrin_flat::target() ? gEngine.get() : nullptr; }
-
-// The registry key every value of the flat entries lies under.
-void nameProduct() {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
-}
 
 koString text(const char* value) { return koString(value ? value : ""); }
 
@@ -118,12 +111,10 @@ ORRIN_FLAT_API bool OrrinReadIniFile(const char* path) {
 
 ORRIN_FLAT_API void OrrinReadRegistry(const char* section, const char* key, const char* defaultValue,
                                       char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
-  nameProduct();
   flat::readRegistry(section, key, defaultValue, value);
 }
 
 ORRIN_FLAT_API void OrrinWriteRegistry(const char* section, const char* key, const char* value) {
-  nameProduct();
   flat::writeRegistry(section, key, value);
 }
 

@@ -204,20 +204,25 @@ bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyO
   const bool haveTtl = file.integer("MulticastTimeToLive", currentTtl, ttl);
   const bool haveCount = file.integer("MulticastTransmissionCount", currentCount, count);
   const bool havePacket = file.integer("MulticastPacketSize", currentPacket, packet);
-  if (rmilink::isMulticastAddress(address))
-    link.tell([&](OrrinIf& e) { e.setAddress(address); });
-  else
-    file.refuse("MulticastAddress", address);
-  auto unsignedValue = [&](const char* key, bool have, int value, auto set, auto get) {
-    if (!have) return;
-    if (value < 0) {
-      file.refuse(key, koString(value));
-      return;
-    }
-    applyChecked(key, set, get, static_cast<unsigned>(value));
+  auto moved = [&] {
+    if (options.channelMoved && !link.stopped()) options.channelMoved();
   };
-  unsignedValue("MulticastTimeToLive", haveTtl, ttl, [](OrrinIf& e, unsigned v) { e.setTimeToLive(v); },
-                [](OrrinIf& e) { return static_cast<unsigned>(e.getTimeToLive()); });
+  if (rmilink::isMulticastAddress(address)) {
+    link.tell([&](OrrinIf& e) { e.setAddress(address); });
+    moved();
+  } else {
+    file.refuse("MulticastAddress", address);
+  }
+  // True when the value went to its setter.
+  auto unsignedValue = [&](const char* key, bool have, int value, auto set, auto get) {
+    if (!have) return false;
+    if (value < 0) return file.refuse(key, koString(value));
+    applyChecked(key, set, get, static_cast<unsigned>(value));
+    return true;
+  };
+  if (unsignedValue("MulticastTimeToLive", haveTtl, ttl, [](OrrinIf& e, unsigned v) { e.setTimeToLive(v); },
+                    [](OrrinIf& e) { return static_cast<unsigned>(e.getTimeToLive()); }))
+    moved();
   unsignedValue("MulticastTransmissionCount", haveCount, count,
                 [](OrrinIf& e, unsigned v) { e.setTransmissionCount(v); },
                 [](OrrinIf& e) { return e.getTransmissionCount(); });

@@ -75,6 +75,10 @@ struct ApplyOptions {
   // Read every applied value back and report what a setter refused (the
   // engine; over the network that would cost a third call per key).
   bool checkApplied = true;
+  // Called after the setters of the group and the time to live, which move
+  // a proxy's channel and the engine's skeleton: a proxy waits there until
+  // the engine answers on the moved channel.
+  std::function<void()> channelMoved;
 };
 
 // Applies the 34 keys through the setters, in file order, as the engine's

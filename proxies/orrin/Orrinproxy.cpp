@@ -1,0 +1,38 @@
+#include "Orrinproxy.h"
+
+#include "flat_text.h"
+#include "orrin_settings_file.h"
+
+Orrinproxy::Orrinproxy() { flat::nameProduct(); }
+
+Orrinproxy::~Orrinproxy() = default;
+
+void Orrinproxy::setUICallbackFunction(UICallbackFunction callback, void* user) {
+  _events.setCallback(callback, user);
+}
+
+void Orrinproxy::invokeNotify(const koString& name, bool succeeded) { _events.report(name, succeeded); }
+
+bool Orrinproxy::writeIniFile(const koString& path) {
+  if (!orrin::isWritableFile(path)) return false;
+  _events.mark();
+  orrin::SettingsEntries entries;
+  if (!orrin::askSettings(*this, [this] { return _events.answeredSinceMark(); }, entries)) return false;
+  return orrin::writeSettings(path, entries);
+}
+
+bool Orrinproxy::readIniFile(const koString& path) {
+  if (!orrin::isReadableFile(path)) return false;
+  const orrin::SettingsFileReader file(path);
+  _events.mark();
+  orrin::ApplyOptions options;
+  options.answered = [this] { return _events.answeredSinceMark(); };
+  options.checkApplied = false;
+  options.channelMoved = [this] {
+    if (proxies::awaitAnswer(_events, [this] { getTimeToLive(); }, proxies::kMoveLimit)) _events.mark();
+  };
+  freeze(true);
+  const bool applied = orrin::applySettings(*this, file, options);
+  freeze(false);
+  return applied;
+}

@@ -1,0 +1,66 @@
+#include "proxy_testing.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace proxytest {
+
+int InvokeLog::callback(const char* event, std::intptr_t datum, void* user) {
+  auto* log = static_cast<InvokeLog*>(user);
+  const char* name = reinterpret_cast<const char*>(datum);
+  log->_events.push_back(std::string(event) + " " + (name ? name : "(null)"));
+  if (log->onEvent) log->onEvent(log->_events.back());
+  return 0;
+}
+
+Settings readSection(const std::string& path, const std::string& section) {
+  Settings settings;
+  std::ifstream in(path);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') {
+      inside = line == "[" + section + "]";
+      continue;
+    }
+    const auto eq = line.find('=');
+    if (inside && eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return settings;
+}
+
+void writeSection(const std::string& path, const std::string& section, const Settings& settings) {
+  std::ofstream out(path, std::ios::trunc);
+  out << "[" << section << "]\n";
+  for (const auto& [key, value] : settings) out << key << "=" << value << "\n";
+}
+
+Settings without(Settings settings, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) settings.erase(key);
+  return settings;
+}
+
+namespace {
+
+struct Scratch {
+  std::string path;
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "proxies_test.XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+const std::string& scratchDirectory() {
+  static const Scratch scratch;
+  return scratch.path;
+}
+
+}  // namespace proxytest

@@ -1,0 +1,41 @@
+// What the proxy tests share: the events a proxy raises, settings files as
+// key-value tables, a scratch folder (waiting on a condition: eventually, in
+// netns_test.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace proxytest {
+
+// The UI callback's events in order, as "InvokeSucceeded getCaption". The
+// callback runs inside the proxy's calls, on the test's thread.
+class InvokeLog {
+ public:
+  // Register with the proxy's set-callback entry, this log as user pointer.
+  static int callback(const char* event, std::intptr_t datum, void* user);
+
+  const std::vector<std::string>& events() const { return _events; }
+  void clear() { _events.clear(); }
+  // Called after each event is noted (inside the proxy's call).
+  std::function<void(const std::string& event)> onEvent;
+
+ private:
+  std::vector<std::string> _events;
+};
+
+using Settings = std::map<std::string, std::string>;
+
+// The key=value lines of one section of a settings file ("" when missing).
+Settings readSection(const std::string& path, const std::string& section);
+void writeSection(const std::string& path, const std::string& section, const Settings& settings);
+// A table without the given keys.
+Settings without(Settings settings, const std::vector<std::string>& keys);
+
+// A folder of this process's own, removed at exit.
+const std::string& scratchDirectory();
+
+}  // namespace proxytest
