@@ -221,16 +221,17 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
   int itemR = 0, itemG = 0, itemU = 0;
   int entryR = 0, entryG = 0, entryU = 0;
   bool generalSeparator = false, unRecommendedSeparator = false;
-  auto insert = [&](int itemAt, int entryAt, int i) {
-    QAction* item = items.insert(itemAt, menuCaption(fromFlat(list.name(i))));
+  auto insert = [&](int itemAt, int entryAt, int i, const QString& name) {
+    QAction* item = items.insert(itemAt, menuCaption(name));
     item->setCheckable(true);
     onClick(item, [this, click](QAction* clicked) { (this->*click)(clicked); });
     indexes.insert(indexes.begin() + entryAt, i);
   };
   for (int i = 0; i < count && orrinpanel::lastCallAnswered(); ++i) {
+    const QString name = fromFlat(list.name(i));
     switch (list.priority(i)) {
       case flat::PriorityRecommended:
-        insert(itemR, entryR, i);
+        insert(itemR, entryR, i, name);
         ++itemR, ++itemG, ++itemU, ++entryR, ++entryG, ++entryU;
         break;
       case flat::PriorityGeneral:
@@ -240,7 +241,7 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
           generalSeparator = true;
           ++itemG, ++itemU;
         }
-        insert(itemG, entryG, i);
+        insert(itemG, entryG, i, name);
         ++itemG, ++itemU, ++entryG, ++entryU;
         break;
       case flat::PriorityUnRecommended:
@@ -250,7 +251,7 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
           unRecommendedSeparator = true;
           ++itemU;
         }
-        insert(itemU, entryU, i);
+        insert(itemU, entryU, i, name);
         ++itemU, ++entryU;
         break;
       default:
