@@ -1,6 +1,7 @@
 // The command history of the sender panel: replaying entries of both
 // kinds, the prefixes of the kinds in either language, and the limit of 20.
 #include <QMessageBox>
+#include <QTimer>
 
 #include "orrinpanel_fixture.h"
 
@@ -52,10 +53,14 @@ TEST_F(History, SettingsFileEntriesReplayTheirPath) {
   dm().CommandHistory->addWriteIniFile("/tmp/saved.ini");
   // A file that has gone away: no box, and the entry still comes first.
   bool boxShown = false;
-  vz_gui_test::whenShown<QMessageBox>([&boxShown](QMessageBox* box) {
-    boxShown = true;
-    box->accept();
+  QTimer boxWatch;  // closes a box that should not come, so that the test cannot hang
+  QObject::connect(&boxWatch, &QTimer::timeout, [&boxShown] {
+    if (auto* box = vz_gui_test::findTopLevel<QMessageBox>()) {
+      boxShown = true;
+      box->accept();
+    }
   });
+  boxWatch.start(10);
   replay(1);
   EXPECT_EQ(calls(), Strings{"OrrinReadIniFile(\"/gone/old.ini\")"});
   EXPECT_EQ(history()[0], "設定の読込み \"/gone/old.ini\"");
@@ -65,7 +70,6 @@ TEST_F(History, SettingsFileEntriesReplayTheirPath) {
   replay(1);
   EXPECT_EQ(changes(), (Strings{"OrrinReadIniFile(\"/gone/old.ini\")", "OrrinComputeVideoWindow()"}));
   EXPECT_EQ(flat_fake::count("OrrinGetVideoSource"), 1u);  // the menus' checks follow a read that worked
-  QCoreApplication::processEvents();
   EXPECT_FALSE(boxShown);
 }
 
