@@ -23,7 +23,8 @@ class CaptionDialog : public PanelTest {
   }
   // Opens the dialog from the menu and runs `drive` in it.
   void run(std::function<void(TCaptionSettingForm*)> drive) {
-    whileShown(csf, [drive](TCaptionSettingForm* d) { drive(d); }, [this] { dm().CaptionSettingAction->trigger(); });
+    whileShown(
+        csf, [drive](TCaptionSettingForm* d) { drive(d); }, [this] { dm().CaptionSettingAction->trigger(); });
   }
   TCaptionSettingForm* csf = nullptr;
 };

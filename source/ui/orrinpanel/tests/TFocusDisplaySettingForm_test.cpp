@@ -65,7 +65,8 @@ TEST_F(FocusDialog, OpeningShowsTheEngineAndSendsNothing) {
 
 TEST_F(FocusDialog, WithoutAnswersEveryControlShowsItsFirstOrLeastValue) {
   fds->show();
-  for (QComboBox* box : fds->findChildren<QComboBox*>()) EXPECT_EQ(box->currentIndex(), 0) << box->objectName().toStdString();
+  for (QComboBox* box : fds->findChildren<QComboBox*>())
+    EXPECT_EQ(box->currentIndex(), 0) << box->objectName().toStdString();
   EXPECT_EQ(fds->BulgelensMaskWidthEdit->text(), "10");
   EXPECT_EQ(fds->BulgelensMaskHeightEdit->text(), "10");
   EXPECT_FALSE(fds->ShowFocusFrameCheckBox->isChecked());
@@ -78,15 +79,19 @@ TEST_F(FocusDialog, PickedEntriesGoToTheirSetters) {
     int position;
     Strings calls;
   } rows[] = {
-      {&TFocusDisplaySettingForm::PartialZoomOutputResolutionComboBox, 6,
+      {&TFocusDisplaySettingForm::PartialZoomOutputResolutionComboBox,
+       6,
        {"OrrinSetPartialZoomOutputVideoResolution(6)"}},
-      {&TFocusDisplaySettingForm::PartialZoomSourceResolutionComboBox, 6,
+      {&TFocusDisplaySettingForm::PartialZoomSourceResolutionComboBox,
+       6,
        {"OrrinSetPartialZoomSourceVideoResolution(6)", "OrrinComputeVideoWindow()"}},
       {&TFocusDisplaySettingForm::BulgelensResolutionComboBox, 15, {"OrrinSetBulgelensOutputVideoResolution(15)"}},
       {&TFocusDisplaySettingForm::BulgelensMaskComboBox, 1, {"OrrinSetBulgelensMaskType(1)"}},
-      {&TFocusDisplaySettingForm::ImageCompoundBaseResolutionComboBox, 3,
+      {&TFocusDisplaySettingForm::ImageCompoundBaseResolutionComboBox,
+       3,
        {"OrrinSetImageCompoundBaseVideoResolution(3)", "OrrinComputeVideoWindow()"}},
-      {&TFocusDisplaySettingForm::ImageCompoundAddResolutionComboBox, 12,
+      {&TFocusDisplaySettingForm::ImageCompoundAddResolutionComboBox,
+       12,
        {"OrrinSetImageCompoundAdditionalVideoResolution(12)", "OrrinComputeVideoWindow()"}},
       {&TFocusDisplaySettingForm::ImageCompoundMaskComboBox, 2, {"OrrinSetImageCompoundMaskType(2)"}},
       {&TFocusDisplaySettingForm::ImageCompoundBlendingComboBox, 1, {"OrrinSetImageCompoundBlendingType(1)"}},
@@ -119,8 +124,8 @@ TEST_F(FocusDialog, MaskSizeSendsBothSidesOnEveryChange) {
 TEST_F(FocusDialog, FrameAndCoordinateControlsRunTheirActions) {
   show();
   fds->ShowFocusFrameCheckBox->click();
-  EXPECT_EQ(calls(), (Strings{"OrrinGetFocusFrameVisible()", "OrrinSetFocusFrameVisible(1)",
-                              "OrrinComputeVideoWindow()"}));
+  EXPECT_EQ(calls(),
+            (Strings{"OrrinGetFocusFrameVisible()", "OrrinSetFocusFrameVisible(1)", "OrrinComputeVideoWindow()"}));
   flat_fake::clearCalls();
   fds->FocusCoordinateVideoWindowRadio->click();
   fds->FocusCoordinateDesktopWindowRadio->click();
@@ -130,8 +135,8 @@ TEST_F(FocusDialog, FrameAndCoordinateControlsRunTheirActions) {
 }
 
 TEST_F(FocusDialog, OpenedFromTheMenuAddsItsHistoryEntryAfterClosing) {
-  whileShown(fds, [](TFocusDisplaySettingForm* d) { d->close(); },
-             [this] { dm().FocusDisplaySettingAction->trigger(); });
+  whileShown(
+      fds, [](TFocusDisplaySettingForm* d) { d->close(); }, [this] { dm().FocusDisplaySettingAction->trigger(); });
   EXPECT_EQ(history(), QStringList{"フォーカス表示 \"フォーカス表示の詳細設定(&D)...\""});
 }
 

@@ -133,7 +133,8 @@ TEST_F(SourceMenus, EncoderGroupsFollowTheShowSetting) {
     SCOPED_TRACE(row.show);
     flat_fake::setRegistry("SenderRemote", "EncoderShowControl", row.show);
     std::vector<std::pair<std::string, int>> encoders;
-    for (std::size_t i = 0; i < row.priorities.size(); ++i) encoders.emplace_back("e" + std::to_string(i), row.priorities[i]);
+    for (std::size_t i = 0; i < row.priorities.size(); ++i)
+      encoders.emplace_back("e" + std::to_string(i), row.priorities[i]);
     videoEncoders(encoders);
     start();
     EXPECT_EQ(captions(*dm().VideoEncoderItems), row.items);
@@ -206,10 +207,14 @@ TEST_F(SourceMenus, PlayThatFailsShowsTheErrorAndKeepsTheList) {
 }
 
 TEST_F(SourceMenus, RecentListsReadFromTheRegistry) {
-  for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
-           {"HistoryVideoClip0", "/a.avi"}, {"HistoryVideoClip1", "/b.avi"}, {"HistoryVideoClip2", "/A.AVI"},
-           {"HistoryVideoClip3", ""}, {"HistoryVideoClip4", "/e.avi"},
-           {"HistoryCaptionCount", "3"}, {"HistoryCaption0", "一"}, {"HistoryCaption2", "三"}})
+  for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"HistoryVideoClip0", "/a.avi"},
+                                                                                   {"HistoryVideoClip1", "/b.avi"},
+                                                                                   {"HistoryVideoClip2", "/A.AVI"},
+                                                                                   {"HistoryVideoClip3", ""},
+                                                                                   {"HistoryVideoClip4", "/e.avi"},
+                                                                                   {"HistoryCaptionCount", "3"},
+                                                                                   {"HistoryCaption0", "一"},
+                                                                                   {"HistoryCaption2", "三"}})
     flat_fake::setRegistry("SenderRemote", key, value);
   start();
   EXPECT_EQ(dm().VideoClipHistory, (QStringList{"/a.avi", "/b.avi"}));  // stops at the empty value

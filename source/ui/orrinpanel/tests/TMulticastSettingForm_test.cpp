@@ -133,9 +133,9 @@ TEST_F(MulticastDialog, CreatedAddressGoesIntoTheEditAndTheDetectorFollows) {
   show();
   ms->CreateIPv6AddressButton->click();
   ms->CreateIPv4AddressButton->click();
-  EXPECT_EQ(calls(), (Strings{"OrrinCreateIPv6Address()", "OrrinAddMulticastDetector(\"ff15::7:1\")",
-                              "OrrinCreateIPv4Address()", "OrrinRemoveMulticastDetector(\"ff15::7:1\")",
-                              "OrrinAddMulticastDetector(\"239.77.0.1\")"}));
+  EXPECT_EQ(calls(),
+            (Strings{"OrrinCreateIPv6Address()", "OrrinAddMulticastDetector(\"ff15::7:1\")", "OrrinCreateIPv4Address()",
+                     "OrrinRemoveMulticastDetector(\"ff15::7:1\")", "OrrinAddMulticastDetector(\"239.77.0.1\")"}));
   EXPECT_EQ(ms->AddressEdit->text(), "239.77.0.1");
   EXPECT_TRUE(ms->AddressUpdateButton->isEnabled());
 }
@@ -237,11 +237,12 @@ TEST_F(MulticastDialog, RatesPerTargetStream) {
     EXPECT_EQ(ms->TransmitRateComboBox->currentText(), QString::fromUtf8(row.shown));
   }
   EXPECT_EQ(ms->TransmitRateComboBox->count(), 9);  // seven presets and "5000 bps", "1024 bps"
-  EXPECT_TRUE(ms->isVisible());  // Enter closes nothing and presses no button
+  EXPECT_TRUE(ms->isVisible());                     // Enter closes nothing and presses no button
 }
 
 TEST_F(MulticastDialog, OpenedFromTheMenuAddsItsHistoryEntryAfterClosing) {
-  whileShown(ms, [](TMulticastSettingForm* d) { d->close(); }, [this] { dm().MulticastSettingAction->trigger(); });
+  whileShown(
+      ms, [](TMulticastSettingForm* d) { d->close(); }, [this] { dm().MulticastSettingAction->trigger(); });
   EXPECT_EQ(history(), QStringList{"マルチキャスト \"マルチキャストの詳細設定(&D)...\""});
 }
 
