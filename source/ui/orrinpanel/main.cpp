@@ -3,7 +3,9 @@
 #include "gui_program.h"
 
 int main(int argc, char** argv) {
-  return RunGuiProgram(argc, argv, {"orrinpanel", QIcon(TSenderMainForm::ProgramIcon()), [] {
-                                      return std::unique_ptr<QWidget>(TSenderMainForm::create());
-                                    }});
+  return RunGuiProgram(argc, argv,
+                       {"orrinpanel",
+                        {},
+                        [] { return std::unique_ptr<QWidget>(TSenderMainForm::create()); },
+                        &TSenderMainForm::ProgramIcon});
 }

@@ -115,32 +115,48 @@ TEST_F(SourceMenus, ClickWithoutAnAnswerSelectsNothing) {
 }
 
 TEST_F(SourceMenus, EncoderGroupsFollowTheShowSetting) {
+  using Show = TMainDataModule::EncoderShowControlEnum;
   struct Row {
-    const char* show;
+    Show show;
     std::vector<int> priorities;
     QStringList items;
     std::vector<int> indexes;
   } rows[] = {
-      {"Require", {1, 0, 2, 0}, {"e1", "e3", "-", "e0"}, {1, 3, 0}},
-      {"All", {1, 0, 2, 0}, {"e1", "e3", "-", "e0", "-", "e2"}, {1, 3, 0, 2}},
-      {"recommend", {1, 0, 2, 0}, {"e1", "e3"}, {1, 3}},
-      {"Recommend", {1, 2, 1}, {}, {}},
-      {"All", {2, 1, 0}, {"e2", "-", "e1", "-", "e0"}, {2, 1, 0}},
-      {"Require", {7, -1, 1}, {"-", "e2"}, {2}},  // unknown priorities are left out
-      {"nonsense", {2, 1}, {"-", "e1"}, {1}},     // an unknown setting reads as Require
+      {TMainDataModule::Require, {1, 0, 2, 0}, {"e1", "e3", "-", "e0"}, {1, 3, 0}},
+      {TMainDataModule::All, {1, 0, 2, 0}, {"e1", "e3", "-", "e0", "-", "e2"}, {1, 3, 0, 2}},
+      {TMainDataModule::Recommend, {1, 0, 2, 0}, {"e1", "e3"}, {1, 3}},
+      {TMainDataModule::Recommend, {1, 2, 1}, {}, {}},
+      {TMainDataModule::All, {2, 1, 0}, {"e2", "-", "e1", "-", "e0"}, {2, 1, 0}},
+      {TMainDataModule::Require, {7, -1, 1}, {"-", "e2"}, {2}},  // unknown priorities are left out
   };
+  start();
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.show);
-    flat_fake::setRegistry("SenderRemote", "EncoderShowControl", row.show);
+    SCOPED_TRACE(row.items.join(",").toStdString());
     std::vector<std::pair<std::string, int>> encoders;
     for (std::size_t i = 0; i < row.priorities.size(); ++i)
       encoders.emplace_back("e" + std::to_string(i), row.priorities[i]);
     videoEncoders(encoders);
-    start();
+    dm().EncoderShowControl = row.show;
+    dm().VideoEncoderMenuDirty = true;
+    dm().UpdateVideoEncoderMenu();
     EXPECT_EQ(captions(*dm().VideoEncoderItems), row.items);
     EXPECT_EQ(dm().VideoEncoderIndexes, row.indexes);
+  }
+}
+
+TEST_F(SourceMenus, EncoderShowSettingReadWithoutRegardToCase) {
+  struct Row {
+    const char* stored;
+    TMainDataModule::EncoderShowControlEnum read;
+  } rows[] = {{"recommend", TMainDataModule::Recommend},
+              {"ALL", TMainDataModule::All},
+              {"Require", TMainDataModule::Require},
+              {"nonsense", TMainDataModule::Require}};
+  for (const Row& row : rows) {
+    flat_fake::setRegistry("SenderRemote", "EncoderShowControl", row.stored);
+    start();
+    EXPECT_EQ(dm().EncoderShowControl, row.read) << row.stored;
     form.reset();
-    flat_fake::reset();
   }
 }
 

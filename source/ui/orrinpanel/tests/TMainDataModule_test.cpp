@@ -89,11 +89,11 @@ TEST_F(DataModule, Actions_CallsAndHistoryEntry) {
         "OrrinSetPointerSenderMaxTransmissionRate(1073741824)", "OrrinSetStatusSenderMaxTransmissionRate(1073741824)"},
        "最大総送信レート \"無制限(&I)\""},
       {"TransmissionCount3Action", {}, {"OrrinSetTransmissionCount(3)"}, "重複送信回数 \"&3回\""},
+      {"RequireEncoderShowAction", {}, {}, nullptr},  // already in force
       {"AllEncoderShowAction",
        {},
        {"OrrinGetNumVideoEncoder()", "OrrinGetNumAudioEncoder()"},
        "エンコーダ \"全て表示(&A)\""},
-      {"RequireEncoderShowAction", {}, {}, nullptr},  // already in force
       {"ExitRemoteAction", {}, {"OrrinQuit()"}, nullptr},
       {"ShowFocusFrameAction",
        {{"OrrinGetFocusFrameVisible", {1}}},
@@ -108,13 +108,15 @@ TEST_F(DataModule, Actions_CallsAndHistoryEntry) {
       {"VideoSourcePropertyAction", {}, {}, nullptr},
       {"AudioSourcePropertyAction", {}, {}, nullptr},
   };
+  start();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.action);
-    start();
+    flat_fake::reset();
+    dm().CommandHistory->clear();
     answer(row.engine);
     platform::gui::Action* action = dm().findAction(row.action);
     ASSERT_NE(action, nullptr);
-    action->trigger();  // as the menu item or button does
+    action->execute();  // what choosing its item runs (earlier rows may have disabled it)
     EXPECT_EQ(calls(), row.calls);
     const QStringList entries = history();
     if (row.entry != nullptr) {
@@ -123,8 +125,6 @@ TEST_F(DataModule, Actions_CallsAndHistoryEntry) {
     } else {
       EXPECT_TRUE(entries.isEmpty()) << entries.join("|").toStdString();
     }
-    form.reset();
-    flat_fake::reset();
   }
 }
 
