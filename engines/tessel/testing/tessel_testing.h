@@ -1,6 +1,6 @@
 // What the engine's tests and benchmark share besides the scripted sender:
-// this build's plug-in modules registered in the test program's temporary
-// settings store, and waiting for a condition.
+// this build's plug-in modules registered in a temporary settings store of
+// the program's own, and waiting for a condition.
 #pragma once
 
 #include <chrono>
@@ -8,8 +8,9 @@
 
 namespace tesseltest {
 
-// Registers every plug-in module of the build once per process (in a process
-// of its own); false when that failed.
+// Points the process at a temporary settings store (kept until it ends) and
+// registers every plug-in module of the build there, once; false when that
+// failed. Call it before anything reads the store.
 bool registerModules();
 
 // Polls the condition until it holds or the limit passes.

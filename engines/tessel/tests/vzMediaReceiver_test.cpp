@@ -9,13 +9,13 @@
 #include <stdlib.h>
 
 #include <atomic>
-#include <filesystem>
 #include <string>
 
 #include "message_box.h"
 #include "netns_test.h"
 #include "runtime.h"
 #include "stream_sender.h"
+#include "temporary_registry.h"
 #include "test_group.h"
 #include "tessel_testing.h"
 #include "vzGraphManager.h"
@@ -98,6 +98,8 @@ struct StreamCase {
   unsigned width, height;
   const char* error;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class MediaReceiverStreams : public MediaReceiverTest, public ::testing::WithParamInterface<StreamCase> {};
 
@@ -190,10 +192,7 @@ TEST_F(MediaReceiverTest, Detached_NoLaterRebuildShowsTheStream) {
 // A store of its own with only the receiver filter registered: the renderer
 // is the one filter missing.
 TEST_F(MediaReceiverTest, WithoutTheRenderer_OneBoxNamesItAndInitializeFails) {
-  const std::string saved = getenv("VARZEL_REGISTRY");
-  std::string root = (std::filesystem::temp_directory_path() / "vz_tessel_store.XXXXXX").string();
-  ASSERT_NE(mkdtemp(root.data()), nullptr);
-  setenv("VARZEL_REGISTRY", root.c_str(), 1);
+  auto store = std::make_unique<TemporaryRegistry>();
   void* influx = dlopen(VZ_INFLUX_MODULE, RTLD_NOW);
   ASSERT_NE(influx, nullptr);
   auto registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(influx, "DllRegisterServer"));
@@ -211,8 +210,7 @@ TEST_F(MediaReceiverTest, WithoutTheRenderer_OneBoxNamesItAndInitializeFails) {
   receiver = new ProbedReceiver(&MediaReceiverTest::changed, this);
   EXPECT_FALSE(receiver->initialize(0));
   platform::setMessageBoxHandler(previous);
-  setenv("VARZEL_REGISTRY", saved.c_str(), 1);
-  std::filesystem::remove_all(root);
+  store.reset();
 
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(shown, "The following DirectShow Filter was not found.\n\n\xE3\x83\xBBVideo Renderer\n");
