@@ -4,14 +4,21 @@ namespace tesseltest {
 
 int EventLog::callback(const char* event, intptr_t datum, void* user) {
   auto* log = static_cast<EventLog*>(user);
+  std::function<HWND(const std::string&)> panels;
+  std::function<void(const Event&)> handler;
+  {
+    std::lock_guard<std::mutex> guard(log->_mutex);
+    panels = log->_panels;
+    handler = log->_handler;
+  }
   Event entry{event ? event : "", datum, "", std::this_thread::get_id()};
   if (entry.name == "AddMediaReceiver") {
     auto* info = reinterpret_cast<AddMediaReceiverInfo*>(datum);
     entry.address = info->address ? info->address : "";
     entry.datum = 0;
-    if (log->_panels) info->window = log->_panels(entry.address);
+    if (panels) info->window = panels(entry.address);
   }
-  if (log->_handler) log->_handler(entry);
+  if (handler) handler(entry);
   {
     std::lock_guard<std::mutex> guard(log->_mutex);
     log->_events.push_back(entry);
@@ -20,9 +27,15 @@ int EventLog::callback(const char* event, intptr_t datum, void* user) {
   return 0;
 }
 
-void EventLog::setPanels(std::function<HWND(const std::string&)> panels) { _panels = std::move(panels); }
+void EventLog::setPanels(std::function<HWND(const std::string&)> panels) {
+  std::lock_guard<std::mutex> guard(_mutex);
+  _panels = std::move(panels);
+}
 
-void EventLog::setHandler(std::function<void(const Event&)> handler) { _handler = std::move(handler); }
+void EventLog::setHandler(std::function<void(const Event&)> handler) {
+  std::lock_guard<std::mutex> guard(_mutex);
+  _handler = std::move(handler);
+}
 
 std::vector<EventLog::Event> EventLog::events() const {
   std::lock_guard<std::mutex> guard(_mutex);

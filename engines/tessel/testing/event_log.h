@@ -29,7 +29,7 @@ class EventLog {
 
   // The panel window handed back for each added address (none: 0).
   void setPanels(std::function<HWND(const std::string& address)> panels);
-  // Runs on the raising thread while the event is recorded (tests that call
+  // Runs on the raising thread before the event is recorded (tests that call
   // the engine back from a handler).
   void setHandler(std::function<void(const Event&)> handler);
 
@@ -45,8 +45,8 @@ class EventLog {
   mutable std::mutex _mutex;
   mutable std::condition_variable _changed;
   std::vector<Event> _events;                               // _mutex
-  std::function<HWND(const std::string&)> _panels;          // set before the engine runs
-  std::function<void(const Event&)> _handler;               // set before the engine runs
+  std::function<HWND(const std::string&)> _panels;          // _mutex; called without it
+  std::function<void(const Event&)> _handler;               // _mutex; called without it
 };
 
 }  // namespace tesseltest
