@@ -147,6 +147,13 @@ TEST_F(FlatTest, RemoteRequests_ArePoppedThroughTheEntries) {
 
   ASSERT_TRUE(TesselAddMediaReceiver(testGroup(1).c_str()));
   ASSERT_TRUE(TesselAddMediaReceiver(testGroup(2).c_str()));
+  int a = 7, b = 7;  // a bad index leaves the caller's outputs alone
+  TesselGetMediaReceiverVideoSize(2, &a, &b);
+  TesselGetMediaReceiverVideoPosition(-1, &a, &b);
+  EXPECT_EQ(a, 7);
+  EXPECT_EQ(b, 7);
+  TesselGetMediaReceiverVideoSize(1, &a, nullptr);
+  EXPECT_EQ(a, 1);  // no picture yet: the window's default size
   ASSERT_TRUE(stub->removeMediaReceiver(1));
   ASSERT_TRUE(TesselRemoveMediaReceiver(0));  // the host's own removal moves the stream down
   int index = -1;
