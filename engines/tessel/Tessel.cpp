@@ -96,11 +96,13 @@ bool Tessel::addMediaReceiver(const koString& address) {
   AddMediaReceiverInfo info{address.isEmpty() ? nullptr : address.c_str(), 0};
   raise("AddMediaReceiver", reinterpret_cast<intptr_t>(&info));
   koObjectPtr<vzMediaReceiver> receiver = new vzMediaReceiver(&Tessel::mediaReceiverProc, this);
-  if (!receiver->initialize(info.window)) return false;
-  receiver->setAddress(address);
-  if (receiver->start()) {
-    _mediaReceivers.append(receiver);
-    return true;
+  // A receiver that fails is shut down once the lock is free.
+  if (receiver->initialize(info.window)) {
+    receiver->setAddress(address);
+    if (receiver->start()) {
+      _mediaReceivers.append(receiver);
+      return true;
+    }
   }
   _retired.append(receiver);
   return false;

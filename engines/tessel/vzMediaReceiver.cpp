@@ -29,21 +29,17 @@ vzMediaReceiver::~vzMediaReceiver() {
 bool vzMediaReceiver::initialize(HWND panel) {
   _panel = panel;
   _valid = false;
-  {
-    vzAutoLock locked(_lock);
-    _errorMessage.makeEmpty();
-    _detached = false;
-    _graphManager = new vzGraphManager(&graphEventProc, this, &filtersAddedProc, this);
-    if (_graphManager->initialize(true)) {
-      if (createFilters()) {
-        configureFilters();
-        return true;
-      }
-      releaseFilters();
-    }
+  vzAutoLock locked(_lock);
+  _errorMessage.makeEmpty();
+  _detached = false;
+  _graphManager = new vzGraphManager(&graphEventProc, this, &filtersAddedProc, this);
+  if (!_graphManager->initialize(true)) return false;
+  if (!createFilters()) {
+    releaseFilters();
+    return false;
   }
-  endGraphManager();
-  return false;
+  configureFilters();
+  return true;
 }
 
 bool vzMediaReceiver::start() {

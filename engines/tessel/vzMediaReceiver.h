@@ -54,8 +54,9 @@ class vzMediaReceiver : public koObject {
 
   // Creates the graph manager and the two filters; the video window will be
   // a child of `panel` (0: top level). False when the graph cannot be made or
-  // a filter is missing (one box lists every missing filter); nothing is
-  // left then.
+  // a filter is missing (one box lists every missing filter); the filters are
+  // gone then, and shutdown (or the last release) ends the graph manager, so
+  // that a caller holding a lock need not wait for its thread here.
   bool initialize(HWND panel);
   // Puts the receiver filter alone into the graph and runs it; the result of
   // the start.

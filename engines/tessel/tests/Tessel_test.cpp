@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine_rig.h"
+#include "message_box.h"
+#include "temporary_registry.h"
 
 namespace {
 
@@ -91,6 +93,25 @@ TEST_F(EngineTest, RemoveMediaReceiver_MovesTheLaterStreamsDown) {
   EXPECT_EQ(addresses(), (std::vector<std::string>{text(group(0)), text(group(2))}));
   EXPECT_FALSE(engine->removeMediaReceiver(2));
   EXPECT_EQ(log.count("RemoveMediaReceiver"), 1);
+}
+
+// In a store without the plug-ins the receiver cannot be made: the host was
+// asked for a panel, the box names the missing filters, nothing is added.
+TEST_F(EngineTest, AddMediaReceiver_WithoutItsFilters_FailsAndAddsNothing) {
+  int boxes = 0;
+  auto previous = platform::setMessageBoxHandler([&](std::string_view, std::string_view, auto) {
+    ++boxes;
+    return platform::MessageBoxAnswer::Ok;
+  });
+  {
+    TemporaryRegistry empty;
+    EXPECT_FALSE(engine->addMediaReceiver(group(0)));
+  }
+  platform::setMessageBoxHandler(previous);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(log.names(), (std::vector<std::string>{"AddMediaReceiver"}));
+  EXPECT_EQ(engine->getNumMediaReceiver(), 0);
+  add(0);  // with the plug-ins back it works
 }
 
 TEST_F(EngineTest, AddMediaReceiver_RefusesBeyondTheLimit) {
