@@ -15,6 +15,14 @@ const koString& resultText(koString text) {
   return result;
 }
 
+// Removes element i so that nothing of it stays behind: koArray keeps a
+// removed last element in its storage.
+template <typename T>
+void dropAt(koArray<T>& array, unsigned i) {
+  array[i] = T();
+  array.removeAt(i);
+}
+
 }  // namespace
 
 Tessel::Tessel(unsigned maxMediaReceivers) : _maxMediaReceivers(maxMediaReceivers) {
@@ -112,9 +120,9 @@ bool Tessel::removeMediaReceiver(int index) {
   Held held(*this);
   const koObjectPtr<vzMediaReceiver> receiver = at(index);
   if (!receiver) return false;
-  _mediaReceivers.removeAt(static_cast<unsigned>(index));
+  dropAt(_mediaReceivers, static_cast<unsigned>(index));
   for (unsigned i = _removeRequests.getSize(); i-- > 0;)
-    if (_removeRequests[i].receiver == receiver.get()) _removeRequests.removeAt(i);
+    if (_removeRequests[i].receiver == receiver.get()) dropAt(_removeRequests, i);
   // The panel may go as soon as the host hears of the removal.
   receiver->detach();
   _retired.append(receiver);
@@ -270,7 +278,7 @@ bool Tessel::checkRequestAddMediaReceiver(koString& address) {
   Held held(*this);
   if (_addRequests.getSize() == 0) return false;
   address = _addRequests[0];
-  _addRequests.removeAt(0);
+  dropAt(_addRequests, 0);
   return true;
 }
 
@@ -278,7 +286,7 @@ bool Tessel::checkRequestRemoveMediaReceiver(int& index) {
   Held held(*this);
   while (_removeRequests.getSize() > 0) {
     const RemoveRequest request = _removeRequests[0];
-    _removeRequests.removeAt(0);
+    dropAt(_removeRequests, 0);
     if (!request.receiver) {
       index = request.index;
       return true;

@@ -41,7 +41,7 @@ class EngineTest : public ::testing::Test {
   static koString group(int n) { return testGroup(n); }
   void add(int n) { ASSERT_TRUE(engine->addMediaReceiver(group(n))); }
   // Starts a sender of the clock on group n.
-  StreamSender& send(int n, int resolution = 4, int frameRate = 10) {
+  StreamSender& send(int n, int resolution = 4, int frameRate = 25) {
     StreamSender::Options options;
     options.group = group(n);
     options.resolution = resolution;

@@ -26,7 +26,7 @@ class StreamSender {
     koString group;
     Encoding encoding = Encoding::Raw;
     int resolution = 4;  // resolution code; 4: 320 x 240, 6: 640 x 480
-    int frameRate = 10;
+    int frameRate = 25;  // a received type settles after six samples
     unsigned char background[3] = {0, 0, 0};
   };
 
