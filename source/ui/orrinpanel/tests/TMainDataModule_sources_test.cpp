@@ -273,22 +273,38 @@ TEST_F(SourceMenus, HistoryItemsPlayAgainAndMoveToTheTop) {
   EXPECT_TRUE(history().isEmpty());  // neither makes a command-history entry
 }
 
-TEST_F(SourceMenus, ClipChosenInItsDialogPlaysOnTheSender) {
+TEST_F(SourceMenus, FilesChosenInTheirDialogsPlayOnTheSender) {
+  struct Row {
+    std::unique_ptr<QFileDialog> TMainDataModule::*dialog;
+    platform::gui::Action* TMainDataModule::*action;
+    const char* file;
+    const char* play;
+    platform::gui::MenuSpan* (*items)(TMainDataModule&);
+  } rows[] = {
+      {&TMainDataModule::VideoClipOpenDialog, &TMainDataModule::VideoClipInsertAction, "talk.avi", "OrrinPlayVideoClip",
+       [](TMainDataModule& m) { return m.VideoClipHistoryItems.get(); }},
+      {&TMainDataModule::SoundFileOpenDialog, &TMainDataModule::SoundFileInsertAction, "jingle.wav",
+       "OrrinPlaySoundFile", [](TMainDataModule& m) { return m.SoundFileHistoryItems.get(); }},
+  };
   start();
-  const QString clip = tempPath("talk.avi");
-  QFile file(clip);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
-  flat_fake::setResult("OrrinPlayVideoClip", {1});
-  whileShown(
-      dm().VideoClipOpenDialog.get(),
-      [clip](QFileDialog* d) {
-        d->selectFile(clip);
-        static_cast<QDialog*>(d)->accept();
-      },
-      [this] { dm().VideoClipInsertAction->trigger(); });
-  EXPECT_EQ(changes(), (Strings{"OrrinPlayVideoClip(\"" + clip.toStdString() + "\")", "OrrinComputeVideoWindow()"}));
-  EXPECT_EQ(captions(*dm().VideoClipHistoryItems), QStringList{"\"" + clip + "\""});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const QString path = tempPath(row.file);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    flat_fake::setResult(row.play, {1});
+    flat_fake::clearCalls();
+    whileShown((dm().*row.dialog).get(),
+               [path](QFileDialog* d) {
+                 d->selectFile(path);
+                 static_cast<QDialog*>(d)->accept();
+               },
+               [this, &row] { (dm().*row.action)->trigger(); });
+    EXPECT_EQ(changes(),
+              (Strings{std::string(row.play) + "(\"" + path.toStdString() + "\")", "OrrinComputeVideoWindow()"}));
+    EXPECT_EQ(captions(*row.items(dm())), QStringList{"\"" + path + "\""});
+  }
 }
 
 }  // namespace

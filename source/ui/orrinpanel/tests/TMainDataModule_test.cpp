@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include "TLoudmeterForm.h"
+#include "TVersionInfoForm.h"
 #include "orrinpanel_fixture.h"
 
 namespace {
@@ -135,6 +138,26 @@ TEST_F(DataModule, Actions_SameCommandTwiceMakesOneEntry) {
   EXPECT_EQ(history().size(), 1);
   dm().ResolutionActions[3]->trigger();
   EXPECT_EQ(history(), (QStringList{"解像度 \"160x120\"", "解像度 \"CIF (352x288)\""}));
+}
+
+TEST_F(DataModule, Actions_WindowsOfThisMachine) {
+  start();
+  dm().LoudmeterShowAction->trigger();
+  EXPECT_TRUE(LoudmeterForm->isVisible());
+  EXPECT_EQ(history(), QStringList{" \"音量(&V)...\""});
+  LoudmeterForm->close();
+
+  flat_fake::clearCalls();
+  whileShown(
+      VersionInfoForm, [](TVersionInfoForm* about) { about->VersionInfoOKButton->click(); },
+      [this] { dm().VersionInfoAction->trigger(); });
+  EXPECT_FALSE(VersionInfoForm->isVisible());
+  EXPECT_EQ(history().size(), 1);  // the about box makes no entry
+  EXPECT_EQ(changes(), Strings{});
+
+  dm().ExitAction->trigger();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(MainDataModule, nullptr);  // the main form's close freed the windows
 }
 
 TEST_F(DataModule, Updates_ShowMenuFollowsTheEngine) {
