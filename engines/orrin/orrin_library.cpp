@@ -1,11 +1,10 @@
 #include "orrin_library.h"
 
 #include "Kobase.h"
+#include "engine_start.h"
 #include "flat_text.h"
-#include "message_box.h"
 #include "orrin_flat_forward.h"
 #include "orrin_skeleton.h"
-#include "vzMulticastDetector.h"
 
 namespace {
 
@@ -13,13 +12,6 @@ namespace {
 // engine; neither is closed or shut down there.
 koObjectPtr<Orrin> gEngine;
 koObjectPtr<OrrinEngineSkel> gSkeleton;
-
-// Whether this machine can join a multicast group.
-bool multicastWorks() {
-  koObjectPtr<vzMulticastDetector> detector(new vzMulticastDetector);
-  detector->setTryUnicast(false);
-  return detector->open();
-}
 
 // The engine of a successful start; null before, after a failed start and
 // after shutdown (the entries then answer their defaults).
@@ -43,12 +35,7 @@ extern "C" {
 // keeps the engine object (IsInitialized answers 1) for Shutdown only.
 ORRIN_FLAT_API bool OrrinInitialize(HWND owner) {
   Kobase::initialize();
-  while (!multicastWorks()) {
-    const auto answer = platform::messageBox("Initialization of Multicast went wrong.", "Error",
-                                             platform::MessageBoxButtons::AbortRetryIgnore);
-    if (answer == platform::MessageBoxAnswer::Abort) return false;
-    if (answer == platform::MessageBoxAnswer::Ignore) break;
-  }
+  if (!engines::checkMulticast()) return false;
   gEngine = new Orrin;
   if (!gEngine->initialize(owner)) return false;
   gSkeleton = new OrrinEngineSkel(gEngine.get());
