@@ -9,6 +9,7 @@
 #include "orrin_filters.h"
 #include "orrin_rules.h"
 #include "orrin_settings_file.h"
+#include "settings_file_access.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const char* trueFalse(bool value) { return value ? "True" : "False"; }
 // written (any key).
 bool Orrin::writeIniFile(const koString& path) {
   auto guard = lock();
-  if (!orrin::isWritableFile(path)) return false;
+  if (!engines::isWritableFile(path)) return false;
   orrin::SettingsEntries entries;
   orrin::askSettings(*this, {}, entries);
   entries.push_back({"StillPictureFilePath", _stillPicture ? _stillPicture->getFilename() : koString()});
@@ -39,7 +40,7 @@ bool Orrin::writeIniFile(const koString& path) {
 // regular file.
 bool Orrin::readIniFile(const koString& path) {
   auto guard = lock();
-  if (!orrin::isReadableFile(path) || !_graphManager) return false;
+  if (!engines::isReadableFile(path) || !_graphManager) return false;
   const orrin::SettingsFileReader file(path);
   freeze(true);
   orrin::applySettings(*this, file, {});

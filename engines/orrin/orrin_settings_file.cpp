@@ -1,8 +1,5 @@
 #include "orrin_settings_file.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -50,23 +47,6 @@ class Link {
 };
 
 }  // namespace
-
-bool isReadableFile(const koString& path) {
-  struct stat info {};
-  if (path.isEmpty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (!probe) return false;
-  std::fclose(probe);
-  return true;
-}
-
-bool isWritableFile(const koString& path) {
-  if (path.isEmpty()) return false;
-  std::FILE* probe = std::fopen(path.c_str(), "ab");
-  if (!probe) return false;
-  std::fclose(probe);
-  return true;
-}
 
 bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& entries) {
   Link link(engine, answered);

@@ -23,11 +23,6 @@ namespace orrin {
 // setter and no key is built from a value that never came.
 using Answered = std::function<bool()>;
 
-// A path that names a regular file this process can read.
-bool isReadableFile(const koString& path);
-// Opens the file for appending (creating it) and closes it again.
-bool isWritableFile(const koString& path);
-
 // The first entry whose display name equals the name; -1 for none (an empty
 // name equals no entry). Sources and encoders are chosen so.
 template <typename NameOf>

@@ -2,6 +2,7 @@
 
 #include "flat_text.h"
 #include "orrin_settings_file.h"
+#include "settings_file_access.h"
 
 Orrinproxy::Orrinproxy() { flat::nameProduct(); }
 
@@ -14,7 +15,7 @@ void Orrinproxy::setUICallbackFunction(UICallbackFunction callback, void* user) 
 void Orrinproxy::invokeNotify(const koString& name, bool succeeded) { _events.report(name, succeeded); }
 
 bool Orrinproxy::writeIniFile(const koString& path) {
-  if (!orrin::isWritableFile(path)) return false;
+  if (!engines::isWritableFile(path)) return false;
   _events.mark();
   orrin::SettingsEntries entries;
   if (!orrin::askSettings(*this, [this] { return _events.answeredSinceMark(); }, entries)) return false;
@@ -22,7 +23,7 @@ bool Orrinproxy::writeIniFile(const koString& path) {
 }
 
 bool Orrinproxy::readIniFile(const koString& path) {
-  if (!orrin::isReadableFile(path)) return false;
+  if (!engines::isReadableFile(path)) return false;
   const orrin::SettingsFileReader file(path);
   _events.mark();
   orrin::ApplyOptions options;
