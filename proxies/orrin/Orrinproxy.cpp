@@ -1,18 +1,9 @@
 #include "Orrinproxy.h"
 
-#include "flat_text.h"
 #include "orrin_settings_file.h"
 #include "settings_file_access.h"
 
-Orrinproxy::Orrinproxy() { flat::nameProduct(); }
-
 Orrinproxy::~Orrinproxy() = default;
-
-void Orrinproxy::setUICallbackFunction(UICallbackFunction callback, void* user) {
-  _events.setCallback(callback, user);
-}
-
-void Orrinproxy::invokeNotify(const koString& name, bool succeeded) { _events.report(name, succeeded); }
 
 bool Orrinproxy::writeIniFile(const koString& path) {
   if (!engines::isWritableFile(path)) return false;

@@ -5,17 +5,12 @@
 #pragma once
 
 #include "OrrinStub.h"
-#include "proxy_events.h"
+#include "proxy_object.h"
 
-class Orrinproxy : public OrrinStub {
-  KO_CLASS_INFO(Orrinproxy, OrrinStub)
+class Orrinproxy : public proxies::ProxyObject<OrrinStub> {
+  KO_CLASS_INFO(Orrinproxy, proxies::ProxyObject<OrrinStub>)
 
  public:
-  // The stub's channel (closed), the registry names, no callback.
-  Orrinproxy();
-
-  void setUICallbackFunction(UICallbackFunction callback, void* user);
-
   // The settings file on this machine, each of the 34 keys of the operations
   // asked from the engine (writing) or sent to it (reading; between freeze on
   // and off, which always goes out once sent). False for an empty path, a
@@ -24,11 +19,6 @@ class Orrinproxy : public OrrinStub {
   bool writeIniFile(const koString& path);
   bool readIniFile(const koString& path);
 
-  void invokeNotify(const koString& name, bool succeeded) override;
-
  protected:
   ~Orrinproxy() override;
-
- private:
-  proxies::ProxyEvents _events;
 };

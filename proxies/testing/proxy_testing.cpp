@@ -1,9 +1,12 @@
 #include "proxy_testing.h"
 
+#include <arpa/inet.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "temporary_registry.h"
 
 namespace proxytest {
 
@@ -61,6 +64,17 @@ struct Scratch {
 const std::string& scratchDirectory() {
   static const Scratch scratch;
   return scratch.path;
+}
+
+bool registerModules() {
+  static TemporaryRegistry registry;
+  static const bool registered = registry.registerBuild();
+  return registered;
+}
+
+bool isMulticastGroup(const char* address) {
+  in_addr parsed{};
+  return address && inet_pton(AF_INET, address, &parsed) == 1 && (ntohl(parsed.s_addr) >> 28) == 0xE;
 }
 
 }  // namespace proxytest

@@ -1,6 +1,7 @@
 // What the proxy tests share: the events a proxy raises, settings files as
-// key-value tables, a scratch folder (waiting on a condition: eventually, in
-// netns_test.h).
+// key-value tables, a scratch folder, the registered plug-ins (waiting on a
+// condition: eventually, in netns_test.h; what a library exports:
+// exportedFunctions, in command_lines.h).
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,21 @@ Settings without(Settings settings, const std::vector<std::string>& keys);
 
 // A folder of this process's own, removed at exit.
 const std::string& scratchDirectory();
+
+// The settings store this process and the engines it starts share, with
+// the build's plug-ins registered, once per process; false when that failed.
+bool registerModules();
+
+// A numeric IPv4 multicast group.
+bool isMulticastGroup(const char* address);
+
+// How long a proxy's stub waits for each reply (a rebuild of the engine's
+// graph on a loaded machine holds its answers back for a while).
+template <typename Stub>
+void waitForRepliesUpTo(Stub& stub, unsigned ms) {
+  auto settings = stub.getRMIProperty();
+  settings->setInvokeTimeout(ms);
+  stub.setRMIProperty(settings);
+}
 
 }  // namespace proxytest

@@ -3,7 +3,6 @@
 // against the ones the engine writes itself, an engine that stops answering
 // in the middle of a read, a remote quit; and the library alone, with no
 // engine on the group.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,7 +18,6 @@
 #include "orrin_flat.h"
 #include "orrinproxy_library.h"
 #include "proxy_testing.h"
-#include "temporary_registry.h"
 
 using namespace proxytest;
 using namespace std::chrono_literals;
@@ -29,14 +27,6 @@ namespace {
 // The keys only the engine holds: the proxy neither writes nor reads them.
 const std::vector<std::string> kEngineOnlyKeys = {"StillPictureFilePath", "DigitalClockHeaderString",
                                                   "DigitalClockFooterString"};
-
-// The store the host program and this process share, with the build's
-// plug-ins registered, once per process.
-bool registerModules() {
-  static TemporaryRegistry registry;
-  static const bool registered = registry.registerBuild();
-  return registered;
-}
 
 // Rates at which uncompressed pictures go out in time, so that the graph's
 // rebuilds are quick.
@@ -50,20 +40,6 @@ void useTestRates() {
                            "AudioSenderMaxTransmissionRate", "PointerSenderReceiverMaxTransmissionRate"})
     registry.writeUInt("Sender", name, 200'000'000);
   registry.closeKey();
-}
-
-// How long the proxy waits for each reply: on a loaded machine a rebuild of
-// the engine's graph holds its answers back for a while.
-void waitForRepliesUpTo(unsigned ms) {
-  koObjectPtr<OrrinStub> proxy = orrinproxy::proxy();
-  koObjectPtr<vzRMIProperty> settings = proxy->getRMIProperty();
-  settings->setInvokeTimeout(ms);
-  proxy->setRMIProperty(settings);
-}
-
-bool isMulticastGroup(const char* address) {
-  in_addr parsed{};
-  return inet_pton(AF_INET, address, &parsed) == 1 && (ntohl(parsed.s_addr) >> 28) == 0xE;
 }
 
 // The status records the engine announces on its group.
@@ -193,13 +169,7 @@ TEST(OrrinProxyLibrary, ShutdownLeavesOnlyTheRegistryEntries) {
 // The engine library's entries less OrrinCheckQuit and OrrinSendStatus,
 // plus OrrinQuit; nothing else leaves the library.
 TEST(OrrinProxyLibrary, ExportsTheSendersEntriesWithQuit) {
-  std::set<std::string> names;
-  for (const std::string& line : commandLines(std::string("nm -D --defined-only '") + VZ_ORRINPROXY + "'")) {
-    char type = 0;
-    char name[512];
-    if (std::sscanf(line.c_str(), "%*s %c %511s", &type, name) == 2 && (type == 'T' || type == 'W') && name[0] != '_')
-      names.insert(name);
-  }
+  const std::set<std::string> names = exportedFunctions(VZ_ORRINPROXY);
   EXPECT_EQ(names.size(), 124u);
   for (const std::string& name : names) EXPECT_EQ(name.rfind("Orrin", 0), 0u) << name;
   EXPECT_EQ(names.count("OrrinQuit"), 1u);
@@ -216,7 +186,7 @@ class OrrinProxy : public ::testing::Test {
     ASSERT_TRUE(registerModules());
     useTestRates();
     ASSERT_TRUE(OrrinInitialize());
-    waitForRepliesUpTo(1000);
+    waitForRepliesUpTo(*orrinproxy::proxy(), 1000);
     OrrinSetUICallbackFunction(&InvokeLog::callback, &log);
   }
   void TearDown() override { OrrinShutdown(); }
@@ -382,7 +352,7 @@ TEST_F(OrrinProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
                 {"FocusDisplay", "Bulgelens"},
                 {"Caption", "after"}});
   StatusCount status;
-  waitForRepliesUpTo(300);
+  waitForRepliesUpTo(*orrinproxy::proxy(), 300);
   log.onEvent = [&](const std::string& event) {
     if (event == "InvokeSucceeded setAudioSenderMaxTransmissionRate") host->stop();
   };
@@ -397,7 +367,7 @@ TEST_F(OrrinProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
   EXPECT_EQ(events[events.size() - 2], "InvokeFailed getPointerSenderMaxTransmissionRate");
   EXPECT_EQ(events.back(), "InvokeSucceeded freeze");
 
-  waitForRepliesUpTo(1000);
+  waitForRepliesUpTo(*orrinproxy::proxy(), 1000);
   ASSERT_TRUE(eventually([] { return OrrinGetPacketSize() == 1024; }, 10s));
   EXPECT_FALSE(OrrinGetAudioTransmissionOn());
   EXPECT_EQ(OrrinGetAudioSenderMaxTransmissionRate(), 70'000'000);
