@@ -388,6 +388,7 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
     uint32_t k = 0;
     char a[kMaxAddressLength + 1] = {};
     in.getLength(&k, kMaxAddressLength).getBytes(a, k);
+    if (FAILED(in.result())) break;  // k may be the refused length
     rejections.emplace_back(a, k);
   }
   for (int32_t& c : codes) in.get(&c);

@@ -2,6 +2,7 @@
 // own, inside the network namespace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <set>
@@ -432,6 +433,30 @@ TEST(InfluxSettings, BadLengthsFailTheLoadAndChangeNothing) {
   auto cut = streamOf(std::vector<uint8_t>(good.begin(), good.end() - 1));
   TestReceiver target;
   EXPECT_TRUE(FAILED(target.loadBody(cut.get())));
+}
+
+// A rejected address's length over the limit stops the load before any byte
+// of it is copied anywhere.
+TEST(InfluxSettings, OverlongRejectionFailsBeforeAnyCopy) {
+  TestReceiver rx;
+  rx.addRejectionAddress("198.18.0.99");
+  auto stream = streamOf();
+  ASSERT_EQ(rx.saveBody(stream.get()), S_OK);
+  std::vector<uint8_t> bad = stream->bytes();
+  for (const uint32_t length : {InfluxReceiver::kMaxAddressLength + 1, 0x10000u}) {
+    for (int i = 0; i < 4; ++i) bad[kRejectionCountAt + 4 + i] = static_cast<uint8_t>(length >> (8 * i));
+    bad.resize(std::max<size_t>(bad.size(), kRejectionCountAt + 8 + length));  // the bytes are there
+    TestReceiver target;
+    target.setTimeStampMode(1);
+    auto in = streamOf(bad);
+    EXPECT_TRUE(FAILED(target.loadBody(in.get()))) << length;
+    int mode = 0;
+    target.getTimeStampMode(&mode);
+    EXPECT_EQ(mode, 1) << length;
+    unsigned n = 0;
+    target.getNumRejectionAddress(&n);
+    EXPECT_EQ(n, 0u) << length;
+  }
 }
 
 }  // namespace
