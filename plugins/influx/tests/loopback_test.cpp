@@ -17,6 +17,7 @@
 #include "com_ptr.h"
 #include "outflux_sender.h"
 #include "zemessagesender.h"
+#include "zeoutputbytestream.h"
 
 namespace {
 
@@ -396,6 +397,56 @@ TEST_F(Loopback, ReceiverSettingsRoundTrip) {
   EXPECT_TRUE(open);
 }
 
+// The body of one sample message of type `mt` with `data`.
+std::vector<uint8_t> sampleMessage(const AM_MEDIA_TYPE& mt, uint32_t sequence, std::vector<uint8_t> data = {1, 2}) {
+  MediaSampleMessage::Fields f;
+  f.sequence = sequence;
+  f.mediaType = mt;
+  f.format = mt.pbFormat;
+  f.formatLength = mt.cbFormat;
+  f.data = data.data();
+  f.dataLength = static_cast<uint32_t>(data.size());
+  zeOutputByteStream out;
+  MediaSampleMessage::write(out, f);
+  const char* bytes = nullptr;
+  uint32_t length = 0;
+  out.getBuffer(&bytes, &length);
+  return {bytes, bytes + length};
+}
+
+// A received type may ask for an output buffer no larger than one message can
+// carry: a larger fixed sample size is refused as malformed, never settled.
+TEST(InfluxTypes, BufferTheTypeAsksForIsCappedAtOneMessage) {
+  struct Row {
+    const char* what;
+    BOOL fixed;
+    ULONG sampleSize;
+    bool settles;
+  };
+  const ULONG cap = zeReassembler::kDefaultMaximumLength;
+  for (const Row& row : {Row{"fixed, the largest message", TRUE, cap, true},
+                         Row{"fixed, one byte more", TRUE, cap + 1, false},
+                         Row{"fixed, 2 GiB", TRUE, 0x7FFFFFFF, false},
+                         Row{"variable, any size given", FALSE, 0x7FFFFFFF, true}}) {
+    TestReceiver rx;
+    MediaTypePreset type = videoPreset(MediaTypePreset::resSQCIF);
+    AM_MEDIA_TYPE mt = type.getMediaType();
+    mt.bFixedSizeSamples = row.fixed;
+    mt.lSampleSize = row.sampleSize;
+    for (uint32_t i = 0; i < 7; ++i) {
+      const std::vector<uint8_t> m = sampleMessage(mt, i);
+      rx.onMessage(m.data(), static_cast<uint32_t>(m.size()));
+    }
+    OwnedMediaType offered;
+    EXPECT_EQ(rx.offeredType(&offered) == S_OK, row.settles) << row.what;
+    EXPECT_EQ(rx.reconnects.load(), row.settles ? 1 : 0) << row.what;
+    EXPECT_EQ(rx.getNumRejectedFrames(), row.settles ? 0u : 7u) << row.what;
+    if (row.settles) {
+      EXPECT_LE(InfluxReceiver::bufferSizeFor(offered.get()), cap) << row.what;
+    }
+  }
+}
+
 // Offsets in a saved body with the address "234.5.6.7" and no rejections.
 constexpr size_t kAddressLengthAt = 1 + 4 + 16;
 constexpr size_t kRejectionCountAt = kAddressLengthAt + 4 + 10 + 2 + 4;
@@ -433,6 +484,23 @@ TEST(InfluxSettings, BadLengthsFailTheLoadAndChangeNothing) {
   auto cut = streamOf(std::vector<uint8_t>(good.begin(), good.end() - 1));
   TestReceiver target;
   EXPECT_TRUE(FAILED(target.loadBody(cut.get())));
+}
+
+TEST(InfluxSettings, SavedTypeAskingForTooLargeABufferFailsTheLoad) {
+  TestReceiver rx;
+  auto stream = streamOf();
+  ASSERT_EQ(rx.saveBody(stream.get()), S_OK);
+  std::vector<uint8_t> bad = stream->bytes();
+  const size_t typeAt = bad.size() - 4 - MediaSampleMessage::kMediaTypeSize;
+  bad[typeAt + 32] = 1;                                    // fixed-size samples
+  for (int i = 0; i < 4; ++i) bad[typeAt + 40 + i] = i == 3 ? 0x7F : 0xFF;  // of 2 GiB
+  TestReceiver target;
+  target.setTimeStampMode(1);
+  auto in = streamOf(bad);
+  EXPECT_TRUE(FAILED(target.loadBody(in.get())));
+  int mode = 0;
+  target.getTimeStampMode(&mode);
+  EXPECT_EQ(mode, 1);
 }
 
 // A rejected address's length over the limit stops the load before any byte
