@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 3:
-        reader.fail();
+        reader.drop();
         continue;
     }
     if (reader.take(d.data(), length, source)) {
