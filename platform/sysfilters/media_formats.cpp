@@ -108,7 +108,7 @@ CMediaType makeAudioType(const AudioFormat& format) {
       wfx.cbSize = static_cast<WORD>(std::min(format.extradata.size(), kMaxExtradata - 1));
       block.resize(sizeof wfx + wfx.cbSize);
       std::memcpy(block.data(), &wfx, sizeof wfx);
-      std::memcpy(block.data() + sizeof wfx, format.extradata.data(), wfx.cbSize);
+      if (wfx.cbSize != 0) std::memcpy(block.data() + sizeof wfx, format.extradata.data(), wfx.cbSize);
       break;
   }
   mt.SetFormat(block.data(), static_cast<ULONG>(block.size()));
