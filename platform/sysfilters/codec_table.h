@@ -27,6 +27,10 @@ struct CodecEntry {
 
 std::span<const CodecEntry> codecTable();
 
+// The largest picture side a video stream or type may have: the splitter offers
+// no larger stream, the type reader accepts no larger type.
+inline constexpr int kMaxPictureSide = 8192;
+
 // The entry of a video subtype or FOURCC / an audio format tag / a codec id.
 const CodecEntry* findVideoCodec(const GUID& subtype);
 const CodecEntry* findVideoCodecByFourCC(DWORD fourcc);

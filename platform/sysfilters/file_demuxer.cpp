@@ -120,7 +120,7 @@ bool FileDemuxer::open(std::shared_ptr<MediaFile> file) {
     if (p->extradata && p->extradata_size > 0) info.extradata.assign(p->extradata, p->extradata + p->extradata_size);
     info.bitRate = static_cast<int>(p->bit_rate);
     if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
-      if (p->width <= 0 || p->height <= 0 || p->width > 16384 || p->height > 16384) continue;
+      if (p->width <= 0 || p->height <= 0 || p->width > kMaxPictureSide || p->height > kMaxPictureSide) continue;
       info.kind = CodecKind::Video;
       info.width = p->width;
       info.height = p->height;

@@ -98,5 +98,21 @@ TEST_F(FileDemuxerTest, ClipComesBackStreamByStream) {
   EXPECT_EQ(p.start, 0);
 }
 
+// A picture stream is offered only when its type can be read again: one limit
+// for the splitter and the type reader.
+TEST_F(FileDemuxerTest, PicturesWiderThanTypesAllowAreNotOffered) {
+  for (const int width : {kMaxPictureSide, kMaxPictureSide + 808}) {
+    const std::string path = (dir / ("wide" + std::to_string(width) + ".avi")).string();
+    testing::ClipSpec spec;
+    spec.width = width;
+    spec.height = 16;
+    spec.frames = 1;
+    spec.audioEncoder = "";
+    ASSERT_TRUE(testing::writeClip(path, spec)) << width;
+    FileDemuxer demuxer;
+    EXPECT_EQ(demuxer.open(MediaFile::openLocal(path)), width <= kMaxPictureSide) << width;
+  }
+}
+
 }  // namespace
 }  // namespace platform::sysfilters
