@@ -16,6 +16,8 @@
 #include <sstream>
 #include <variant>
 
+#include "durable_file.h"
+
 // File format, one file per hive ("HKEY_CURRENT_USER.reg" and so on):
 //
 //   [Software\Kestova\Product\Sender]
@@ -292,27 +294,7 @@ class WriteLock {
 bool save(const fs::path& file, const Key& root) {
   std::string text = "; Varzel settings store\n\n";
   print(root, text);
-  fs::path tmp = file;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  bool ok = ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return replaceFile(file, text, 0600);
 }
 
 // The parsed hive files of the process, each kept while its file is unchanged
