@@ -84,7 +84,7 @@ void FileDemuxer::close() {
 }
 
 bool FileDemuxer::open(std::shared_ptr<MediaFile> file) {
-  quietFfmpegLog();
+  prepareFfmpeg();
   close();
   if (!file || !_packet) return false;
   _file = std::move(file);
@@ -127,7 +127,9 @@ bool FileDemuxer::open(std::shared_ptr<MediaFile> file) {
       const AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
       if (rate.num > 0 && rate.den > 0) info.frameDuration = av_rescale(10'000'000, rate.den, rate.num);
     } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
-      if (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0 || p->ch_layout.nb_channels > 8) continue;
+      if (p->sample_rate <= 0 || p->sample_rate > kMaxSampleRate || p->ch_layout.nb_channels <= 0 ||
+          p->ch_layout.nb_channels > kMaxChannels)
+        continue;
       info.kind = CodecKind::Audio;
       info.sampleRate = p->sample_rate;
       info.channels = p->ch_layout.nb_channels;

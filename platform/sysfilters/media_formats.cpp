@@ -154,7 +154,8 @@ bool readAudioType(const AM_MEDIA_TYPE& mt, AudioFormat& out) {
   std::memcpy(&wfx, mt.pbFormat, sizeof wfx);
   AudioFormat f;
   f.codec = findAudioCodec(wfx.wFormatTag);
-  if (!f.codec || wfx.nChannels == 0 || wfx.nChannels > 8 || wfx.nSamplesPerSec == 0 || wfx.nSamplesPerSec > 384000)
+  if (!f.codec || wfx.nChannels == 0 || wfx.nChannels > kMaxChannels || wfx.nSamplesPerSec == 0 ||
+      wfx.nSamplesPerSec > kMaxSampleRate)
     return false;
   f.sampleRate = static_cast<int>(wfx.nSamplesPerSec);
   f.channels = wfx.nChannels;

@@ -23,32 +23,12 @@
 #include "memory_stream.h"
 #include "com_ptr.h"
 #include "outflux_sender.h"
+#include "test_receiver.h"
 #include "zefmtdata.h"
 #include "zemessagesender.h"
 #include "zeoutputbytestream.h"
 
 namespace {
-
-template <class Base>
-class NoCom : public Base {
- public:
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-};
-
-class TestReceiver : public NoCom<InfluxReceiver> {
- public:
-  std::atomic<bool> connected{false};
-  std::atomic<int> reconnects{0};
-
- protected:
-  bool isOutputConnected() override { return connected.load(); }
-  void requestReconnect() override { reconnects.fetch_add(1); }
-};
 
 using TestSender = NoCom<OutfluxSender>;
 
