@@ -23,6 +23,7 @@ void vzRemoteInterface::sendRequest(const koString& name, const vzInvokeData* ar
   const char* data = nullptr;
   uint32_t length = 0;
   _writer->getBuffer(&data, &length);
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);  // not while the channel moves
   _sender->send(data, length);
 }
 
