@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "OrrinIfCases.h"
 #include "OrrinSkel.h"
 #include "PellamIfCases.h"
@@ -49,12 +50,9 @@ void serve(const uint8_t* data, size_t size) {
   }();
   engine->clear();
   vzRemoteObject& end = skel->end();
-  std::vector<char> message;
-  for (size_t at = 0; at + 2 <= size;) {
-    const size_t length = std::min<size_t>(data[at] | data[at + 1] << 8, size - at - 2);
-    message.assign(data + at + 2, data + at + 2 + length);  // a buffer of its own, as received
-    (end.*Receive::kCall)(message.data(), static_cast<unsigned>(message.size()));
-    at += 2 + length;
+  for (FuzzInput in(data, size); !in.empty();) {
+    std::vector<uint8_t> message = in.take(in.u16());  // a buffer of its own, as received
+    (end.*Receive::kCall)(reinterpret_cast<char*>(message.data()), static_cast<unsigned>(message.size()));
   }
 }
 

@@ -21,6 +21,7 @@
 
 #include "buffer_sample.h"
 #include "com_ptr.h"
+#include "fuzz_input.h"
 #include "memory_stream.h"
 #include "test_receiver.h"
 
@@ -28,25 +29,6 @@ namespace {
 
 using platform::com::ComPtr;
 using platform::com::MemoryStream;
-
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : _p(data), _end(data + size) {}
-  bool empty() const { return _p >= _end; }
-  uint8_t byte() { return _p < _end ? *_p++ : 0; }
-  uint16_t u16() { return static_cast<uint16_t>(byte() | byte() << 8); }
-  // Up to n bytes, fewer when the input ends.
-  std::vector<uint8_t> bytes(size_t n) {
-    const size_t have = std::min(n, static_cast<size_t>(_end - _p));
-    std::vector<uint8_t> out(_p, _p + have);
-    _p += have;
-    return out;
-  }
-
- private:
-  const uint8_t* _p;
-  const uint8_t* _end;
-};
 
 ComPtr<MemoryStream> streamOf(std::vector<uint8_t> bytes = {}) {
   ComPtr<MemoryStream> s;
@@ -88,13 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Fixture* fixture = new Fixture;  // lives as long as the process
   TestReceiver& rx = fixture->rx;
   fixture->reset();
-  Input in(data, size);
+  FuzzInput in(data, size);
   std::vector<uint8_t> last;
   int deliveries = 0;  // each may wait a millisecond for an empty queue
   while (!in.empty()) {
     switch (in.byte() % 8) {
       case 0:
-        last = in.bytes(in.u16());
+        last = in.take(in.u16());
         rx.onMessage(last.data(), static_cast<uint32_t>(last.size()));
         break;
       case 1:
@@ -128,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 6: {
-        auto stream = streamOf(in.bytes(in.u16()));
+        auto stream = streamOf(in.take(in.u16()));
         rx.loadBody(stream.get());
         break;
       }

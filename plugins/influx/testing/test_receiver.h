@@ -4,18 +4,7 @@
 #include <atomic>
 
 #include "influx_receiver.h"
-
-// Answers IUnknown for a class used by value in a test.
-template <class Base>
-class NoCom : public Base {
- public:
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-};
+#include "no_com.h"
 
 class TestReceiver : public NoCom<InfluxReceiver> {
  public:
