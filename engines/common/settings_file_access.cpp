@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "koIniFile.h"
+
 namespace engines {
 
 bool isReadableFile(const koString& path) {
@@ -21,6 +23,13 @@ bool isWritableFile(const koString& path) {
   if (!probe) return false;
   std::fclose(probe);
   return true;
+}
+
+bool writeSettings(const koString& path, const char* section, const SettingsEntries& entries) {
+  koIniFile file(path);
+  bool ok = true;
+  for (const SettingsEntry& entry : entries) ok = file.writeString(section, entry.key, entry.value) && ok;
+  return ok;
 }
 
 }  // namespace engines

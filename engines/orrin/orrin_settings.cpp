@@ -31,7 +31,7 @@ bool Orrin::writeIniFile(const koString& path) {
   entries.push_back({"StillPictureFilePath", _stillPicture ? _stillPicture->getFilename() : koString()});
   entries.push_back({"DigitalClockHeaderString", _digitalClock ? _digitalClock->getHeaderString() : koString()});
   entries.push_back({"DigitalClockFooterString", _digitalClock ? _digitalClock->getFooterString() : koString()});
-  return orrin::writeSettings(path, entries);
+  return engines::writeSettings(path, orrin::kSettingsSection, entries);
 }
 
 // One frozen span under the engine lock: no remote call interleaves, the

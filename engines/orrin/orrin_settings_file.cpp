@@ -1,50 +1,21 @@
 #include "orrin_settings_file.h"
 
-#include <type_traits>
 #include <utility>
 
 #include "koNotify.h"
 #include "rmilink/rmi_codec.h"
+#include "settings_link.h"
 
 namespace orrin {
 
 namespace {
 
-constexpr const char* kSection = "Sender";
+constexpr const char* kSection = kSettingsSection;
 
 koString number(int value) { return koString(value); }
 koString boolText(bool value) { return value ? "true" : "false"; }
 
-// The engine as a procedure reaches it: every query through ask, every setter
-// through tell. Once a query went unanswered, asking answers empty values
-// without calling and telling does nothing, so the procedure runs on to its
-// end without another remote call.
-class Link {
- public:
-  Link(OrrinIf& engine, const Answered& answered) : _engine(engine), _answered(answered) {}
-
-  template <typename Query>
-  auto ask(Query query) -> std::decay_t<decltype(query(std::declval<OrrinIf&>()))> {
-    using Value = std::decay_t<decltype(query(_engine))>;
-    if (_stopped) return Value{};
-    Value value = query(_engine);
-    if (_answered && !_answered()) {
-      _stopped = true;
-      return Value{};
-    }
-    return value;
-  }
-  template <typename Set>
-  void tell(Set set) {
-    if (!_stopped) set(_engine);
-  }
-  bool stopped() const { return _stopped; }
-
- private:
-  OrrinIf& _engine;
-  const Answered& _answered;
-  bool _stopped = false;
-};
+using Link = engines::SettingsLink<OrrinIf>;
 
 }  // namespace
 
@@ -118,13 +89,6 @@ bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& ent
   flag("CaptionOn", &OrrinIf::getCaptionOn);
   text("Caption", [](OrrinIf& e) { return e.getCaption(); });
   return !link.stopped();
-}
-
-bool writeSettings(const koString& path, const SettingsEntries& entries) {
-  koIniFile file(path);
-  bool ok = true;
-  for (const SettingsEntry& entry : entries) ok = file.writeString(kSection, entry.key, entry.value) && ok;
-  return ok;
 }
 
 SettingsFileReader::SettingsFileReader(const koString& path) : _path(path), _file(path) {}

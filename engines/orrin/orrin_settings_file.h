@@ -9,19 +9,20 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
 #include "OrrinIf.h"
 #include "koIniFile.h"
 #include "koString.h"
 #include "orrin_rules.h"
+#include "settings_file_access.h"
+#include "settings_link.h"
 
 namespace orrin {
 
 // Whether every query so far got its answer; empty: always (the engine's
 // own). A procedure stops at the first query that got none, so that no
 // setter and no key is built from a value that never came.
-using Answered = std::function<bool()>;
+using Answered = engines::Answered;
 
 // The first entry whose display name equals the name; -1 for none (an empty
 // name equals no entry). Sources and encoders are chosen so.
@@ -33,17 +34,15 @@ int findByName(int count, const koString& name, NameOf nameOf) {
   return -1;
 }
 
-struct SettingsEntry {
-  const char* key;
-  koString value;
-};
-using SettingsEntries = std::vector<SettingsEntry>;
+using engines::SettingsEntries;
+using engines::SettingsEntry;
+
+// The section's name.
+inline constexpr const char* kSettingsSection = "Sender";
 
 // The 34 keys from the engine's getters, in file order; false, with the
 // entries incomplete, at the first query that got no answer.
 bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& entries);
-// Writes the entries into section "Sender"; false when a write failed.
-bool writeSettings(const koString& path, const SettingsEntries& entries);
 
 // Reads section "Sender" of one file. Each key is read with the text of its
 // current value as default, so a missing key changes nothing.

@@ -10,7 +10,7 @@ bool Orrinproxy::writeIniFile(const koString& path) {
   _events.mark();
   orrin::SettingsEntries entries;
   if (!orrin::askSettings(*this, [this] { return _events.answeredSinceMark(); }, entries)) return false;
-  return orrin::writeSettings(path, entries);
+  return engines::writeSettings(path, orrin::kSettingsSection, entries);
 }
 
 bool Orrinproxy::readIniFile(const koString& path) {

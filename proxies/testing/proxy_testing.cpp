@@ -1,6 +1,8 @@
 #include "proxy_testing.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -70,6 +72,18 @@ bool registerModules() {
   static TemporaryRegistry registry;
   static const bool registered = registry.registerBuild();
   return registered;
+}
+
+bool CommandInput::poll(int ms, const std::function<void(const std::string& line)>& handle) {
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&ready, 1, ms) <= 0) return true;
+  char buffer[1024];
+  const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  _pending.append(buffer, static_cast<size_t>(n));
+  for (size_t end; (end = _pending.find('\n')) != std::string::npos; _pending.erase(0, end + 1))
+    handle(_pending.substr(0, end));
+  return true;
 }
 
 bool isMulticastGroup(const char* address) {

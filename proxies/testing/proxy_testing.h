@@ -46,6 +46,17 @@ bool registerModules();
 // A numeric IPv4 multicast group.
 bool isMulticastGroup(const char* address);
 
+// A peer program's commands on its standard input, line by line.
+class CommandInput {
+ public:
+  // Waits at most `ms` for input and hands each whole line to `handle`;
+  // false once the input ended (the test is gone).
+  bool poll(int ms, const std::function<void(const std::string& line)>& handle);
+
+ private:
+  std::string _pending;
+};
+
 // How long a proxy's stub waits for each reply (a rebuild of the engine's
 // graph on a loaded machine holds its answers back for a while).
 template <typename Stub>

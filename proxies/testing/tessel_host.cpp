@@ -7,14 +7,12 @@
 //   list           "list <n> <address>..." of the engine's streams
 //   channel        "channel <group> <time to live>" of the engine's skeleton
 //   write <path>   "written 1" (or 0): the engine's own settings file
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 
+#include "proxy_testing.h"
 #include "tessel_flat.h"
 
 namespace {
@@ -75,17 +73,10 @@ int main() {
   TesselSetUICallbackFunction(&onEvent, nullptr);
   std::printf("ready\n");
   bool holding = false;
-  std::string input;
+  proxytest::CommandInput input;
   while (!TesselCheckQuit()) {
     if (!holding) carryOutRequests();
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
-    if (poll(&ready, 1, 10) <= 0) continue;
-    char buffer[1024];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) break;  // the test ended
-    input.append(buffer, static_cast<size_t>(n));
-    for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1))
-      answer(input.substr(0, end), holding);
+    if (!input.poll(10, [&](const std::string& line) { answer(line, holding); })) break;  // the test ended
   }
   std::printf("quit\n");
   TesselShutdown();

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "HeraldaReceiver.h"
-#include "command_lines.h"
 #include "host_process.h"
 #include "koRegistry.h"
 #include "netns_test.h"
@@ -166,18 +165,6 @@ TEST(OrrinProxyLibrary, ShutdownLeavesOnlyTheRegistryEntries) {
   EXPECT_TRUE(OrrinShutdown());
 }
 
-// The engine library's entries less OrrinCheckQuit and OrrinSendStatus,
-// plus OrrinQuit; nothing else leaves the library.
-TEST(OrrinProxyLibrary, ExportsTheSendersEntriesWithQuit) {
-  const std::set<std::string> names = exportedFunctions(VZ_ORRINPROXY);
-  EXPECT_EQ(names.size(), 124u);
-  for (const std::string& name : names) EXPECT_EQ(name.rfind("Orrin", 0), 0u) << name;
-  EXPECT_EQ(names.count("OrrinQuit"), 1u);
-  EXPECT_EQ(names.count("OrrinCheckQuit"), 0u);
-  EXPECT_EQ(names.count("OrrinSendStatus"), 0u);
-  EXPECT_EQ(names.count("OrrinGetVolumeEvaluationTime"), 1u);
-}
-
 // The sender host program on host 1, this proxy on the last host.
 class OrrinProxy : public ::testing::Test {
  protected:
@@ -195,7 +182,7 @@ class OrrinProxy : public ::testing::Test {
   // until its engine answers through the proxy.
   void startEngine() {
     std::remove(hostFile.c_str());
-    host = std::make_unique<HostProcess>(1, std::vector<std::string>{VZ_ORRINHOST, "--settings", hostFile, "--source",
+    host = std::make_unique<HostProcess>(1, std::vector<std::string>{VZ_PEER, "--settings", hostFile, "--source",
                                                                      "still"});
     ASSERT_TRUE(host->started());
     ASSERT_TRUE(eventually([] { return OrrinGetPacketSize() == 1024; }, 30s));

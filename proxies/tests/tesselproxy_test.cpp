@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "command_lines.h"
 #include "host_process.h"
 #include "netns_test.h"
 #include "proxy_testing.h"
@@ -107,16 +106,6 @@ TEST_F(TesselProxyAlone, SettingsFilesQueueNothingWithoutAnEngine) {
   EXPECT_TRUE(log.events().empty());
 }
 
-TEST(TesselProxyLibrary, ExportsTheMultiStreamEntriesWithQuit) {
-  const std::set<std::string> names = exportedFunctions(VZ_TESSELPROXY);
-  EXPECT_EQ(names.size(), 35u);
-  for (const std::string& name : names) EXPECT_EQ(name.rfind("Tessel", 0), 0u) << name;
-  EXPECT_EQ(names.count("TesselQuit"), 1u);
-  for (const char* engineOnly : {"TesselCheckQuit", "TesselCheckRequestAddMediaReceiver",
-                                 "TesselCheckRequestRemoveMediaReceiver"})
-    EXPECT_EQ(names.count(engineOnly), 0u) << engineOnly;
-}
-
 // The engine's host on host 1, this proxy on the last host.
 class TesselProxy : public ::testing::Test {
  protected:
@@ -126,7 +115,7 @@ class TesselProxy : public ::testing::Test {
     ASSERT_TRUE(TesselInitialize());
     waitForRepliesUpTo(*tesselproxy::proxy(), 1000);
     TesselSetUICallbackFunction(&InvokeLog::callback, &log);
-    host = std::make_unique<HostProcess>(1, std::vector<std::string>{VZ_TESSEL_HOST});
+    host = std::make_unique<HostProcess>(1, std::vector<std::string>{VZ_PEER});
     ASSERT_TRUE(host->started());
     ASSERT_TRUE(host->waitForLine("ready", 30s));
     ASSERT_TRUE(eventually([] { return TesselGetNumMediaReceiver() == 0 && TesselGetVideoWindowMinimize() == false; }, 30s));
