@@ -16,6 +16,7 @@ int InvokeLog::callback(const char* event, std::intptr_t datum, void* user) {
   auto* log = static_cast<InvokeLog*>(user);
   const char* name = reinterpret_cast<const char*>(datum);
   log->_events.push_back(std::string(event) + " " + (name ? name : "(null)"));
+  log->_data.push_back(name);
   if (log->onEvent) log->onEvent(log->_events.back());
   return 0;
 }

@@ -20,12 +20,18 @@ class InvokeLog {
   static int callback(const char* event, std::intptr_t datum, void* user);
 
   const std::vector<std::string>& events() const { return _events; }
-  void clear() { _events.clear(); }
+  // The data as they came: the operation names' texts themselves.
+  const std::vector<const char*>& data() const { return _data; }
+  void clear() {
+    _events.clear();
+    _data.clear();
+  }
   // Called after each event is noted (inside the proxy's call).
   std::function<void(const std::string& event)> onEvent;
 
  private:
   std::vector<std::string> _events;
+  std::vector<const char*> _data;
 };
 
 using Settings = std::map<std::string, std::string>;

@@ -88,6 +88,10 @@ TEST_F(OrrinProxyAlone, QueriesFailAfterTheReplyWaitAndCallsWithoutResultSucceed
   EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeFailed getPacketSize", "InvokeFailed getCaption",
                                                     "InvokeFailed getBulgelensMaskSize", "InvokeSucceeded setStart",
                                                     "InvokeSucceeded quit"}));
+  // Each name outlives the call it reported: a program may keep it.
+  ASSERT_EQ(log.data().size(), 5u);
+  EXPECT_STREQ(log.data()[0], "getPacketSize");
+  EXPECT_STREQ(log.data()[3], "setStart");
   OrrinSetUICallbackFunction(nullptr, nullptr);
   log.clear();
   EXPECT_FALSE(OrrinGetStart());

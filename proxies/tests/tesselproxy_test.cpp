@@ -79,6 +79,7 @@ TEST_F(TesselProxyAlone, ChannelAndNewAddressesAreAnsweredHere) {
     EXPECT_EQ(TesselGetTimeToLive(), row.ttl);
     EXPECT_EQ(log.events(),
               (std::vector<std::string>{"InvokeSucceeded _property_Address", "InvokeSucceeded _property_TimeToLive"}));
+    EXPECT_STREQ(log.data().front(), "_property_Address");  // outlives the call it reported
   }
   log.clear();
   const std::string v4 = TesselCreateIPv4Address();
