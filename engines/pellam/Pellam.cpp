@@ -2,6 +2,8 @@
 #include "Pellam.h"
 
 #include <chrono>
+#include <future>
+#include <memory>
 
 #include "HeraldaReceiver.h"
 #include "registry_names.h"
@@ -166,4 +168,18 @@ bool Pellam::isGraphRunning() const {
 
 void Pellam::drainWork() {
   if (_work) _work->drain();
+}
+
+koString Pellam::mediatorAddress() {
+  auto address = std::make_shared<std::promise<koString>>();
+  std::future<koString> read = address->get_future();
+  if (!_work || !_work->post(0, [this, address] {
+        address->set_value(_valueMediator ? _valueMediator->getAddress() : koString());
+      }))
+    return koString();
+  try {
+    return read.get();
+  } catch (const std::future_error&) {
+    return koString();  // the work thread stopped first
+  }
 }

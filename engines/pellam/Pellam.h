@@ -129,6 +129,10 @@ class Pellam : public koObject, public PellamIf {
   // Hands a task to the work thread and waits until it and everything
   // handed over before it has run (tests: let the mediator's events settle).
   void drainWork();
+  // The mediator's group, read on the work thread.
+  koString mediatorAddress();
+  // How many unknown status values were reported so far.
+  unsigned getNumStatusReports() const;
 
   // PellamIf.
   bool getValid() const override;
@@ -311,7 +315,7 @@ class Pellam : public koObject, public PellamIf {
   bool _directVideoModeOn = false;
   bool _dvInterleavedModeOn = false;
   pellam::InPlaceSettings _inPlace;  // the zoom and overlay values last given to the filters
-  unsigned _reportedStatusFields = 0;  // invalid status fields already reported
+  unsigned _statusReports = 0;  // unknown status values reported
   int _pointerCoordinate = 1;
   pellam::PointerSettings _pointers;
   int _videoWindowPolicy = 1;

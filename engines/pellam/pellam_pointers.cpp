@@ -162,3 +162,15 @@ void Pellam::setMediatorRejections() {
     for (unsigned i = 0; i < list.getSize(); ++i) _valueMediator->addRejectionAddress(list[i]);
   });
 }
+
+unsigned Pellam::getNumPointerReceivers() const {
+  vzAutoLock lock(_lock);
+  return _pointerReceivers.getSize();
+}
+
+std::vector<unsigned short> Pellam::pointerReceiverPorts() const {
+  vzAutoLock lock(_lock);
+  std::vector<unsigned short> ports;
+  for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i) ports.push_back(_pointerReceivers[i]->getPort());
+  return ports;
+}

@@ -35,10 +35,15 @@ const struct {
                      {HeraldaImageCompoundBlendingTypeBit, "overlay blending"},
                      {HeraldaMulticastAddressBit, "group address"}};
 
-void reportInvalid(unsigned fields) {
-  for (const auto& f : kStatusFields)
-    if (fields & static_cast<unsigned>(f.bit))
-      koNotify::post(koNotify::Warn, "Pellam: the sender's status holds an unknown %s; it is ignored", f.name);
+// Reports each field; answers how many.
+unsigned reportInvalid(unsigned fields) {
+  unsigned reported = 0;
+  for (const auto& f : kStatusFields) {
+    if ((fields & static_cast<unsigned>(f.bit)) == 0) continue;
+    koNotify::post(koNotify::Warn, "Pellam: the sender's status holds an unknown %s; it is ignored", f.name);
+    ++reported;
+  }
+  return reported;
 }
 
 }  // namespace
@@ -51,6 +56,11 @@ void Pellam::graphEventProc(int kind, void*, void*, void* user) { static_cast<Pe
 
 void Pellam::filtersAddedProc(const koObjectPtr<vzFilter>* filters, unsigned count, void* user) {
   static_cast<Pellam*>(user)->onFiltersAdded(filters, count);
+}
+
+unsigned Pellam::getNumStatusReports() const {
+  vzAutoLock lock(_lock);
+  return _statusReports;
 }
 
 bool Pellam::receiveSenderData() const {
@@ -67,8 +77,7 @@ void Pellam::onStatus(int mask, const Heralda& record) {
   // An empty address marks no change of group; it is no fault to report.
   const unsigned fresh = invalid & static_cast<unsigned>(mask) &
                          ~(record.multicastAddress.isEmpty() ? unsigned{kAddressBit} : 0u);
-  reportInvalid(fresh);
-  _reportedStatusFields |= fresh;
+  _statusReports += reportInvalid(fresh);
   if ((mask & kLayoutBits) != 0 && (invalid & kLayoutBits) == 0) applyLayout(record);
   if ((mask & kInPlaceBits) != 0) applyInPlace(record, invalid);
   if ((mask & kAddressBit) != 0 && _synchronizeSenderAddressOn) followSenderAddress(record.multicastAddress);
