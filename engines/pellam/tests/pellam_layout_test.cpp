@@ -96,8 +96,13 @@ void checkBulgelens(const Pellam& e, const Picture& p) {
   EXPECT_GE(nx - sx, 2) << "squeezed away from the pointer";
 }
 
-// The added (second) video lies over the base at the pointer.
-bool blendsAtPointer(const Picture& p) { return samePixel(p.at(170, 130), kSubColour); }
+// The added (second) video lies over the base at the pointer, the base
+// shows away from it (until the base arrives the blender shows its own
+// plain picture).
+bool blendsAtPointer(const Picture& p) {
+  int sx = 0, sy = 0;
+  return samePixel(p.at(170, 130), kSubColour) && sourceOf(p, 10, 10, sx, sy);
+}
 
 void checkImageCompound(const Pellam& e, const Picture& p) {
   expectCommonTail(e);

@@ -160,6 +160,7 @@ TEST_F(StatusRig, SilentSenderIsGoneAfterThreeSeconds) {
   ASSERT_TRUE(waitFor([&] { return (*engine)->receiveSenderData(); }));
   sender->repeatEvery(0);
   const auto silent = std::chrono::steady_clock::now();
+  (*engine)->getValid();  // a handler in progress ends first: it holds the engine lock
   engine->events().clear();
   ASSERT_TRUE(waitFor([&] { return !(*engine)->receiveSenderData(); }, 6s));
   const auto gone = std::chrono::steady_clock::now() - silent;
@@ -167,7 +168,7 @@ TEST_F(StatusRig, SilentSenderIsGoneAfterThreeSeconds) {
   // (the exact rule: pellam_rules_test).
   EXPECT_GE(gone, 2000ms);
   EXPECT_LE(gone, 4500ms);
-  EXPECT_TRUE(engine->events().events().empty());
+  for (const std::string& e : engine->events().events()) ADD_FAILURE() << "event while silent: " << e;
   sender->announce(status(0, group));
   EXPECT_TRUE(waitFor([&] { return (*engine)->receiveSenderData(); }));
 }
