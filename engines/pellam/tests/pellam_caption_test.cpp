@@ -2,25 +2,20 @@
 // font size chosen by the video's width; user data no sender would send.
 #include <gtest/gtest.h>
 
-#include "netns_test.h"
-#include "pellam_testing.h"
-#include "test_group.h"
+#include "receiver_rig.h"
 #include "vzDrawCaptionFilter.h"
 
 using namespace pellamtest;
 
 namespace {
 
-class CaptionRig : public ::testing::Test {
+class CaptionRig : public ReceiverRig {
  protected:
   void SetUp() override {
-    SKIP_OUTSIDE_NETNS();
-    ASSERT_TRUE(registerModules());
-    group = testGroup();
-    sender = std::make_unique<ScriptedSender>(group);
+    ReceiverRig::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     sender->start();
-    engine = std::make_unique<Engine>(testOptions(group));
-    ASSERT_TRUE(engine->started());
+    startEngine();
   }
   vzDrawCaptionFilter* drawCaption() { return static_cast<vzDrawCaptionFilter*>((*engine)->filter("DrawCaption")); }
   // What the host's status tick does, until the caption filter shows `text`.
@@ -30,10 +25,6 @@ class CaptionRig : public ::testing::Test {
       return drawCaption()->getCaption() == text;
     });
   }
-
-  koString group;
-  std::unique_ptr<ScriptedSender> sender;
-  std::unique_ptr<Engine> engine;
 };
 
 TEST_F(CaptionRig, FontSizeFollowsTheVideoWidth) {

@@ -8,9 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "netns_test.h"
-#include "pellam_testing.h"
-#include "test_group.h"
+#include "receiver_rig.h"
 #include "vzBulgelensFilter.h"
 #include "vzGraphManager.h"
 #include "vzInfluxFilter.h"
@@ -21,28 +19,15 @@ using namespace pellamtest;
 
 namespace {
 
-class StatusRig : public ::testing::Test {
+class StatusRig : public ReceiverRig {
  protected:
   void SetUp() override {
-    SKIP_OUTSIDE_NETNS();
-    ASSERT_TRUE(registerModules());
-    group = testGroup();
-    sender = std::make_unique<ScriptedSender>(group);
+    ReceiverRig::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     sender->setMain(Picture::solid(320, 240, 90, 100, 110));
     sender->setSub(Picture::solid(176, 144, 10, 20, 30));
     sender->setPointer(std::pair{0.25f, 0.25f});
     sender->start();
-  }
-
-  void startEngine(std::uint32_t lifetimeMs = 3000) {
-    engine = std::make_unique<Engine>(testOptions(group, lifetimeMs));
-    ASSERT_TRUE(engine->started());
-  }
-
-  // Announces the record and waits for the picture of that size.
-  void show(const Heralda& record, int width, int height) {
-    sender->announce(record);
-    ASSERT_FALSE(waitForPicture(**engine, width, height).empty()) << "focus display " << record.focusDisplay;
   }
 
   vzBulgelensFilter* bulgelens() { return static_cast<vzBulgelensFilter*>((*engine)->filter("Bulgelens")); }
@@ -56,10 +41,6 @@ class StatusRig : public ::testing::Test {
     sender->announce(record);
     ASSERT_TRUE(waitFor([&] { return layerblend()->getBlending() == marker; })) << "marker " << marker;
   }
-
-  koString group;
-  std::unique_ptr<ScriptedSender> sender;
-  std::unique_ptr<Engine> engine;
 };
 
 // A record that changes only zoom and overlay values sets them on the

@@ -3,9 +3,7 @@
 // video through "ResizeForm" as the local program answers it.
 #include <gtest/gtest.h>
 
-#include "netns_test.h"
-#include "pellam_testing.h"
-#include "test_group.h"
+#include "receiver_rig.h"
 #include "ui_events.h"
 #include "vzGraphManager.h"
 
@@ -18,24 +16,20 @@ namespace {
 
 constexpr unsigned kStatusBar = 20;  // what the local program adds below the video
 
-class VideoWindow : public ::testing::Test {
+class VideoWindow : public ReceiverRig {
  protected:
   void SetUp() override {
-    SKIP_OUTSIDE_NETNS();
+    ReceiverRig::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display";
-    ASSERT_TRUE(registerModules());
     owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
     XMapWindow(display, owner);
     XSync(display, False);
-    group = testGroup();
-    sender = std::make_unique<ScriptedSender>(group);
     sender->setMain(Picture::solid(352, 288, 0, 128, 0));
     sender->start();
-    engine = std::make_unique<Engine>(testOptions(group), static_cast<HWND>(owner));
-    ASSERT_TRUE(engine->started());
-    sender->announce(status(0, group));
-    ASSERT_FALSE(waitForPicture(**engine, 352, 288).empty());
+    startEngine(3000, static_cast<HWND>(owner));
+    show(status(0, group), 352, 288);
   }
   void TearDown() override {
     engine.reset();
@@ -77,9 +71,6 @@ class VideoWindow : public ::testing::Test {
 
   Display* display = nullptr;
   Window owner = 0;
-  koString group;
-  std::unique_ptr<ScriptedSender> sender;
-  std::unique_ptr<Engine> engine;
   std::vector<std::pair<unsigned, unsigned>> resized;
 };
 
