@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 
 #include "HeraldaSender.h"
 #include "MediaSampleMessage.h"
@@ -161,12 +162,17 @@ bool Picture::placeOf(const std::uint8_t* rgb, int& x, int& y) {
   return true;
 }
 
+// Each message sender measures the system's sleep for a tenth of a second
+// when it is made: the four are made at once.
 ScriptedSender::ScriptedSender(const koString& group, int framesPerSecond)
     : _group(group), _framesPerSecond(framesPerSecond) {
-  _main = makeSender(group, kMainPort);
-  _sub = makeSender(group, kSubPort);
-  _audio = makeSender(group, kAudioPort);
+  auto main = std::async(std::launch::async, makeSender, group, kMainPort);
+  auto sub = std::async(std::launch::async, makeSender, group, kSubPort);
+  auto audio = std::async(std::launch::async, makeSender, group, kAudioPort);
   _pointer = makeSender(group, kPointerPort);
+  _main = main.get();
+  _sub = sub.get();
+  _audio = audio.get();
   _status = new HeraldaSender;
   _status->setAddress(group);
   _status->open();

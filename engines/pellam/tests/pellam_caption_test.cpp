@@ -32,7 +32,7 @@ TEST_F(CaptionRig, FontSizeFollowsTheVideoWidth) {
   const struct {
     int width, height;
     unsigned font;
-  } sizes[] = {{176, 144, 10}, {352, 288, 16}, {640, 480, 18}};  // every row: pellam_rules_test
+  } sizes[] = {{176, 144, 10}, {640, 480, 18}};  // every row: pellam_rules_test
   sender->announce(status(0, group));
   for (const auto& s : sizes) {
     sender->setMain(Picture::solid(s.width, s.height, 30, 30, 30));

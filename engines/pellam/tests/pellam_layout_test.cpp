@@ -27,8 +27,6 @@ struct LayoutCase {
   void (*check)(const Pellam& engine, const Picture& picture);
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
-
 bool samePixel(const std::uint8_t* a, const std::uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 // The place in the main picture that the shown pixel came from.
@@ -128,52 +126,53 @@ void checkDV(const Pellam& e, const Picture& p) {
   EXPECT_EQ(p.width, 720) << "the DV decoder at full resolution";
 }
 
-class Layouts : public ::testing::TestWithParam<LayoutCase> {};
+// Rows in an order where each changes the picture's size; every row is
+// built by a rebuild of the one engine.
+const LayoutCase kLayouts[] = {
+    {"None", 0, false, false, kMainWidth, kMainHeight, &anyPicture, &checkNone},
+    {"PartialZoom", 1, false, false, 176, 144, &anyPicture, &checkPartialZoom},
+    {"Bulgelens", 2, false, false, 320, 240, &zoomsAtPointer, &checkBulgelens},
+    {"DirectVideo", 2, true, false, kMainWidth, kMainHeight, &anyPicture, &checkDirectVideo},
+    {"ImageCompound", 3, false, false, 320, 240, &blendsAtPointer, &checkImageCompound},
+    {"DVInterleaved", 0, true, true, 720, 576, &anyPicture, &checkDV},
+};
 
-TEST_P(Layouts, BuildsAndShows) {
+TEST(Layouts, EachStatusBuildsAndShowsItsLayout) {
   SKIP_OUTSIDE_NETNS();
   ASSERT_TRUE(registerModules());
-  const LayoutCase& c = GetParam();
   const koString group = testGroup();
   ScriptedSender sender(group);
   sender.setMain(Picture::coordinates(kMainWidth, kMainHeight));
   sender.setSub(Picture::solid(176, 144, kSubColour[0], kSubColour[1], kSubColour[2]));
   sender.setPointer(std::pair{0.5f, 0.5f});
-  if (c.dvInterleaved) {
-    ASSERT_FALSE(dvFrames().empty());
-    sender.setDV(dvFrames());
-  }
   sender.start();
   Engine engine(testOptions(group));
   ASSERT_TRUE(engine.started());
-  Heralda record = status(c.focusDisplay, group);
-  record.directVideoModeOn = c.directVideo;
-  record.dvInterleavedModeOn = c.dvInterleaved;
-  sender.announce(record);
-
-  Picture picture;
-  waitFor([&] {
-    picture = currentPicture(*engine);
-    return picture.width == c.width && picture.height == c.height && c.shows(picture);
-  });
-  savePicture(picture, std::string("layout_") + c.name);
-  ASSERT_EQ(picture.width, c.width);
-  ASSERT_EQ(picture.height, c.height);
-  EXPECT_TRUE(c.shows(picture));
-  EXPECT_TRUE(engine->getValid());
-  EXPECT_TRUE(engine->isGraphRunning());
-  c.check(*engine, picture);
+  for (const LayoutCase& c : kLayouts) {
+    SCOPED_TRACE(c.name);
+    if (c.dvInterleaved) {
+      ASSERT_FALSE(dvFrames().empty());
+      sender.setDV(dvFrames());
+    }
+    Heralda record = status(c.focusDisplay, group);
+    record.directVideoModeOn = c.directVideo;
+    record.dvInterleavedModeOn = c.dvInterleaved;
+    const unsigned builds = engine->getNumBuilds();
+    sender.announce(record);
+    ASSERT_TRUE(waitFor([&] { return engine->getNumBuilds() > builds; }));
+    Picture picture;
+    waitFor([&] {
+      picture = currentPicture(*engine);
+      return picture.width == c.width && picture.height == c.height && c.shows(picture);
+    });
+    savePicture(picture, std::string("layout_") + c.name);
+    ASSERT_EQ(picture.width, c.width);
+    ASSERT_EQ(picture.height, c.height);
+    EXPECT_TRUE(c.shows(picture));
+    EXPECT_TRUE(engine->getValid());
+    EXPECT_TRUE(engine->isGraphRunning());
+    c.check(*engine, picture);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Pellam, Layouts,
-    ::testing::Values(
-        LayoutCase{"None", 0, false, false, kMainWidth, kMainHeight, &anyPicture, &checkNone},
-        LayoutCase{"PartialZoom", 1, false, false, 176, 144, &anyPicture, &checkPartialZoom},
-        LayoutCase{"Bulgelens", 2, false, false, 320, 240, &zoomsAtPointer, &checkBulgelens},
-        LayoutCase{"ImageCompound", 3, false, false, 320, 240, &blendsAtPointer, &checkImageCompound},
-        LayoutCase{"DirectVideo", 2, true, false, kMainWidth, kMainHeight, &anyPicture, &checkDirectVideo},
-        LayoutCase{"DVInterleaved", 0, true, true, 720, 576, &anyPicture, &checkDV}),
-    [](const ::testing::TestParamInfo<LayoutCase>& row) { return row.param.name; });
 
 }  // namespace

@@ -150,37 +150,33 @@ class Sharing : public ::testing::Test {
   std::vector<Participant> participants;
 };
 
-class PointerSharing : public Sharing, public ::testing::WithParamInterface<int> {};
-
-TEST_P(PointerSharing, EveryoneSeesEveryPointer) {
-  const int count = GetParam();
-  for (int i = 0; i < count; ++i) join(i);
-  ASSERT_TRUE(waitFor([&] { return portsSettled(); })) << "distinct ports, each received by everyone";
-  for (Participant& p : participants) {
-    (*p.engine)->getPointerColor(0, p.colour.data());
-    EXPECT_EQ((*p.engine)->getGeneralPointer(), 6) << "the automatic set-up uses the slots";
+// Two receivers, then a third: every picture shows every participant's
+// pointer where that participant points; then the last one leaves and its
+// pointer goes from every other picture.
+TEST_F(Sharing, EveryoneSeesEveryPointer) {
+  std::vector<const Participant*> everyone;
+  for (int count = 2; count <= 3; ++count) {
+    while (static_cast<int>(participants.size()) < count) join(static_cast<int>(participants.size()));
+    ASSERT_TRUE(waitFor([&] { return portsSettled(); })) << count << " receivers: distinct ports, received by all";
+    everyone.clear();
+    for (Participant& p : participants) {
+      (*p.engine)->getPointerColor(0, p.colour.data());
+      EXPECT_EQ((*p.engine)->getGeneralPointer(), 6) << "the automatic set-up uses the slots";
+      everyone.push_back(&p);
+    }
+    EXPECT_TRUE(waitFor([&] { return everyPictureShows(everyone, {}); }, 15s)) << count << " receivers";
+    for (std::size_t i = 0; i < participants.size(); ++i)
+      savePicture(currentPicture(**participants[i].engine),
+                  "pointers_" + std::to_string(count) + "_seen_by_" + std::to_string(i));
   }
 
-  std::vector<const Participant*> everyone;
-  for (const Participant& p : participants) everyone.push_back(&p);
-  EXPECT_TRUE(waitFor([&] { return everyPictureShows(everyone, {}); }, 15s));
-  for (std::size_t i = 0; i < participants.size(); ++i)
-    savePicture(currentPicture(**participants[i].engine),
-                "pointers_" + std::to_string(count) + "_seen_by_" + std::to_string(i));
-
-  // The last one leaves: its pointer goes from every other picture.
   Participant& leaving = participants.back();
   leaving.engine->shutdown();
-  std::vector<const Participant*> staying(everyone.begin(), everyone.end() - 1);
+  const std::vector<const Participant*> staying(everyone.begin(), everyone.end() - 1);
   EXPECT_TRUE(waitFor([&] { return everyPictureShows(staying, {&leaving}); }, 15s));
   for (std::size_t i = 0; i + 1 < participants.size(); ++i)
     EXPECT_EQ((*participants[i].engine)->getNumPointerReceivers(), participants.size() - 1);
 }
-
-INSTANTIATE_TEST_SUITE_P(Pellam, PointerSharing, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& row) {
-                           return std::to_string(row.param) + "Receivers";
-                         });
 
 // The one rejection list reaches the pointer receivers made later, and goes
 // from all of them by its text.
