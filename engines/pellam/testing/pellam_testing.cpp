@@ -11,6 +11,7 @@
 #include "graph_interfaces.h"
 #include "png_file.h"
 #include "temporary_registry.h"
+#include "test_store.h"
 #include "test_clip.h"
 #include "vzFilter.h"
 #include "vzVideoRenderFilter.h"
@@ -19,7 +20,7 @@ namespace pellamtest {
 
 bool registerModules() {
   static TemporaryRegistry registry;
-  static const bool registered = registry.registerBuild();
+  static const bool registered = fillStore(registry);
   return registered;
 }
 

@@ -163,19 +163,20 @@ bool Picture::placeOf(const std::uint8_t* rgb, int& x, int& y) {
 }
 
 // Each message sender measures the system's sleep for a tenth of a second
-// when it is made: the four are made at once.
+// when it is made: the five are made at once.
 ScriptedSender::ScriptedSender(const koString& group, int framesPerSecond)
     : _group(group), _framesPerSecond(framesPerSecond) {
   auto main = std::async(std::launch::async, makeSender, group, kMainPort);
   auto sub = std::async(std::launch::async, makeSender, group, kSubPort);
   auto audio = std::async(std::launch::async, makeSender, group, kAudioPort);
-  _pointer = makeSender(group, kPointerPort);
-  _main = main.get();
-  _sub = sub.get();
-  _audio = audio.get();
+  auto pointer = std::async(std::launch::async, makeSender, group, kPointerPort);
   _status = new HeraldaSender;
   _status->setAddress(group);
   _status->open();
+  _main = main.get();
+  _sub = sub.get();
+  _audio = audio.get();
+  _pointer = pointer.get();
 }
 
 ScriptedSender::~ScriptedSender() {

@@ -45,7 +45,7 @@ struct Picture {
 
 class ScriptedSender {
  public:
-  explicit ScriptedSender(const koString& group, int framesPerSecond = 10);
+  explicit ScriptedSender(const koString& group, int framesPerSecond = 25);
   ~ScriptedSender();
   ScriptedSender(const ScriptedSender&) = delete;
   ScriptedSender& operator=(const ScriptedSender&) = delete;

@@ -178,6 +178,19 @@ TEST_F(StatusRig, ValidityFollowsTheSendersPresence) {
   EXPECT_TRUE((*engine)->getValid());
 }
 
+// The start switch stops and restarts the graph as it is, without a rebuild.
+TEST_F(StatusRig, StartSwitchKeepsTheLayout) {
+  startEngine();
+  show(status(1, group), 176, 144);
+  const unsigned builds = receiver().getNumBuilds();
+  receiver().setStart(false);
+  EXPECT_FALSE(receiver().isGraphRunning());
+  EXPECT_GT(receiver().graphManager()->getNumFilters(), 0u) << "the layout stays";
+  receiver().setStart(true);
+  EXPECT_TRUE(receiver().isGraphRunning());
+  EXPECT_EQ(receiver().getNumBuilds(), builds);
+}
+
 // The sender's video settling on a new media type rebuilds the graph.
 TEST_F(StatusRig, NewMediaTypeRebuilds) {
   startEngine();
