@@ -1,15 +1,11 @@
 // The filter set: created once at start, configured with fixed defaults and
 // kept for the engine's life; only the pointer receivers are made again
 // (pellam_pointers.cpp).
-#include <string>
-#include <vector>
-
 #include "Pellam.h"
 #include "audio_renderer_choice.h"
 #include "koFile.h"
 #include "pellam_filters.h"
 #include "vzAutoLock.h"
-#include "vzFilterEnumerator.h"
 
 using namespace pellam;
 
@@ -17,22 +13,6 @@ namespace {
 
 constexpr int kPointerMediaType = 2;  // MediaTypePreset: the pointer stream
 constexpr const char* kBullet = "\xE3\x83\xBB";
-
-// The audio renderer the engine plays through; null when there is none.
-koObjectPtr<vzAudioRenderFilter> chooseAudioRenderer() {
-  koObjectPtr<vzFilterEnumerator> devices(new vzFilterEnumerator(vzFilterEnumerator::AudioRendererCategory));
-  std::vector<koObjectPtr<vzFilter>> found;
-  std::vector<std::string> names;
-  koObjectPtr<vzFilter> device;
-  while (devices->nextFilter(device)) {
-    auto* renderer = static_cast<vzAudioRenderFilter*>(device.get());
-    names.emplace_back(renderer->getFriendlyName().isEmpty() ? "" : renderer->getFriendlyName().c_str());
-    found.push_back(device);
-  }
-  const int chosen = engines::chooseAudioRenderer(names);
-  if (chosen < 0) return nullptr;
-  return static_cast<vzAudioRenderFilter*>(found[static_cast<std::size_t>(chosen)].get());
-}
 
 // The pointer bitmaps beside the program, added after the six drawn
 // shapes as shapes 6 to 11, with their hot spots.
@@ -46,7 +26,7 @@ const struct {
 
 bool Pellam::createFilters() {
   _videoRender = new vzVideoRenderFilter("VideoRender");
-  _audioRender = ::chooseAudioRenderer();
+  _audioRender = engines::findAudioRenderer();
   _videoReceiverMain = new vzInfluxFilter("VideoReceiver(Main)");
   _videoReceiverSub = new vzInfluxFilter("VideoReceiver(Sub)");
   _audioReceiver = new vzInfluxFilter("AudioReceiver");
@@ -121,10 +101,9 @@ void Pellam::configureFilters() {
   }
   _layerblend->setFrameRate(25);
 
-  const koString directory = koFile::getModulePath();
   const unsigned firstAdded = _pointerMixer->getNumPointerShape();
   for (unsigned i = 0; i < std::size(kPointerBitmaps); ++i) {
-    _pointerMixer->addPointerShape(directory + "/" + kPointerBitmaps[i].file);
+    _pointerMixer->addPointerShape(koFile::findProgramFile(kPointerBitmaps[i].file));
     _pointerMixer->setPointerShapeOrigin(firstAdded + i, kPointerBitmaps[i].x, kPointerBitmaps[i].y);
   }
 

@@ -9,7 +9,7 @@
 #include "Kobase.h"
 #include "Pellam.h"
 #include "flat_text.h"
-#include "multicast_self_test.h"
+#include "engine_start.h"
 #include "pellam_flat.h"
 #include "pellam_flat_forward.h"
 #include "pellam_skeleton.h"
@@ -41,7 +41,7 @@ extern "C" {
 PELLAM_FLAT_API bool PellamInitialize(HWND owner) {
   stop();
   Kobase::initialize();
-  if (!engines::passMulticastSelfTest()) return false;
+  if (!engines::checkMulticast()) return false;
   gEngine = new Pellam;
   if (!gEngine->initialize(owner)) return false;
   gSkeleton = new PellamEngineSkel(gEngine.get());

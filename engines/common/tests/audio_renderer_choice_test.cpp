@@ -14,7 +14,7 @@ struct Case {
 TEST(AudioRendererChoice, Table) {
   const Case cases[] = {
       {"no device", {}, -1},
-      {"the system default first", {"Default Sound Output", "hw:0,0"}, 0},
+      {"the system default first", {"Default Sound Output", "HDA Intel: ALC892 Analog"}, 0},
       {"the system default anywhere", {"hw:0,0", "Default Sound Output"}, 1},
       {"neither Default nor Direct", {"Default DirectSound Device", "DirectSound: Speakers", "Speakers"}, 2},
       {"all Default or Direct: the last", {"Default DirectSound Device", "DirectSound: Speakers"}, 1},

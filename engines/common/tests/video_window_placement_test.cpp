@@ -30,6 +30,9 @@ const Case kCases[] = {
     {"original size, video unknown", 1, true, 800, 600, 0, 288, {0, 0, 1, 1}},
     {"unknown policy", 2, true, 800, 600, 352, 288, {0, 0, 1, 1}},
     {"negative policy", -1, false, 800, 600, 352, 288, {0, 0, 1, 1}},
+    {"fit, wide owner, 4:3 video", 0, true, 800, 400, 640, 480, {133, 0, 533, 400}},
+    {"fit, same shape: ties fill the height", 0, true, 320, 240, 640, 480, {0, 0, 320, 240}},
+    {"original size, narrower owner", 1, true, 600, 500, 640, 480, {0, 10, 640, 480}},
 };
 
 TEST(VideoWindowPlacement, Table) {
