@@ -20,9 +20,10 @@
 // while a thread is joined, the graph manager shuts down or the status
 // receiver, the mediator or the work thread is closed: shutdown sets
 // `_stopping` under the lock first, and every later handler does nothing.
-// Lock order: the mediator's lock, then the engine lock (only on the work
-// thread, which holds neither when it takes the other); the work queue's
-// lock is a leaf.
+// No thread holds the mediator's lock and the engine lock together: under
+// its lock the mediator only hands work over, and the engine calls it only
+// for its value (which takes no lock) while holding the engine lock. The
+// work queue's lock is a leaf.
 //
 // UI events ("TimerStop", "TimerStart", "ResizeForm") are raised on the
 // working thread with the lock held: the host must not block in them.
