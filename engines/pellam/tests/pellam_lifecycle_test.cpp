@@ -12,6 +12,7 @@
 #include "pellam_testing.h"
 #include "test_group.h"
 #include "vzGraphManager.h"
+#include "vzPointerMixerFilter.h"
 
 using namespace pellamtest;
 
@@ -43,6 +44,18 @@ TEST_F(Lifecycle, StartsValidWithoutAGraph) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(category, 0);
   EXPECT_TRUE(text.isEmpty());
+
+  // The six pointer bitmaps beside the program follow the six drawn shapes,
+  // each with its hot spot.
+  auto* mixer = static_cast<vzPointerMixerFilter*>(engine->filter("PointerMixer"));
+  ASSERT_EQ(mixer->getNumPointerShape(), 12u);
+  const int origins[6][2] = {{0, 32}, {5, 32}, {0, 29}, {-16, 0}, {-16, 0}, {-16, 0}};
+  for (unsigned i = 0; i < 6; ++i) {
+    int x = 99, y = 99;
+    mixer->getPointerShapeOrigin(6 + i, x, y);
+    EXPECT_EQ(x, origins[i][0]) << "shape " << 6 + i;
+    EXPECT_EQ(y, origins[i][1]) << "shape " << 6 + i;
+  }
 }
 
 // Registers or unregisters one module of the build in the test's store.
