@@ -3,8 +3,9 @@
 #include "Orrin.h"
 
 #include "orrin_filters.h"
-#include "flat_text.h"
+#include "koRegistry.h"
 #include "message_box.h"
+#include "registry_names.h"
 #include "runtime.h"
 
 namespace {
@@ -21,7 +22,9 @@ constexpr unsigned kDefaultPacketSize = 1024;
 const koString Orrin::kIndexOutOfBounds("#Index out-of-bounds#");
 const koString Orrin::kNotUse("<Not Use>");
 
-Orrin::Orrin() { flat::nameProduct(); }
+Orrin::Orrin() {
+  engines::setRegistryNames();
+}
 
 // Members go in the reverse order of their declaration; no shutdown step.
 Orrin::~Orrin() = default;

@@ -3,8 +3,10 @@
 #include "Kobase.h"
 #include "engine_start.h"
 #include "flat_text.h"
+#include "koRegistry.h"
 #include "orrin_flat_forward.h"
 #include "orrin_skeleton.h"
+#include "registry_names.h"
 
 namespace {
 
@@ -16,6 +18,11 @@ koObjectPtr<OrrinEngineSkel> gSkeleton;
 // The engine of a successful start; null before, after a failed start and
 // after shutdown (the entries then answer their defaults).
 Orrin* running() { return orrin_flat::target() ? gEngine.get() : nullptr; }
+
+// The registry key every value of the flat entries lies under.
+void nameProduct() {
+  engines::setRegistryNames();
+}
 
 koString text(const char* value) { return koString(value ? value : ""); }
 
@@ -98,10 +105,12 @@ ORRIN_FLAT_API bool OrrinReadIniFile(const char* path) {
 
 ORRIN_FLAT_API void OrrinReadRegistry(const char* section, const char* key, const char* defaultValue,
                                       char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
+  nameProduct();
   flat::readRegistry(section, key, defaultValue, value);
 }
 
 ORRIN_FLAT_API void OrrinWriteRegistry(const char* section, const char* key, const char* value) {
+  nameProduct();
   flat::writeRegistry(section, key, value);
 }
 

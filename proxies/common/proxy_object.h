@@ -3,9 +3,9 @@
 // callback, to which each call reports its outcome (proxy_events.h).
 #pragma once
 
-#include "flat_text.h"
 #include "flat_types.h"
 #include "proxy_events.h"
+#include "registry_names.h"
 
 namespace proxies {
 
@@ -13,7 +13,7 @@ template <typename Stub>
 class ProxyObject : public Stub {
  public:
   // The stub's channel (closed), the registry names, no callback.
-  ProxyObject() { flat::nameProduct(); }
+  ProxyObject() { engines::setRegistryNames(); }
 
   void setUICallbackFunction(UICallbackFunction callback, void* user) { _events.setCallback(callback, user); }
   void invokeNotify(const koString& name, bool succeeded) override { _events.report(name, succeeded); }

@@ -6,6 +6,7 @@
 #include "orrin_flat_forward.h"
 #include "orrinproxy_library.h"
 #include "proxy_library.h"
+#include "registry_names.h"
 
 namespace {
 
@@ -57,10 +58,12 @@ ORRIN_FLAT_API bool OrrinReadIniFile(const char* path) {
 // The registry of this machine, the panel's.
 ORRIN_FLAT_API void OrrinReadRegistry(const char* section, const char* key, const char* defaultValue,
                                       char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
+  engines::setRegistryNames();
   flat::readRegistry(section, key, defaultValue, value);
 }
 
 ORRIN_FLAT_API void OrrinWriteRegistry(const char* section, const char* key, const char* value) {
+  engines::setRegistryNames();
   flat::writeRegistry(section, key, value);
 }
 

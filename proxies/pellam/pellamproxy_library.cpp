@@ -6,6 +6,7 @@
 #include "pellam_flat_forward.h"
 #include "pellamproxy_library.h"
 #include "proxy_library.h"
+#include "registry_names.h"
 
 namespace {
 
@@ -57,10 +58,12 @@ PELLAM_FLAT_API bool PellamReadIniFile(const char* path) {
 // The registry of this machine, the panel's.
 PELLAM_FLAT_API void PellamReadRegistry(const char* section, const char* key, const char* defaultValue,
                                         char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
+  engines::setRegistryNames();
   flat::readRegistry(section, key, defaultValue, value);
 }
 
 PELLAM_FLAT_API void PellamWriteRegistry(const char* section, const char* key, const char* value) {
+  engines::setRegistryNames();
   flat::writeRegistry(section, key, value);
 }
 

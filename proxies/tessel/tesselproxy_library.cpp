@@ -3,6 +3,7 @@
 #include "Tesselproxy.h"
 #include "flat_text.h"
 #include "proxy_library.h"
+#include "registry_names.h"
 #include "tessel_flat.h"
 #include "tessel_flat_forward.h"
 #include "tesselproxy_library.h"
@@ -62,11 +63,13 @@ TESSEL_FLAT_API bool TesselReadIniFile(const char* path) {
 
 // The registry of this machine, the panel's.
 TESSEL_FLAT_API void TesselWriteRegistry(const char* section, const char* key, const char* value) {
+  engines::setRegistryNames();
   flat::writeRegistry(section, key, value);
 }
 
 TESSEL_FLAT_API void TesselReadRegistry(const char* section, const char* key, const char* defaultValue,
                                         char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
+  engines::setRegistryNames();
   flat::readRegistry(section, key, defaultValue, value);
 }
 

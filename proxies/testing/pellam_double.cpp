@@ -1,18 +1,15 @@
 // proxies_pellam_double: a receiver engine of the tests' own behind the real
-// skeleton, run on a host of its own until the receiver engine itself can
-// stand there. It keeps the settings a settings file carries as state (each
-// setter stores, its getter answers what was stored); every other operation
-// is the links' recording fake. One line on standard output for each remote
-// call ("call <operation>"); a remote quit ends it ("quit"). Commands on
-// standard input:
-//   write <path>   "written 1" (or 0): its own settings file, written by the
-//                  procedure the engine runs on itself
-//   frozen         "frozen 1" while a freeze is on
+// skeleton, run on a host of its own, for the tests that must see each call
+// that reaches an engine. It keeps the settings a settings file carries as
+// state (each setter stores, its getter answers what was stored); every
+// other operation is the links' recording fake. One line on standard output
+// for each remote call carried out ("call <operation>"); a remote quit ends
+// it ("quit"). Command on standard input: "frozen" answers "frozen 1" while
+// a freeze is on.
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,8 +20,7 @@
 
 namespace {
 
-// The state, guarded by one lock: the skeleton's thread sets it, the main
-// thread writes the settings file from it.
+// The state, guarded by one lock (the skeleton's thread sets and reads it).
 class ReceiverDouble : public PellamIfFake {
  public:
   void setAddress(const koString& address) override { store(_address, address); }
@@ -101,7 +97,6 @@ class ReceiverDouble : public PellamIfFake {
 
   bool frozen() const { return _frozen; }
   bool quitting() const { return _quit; }
-  std::recursive_mutex& lock() const { return _lock; }
 
  private:
   struct Slot {
@@ -138,25 +133,15 @@ class TellingSkel : public PellamSkel {
 
  protected:
   ~TellingSkel() override = default;
+  // Told once carried out, so that what the test asks next sees its effect.
   void invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) override {
-    std::printf("call %s\n", name.c_str());
     PellamSkel::invoke(name, in, out);
+    std::printf("call %s\n", name.c_str());
   }
 };
 
-void answer(ReceiverDouble& engine, const std::string& line) {
-  std::istringstream words(line);
-  std::string command, path;
-  words >> command >> path;
-  if (command == "write") {
-    std::lock_guard<std::recursive_mutex> guard(engine.lock());
-    engines::SettingsEntries entries;
-    const bool written = engines::isWritableFile(path.c_str()) && pellam::askSettings(engine, {}, entries) &&
-                         engines::writeSettings(path.c_str(), pellam::kSettingsSection, entries);
-    std::printf("written %d\n", written ? 1 : 0);
-  } else if (command == "frozen") {
-    std::printf("frozen %d\n", engine.frozen() ? 1 : 0);
-  }
+void answer(const ReceiverDouble& engine, const std::string& line) {
+  if (line == "frozen") std::printf("frozen %d\n", engine.frozen() ? 1 : 0);
 }
 
 }  // namespace

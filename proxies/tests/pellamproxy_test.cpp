@@ -1,9 +1,9 @@
-// Pellamproxy against the real skeleton over a receiver engine double on
-// another host (the double keeps the settings a settings file carries and
-// reports every call it receives): flat calls and their effect on the
-// engine, settings files written and read remotely against the one the
-// engine side writes itself, an engine that stops answering in the middle
-// of a read, a remote quit; and the library alone.
+// Pellamproxy against the receiver engine run by a small host program on
+// another host: flat calls and their effect on the engine, settings files
+// written and read remotely against the engine's own, an engine that stops
+// answering in the middle of a read, a remote quit; the exact calls that
+// reach an engine then, seen by a double behind the real skeleton; and the
+// library alone.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,29 +60,33 @@ TEST_F(PellamProxyAlone, WithoutAnEngine) {
   EXPECT_FALSE(PellamIsInitialized());
 }
 
-// The engine double on host 1, this proxy on the last host.
+// An engine's program on host 1, this proxy on the last host.
 class PellamProxy : public ::testing::Test {
  protected:
   void SetUp() override {
     if (hostNames().size() < 2) GTEST_SKIP() << "needs tools/netns-hosts 2";
+    ASSERT_TRUE(registerModules());
     ASSERT_TRUE(PellamInitialize());
     waitForRepliesUpTo(*pellamproxy::proxy(), 1000);
     PellamSetCallbackFunction(&InvokeLog::callback, &log);
-    engine = std::make_unique<HostProcess>(1, std::vector<std::string>{VZ_PEER});
-    ASSERT_TRUE(engine->started());
-    ASSERT_TRUE(engine->waitForLine("ready", 30s));
-    ASSERT_TRUE(eventually([] { return PellamGetTimeToLive() == 1; }, 30s));
-    log.clear();
   }
   void TearDown() override { PellamShutdown(); }
 
+  // Starts the program and waits until its engine answers through the proxy.
+  void startEngine(const char* program = VZ_PEER) {
+    engine = std::make_unique<HostProcess>(1, std::vector<std::string>{program});
+    ASSERT_TRUE(engine->started());
+    ASSERT_TRUE(engine->waitForLine("ready", 30s));
+    ASSERT_TRUE(eventually([] { return std::string(PellamGetAddress()) == "234.5.6.7"; }, 30s));
+    log.clear();
+  }
   std::string ask(const std::string& command, const std::string& answer) {
     engine->writeLine(command);
     std::string line;
     EXPECT_TRUE(engine->waitForLine(answer, 10s, &line)) << command;
     return line;
   }
-  // The settings file the engine side writes itself.
+  // The settings file the engine writes itself.
   Settings engineSettings() {
     const std::string path = scratchDirectory() + "/engine.ini";
     std::remove(path.c_str());
@@ -94,10 +98,12 @@ class PellamProxy : public ::testing::Test {
   std::unique_ptr<HostProcess> engine;
 };
 
-// Each flat call through the proxy is carried out by the engine under the
-// operation's name; its getter answers the new value through the proxy and
-// the engine's own settings file holds it.
+// Each flat call through the proxy reaches the engine: its getter answers
+// the new value through the proxy, each call is reported under its
+// operation's name, and the engine's own settings file holds the value.
 TEST_F(PellamProxy, FlatCallsReachTheEngine) {
+  startEngine();
+  EXPECT_STREQ(PellamGetPointerPhrase(2), "Kestova");
   const unsigned char red[3] = {200, 10, 20};
   const struct {
     const char* operation;
@@ -109,9 +115,9 @@ TEST_F(PellamProxy, FlatCallsReachTheEngine) {
       {"setGeneralPointer", [] { PellamSetGeneralPointer(5); }, [] { return PellamGetGeneralPointer() == 5; },
        "PointerGeneralPointer", "Star"},
       {"setRaiseOn", [] { PellamSetRaiseOn(true); }, [] { return PellamGetRaiseOn(); }, "PointerRaiseOn", "true"},
-      {"setPointerPhrase", [] { PellamSetPointerPhrase(2, "Kestova \xE3\x81\x82"); },
-       [] { return std::string(PellamGetPointerPhrase(2)) == "Kestova \xE3\x81\x82"; },
-       "PointerDetailRaise1PointerPhrase", "Kestova \xE3\x81\x82"},
+      {"setPointerPhrase", [] { PellamSetPointerPhrase(2, "from afar \xE3\x81\x82"); },
+       [] { return std::string(PellamGetPointerPhrase(2)) == "from afar \xE3\x81\x82"; },
+       "PointerDetailRaise1PointerPhrase", "from afar \xE3\x81\x82"},
       {"setPointerColor", [&] { PellamSetPointerColor(1, red); },
        [] {
          unsigned char rgb[3] = {};
@@ -143,21 +149,21 @@ TEST_F(PellamProxy, FlatCallsReachTheEngine) {
     row.call();
     ASSERT_FALSE(log.events().empty());
     EXPECT_EQ(log.events().front(), std::string("InvokeSucceeded ") + row.operation);
-    EXPECT_TRUE(engine->waitForLine(std::string("call ") + row.operation, 10s));
     EXPECT_TRUE(eventually(row.check, 10s));
   }
   const Settings saved = engineSettings();
   for (const auto& row : rows) EXPECT_EQ(saved.at(row.key), row.value) << row.key;
 }
 
-// A file written through the proxy equals the engine side's own; a file
-// read through the proxy leaves the engine with exactly its values (the
-// rejected senders replaced), between one freeze on and off.
+// A file written through the proxy equals the engine's own; a file read
+// through the proxy leaves the engine with exactly its values (the rejected
+// senders replaced).
 TEST_F(PellamProxy, SettingsFilesEqualTheEnginesOwn) {
+  startEngine();
   PellamAddRejectionAddress("198.18.0.20");
   PellamAddRejectionAddress("198.18.0.21");
-  const std::string remote = scratchDirectory() + "/remote.ini";
   ASSERT_TRUE(eventually([&] { return PellamGetNumRejectionAddress() == 2; }, 10s));
+  const std::string remote = scratchDirectory() + "/remote.ini";
   ASSERT_TRUE(PellamWriteIniFile(remote.c_str()));
   const Settings written = readSection(remote, "Receiver");
   EXPECT_EQ(written, engineSettings());
@@ -172,24 +178,26 @@ TEST_F(PellamProxy, SettingsFilesEqualTheEnginesOwn) {
   changed["PointerRaisePointer"] = "DetailPointer";
   changed["PointerDetailGeneralPointerPhrase"] = "read remotely";
   changed["PointerDetailRaise5PointerColorB"] = "7";
-  changed["PointerAutomaticSetupOn"] = "true";
+  changed["SynchronizeSenderAddressOn"] = "true";
   const std::string file = scratchDirectory() + "/changed.ini";
   writeSection(file, "Receiver", changed);
   log.clear();
   ASSERT_TRUE(PellamReadIniFile(file.c_str()));
   EXPECT_EQ(log.events().front(), "InvokeSucceeded freeze");
   EXPECT_EQ(log.events().back(), "InvokeSucceeded freeze");
+  // Only the probes that wait for the skeleton on its new group or time to
+  // live may have gone unanswered.
   for (const std::string& event : log.events())
     EXPECT_FALSE(event.rfind("InvokeFailed", 0) == 0 && event != "InvokeFailed getTimeToLive") << event;
   EXPECT_EQ(pellamproxy::proxy()->getChannelAddress(), "239.88.0.2");
   EXPECT_EQ(engineSettings(), changed);
-  EXPECT_EQ(ask("frozen", "frozen"), "frozen 0");
 }
 
-// The engine stops answering in the middle of a read: the read stops at the
-// first query without reply and says false, sends no setter after it and
-// still sends freeze off; the keys after it keep their values.
+// The engine stops answering in the middle of a read (its program stands
+// still): the read says false, and once the engine goes on only the keys
+// read before it stopped have changed.
 TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
+  startEngine();
   PellamAddRejectionAddress("198.18.0.30");
   ASSERT_TRUE(eventually([] { return PellamGetNumRejectionAddress() == 1; }, 10s));
   const Settings before = engineSettings();
@@ -210,25 +218,42 @@ TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events[events.size() - 2], "InvokeFailed getNumRejectionAddress");
   EXPECT_EQ(events.back(), "InvokeSucceeded freeze");
-  // What reaches the engine once it goes on: the query it no longer answers
-  // in time and freeze off, no setter.
-  EXPECT_TRUE(engine->waitForLine("call getNumRejectionAddress", 10s));
-  std::string line;
-  ASSERT_TRUE(engine->readLine(line, 10s));
-  EXPECT_EQ(line, "call freeze");
 
   Settings expected = before;
   expected["SynchronizeSenderAddressOn"] = "true";
   EXPECT_EQ(engineSettings(), expected);
-  EXPECT_EQ(ask("frozen", "frozen"), "frozen 0");
 }
 
-// A remote quit reaches the engine, which ends.
-TEST_F(PellamProxy, QuitReachesTheEngine) {
+// A remote quit only sets the engine's quit flag; its program sees it and ends.
+TEST_F(PellamProxy, QuitEndsTheEnginesProgram) {
+  startEngine();
   PellamQuit();
   EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeSucceeded quit"});
   EXPECT_TRUE(engine->waitForLine("quit", 10s));
-  EXPECT_EQ(engine->waitForExit(10s), 0);
+  EXPECT_EQ(engine->waitForExit(15s), 0);
+}
+
+// The calls that reach an engine that stops answering in the middle of a
+// read, as a double behind the real skeleton sees them: no setter after the
+// query that went unanswered, and freeze off; the engine is not left frozen.
+TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadGetsFreezeOffAndNoSetter) {
+  startEngine(VZ_DOUBLE);
+  const std::string file = scratchDirectory() + "/stop.ini";
+  writeSection(file, "Receiver", {{"SynchronizeSenderAddressOn", "true"}, {"PointerGeneralPointer", "Target"}});
+  waitForRepliesUpTo(*pellamproxy::proxy(), 300);
+  log.onEvent = [&](const std::string& event) {
+    if (event == "InvokeSucceeded setSynchronizeSenderAddressOn") engine->stop();
+  };
+  EXPECT_FALSE(PellamReadIniFile(file.c_str()));
+  log.onEvent = nullptr;
+  engine->resume();
+  EXPECT_TRUE(engine->waitForLine("call setSynchronizeSenderAddressOn", 10s));
+  std::string line;
+  ASSERT_TRUE(engine->readLine(line, 10s));
+  EXPECT_EQ(line, "call getNumRejectionAddress");
+  ASSERT_TRUE(engine->readLine(line, 10s));
+  EXPECT_EQ(line, "call freeze");
+  EXPECT_EQ(ask("frozen", "frozen"), "frozen 0");
 }
 
 }  // namespace

@@ -39,13 +39,7 @@ void copyColour(unsigned char* to, const unsigned char* rgb) {
   if (to) std::memcpy(to, colour(rgb), 3);
 }
 
-void nameProduct() {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
-}
-
 void readRegistry(const char* section, const char* key, const char* defaultValue, char* value) {
-  nameProduct();
   koRegistry registry;
   koString text = defaultValue;
   if (registry.createKey(kRegistryKey, koRegistry::CurrentUser)) {
@@ -56,7 +50,6 @@ void readRegistry(const char* section, const char* key, const char* defaultValue
 }
 
 void writeRegistry(const char* section, const char* key, const char* value) {
-  nameProduct();
   koRegistry registry;
   if (!registry.createKey(kRegistryKey, koRegistry::CurrentUser)) return;
   registry.writeString(section, key, value);

@@ -53,11 +53,6 @@ const unsigned char* colour(const unsigned char* rgb);
 // Copies a colour result into the caller's three bytes; nothing for null.
 void copyColour(unsigned char* to, const unsigned char* rgb);
 
-// Sets koRegistry's process-wide company and product names ("Kestova",
-// "Varzel Software (03.11.11)"), which every engine and proxy object sets
-// when it is made; the registry entries below set them before they act.
-void nameProduct();
-
 // The registry entries (ReadRegistry, WriteRegistry): the string value `key` of
 // subkey `section` below the key "1.1.1.1" of the current user's product key
 // (company and product as koRegistry holds them). Reading copies the value, or

@@ -15,6 +15,7 @@
 
 #include "koRegistry.h"
 #include "netns_test.h"
+#include "registry_names.h"
 #include "runtime.h"
 #include "temporary_registry.h"
 #include "test_clip.h"
@@ -84,8 +85,7 @@ bool runRegister() {
 }  // namespace
 
 void useTestRates() {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
+  engines::setRegistryNames();
   koRegistry registry;
   registry.createKey("1.1.1.1", koRegistry::CurrentUser);
   registry.deleteSection("Sender");  // what an earlier engine of this process saved
