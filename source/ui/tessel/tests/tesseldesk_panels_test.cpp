@@ -1,7 +1,9 @@
 // Tesseldesk's panels over the fake as the engine: one made inside each
 // add, handing its window to the engine; a failed add takes its panel
-// along; removals, resizes and the selection.
+// along; removals, resizes and the selection, also from the video
+// selection dialog.
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 
 #include <thread>
@@ -201,6 +203,45 @@ TEST_F(DeskPanels, SelectingAPanelScrollsItIntoView) {
   _form->SelectVideoPanel(11);
   QApplication::processEvents();
   EXPECT_TRUE(visible.contains(QRect(last->mapTo(box().viewport(), QPoint(0, 0)), last->size())));
+}
+
+TEST_F(DeskPanels, VideoSelectionListsAndRemembersPositions) {
+  start("en");
+  streams();
+  for (const char* address : {"239.1.1.1", "239.1.1.2", "239.1.1.3"}) ASSERT_TRUE(_form->AddReceiver(address));
+  TVideoSelectionForm& dialog = *_form->VideoSelectionForm;
+  dialog.show();
+  auto fill = [&dialog](std::vector<TIndexStringEntry> captions, std::vector<TIndexStringEntry> addresses) {
+    dialog.ClearEntries();
+    for (const auto& e : captions) dialog.AddCaptionEntry(e.Index, e.Text);
+    for (const auto& e : addresses) dialog.AddAddressEntry(e.Index, e.Text);
+    dialog.RefreshLists();
+  };
+  fill({{0, "Lecture"}, {2, "Lab"}}, {{0, "239.1.1.1"}, {1, "239.1.1.2"}, {2, "239.1.1.3"}});
+  EXPECT_EQ(dialog.SelectCaptionList->count(), 2);
+  EXPECT_EQ(dialog.SelectAddressList->item(2)->text(), "239.1.1.3");
+  EXPECT_EQ(dialog.SelectCaptionList->currentRow(), -1);
+
+  // A click selects that entry's panel.
+  QListWidget* captions = dialog.SelectCaptionList;
+  QTest::mouseClick(captions->viewport(), Qt::LeftButton, {}, captions->visualItemRect(captions->item(1)).center());
+  EXPECT_EQ(dialog.CaptionSelection, 1);
+  EXPECT_EQ(dm().SelectedIndex, 2);
+  EXPECT_TRUE(_form->VideoRenderBaseScrollBox->panel(2)->selected());
+  QListWidget* addresses = dialog.SelectAddressList;
+  QTest::mouseClick(addresses->viewport(), Qt::LeftButton, {}, addresses->visualItemRect(addresses->item(1)).center());
+  EXPECT_EQ(dm().SelectedIndex, 1);
+
+  // Refreshed: the positions stay selected (refreshing selects no panel);
+  // a list that shrank below its position drops it.
+  fill({{0, "Lecture"}, {2, "Lab"}}, {{0, "239.1.1.1"}, {1, "239.1.1.2"}});
+  EXPECT_EQ(captions->currentRow(), 1);
+  EXPECT_EQ(addresses->currentRow(), 1);
+  EXPECT_EQ(dm().SelectedIndex, 1);
+  fill({{0, "Lecture"}}, {{0, "239.1.1.1"}, {1, "239.1.1.2"}});
+  EXPECT_EQ(dialog.CaptionSelection, -1);
+  EXPECT_EQ(captions->currentRow(), -1);
+  EXPECT_EQ(addresses->currentRow(), 1);
 }
 
 }  // namespace
