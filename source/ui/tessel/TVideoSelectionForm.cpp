@@ -44,10 +44,11 @@ TVideoSelectionForm::TVideoSelectionForm(TMainDataModule& dataModule)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(SelectAddressGroupBox);
   layout->addWidget(SelectCaptionGroupBox);
-  // A click, or a move with the keys.
-  connect(SelectCaptionList, &QListWidget::currentRowChanged, this, [this] { SelectCaptionListClick(); });
+  // A click, or a move with the keys (not the current row a list takes
+  // when it gets the focus).
+  connect(SelectCaptionList, &QListWidget::itemSelectionChanged, this, [this] { SelectCaptionListClick(); });
   connect(SelectCaptionList, &QListWidget::itemClicked, this, [this] { SelectCaptionListClick(); });
-  connect(SelectAddressList, &QListWidget::currentRowChanged, this, [this] { SelectAddressListClick(); });
+  connect(SelectAddressList, &QListWidget::itemSelectionChanged, this, [this] { SelectAddressListClick(); });
   connect(SelectAddressList, &QListWidget::itemClicked, this, [this] { SelectAddressListClick(); });
 }
 

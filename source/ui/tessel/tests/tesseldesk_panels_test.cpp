@@ -221,6 +221,11 @@ TEST_F(DeskPanels, VideoSelectionListsAndRemembersPositions) {
   EXPECT_EQ(dialog.SelectCaptionList->count(), 2);
   EXPECT_EQ(dialog.SelectAddressList->item(2)->text(), "239.1.1.3");
   EXPECT_EQ(dialog.SelectCaptionList->currentRow(), -1);
+  // The focus selects nothing.
+  dialog.activateWindow();
+  dialog.SelectAddressList->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(dm().SelectedIndex, -1);
 
   // A click selects that entry's panel.
   QListWidget* captions = dialog.SelectCaptionList;
