@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -442,7 +444,7 @@ void TMultiReceiverMainForm::DeskTick() {
     close();
     return;
   }
-  CarryOutRequests();
+  if (!_round.running) CarryOutRequests();
 
   const TesselLanguage& l = *Language;
   const int streams = TesselGetNumMediaReceiver();
@@ -473,20 +475,31 @@ void TMultiReceiverMainForm::DeskTick() {
 }
 
 void TMultiReceiverMainForm::CarryOutRequests() {
-  bool carried = false;
-  bool failed = false;
-  int index = 0;
-  for (int n = 0; n < kMaxRequestsPerTick && TesselCheckRequestRemoveMediaReceiver(&index); ++n) {
-    carried = true;
-    failed = !RemoveReceiver(index, Failure::Report) || failed;
-  }
-  char address[VZ_FLAT_QUEUED_ADDRESS_SIZE] = "";
-  for (int n = 0; n < kMaxRequestsPerTick && TesselCheckRequestAddMediaReceiver(address); ++n) {
-    address[sizeof address - 1] = '\0';
-    carried = true;
-    failed = !AddReceiver(QString::fromUtf8(address), Failure::Report) || failed;
+  QElapsedTimer slice;
+  slice.start();
+  for (;;) {
+    int index = 0;
+    char address[VZ_FLAT_QUEUED_ADDRESS_SIZE] = "";
+    if (_round.removals < kMaxRequestsPerTick && TesselCheckRequestRemoveMediaReceiver(&index)) {
+      ++_round.removals;
+      _round.failed = !RemoveReceiver(index, Failure::Report) || _round.failed;
+    } else if (_round.additions < kMaxRequestsPerTick && TesselCheckRequestAddMediaReceiver(address)) {
+      address[sizeof address - 1] = '\0';
+      ++_round.additions;
+      _round.failed = !AddReceiver(QString::fromUtf8(address), Failure::Report) || _round.failed;
+    } else {
+      break;
+    }
+    if (slice.elapsed() >= kRequestSliceMs) {
+      _round.running = true;
+      QTimer::singleShot(0, this, [this] {
+        if (!_closed) CarryOutRequests();
+      });
+      return;
+    }
   }
   // The last failure stays in the status bar until requests all go through.
-  if (carried && !failed) StatusPanel0->clear();
+  if (_round.removals + _round.additions > 0 && !_round.failed) StatusPanel0->clear();
+  _round = {};
 }
 #endif

@@ -10,8 +10,9 @@
 // timer and the port that hands engine events to the GUI thread.
 //
 // The desk carries out the streams a remote control asks for (the engine's
-// request queues) at its status tick: removals first, then additions. Such
-// a request that fails is told in the status bar and the error window, not
+// request queues) from its status tick on: removals first, then additions,
+// in short slices with the window system's turn between two. Such a
+// request that fails is told in the status bar and the error window, not
 // by a message box each, so that a flood of them cannot hold the desk up.
 // A stream the engine could not start takes its panel along, so panel i
 // stays stream i's.
@@ -53,6 +54,9 @@ class TMultiReceiverMainForm : public QMainWindow {
   // At most this many requests of each queue are carried out per tick (what
   // the engine's queue holds); more wait for the next tick.
   static constexpr int kMaxRequestsPerTick = 64;
+  // Requests are carried out in slices of about this long; the window
+  // system has its turn between two (an add starts a stream's graph).
+  static constexpr int kRequestSliceMs = 50;
 
   // Starts the linked library and builds the program's windows; null when
   // the library does not start (the program then ends, nothing written).
@@ -71,6 +75,8 @@ class TMultiReceiverMainForm : public QMainWindow {
   int HandleUIEvent(const char* event, std::intptr_t datum);
   // The status tick (MultiReceiverTimer).
   void MultiReceiverTimerTimer();
+  // Tesseldesk: whether a round of queued requests goes on after the tick.
+  bool CarryingOutRequests() const { return _round.running; }
 
   // Tesseldesk's panels.
   VideoPanel* CreateVideoPanel(const QString& address);
@@ -130,7 +136,8 @@ class TMultiReceiverMainForm : public QMainWindow {
   void PanelTick();
 #else
   void DeskTick();
-  // Carries out the engine's queued removals, then its queued additions.
+  // Carries out the engine's queued removals, then its queued additions,
+  // for one slice; the round goes on after the window system's turn.
   void CarryOutRequests();
 #endif
   void Fail(int message, const QString& detail, Failure failure);
@@ -142,4 +149,11 @@ class TMultiReceiverMainForm : public QMainWindow {
   bool _initialized = false;  // the library's Initialize succeeded
   bool _closed = false;       // FormClose has run
   int _reportedFailures = 0;  // failed queued requests, for the error window
+  // The round of queued requests a tick started.
+  struct RequestRound {
+    bool running = false;  // a slice is to follow
+    int removals = 0;      // carried out so far
+    int additions = 0;
+    bool failed = false;
+  } _round;
 };

@@ -177,6 +177,7 @@ TEST_F(DeskOnDisplay, RemoteAddAndRemoveGoThroughTheQueues) {
   EXPECT_EQ(panels(), 2u);
 
   form->MultiReceiverTimer.tick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->CarryingOutRequests(); }, 10000));
   ASSERT_EQ(TesselGetNumMediaReceiver(), 2);
   EXPECT_STREQ(TesselGetMediaReceiverAddress(0), testGroup(1).c_str());
   EXPECT_STREQ(TesselGetMediaReceiverAddress(1), testGroup(2).c_str());
@@ -210,6 +211,7 @@ TEST_F(DeskOnDisplay, AFloodOfRemoteRequestsLeavesTheDeskResponsive) {
   });
   watch.start(5);
   form->MultiReceiverTimer.tick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->CarryingOutRequests(); }, 10000));
   EXPECT_EQ(modal, 0);
   EXPECT_EQ(TesselGetNumMediaReceiver(), 1);
   EXPECT_EQ(form->ErrorMessageForm->GetLines().size(), 64 + 63);
@@ -226,6 +228,23 @@ TEST_F(DeskOnDisplay, AFloodOfRemoteRequestsLeavesTheDeskResponsive) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return panelsSized(1); }, 10000));
   form->ErrorMessageForm->hide();  // it stays on top, over the panel
   EXPECT_TRUE(showsItsOwn("tesseldesk_display_flood", {0})) << "see tesseldesk_display_flood.png";
+}
+
+// Streams asked for by the dozen: each add starts a graph, and the window
+// system has its turn between short slices of them.
+TEST_F(DeskOnDisplay, ManyRemoteAddsAreCarriedOutBetweenTheWindowSystemsEvents) {
+  constexpr int kStreams = 16;
+  Remote& control = remoteControl();
+  for (int i = 0; i < kStreams; ++i) ASSERT_TRUE(control._requestAddMediaReceiver(testGroup(50 + i)));
+  form->MultiReceiverTimer.tick();
+  int streamsWhenHandled = -1;
+  QTimer::singleShot(0, [&streamsWhenHandled] { streamsWhenHandled = TesselGetNumMediaReceiver(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->CarryingOutRequests(); }, 30000));
+  EXPECT_GE(streamsWhenHandled, 1);
+  EXPECT_LT(streamsWhenHandled, kStreams);
+  EXPECT_EQ(TesselGetNumMediaReceiver(), kStreams);
+  EXPECT_EQ(panels(), static_cast<std::size_t>(kStreams));
+  EXPECT_EQ(form->StatusText(), "");
 }
 
 }  // namespace

@@ -68,7 +68,11 @@ class DeskTick : public TesselProgram {
   }
   VideoScrollBox& box() { return *_form->VideoRenderBaseScrollBox; }
   TErrorMessageForm& errors() { return *_form->ErrorMessageForm; }
-  void tick() { ASSERT_TRUE(_form->MultiReceiverTimer.tick()); }
+  // A tick, and the round of requests it started to its end.
+  void tick() {
+    ASSERT_TRUE(_form->MultiReceiverTimer.tick());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !_form->CarryingOutRequests(); }, 10000));
+  }
 
   std::vector<StreamState> _states;
 };
