@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv) {
   return RunGuiProgram(argc, argv,
-                       {kTesselPanel ? "tesselpanel" : "tesseldesk", QIcon(drawProgramIcon(QColor(0, 128, 128), 'M')),
-                        [] { return TMultiReceiverMainForm::create(); }});
+                       {kTesselPanel ? "tesselpanel" : "tesseldesk",
+                        {},
+                        [] { return TMultiReceiverMainForm::create(); },
+                        [] { return drawProgramIcon(QColor(0, 128, 128), 'M'); }});
 }
