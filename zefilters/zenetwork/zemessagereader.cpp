@@ -26,6 +26,8 @@ bool zeMessageReader::beginMessage(const char* datagram, const SenderSource& sen
   if (!_reassembler.begin(h.serial, h.totalLength, h.numPackets, h.packetSize)) return false;
   _reading = true;
   _readingPacketSize = h.packetSize;
+  const uint64_t wire = MulticastMessageHeader::kSize + uint64_t{h.numPackets} * h.packetSize;
+  if (wire > _largestWireLength) _largestWireLength = wire;
   {
     std::lock_guard<std::mutex> lock(_lock);
     _byteMeter.mark();

@@ -69,8 +69,9 @@ bool zeMessageSender::send(const char* data, uint32_t length) {
   header.numPackets = numPackets;
   char headerBytes[MulticastMessageHeader::kSize];
   header.write(headerBytes);
+  _rate.waitTurn();
   uint32_t accepted = _group.send(headerBytes, MulticastMessageHeader::kSize) == 1 ? 1 : 0;
-  _rate.wait(MulticastMessageHeader::kSize);
+  _rate.sent(MulticastMessageHeader::kSize);
 
   const uint32_t count = _transmissionCount;
   uint32_t sent = 0;
@@ -78,9 +79,10 @@ bool zeMessageSender::send(const char* data, uint32_t length) {
     for (uint32_t i = 0; i < numPackets && _open.load(); ++i) {
       char* packet = _packetizer.getPacket(i);
       if (t == count && i + 1 == numPackets) packet[32] = 1;  // the last-packet flag
+      _rate.waitTurn();
       if (_group.send(packet, static_cast<int>(packetSize)) == 1) ++accepted;
       ++sent;
-      _rate.wait(packetSize);
+      _rate.sent(packetSize);
     }
   }
 

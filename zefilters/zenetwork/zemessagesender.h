@@ -1,6 +1,8 @@
 // zeMessageSender: sends whole messages of one kind of traffic to one group and port:
 // a 64-byte MulticastMessageHeader, then the data packets as often as the
-// transmission count says, every datagram paced by the rate controller.
+// transmission count says, every datagram paced by the rate controller. A datagram
+// waits for its turn before it leaves, so send returns as soon as the last one is
+// on the wire; the transmission time it still owes delays the next message.
 //
 // Threads: one thread sends; close may come from any thread: it stops the send in
 // progress at once (pacing included) and returns once that thread has left send.

@@ -5,7 +5,9 @@
 #include "zefmtdata.h"
 
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <map>
@@ -236,6 +238,61 @@ TEST(Sender, CloseFromAnotherThreadStopsPacing) {
   ASSERT_TRUE(underWay());
   sender.reset();
   ASSERT_EQ(again.wait_for(2s), std::future_status::ready);
+}
+
+// What the system allows a socket's receive buffer (net.core.rmem_max).
+int systemReceiveBufferLimit() {
+  std::FILE* f = std::fopen("/proc/sys/net/core/rmem_max", "r");
+  int limit = 0;
+  if (f != nullptr) {
+    if (std::fscanf(f, "%d", &limit) != 1) limit = 0;
+    std::fclose(f);
+  }
+  return limit;
+}
+
+// The receive buffer grows to hold two of the largest messages (header and packets)
+// once one begins, up to what the system allows, which the receiver reports once.
+TEST(Receiver, BufferHoldsTwoOfTheLargestMessages) {
+  REQUIRE_NAMESPACE();
+  const int limit = systemReceiveBufferLimit();
+  ASSERT_GT(limit, 0);
+  zeMessageSender sender(kStream);
+  zeMessageReceiver receiver(kStream);
+  configure(sender, receiver, testmsg::portOfThisTest());
+  sender.setPacketSize(8192);
+  sender.setMaximumTransmissionRate(200'000'000);
+  Inbox inbox;
+  receiver.setReceiveProc(&Inbox::proc, &inbox);
+  ASSERT_TRUE(receiver.open());
+  ASSERT_TRUE(sender.open());
+  EXPECT_EQ(receiver.getReceiveBufferSize(), std::min(212992, limit));
+
+  const auto wire = [](uint32_t length) { return static_cast<int>(64 + (length + 8158) / 8159 * 8192); };
+  const struct {
+    uint32_t length;
+    bool capped;  // where the system allows less than two of them
+  } steps[] = {{1000, false}, {300'000, 2 * wire(300'000) > limit}, {4'000'000, 2 * wire(4'000'000) > limit},
+               {20'000, false}};
+  size_t delivered = 0;
+  ::testing::internal::CaptureStderr();
+  for (const auto& step : steps) {
+    const std::vector<char> m = testmsg::make(1, step.length);
+    ASSERT_TRUE(sender.send(m.data(), step.length));
+    ASSERT_TRUE(inbox.waitFor(++delivered, 10s)) << step.length;
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  // A smaller message never shrinks the buffer.
+  EXPECT_EQ(receiver.getReceiveBufferSize(), std::min(2 * wire(4'000'000), limit));
+  EXPECT_EQ(log.find("the system allows") != std::string::npos, steps[2].capped) << log;
+  EXPECT_EQ(log.find("the system allows"), log.rfind("the system allows")) << "reported once: " << log;
+
+  // Reopened, it asks for the largest message at once.
+  ASSERT_TRUE(receiver.close());
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(receiver.open());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(receiver.getReceiveBufferSize(), std::min(2 * wire(4'000'000), limit));
 }
 
 TEST(Sender, RefusedEveryDatagramReportsFalse) {
