@@ -47,7 +47,7 @@ uint32_t zeMessageSender::getMessageRate() const {
   return static_cast<uint32_t>(_messageMeter.getRate());
 }
 
-bool zeMessageSender::send(const char* data, uint32_t length) {
+bool zeMessageSender::send(const char* data, uint32_t length, OnWireProc onWire, void* user) {
   const zeUseCount::Scope inside(_sending);
   if (!_open.load()) return false;
 
@@ -84,7 +84,12 @@ bool zeMessageSender::send(const char* data, uint32_t length) {
       ++sent;
       _rate.sent(packetSize);
     }
+    if (t == 1 && onWire != nullptr) {
+      onWire(user);
+      onWire = nullptr;
+    }
   }
+  if (onWire != nullptr) onWire(user);
 
   {
     std::lock_guard<std::mutex> lock(_statsLock);

@@ -70,9 +70,13 @@ class zeMessageSender {
   uint32_t getNumSentMessages() const { return _messagesSent.load(); }
   uint32_t getNumSentPackets() const { return _packetsSent.load(); }
 
+  // Called on the sending thread once a message's first transmission is on the wire,
+  // before its repeats (or once a close has cut the send short).
+  using OnWireProc = void (*)(void* user);
+
   // Sends one message. False when not open or when the socket refused every
   // datagram of it (a close from another thread ends it early).
-  bool send(const char* data, uint32_t length);
+  bool send(const char* data, uint32_t length, OnWireProc onWire = nullptr, void* user = nullptr);
 
  private:
   zeMulticastGroup _group;

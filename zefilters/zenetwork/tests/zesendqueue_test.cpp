@@ -1,0 +1,142 @@
+// The send queue: the posting thread goes on while the queue's thread paces, the
+// hand-off is bounded and counts its waits, and closing the sender cuts it short.
+#include "zesendqueue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "zemessagereceiver.h"
+#include "zemessagesender.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr uint32_t kStream = 0x29099137;
+
+struct Received {
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::vector<std::vector<char>> messages;
+
+  static void proc(char* data, uint32_t length, void* user) {
+    auto* self = static_cast<Received*>(user);
+    std::lock_guard<std::mutex> g(self->lock);
+    self->messages.emplace_back(data, data + length);
+    self->arrived.notify_all();
+  }
+  bool waitFor(size_t n) {
+    std::unique_lock<std::mutex> g(lock);
+    return arrived.wait_for(g, 10s, [&] { return messages.size() >= n; });
+  }
+};
+
+class SendQueue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_NAMESPACE();
+    sender.setPort(testmsg::portOfThisTest());
+    receiver.setPort(testmsg::portOfThisTest());
+    receiver.setReceiveProc(&Received::proc, &received);
+    ASSERT_TRUE(receiver.open());
+    ASSERT_TRUE(sender.open());
+  }
+
+  zeMessageSender sender{kStream};
+  zeMessageReceiver receiver{kStream};
+  Received received;
+};
+
+// At 1 Mbit/s every 1024-byte packet takes 8 ms, so a posted message cannot have
+// left when post returns; the messages still arrive whole and in order.
+TEST_F(SendQueue, PostReturnsBeforeThePacedSendAndKeepsTheOrder) {
+  sender.setMaximumTransmissionRate(1'048'576);
+  zeSendQueue queue(sender, 3);
+  std::vector<std::vector<char>> sent;
+  for (uint32_t i = 0; i < 3; ++i) {
+    sent.push_back(testmsg::make(i, 1500 + i * 700));
+    queue.post(sent.back().data(), static_cast<uint32_t>(sent.back().size()));
+  }
+  EXPECT_EQ(sender.getNumSentMessages(), 0u);
+  EXPECT_EQ(queue.getNumWaits(), 0u);
+  queue.flush();
+  EXPECT_EQ(sender.getNumSentMessages(), 3u);
+  ASSERT_TRUE(received.waitFor(3));
+  std::lock_guard<std::mutex> g(received.lock);
+  EXPECT_EQ(received.messages, sent);
+}
+
+// Two slots: while one message is sent and one waits, the third post waits for a
+// slot, and the statistics count it.
+TEST_F(SendQueue, AFullQueueMakesThePosterWaitAndCountsIt) {
+  sender.setMaximumTransmissionRate(1'048'576);
+  zeSendQueue queue(sender, 2);
+  const std::vector<char> m = testmsg::make(1, 1000);
+  queue.post(m.data(), 1000);
+  queue.post(m.data(), 1000);
+  const auto start = std::chrono::steady_clock::now();
+  queue.post(m.data(), 1000);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(queue.getNumWaits(), 1u);
+  EXPECT_GT(queue.getWaitMicroseconds(), 0u);
+  EXPECT_LE(queue.getWaitMicroseconds(),
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(waited).count()));
+  EXPECT_GE(sender.getNumSentMessages(), 1u);  // the slot came free when the first was sent
+  queue.flush();
+  ASSERT_TRUE(received.waitFor(3));
+  queue.resetStatistics();
+  EXPECT_EQ(queue.getNumWaits(), 0u);
+  EXPECT_EQ(queue.getWaitMicroseconds(), 0u);
+}
+
+// With two transmissions the message is on the wire after the first; its repeat,
+// paced behind it, is still to come.
+TEST_F(SendQueue, OnWireComesAfterTheFirstTransmissionBeforeTheRepeats) {
+  sender.setMaximumTransmissionRate(1'048'576);
+  sender.setTransmissionCount(2);
+  zeSendQueue queue(sender);
+  const std::vector<char> m = testmsg::make(7, 2900);  // 3 packets: 24 ms a transmission
+  const uint64_t ticket = queue.post(m.data(), 2900);
+  EXPECT_EQ(ticket, 1u);
+  queue.waitOnWire(ticket);
+  ASSERT_TRUE(received.waitFor(1));  // a whole copy is out
+  EXPECT_EQ(sender.getNumSentMessages(), 0u);
+  queue.flush();
+  EXPECT_EQ(sender.getNumSentMessages(), 1u);
+  EXPECT_EQ(sender.getNumSentPackets(), 6u);
+}
+
+// A send that would take minutes, and a message queued behind it: closing the
+// sender ends both, and the queue stays usable for the next opening.
+TEST_F(SendQueue, ClosingTheSenderCutsTheQueueShort) {
+  sender.setMaximumTransmissionRate(100'000);
+  auto queue = std::make_unique<zeSendQueue>(sender);
+  const std::vector<char> big = testmsg::make(1, 1 << 20);
+  queue->post(big.data(), 1 << 20);
+  queue->post(big.data(), 1 << 20);
+  auto flushing = std::async(std::launch::async, [&] { queue->flush(); });
+  EXPECT_EQ(flushing.wait_for(50ms), std::future_status::timeout);
+  EXPECT_TRUE(sender.close());
+  ASSERT_EQ(flushing.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(sender.getNumSentMessages(), 0u);  // the statistics restart at close
+
+  sender.setMaximumTransmissionRate(10'000'000);
+  ASSERT_TRUE(sender.open());
+  const std::vector<char> m = testmsg::make(2, 100);
+  queue->post(m.data(), 100);
+  queue->flush();
+  EXPECT_EQ(sender.getNumSentMessages(), 1u);
+
+  // Destroyed with a long send under way: the owner closes the sender first.
+  sender.setMaximumTransmissionRate(100'000);
+  queue->post(big.data(), 1 << 20);
+  EXPECT_TRUE(sender.close());
+  queue.reset();
+}
+
+}  // namespace

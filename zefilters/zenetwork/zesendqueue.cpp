@@ -1,0 +1,128 @@
+#include "zesendqueue.h"
+
+#include <sys/prctl.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "zemessagesender.h"
+
+zeSendQueue::zeSendQueue(zeMessageSender& sender, uint32_t slots) : _sender(sender) {
+  _slots.resize(std::max<uint32_t>(slots, 1));
+  for (auto& slot : _slots) slot = std::make_unique<zeOutputByteStream>();
+  _thread = std::make_unique<zeThread>(&zeSendQueue::threadProc, this);
+  _threaded = _thread->isValid();
+}
+
+zeSendQueue::~zeSendQueue() {
+  {
+    std::lock_guard<std::mutex> lock(_lock);
+    _stop = true;
+  }
+  _changed.notify_all();
+  _thread.reset();  // waits for the thread
+}
+
+zeOutputByteStream& zeSendQueue::begin() {
+  std::unique_lock<std::mutex> lock(_lock);
+  const uint64_t next = _posted + 1;
+  const auto free = [&] { return next - _sent <= _slots.size(); };
+  if (!free()) {
+    const auto start = std::chrono::steady_clock::now();
+    _changed.wait(lock, free);
+    ++_waits;
+    _waitMicroseconds += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  }
+  zeOutputByteStream& slot = *_slots[next % _slots.size()];
+  slot.reset();
+  return slot;
+}
+
+uint64_t zeSendQueue::post() {
+  uint64_t ticket = 0;
+  {
+    std::lock_guard<std::mutex> lock(_lock);
+    ticket = ++_posted;
+  }
+  if (_threaded) {
+    _changed.notify_all();
+    return ticket;
+  }
+  sendOne(ticket);
+  return ticket;
+}
+
+uint64_t zeSendQueue::post(const char* data, uint32_t length) {
+  begin().write(data, length);
+  return post();
+}
+
+void zeSendQueue::waitOnWire(uint64_t ticket) {
+  std::unique_lock<std::mutex> lock(_lock);
+  _changed.wait(lock, [&] { return _onWire >= ticket; });
+}
+
+void zeSendQueue::flush() {
+  std::unique_lock<std::mutex> lock(_lock);
+  _changed.wait(lock, [&] { return _sent == _posted; });
+}
+
+uint32_t zeSendQueue::getNumWaits() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _waits;
+}
+
+uint64_t zeSendQueue::getWaitMicroseconds() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _waitMicroseconds;
+}
+
+void zeSendQueue::resetStatistics() {
+  std::lock_guard<std::mutex> lock(_lock);
+  _waits = 0;
+  _waitMicroseconds = 0;
+}
+
+unsigned long zeSendQueue::threadProc(void* self) {
+  static_cast<zeSendQueue*>(self)->run();
+  return 0;
+}
+
+void zeSendQueue::onWire(void* self) {
+  auto* q = static_cast<zeSendQueue*>(self);
+  {
+    std::lock_guard<std::mutex> lock(q->_lock);
+    q->_onWire = q->_sent + 1;
+  }
+  q->_changed.notify_all();
+}
+
+void zeSendQueue::run() {
+  // The pacing sleeps of this thread end within a microsecond of their deadline
+  // rather than the default 50.
+  ::prctl(PR_SET_TIMERSLACK, 1000UL);
+  for (;;) {
+    uint64_t ticket = 0;
+    {
+      std::unique_lock<std::mutex> lock(_lock);
+      _changed.wait(lock, [&] { return _posted > _sent || _stop; });
+      if (_posted == _sent) return;  // stopped with nothing left
+      ticket = _sent + 1;
+    }
+    sendOne(ticket);
+  }
+}
+
+void zeSendQueue::sendOne(uint64_t ticket) {
+  const char* data = nullptr;
+  uint32_t length = 0;
+  _slots[ticket % _slots.size()]->getBuffer(&data, &length);
+  _sender.send(data, length, &zeSendQueue::onWire, this);
+  {
+    std::lock_guard<std::mutex> lock(_lock);
+    _onWire = ticket;
+    _sent = ticket;
+  }
+  _changed.notify_all();
+}
