@@ -10,16 +10,19 @@
 #include "zemessagereceiver.h"
 #include "zemessagesender.h"
 #include "zenetwork.h"
+#include "zesendqueue.h"
 
 vzRemoteBase::vzRemoteBase() {
   zeNetwork::initialize();
   _sender = std::make_unique<zeMessageSender>(RemoteInvokeStreamId);
   _receiver = std::make_unique<zeMessageReceiver>(RemoteInvokeStreamId);
+  _queue = std::make_unique<zeSendQueue>(*_sender);
   _thread = std::make_unique<koThread>(&vzRemoteBase::threadLoopProc, this, false);
 }
 
 vzRemoteBase::~vzRemoteBase() {
   stopThread();
+  _queue.reset();
   _sender.reset();
   _receiver.reset();
   zeNetwork::shutdown();
@@ -43,8 +46,10 @@ bool vzRemoteBase::openSockets() {
   return true;
 }
 
-// The receiver first: its close aborts the channel thread's blocked wait.
+// What is queued leaves on this channel first. Then the receiver: its close aborts
+// the channel thread's blocked wait.
 void vzRemoteBase::closeSockets() {
+  _queue->flush();
   _receiver->close();
   _sender->close();
 }
@@ -69,6 +74,7 @@ void vzRemoteBase::setProperty(const koObjectPtr<vzRMIProperty>& property) {
 void vzRemoteBase::updateProperty() {
   if (!_property) return;
   const vzRMIProperty& p = *_property;
+  _queue->flush();  // the sender's settings change only while it does not send
   const bool wasOpen = _openFlag.exchange(false);
   if (wasOpen) closeSockets();
   if (!sameAddressText(_sender->getAddress().c_str(), p.getAddress().c_str())) {
@@ -105,7 +111,6 @@ unsigned vzRemoteBase::threadLoop() {
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::yield();
   }
   return 0;
 }

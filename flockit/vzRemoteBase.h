@@ -1,6 +1,8 @@
 // vzRemoteBase: one end of remote invocation: a message sender and a message
 // receiver on the remote-invocation stream, and a channel thread that hands every
-// received message to the derived class's receive.
+// received message to the derived class's receive. Messages leave through a send
+// queue, whose thread paces them (every copy the transmission count asks for), so
+// a caller can wait for its reply as soon as the first copy of its request is out.
 //
 // Threading: open, close and setProperty come from the owner's thread or from the
 // channel thread itself (a handler may move or close its own channel); neither waits
@@ -21,6 +23,7 @@
 class koThread;
 class zeMessageReceiver;
 class zeMessageSender;
+class zeSendQueue;
 
 class FLOCKIT_API vzRemoteBase : public koObject {
   KO_CLASS_INFO(vzRemoteBase, koObject)
@@ -55,6 +58,9 @@ class FLOCKIT_API vzRemoteBase : public koObject {
 
   std::unique_ptr<zeMessageSender> _sender;
   std::unique_ptr<zeMessageReceiver> _receiver;
+  // Sends through _sender on a thread of its own. Settings change and the channel
+  // closes only once it has sent what it holds, so no message goes to a moved channel.
+  std::unique_ptr<zeSendQueue> _queue;
 
  private:
   bool openSockets();

@@ -5,25 +5,18 @@
 
 #include "random_draw.h"
 #include "remote_message.h"
-#include "zemessagesender.h"
-#include "zeoutputbytestream.h"
+#include "zesendqueue.h"
 
 vzRemoteInterface::vzRemoteInterface(RemoteInvokeNotifyProc notify, void* user)
-    : _notify(notify),
-      _user(user),
-      _caller(vzRandomBits()),
-      _writer(std::make_unique<zeOutputByteStream>()) {}
+    : _notify(notify), _user(user), _caller(vzRandomBits()) {}
 
 vzRemoteInterface::~vzRemoteInterface() { stopThread(); }
 
-void vzRemoteInterface::sendRequest(const koString& name, const vzInvokeData* arguments) {
+uint64_t vzRemoteInterface::sendRequest(const koString& name, const vzInvokeData* arguments) {
   const uint32_t argumentLength = arguments != nullptr ? arguments->getDataLength() : 0;
-  writeRemoteInvokeRequest(*_writer, _counter, _caller, name.c_str(), name.length(),
+  writeRemoteInvokeRequest(_queue->begin(), _counter, _caller, name.c_str(), name.length(),
                            argumentLength > 0 ? arguments->getData() : nullptr, argumentLength);
-  const char* data = nullptr;
-  uint32_t length = 0;
-  _writer->getBuffer(&data, &length);
-  _sender->send(data, length);
+  return _queue->post();
 }
 
 bool vzRemoteInterface::invoke(const koString& name) {
@@ -47,7 +40,9 @@ bool vzRemoteInterface::invoke(const koString& name, const vzInvokeData& argumen
   if (name.isEmpty()) return false;
   result.reset();
   const uint32_t counter = _counter;
-  sendRequest(name, &arguments);
+  // The time-out runs from the moment the request's first copy is on the wire; its
+  // repeats follow while we wait.
+  _queue->waitOnWire(sendRequest(name, &arguments));
 
   // The reply wakes us at once; the 1 ms step only bounds how late a changed
   // time-out is noticed.

@@ -1,5 +1,6 @@
 // Remote invocation between a calling end and a serving end in the namespace.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -117,6 +118,28 @@ TEST_F(RemoteInvocation, CallWithReply) {
   EXPECT_TRUE(_notes.outcomes[0].succeeded);
   EXPECT_TRUE(_client->isDerivedFrom(vzRemoteBase::getStaticClassType()));
   EXPECT_FALSE(_client->isDerivedFrom(vzRemoteObject::getStaticClassType()));
+}
+
+// At 256 kbit/s every copy of a request's packet owes 32 ms of pacing. The reply
+// follows the first copy of the request, and the caller has it while the two
+// repeats are still paced out behind it (about 100 ms in all); a one-way call
+// queued behind them still leaves before the channel closes.
+TEST_F(RemoteInvocation, CallerWaitsFromTheFirstCopyNotTheWholePacing) {
+  vzRemoteBase* ends[] = {_server.channel.get(), _client.get()};
+  for (vzRemoteBase* end : ends) {
+    koObjectPtr<vzRMIProperty> p = end->getProperty();
+    p->setMaximumTransmissionRate(262'144);
+    p->setTransmissionCount(3);
+    end->setProperty(p);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  bool ok = false;
+  EXPECT_EQ(add(*_client, 20, 22, &ok), 42);
+  EXPECT_TRUE(ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+  EXPECT_TRUE(_client->invoke("oneWay"));
+  EXPECT_TRUE(_client->close());
+  EXPECT_TRUE(eventually([&] { return _server.oneWayCalls == 1; }));
 }
 
 TEST_F(RemoteInvocation, OneWayCallGetsNoReply) {
