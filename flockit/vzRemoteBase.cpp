@@ -16,7 +16,7 @@ vzRemoteBase::vzRemoteBase() {
   zeNetwork::initialize();
   _sender = std::make_unique<zeMessageSender>(RemoteInvokeStreamId);
   _receiver = std::make_unique<zeMessageReceiver>(RemoteInvokeStreamId);
-  _queue = std::make_unique<zeSendQueue>(*_sender);
+  _queue = std::make_unique<zeSendQueue>(*_sender, 2, zeSendQueue::Mode::FirstCopyInline);
   _thread = std::make_unique<koThread>(&vzRemoteBase::threadLoopProc, this, false);
 }
 

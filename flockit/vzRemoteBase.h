@@ -1,8 +1,9 @@
 // vzRemoteBase: one end of remote invocation: a message sender and a message
 // receiver on the remote-invocation stream, and a channel thread that hands every
 // received message to the derived class's receive. Messages leave through a send
-// queue, whose thread paces them (every copy the transmission count asks for), so
-// a caller can wait for its reply as soon as the first copy of its request is out.
+// queue: the thread that sends one puts its first copy on the wire itself and the
+// queue's thread paces the repeats the transmission count asks for, so a caller
+// waits for its reply as soon as its request is out.
 //
 // Threading: open, close and setProperty come from the owner's thread or from the
 // channel thread itself (a handler may move or close its own channel); neither waits

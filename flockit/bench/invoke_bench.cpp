@@ -1,11 +1,10 @@
-// Round trip of a remote invocation (4-byte argument, 4-byte result) against a plain
-// UDP ping-pong of the same message sizes. Prints p50 and p99 in microseconds.
-// Run inside tools/netns-run.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// Round trip of a remote invocation (4-byte argument, 4-byte result), beside
+// the anchor: a plain UDP ping-pong of one datagram each way between two
+// sockets joined to the same multicast group. Default settings: 1024-byte
+// packets at 10 Mbit/s, every message twice, calls 5 ms apart (a GUI polling
+// its engine), and back to back; fastest settings: 128-byte packets at the
+// highest rate (not paced), every message once. Prints p50 and p99 in
+// microseconds. Run inside tools/netns-run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "koObjectPtr.h"
+#include "plain_multicast.h"
 #include "vzRemoteInterface.h"
 #include "vzRemoteObject.h"
 
@@ -27,7 +27,7 @@ constexpr size_t kReplySize = 20;
 
 void report(const char* what, std::vector<double>& micros) {
   std::sort(micros.begin(), micros.end());
-  std::printf("%-48s p50 %8.1f us   p99 %8.1f us   (%zu rounds)\n", what,
+  std::printf("%-66s p50 %8.1f us   p99 %8.1f us   (%zu rounds)\n", what,
               micros[micros.size() / 2], micros[micros.size() * 99 / 100], micros.size());
 }
 
@@ -35,25 +35,26 @@ void increment(const koString&, vzInvokeData& arguments, vzInvokeData& result, v
   result.writeInt(arguments.readInt() + 1);
 }
 
-koObjectPtr<vzRMIProperty> settings(unsigned short sendPort, unsigned short receivePort,
-                                    unsigned packetSize, unsigned count) {
+koObjectPtr<vzRMIProperty> settings(unsigned short sendPort, unsigned short receivePort, unsigned packetSize,
+                                    unsigned rate, unsigned count) {
   koObjectPtr<vzRMIProperty> p = new vzRMIProperty();
   p->setAddress("234.5.6.7");
   p->setPort(vzRMIProperty::SendPortID, sendPort);
   p->setPort(vzRMIProperty::ReceivePortID, receivePort);
   p->setTimeToLive(1);
   p->setPacketSize(packetSize);
-  p->setMaximumTransmissionRate(10485760);
+  p->setMaximumTransmissionRate(rate);
   p->setTransmissionCount(count);
   p->setInvokeTimeout(100);
   return p;
 }
 
-void benchInvoke(const char* what, unsigned packetSize, unsigned count) {
+void benchInvoke(const char* what, unsigned packetSize, unsigned rate, unsigned count, int rounds,
+                 std::chrono::microseconds apart) {
   koObjectPtr<vzRemoteObject> server = new vzRemoteObject(&increment, nullptr);
-  server->setProperty(settings(8011, 8010, packetSize, count));
+  server->setProperty(settings(8011, 8010, packetSize, rate, count));
   koObjectPtr<vzRemoteInterface> client = new vzRemoteInterface(nullptr, nullptr);
-  client->setProperty(settings(8010, 8011, packetSize, count));
+  client->setProperty(settings(8010, 8011, packetSize, rate, count));
   if (!server->open() || !client->open()) {
     std::printf("%s: channels did not open\n", what);
     return;
@@ -62,7 +63,8 @@ void benchInvoke(const char* what, unsigned packetSize, unsigned count) {
   int failures = 0;
   vzInvokeData arguments;
   vzInvokeData result;
-  for (int i = 0; i < kRounds; ++i) {
+  for (int i = 0; i < rounds; ++i) {
+    if (apart.count() > 0) std::this_thread::sleep_for(apart);
     arguments.reset();
     arguments.writeInt(i);
     const auto start = Clock::now();
@@ -78,27 +80,20 @@ void benchInvoke(const char* what, unsigned packetSize, unsigned count) {
   if (!micros.empty()) report(what, micros);
 }
 
-void benchUdp() {
-  const int server = socket(AF_INET, SOCK_DGRAM, 0);
-  const int client = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in serverAddress{};
-  serverAddress.sin_family = AF_INET;
-  serverAddress.sin_port = htons(8020);
-  inet_pton(AF_INET, "198.18.0.1", &serverAddress.sin_addr);
-  sockaddr_in clientAddress = serverAddress;
-  clientAddress.sin_port = htons(8021);
-  if (bind(server, reinterpret_cast<sockaddr*>(&serverAddress), sizeof serverAddress) != 0 ||
-      bind(client, reinterpret_cast<sockaddr*>(&clientAddress), sizeof clientAddress) != 0) {
-    std::printf("udp: bind failed\n");
+void benchPingPong() {
+  const int server = plain::openReceiver("234.5.6.7", 8020, 212992, 1000);
+  const int client = plain::openReceiver("234.5.6.7", 8021, 212992, 1000);
+  if (server < 0 || client < 0) {
+    std::printf("ping-pong: sockets did not open\n");
     return;
   }
+  const sockaddr_in toServer = plain::groupAddress("234.5.6.7", 8020);
+  const sockaddr_in toClient = plain::groupAddress("234.5.6.7", 8021);
   std::thread echo([&] {
     char buffer[64];
     for (int i = 0; i < kRounds; ++i) {
-      sockaddr_in from{};
-      socklen_t length = sizeof from;
-      if (recvfrom(server, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length) < 0) return;
-      sendto(server, buffer, kReplySize, 0, reinterpret_cast<sockaddr*>(&from), length);
+      if (::recv(server, buffer, sizeof buffer, 0) < 0) return;
+      ::sendto(server, buffer, kReplySize, 0, reinterpret_cast<const sockaddr*>(&toClient), sizeof toClient);
     }
   });
   std::vector<double> micros;
@@ -106,14 +101,14 @@ void benchUdp() {
   char reply[64];
   for (int i = 0; i < kRounds; ++i) {
     const auto start = Clock::now();
-    sendto(client, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&serverAddress), sizeof serverAddress);
-    recv(client, reply, sizeof reply, 0);
+    ::sendto(client, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&toServer), sizeof toServer);
+    if (::recv(client, reply, sizeof reply, 0) < 0) break;
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
   echo.join();
-  close(server);
-  close(client);
-  report("plain UDP ping-pong (34-byte request, 20-byte reply)", micros);
+  ::close(server);
+  ::close(client);
+  report("anchor: UDP multicast ping-pong (34-byte request, 20-byte reply)", micros);
 }
 
 }  // namespace
@@ -123,8 +118,11 @@ int main() {
     std::printf("run inside tools/netns-run\n");
     return 0;
   }
-  benchUdp();
-  benchInvoke("invoke, 1024-byte packets, each message twice", 1024, 2);
-  benchInvoke("invoke, 128-byte packets, each message once", 128, 1);
+  using std::chrono::microseconds;
+  benchPingPong();
+  benchInvoke("invoke, default settings, calls 5 ms apart", 1024, 10'485'760, 2, 500, microseconds(5000));
+  benchInvoke("invoke, default settings, back to back", 1024, 10'485'760, 2, 500, microseconds(0));
+  benchInvoke("invoke, fastest settings (128 bytes, not paced, once)", 128, 0xFFFFFFFF, 1, kRounds,
+              microseconds(0));
   return 0;
 }

@@ -120,23 +120,20 @@ TEST_F(RemoteInvocation, CallWithReply) {
   EXPECT_FALSE(_client->isDerivedFrom(vzRemoteObject::getStaticClassType()));
 }
 
-// At 256 kbit/s every copy of a request's packet owes 32 ms of pacing. The reply
-// follows the first copy of the request, and the caller has it while the two
-// repeats are still paced out behind it (about 100 ms in all); a one-way call
-// queued behind them still leaves before the channel closes.
+// At 16 kbit/s the request's header owes 45 ms and each copy of its packet half a
+// second. The server answers the first copy at once, and the caller has the reply
+// while the repeat is still paced out behind it (a second later); a one-way call
+// queued behind that repeat still leaves before the channel closes.
 TEST_F(RemoteInvocation, CallerWaitsFromTheFirstCopyNotTheWholePacing) {
-  vzRemoteBase* ends[] = {_server.channel.get(), _client.get()};
-  for (vzRemoteBase* end : ends) {
-    koObjectPtr<vzRMIProperty> p = end->getProperty();
-    p->setMaximumTransmissionRate(262'144);
-    p->setTransmissionCount(3);
-    end->setProperty(p);
-  }
+  koObjectPtr<vzRMIProperty> p = _client->getProperty();
+  p->setMaximumTransmissionRate(16'384);
+  p->setTransmissionCount(2);
+  _client->setProperty(p);
   const auto start = std::chrono::steady_clock::now();
   bool ok = false;
   EXPECT_EQ(add(*_client, 20, 22, &ok), 42);
   EXPECT_TRUE(ok);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_TRUE(_client->invoke("oneWay"));
   EXPECT_TRUE(_client->close());
   EXPECT_TRUE(eventually([&] { return _server.oneWayCalls == 1; }));

@@ -70,15 +70,29 @@ class zeMessageSender {
   uint32_t getNumSentMessages() const { return _messagesSent.load(); }
   uint32_t getNumSentPackets() const { return _packetsSent.load(); }
 
-  // Called on the sending thread once a message's first transmission is on the wire,
-  // before its repeats (or once a close has cut the send short).
-  using OnWireProc = void (*)(void* user);
-
   // Sends one message. False when not open or when the socket refused every
   // datagram of it (a close from another thread ends it early).
-  bool send(const char* data, uint32_t length, OnWireProc onWire = nullptr, void* user = nullptr);
+  bool send(const char* data, uint32_t length);
+  // send in two steps, for a caller that waits for the message to be on the wire
+  // and not for its repeats: the header and the first transmission (false, and
+  // nothing sent, when not open); then, before the next message, the repeats the
+  // transmission count asks for, with send's result. One thread at a time.
+  bool sendFirst(const char* data, uint32_t length);
+  bool sendRepeats();
 
  private:
+  // The message between sendFirst and sendRepeats (sending thread).
+  struct Pending {
+    bool active = false;
+    uint32_t packetSize = 0;
+    uint32_t numPackets = 0;
+    uint32_t count = 1;     // transmissions
+    uint32_t sent = 0;      // packet datagrams sent
+    uint32_t accepted = 0;  // datagrams the socket took, the header included
+  };
+  // Transmission t (1 to the count) of the pending message's packets.
+  void transmit(uint32_t t);
+
   zeMulticastGroup _group;
   zeString _address = "234.5.6.7";
   uint16_t _port = 8000;
@@ -95,4 +109,5 @@ class zeMessageSender {
   std::atomic<uint32_t> _packetsSent{0};
   const uint32_t _streamId;
   zePacketizer _packetizer;
+  Pending _pending;
 };

@@ -7,7 +7,7 @@
 
 #include "zemessagesender.h"
 
-zeSendQueue::zeSendQueue(zeMessageSender& sender, uint32_t slots) : _sender(sender) {
+zeSendQueue::zeSendQueue(zeMessageSender& sender, uint32_t slots, Mode mode) : _sender(sender), _mode(mode) {
   _slots.resize(std::max<uint32_t>(slots, 1));
   for (auto& slot : _slots) slot = std::make_unique<zeOutputByteStream>();
   _thread = std::make_unique<zeThread>(&zeSendQueue::threadProc, this);
@@ -41,15 +41,22 @@ zeOutputByteStream& zeSendQueue::begin() {
 
 uint64_t zeSendQueue::post() {
   uint64_t ticket = 0;
+  bool here = false;  // this thread sends the first transmission
   {
     std::lock_guard<std::mutex> lock(_lock);
     ticket = ++_posted;
+    // Nothing ahead of it, not even the repeats of the message before.
+    here = !_threaded || (_mode == Mode::FirstCopyInline && _sent + 1 == ticket);
+    _posterSending = here;
   }
-  if (_threaded) {
+  if (!here) {
     _changed.notify_all();
     return ticket;
   }
-  sendOne(ticket);
+  // Without repeats only the statistics are left: no need to wake the thread.
+  const bool repeatsHere = !_threaded || _sender.getTransmissionCount() == 1;
+  sendFirst(ticket, !repeatsHere);
+  if (repeatsHere) sendRepeats(ticket);
   return ticket;
 }
 
@@ -89,40 +96,48 @@ unsigned long zeSendQueue::threadProc(void* self) {
   return 0;
 }
 
-void zeSendQueue::onWire(void* self) {
-  auto* q = static_cast<zeSendQueue*>(self);
-  {
-    std::lock_guard<std::mutex> lock(q->_lock);
-    q->_onWire = q->_sent + 1;
-  }
-  q->_changed.notify_all();
-}
-
 void zeSendQueue::run() {
   // The pacing sleeps of this thread end within a microsecond of their deadline
   // rather than the default 50.
   ::prctl(PR_SET_TIMERSLACK, 1000UL);
   for (;;) {
     uint64_t ticket = 0;
+    bool repeatsOnly = false;
     {
       std::unique_lock<std::mutex> lock(_lock);
-      _changed.wait(lock, [&] { return _posted > _sent || _stop; });
-      if (_posted == _sent) return;  // stopped with nothing left
+      _changed.wait(lock, [&] { return _repeatsDue || (_posted > _sent && !_posterSending) || _stop; });
+      repeatsOnly = _repeatsDue;
+      if (!repeatsOnly && _posted == _sent) return;  // stopped with nothing left
       ticket = _sent + 1;
     }
-    sendOne(ticket);
+    if (!repeatsOnly) sendFirst(ticket, false);
+    sendRepeats(ticket);
   }
 }
 
-void zeSendQueue::sendOne(uint64_t ticket) {
+void zeSendQueue::sendFirst(uint64_t ticket, bool leaveRepeats) {
   const char* data = nullptr;
   uint32_t length = 0;
   _slots[ticket % _slots.size()]->getBuffer(&data, &length);
-  _sender.send(data, length, &zeSendQueue::onWire, this);
+  _sender.sendFirst(data, length);
   {
     std::lock_guard<std::mutex> lock(_lock);
     _onWire = ticket;
+    if (leaveRepeats) {
+      _posterSending = false;
+      _repeatsDue = true;
+    }
+  }
+  _changed.notify_all();
+}
+
+void zeSendQueue::sendRepeats(uint64_t ticket) {
+  _sender.sendRepeats();
+  {
+    std::lock_guard<std::mutex> lock(_lock);
     _sent = ticket;
+    _posterSending = false;
+    _repeatsDue = false;
   }
   _changed.notify_all();
 }

@@ -4,6 +4,11 @@
 // thread writes its message into; when every slot is taken, the posting thread waits
 // for one (nothing is dropped), and the statistics count that wait.
 //
+// In the first-copy mode, made for a caller that waits for its message to be on the
+// wire anyway (a remote call), the posting thread sends the header and the first
+// transmission itself when nothing is queued ahead, and leaves only the repeats to
+// the queue's thread: no thread hop before the message is out.
+//
 // Threads: one posting thread at a time calls begin, post and waitOnWire; flush and
 // the statistics may come from any thread. The queue's thread is the only one that
 // sends. The sender's other setters and open are for a sender that is not sending:
@@ -24,9 +29,11 @@ class zeMessageSender;
 
 class zeSendQueue {
  public:
+  enum class Mode { HandOff, FirstCopyInline };
+
   // Starts the thread. At least one slot; with two, one message is written while the
   // one before it is sent. Without a thread (it could not start) post sends at once.
-  explicit zeSendQueue(zeMessageSender& sender, uint32_t slots = 2);
+  explicit zeSendQueue(zeMessageSender& sender, uint32_t slots = 2, Mode mode = Mode::HandOff);
   zeSendQueue(const zeSendQueue&) = delete;
   zeSendQueue& operator=(const zeSendQueue&) = delete;
   // Sends what is queued and ends the thread (close the sender first to cut it short).
@@ -53,19 +60,24 @@ class zeSendQueue {
 
  private:
   static unsigned long threadProc(void* self);
-  static void onWire(void* self);
   void run();
-  // Sends the message of that ticket and frees its slot.
-  void sendOne(uint64_t ticket);
+  // The first transmission of that ticket's message (on the wire once it returns);
+  // the posting thread, sending it itself, may leave the repeats to the thread.
+  void sendFirst(uint64_t ticket, bool leaveRepeats);
+  // Its repeats; then its slot is free again.
+  void sendRepeats(uint64_t ticket);
 
   zeMessageSender& _sender;
   std::vector<std::unique_ptr<zeOutputByteStream>> _slots;  // ticket t in slot t % size
+  const Mode _mode;
 
   mutable std::mutex _lock;  // guards everything below
   std::condition_variable _changed;
   uint64_t _posted = 0;  // last ticket posted
   uint64_t _onWire = 0;  // last ticket whose first transmission is on the wire
   uint64_t _sent = 0;    // last ticket sent; its slot is free again
+  bool _posterSending = false;  // the posting thread sends a first transmission
+  bool _repeatsDue = false;     // ticket _sent + 1 is on the wire; its repeats are the thread's
   bool _stop = false;
   uint32_t _waits = 0;
   uint64_t _waitMicroseconds = 0;

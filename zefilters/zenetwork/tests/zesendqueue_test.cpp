@@ -111,6 +111,30 @@ TEST_F(SendQueue, OnWireComesAfterTheFirstTransmissionBeforeTheRepeats) {
   EXPECT_EQ(sender.getNumSentPackets(), 6u);
 }
 
+// In the first-copy mode the posting thread puts the first transmission on the
+// wire itself; the repeats, and a message posted while they run, are the thread's.
+TEST_F(SendQueue, FirstCopyModeSendsTheFirstCopyOnThePostingThread) {
+  sender.setMaximumTransmissionRate(1'048'576);
+  sender.setTransmissionCount(2);
+  zeSendQueue queue(sender, 2, zeSendQueue::Mode::FirstCopyInline);
+  const std::vector<char> first = testmsg::make(1, 2900), second = testmsg::make(2, 500);
+  const auto start = std::chrono::steady_clock::now();
+  const uint64_t ticket = queue.post(first.data(), 2900);
+  // The header and three packets: the last one left 0.7 + 2 x 8 ms after the first.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 16ms);
+  queue.waitOnWire(ticket);  // at once
+  ASSERT_TRUE(received.waitFor(1));
+  EXPECT_EQ(sender.getNumSentMessages(), 0u);  // the repeat is still to come
+  queue.post(second.data(), 500);  // behind the repeat: the thread sends it
+  queue.flush();
+  EXPECT_EQ(sender.getNumSentMessages(), 2u);
+  EXPECT_EQ(sender.getNumSentPackets(), 8u);
+  ASSERT_TRUE(received.waitFor(2));
+  std::lock_guard<std::mutex> g(received.lock);
+  EXPECT_EQ(received.messages[0], first);
+  EXPECT_EQ(received.messages[1], second);
+}
+
 // A send that would take minutes, and a message queued behind it: closing the
 // sender ends both, and the queue stays usable for the next opening.
 TEST_F(SendQueue, ClosingTheSenderCutsTheQueueShort) {
