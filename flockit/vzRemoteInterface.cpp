@@ -44,10 +44,14 @@ bool vzRemoteInterface::invoke(const koString& name, const vzInvokeData& argumen
   // repeats follow while we wait.
   _queue->waitOnWire(sendRequest(name, &arguments));
 
-  // The reply wakes us at once; the 1 ms step only bounds how late a changed
-  // time-out is noticed.
+  // At the fastest settings a reply comes within some tens of microseconds: for
+  // that long we look for it without sleeping, which saves this thread a wake-up
+  // as long as the round trip. Then the reply wakes us at once; the 1 ms step only
+  // bounds how late a changed time-out is noticed.
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
+  while (_replied.load() != counter && Clock::now() - start < kReplySpin) {
+  }
   bool succeeded = false;
   {
     std::unique_lock lock(_replyMutex);
@@ -79,5 +83,6 @@ void vzRemoteInterface::receive(char* data, unsigned length) {
     _replyData.setDataLength(reply.resultLength);
     if (reply.resultLength > 0) std::memcpy(_replyData.getData(), reply.result, reply.resultLength);
   }
+  _replied.store(reply.counter);
   _replyArrived.notify_all();
 }

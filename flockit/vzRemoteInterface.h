@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -47,8 +48,12 @@ class FLOCKIT_API vzRemoteInterface : public vzRemoteBase {
   const uint32_t _caller;
   std::atomic<uint32_t> _counter{0};  // the current or next invocation
 
+  // How long a call looks for its reply before it sleeps.
+  static constexpr std::chrono::microseconds kReplySpin{50};
+
   std::mutex _replyMutex;  // guards the reply slot
   std::condition_variable _replyArrived;
   uint32_t _replyCounter = 0xFFFFFFFF;
   vzInvokeData _replyData;
+  std::atomic<uint32_t> _replied{0xFFFFFFFF};  // the reply counter, once the slot holds it
 };

@@ -1,11 +1,15 @@
 // Round trip of a remote invocation (4-byte argument, 4-byte result), beside
-// the anchor: a plain UDP ping-pong of one datagram each way between two
-// sockets joined to the same multicast group. Default settings: 1024-byte
-// packets at 10 Mbit/s, every message twice, calls 5 ms apart (a GUI polling
-// its engine), and back to back; fastest settings: 128-byte packets at the
-// highest rate (not paced), every message once. Prints p50 and p99 in
-// microseconds. Run inside tools/netns-run.
+// its anchor: a plain UDP ping-pong of one datagram each way between sockets
+// joined to the same multicast group. The two take turns round by round, so
+// that both see the same machine. Settings:
+//  - default: 1024-byte packets at 10 Mbit/s, every message twice; calls 5 ms
+//    apart (a program polling its engine), and back to back (then the rate
+//    decides: each call owes 1.7 ms of pacing);
+//  - fastest: 128-byte packets at the highest rate (not paced), every message once.
+// Prints p50 and p99 in microseconds and the ratio of the p50s. Run inside
+// tools/netns-run.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,15 +24,19 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 2000;
+constexpr const char* kGroup = "234.5.6.7";
 // "increment": 16 + 10 name bytes + 4 + 4 argument bytes; the reply 16 + 4.
 constexpr size_t kRequestSize = 34;
 constexpr size_t kReplySize = 20;
 
-void report(const char* what, std::vector<double>& micros) {
-  std::sort(micros.begin(), micros.end());
-  std::printf("%-66s p50 %8.1f us   p99 %8.1f us   (%zu rounds)\n", what,
-              micros[micros.size() / 2], micros[micros.size() * 99 / 100], micros.size());
+double microsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(static_cast<double>(v.size() - 1) * p)];
 }
 
 void increment(const koString&, vzInvokeData& arguments, vzInvokeData& result, void*) {
@@ -38,7 +46,7 @@ void increment(const koString&, vzInvokeData& arguments, vzInvokeData& result, v
 koObjectPtr<vzRMIProperty> settings(unsigned short sendPort, unsigned short receivePort, unsigned packetSize,
                                     unsigned rate, unsigned count) {
   koObjectPtr<vzRMIProperty> p = new vzRMIProperty();
-  p->setAddress("234.5.6.7");
+  p->setAddress(kGroup);
   p->setPort(vzRMIProperty::SendPortID, sendPort);
   p->setPort(vzRMIProperty::ReceivePortID, receivePort);
   p->setTimeToLive(1);
@@ -49,8 +57,46 @@ koObjectPtr<vzRMIProperty> settings(unsigned short sendPort, unsigned short rece
   return p;
 }
 
-void benchInvoke(const char* what, unsigned packetSize, unsigned rate, unsigned count, int rounds,
-                 std::chrono::microseconds apart) {
+// The anchor: an echo thread answering every request on the group.
+class PingPong {
+ public:
+  PingPong()
+      : _server(plain::openReceiver(kGroup, 8020, 212992, 100)),
+        _client(plain::openReceiver(kGroup, 8021, 212992, 1000)),
+        _toServer(plain::groupAddress(kGroup, 8020)),
+        _toClient(plain::groupAddress(kGroup, 8021)),
+        _echo([this] {
+          char buffer[64];
+          while (_run.load())
+            if (::recv(_server, buffer, sizeof buffer, 0) > 0)
+              ::sendto(_server, buffer, kReplySize, 0, reinterpret_cast<const sockaddr*>(&_toClient), sizeof _toClient);
+        }) {}
+  ~PingPong() {
+    _run = false;
+    _echo.join();
+    ::close(_server);
+    ::close(_client);
+  }
+  bool ok() const { return _server >= 0 && _client >= 0; }
+  // One round trip in microseconds; negative when the reply did not come.
+  double round() {
+    char request[kRequestSize] = {};
+    char reply[64];
+    const auto start = Clock::now();
+    ::sendto(_client, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&_toServer), sizeof _toServer);
+    if (::recv(_client, reply, sizeof reply, 0) < 0) return -1;
+    return microsSince(start);
+  }
+
+ private:
+  int _server, _client;
+  sockaddr_in _toServer, _toClient;
+  std::atomic<bool> _run{true};
+  std::thread _echo;
+};
+
+void bench(PingPong& anchor, const char* what, unsigned packetSize, unsigned rate, unsigned count, int rounds,
+           std::chrono::microseconds apart) {
   koObjectPtr<vzRemoteObject> server = new vzRemoteObject(&increment, nullptr);
   server->setProperty(settings(8011, 8010, packetSize, rate, count));
   koObjectPtr<vzRemoteInterface> client = new vzRemoteInterface(nullptr, nullptr);
@@ -59,56 +105,28 @@ void benchInvoke(const char* what, unsigned packetSize, unsigned rate, unsigned 
     std::printf("%s: channels did not open\n", what);
     return;
   }
-  std::vector<double> micros;
+  std::vector<double> ours, plainRounds;
   int failures = 0;
-  vzInvokeData arguments;
-  vzInvokeData result;
+  vzInvokeData arguments, result;
   for (int i = 0; i < rounds; ++i) {
+    if (apart.count() > 0) std::this_thread::sleep_for(apart);
+    if (const double t = anchor.round(); t >= 0) plainRounds.push_back(t);
     if (apart.count() > 0) std::this_thread::sleep_for(apart);
     arguments.reset();
     arguments.writeInt(i);
     const auto start = Clock::now();
     const bool ok = client->invoke("increment", arguments, result);
-    const auto end = Clock::now();
-    if (!ok || result.readInt() != i + 1) {
+    const double t = microsSince(start);
+    if (ok && result.readInt() == i + 1)
+      ours.push_back(t);
+    else
       ++failures;
-      continue;
-    }
-    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }
-  if (failures > 0) std::printf("%s: %d calls failed\n", what, failures);
-  if (!micros.empty()) report(what, micros);
-}
-
-void benchPingPong() {
-  const int server = plain::openReceiver("234.5.6.7", 8020, 212992, 1000);
-  const int client = plain::openReceiver("234.5.6.7", 8021, 212992, 1000);
-  if (server < 0 || client < 0) {
-    std::printf("ping-pong: sockets did not open\n");
-    return;
-  }
-  const sockaddr_in toServer = plain::groupAddress("234.5.6.7", 8020);
-  const sockaddr_in toClient = plain::groupAddress("234.5.6.7", 8021);
-  std::thread echo([&] {
-    char buffer[64];
-    for (int i = 0; i < kRounds; ++i) {
-      if (::recv(server, buffer, sizeof buffer, 0) < 0) return;
-      ::sendto(server, buffer, kReplySize, 0, reinterpret_cast<const sockaddr*>(&toClient), sizeof toClient);
-    }
-  });
-  std::vector<double> micros;
-  char request[kRequestSize] = {};
-  char reply[64];
-  for (int i = 0; i < kRounds; ++i) {
-    const auto start = Clock::now();
-    ::sendto(client, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&toServer), sizeof toServer);
-    if (::recv(client, reply, sizeof reply, 0) < 0) break;
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  echo.join();
-  ::close(server);
-  ::close(client);
-  report("anchor: UDP multicast ping-pong (34-byte request, 20-byte reply)", micros);
+  const double p50 = percentile(ours, 0.5), anchorP50 = percentile(plainRounds, 0.5);
+  std::printf("%s\n  invoke            p50 %8.1f us   p99 %8.1f us   (%zu calls, %d failed)\n", what, p50,
+              percentile(ours, 0.99), ours.size(), failures);
+  std::printf("  anchor ping-pong  p50 %8.1f us   p99 %8.1f us   ratio of p50s %.1f\n", anchorP50,
+              percentile(plainRounds, 0.99), anchorP50 > 0 ? p50 / anchorP50 : 0.0);
 }
 
 }  // namespace
@@ -118,11 +136,14 @@ int main() {
     std::printf("run inside tools/netns-run\n");
     return 0;
   }
+  PingPong anchor;
+  if (!anchor.ok()) {
+    std::printf("ping-pong sockets did not open\n");
+    return 1;
+  }
   using std::chrono::microseconds;
-  benchPingPong();
-  benchInvoke("invoke, default settings, calls 5 ms apart", 1024, 10'485'760, 2, 500, microseconds(5000));
-  benchInvoke("invoke, default settings, back to back", 1024, 10'485'760, 2, 500, microseconds(0));
-  benchInvoke("invoke, fastest settings (128 bytes, not paced, once)", 128, 0xFFFFFFFF, 1, kRounds,
-              microseconds(0));
+  bench(anchor, "default settings, calls 5 ms apart", 1024, 10'485'760, 2, 500, microseconds(2500));
+  bench(anchor, "default settings, back to back", 1024, 10'485'760, 2, 500, microseconds(0));
+  bench(anchor, "fastest settings (128-byte packets, not paced, once)", 128, 0xFFFFFFFF, 1, 2000, microseconds(0));
   return 0;
 }

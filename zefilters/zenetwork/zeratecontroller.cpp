@@ -1,5 +1,7 @@
 #include "zeratecontroller.h"
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -37,8 +39,15 @@ void zeRateController::waitTurn() {
 }
 
 // The condition variable's timed wait is a futex wait on the absolute deadline of
-// the monotonic clock, which interrupt cuts short.
+// the monotonic clock, which interrupt cuts short. A thread's timed waits may end
+// up to its timer slack late (50 us by default, most of a header's time at the
+// default rate), so a thread that paces asks for a slack of one microsecond.
 void zeRateController::sleepUntil(int64_t due) {
+  thread_local bool preciseSleeps = false;
+  if (!preciseSleeps) {
+    ::prctl(PR_SET_TIMERSLACK, 1000UL);
+    preciseSleeps = true;
+  }
   const int64_t wake = due - kSpinNanoseconds;
   if (wake > now()) {
     std::unique_lock<std::mutex> lock(_sleepLock);

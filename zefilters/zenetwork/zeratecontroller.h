@@ -1,8 +1,10 @@
 // zeRateController: paces datagrams to a maximum bit rate, counting 28 bytes of IP
 // and UDP headers per datagram. Every datagram has an absolute deadline on the
 // monotonic clock, one transmission time after the previous one's; a wait sleeps
-// until the deadline and spins at most the last few microseconds. The highest rate
-// (0xFFFFFFFF) does not pace at all: datagrams leave as fast as the socket takes them.
+// until the deadline and spins at most the last few microseconds. A thread that
+// waits here gets a timer slack of one microsecond, so that its sleeps end on time.
+// The highest rate (0xFFFFFFFF) does not pace at all: datagrams leave as fast as
+// the socket takes them.
 //
 // Threads: the sending thread calls waitTurn, sent, wait and reset; interrupt may
 // come from any thread and ends a wait at once (and every later one until resume).

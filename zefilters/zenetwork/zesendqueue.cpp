@@ -1,7 +1,5 @@
 #include "zesendqueue.h"
 
-#include <sys/prctl.h>
-
 #include <algorithm>
 #include <chrono>
 
@@ -97,9 +95,6 @@ unsigned long zeSendQueue::threadProc(void* self) {
 }
 
 void zeSendQueue::run() {
-  // The pacing sleeps of this thread end within a microsecond of their deadline
-  // rather than the default 50.
-  ::prctl(PR_SET_TIMERSLACK, 1000UL);
   for (;;) {
     uint64_t ticket = 0;
     bool repeatsOnly = false;
