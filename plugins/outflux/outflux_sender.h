@@ -120,9 +120,11 @@ class OutfluxSender : public IvzOutflux {
 
   std::recursive_mutex _lock;
   zeMessageSender _sender{MediaSampleMessage::kStreamId};
-  // One message sent while the next is written; destroyed before the sender, which
-  // the destructor closes first.
-  zeSendQueue _queue{_sender, 2};
+  // One message in hand: render returns while it is paced out, and the next
+  // sample waits only when it comes before that message has left, so a sample
+  // reaches the wire no later than when render sent it itself. Destroyed before
+  // the sender, which the destructor closes first.
+  zeSendQueue _queue{_sender, 1};
   zeSystemTime _clock;        // render step (under _lock)
   zeSystemTime _getterClock;  // getAbsoluteTime
   std::mutex _getterClockLock;

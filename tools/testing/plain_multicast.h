@@ -7,10 +7,13 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace plain {
 
@@ -61,6 +64,41 @@ inline int receiveBufferOf(int fd) {
   return value / 2;
 }
 
+// Asks the kernel to stamp every datagram the socket receives (SO_TIMESTAMPNS).
+inline void stampArrivals(int fd) {
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
+}
+
+// Reads one datagram from a stamping socket: its arrival in nanoseconds of the
+// wall clock (CLOCK_REALTIME) and its length; -1 when none came.
+inline int64_t receiveStamped(int fd, char* buffer, size_t size, int* length) {
+  char control[256];
+  iovec v{buffer, size};
+  msghdr h{};
+  h.msg_iov = &v;
+  h.msg_iovlen = 1;
+  h.msg_control = control;
+  h.msg_controllen = sizeof control;
+  const ssize_t n = ::recvmsg(fd, &h, 0);
+  if (n < 0) return -1;
+  *length = static_cast<int>(n);
+  for (cmsghdr* c = CMSG_FIRSTHDR(&h); c != nullptr; c = CMSG_NXTHDR(&h, c)) {
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+      timespec t{};
+      std::memcpy(&t, CMSG_DATA(c), sizeof t);
+      return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+    }
+  }
+  return -1;
+}
+
+inline int64_t wallNanoseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
 inline int64_t monotonicNanoseconds() {
   timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
@@ -77,16 +115,21 @@ inline double threadCpuSeconds() {
 
 // Paces datagrams the plain way: each one due a transmission time (28 header
 // bytes counted) after the previous one, slept for with clock_nanosleep on the
-// absolute deadline.
+// absolute deadline. A rate of 0 does not pace.
 class Pacer {
  public:
   explicit Pacer(uint32_t bitsPerSecond) : _rate(bitsPerSecond), _due(monotonicNanoseconds()) {}
+  // A new message after a pause: idle time is not saved up.
+  void start() { _due = std::max(_due, monotonicNanoseconds()); }
   void waitTurn() const {
+    if (_rate == 0) return;
     const timespec at{static_cast<time_t>(_due / 1'000'000'000), static_cast<long>(_due % 1'000'000'000)};
     while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) != 0) {
     }
   }
-  void sent(uint32_t bytes) { _due += (int64_t{bytes} * 8 + 224) * 1'000'000'000 / _rate; }
+  void sent(uint32_t bytes) {
+    if (_rate != 0) _due += (int64_t{bytes} * 8 + 224) * 1'000'000'000 / _rate;
+  }
 
  private:
   uint32_t _rate;

@@ -188,8 +188,9 @@ TEST(OutfluxSenderNet, SequenceRestartsAtRunAndTheSwitchStopsSending) {
 }
 
 // Render hands the message to the send queue and goes on while it is paced out;
-// with both slots taken, the next render waits (counted), and nothing is dropped. A
-// setter of the sender waits until the queue has sent everything.
+// a sample that comes before that message has left waits for it (counted), and
+// nothing is dropped. A setter of the sender waits until the queue has sent
+// everything.
 TEST(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
   SKIP_OUTSIDE_NETNS();
   TestSender s;
@@ -200,7 +201,6 @@ TEST(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
   FakeMediaSample sample;
   sample.data.assign(1000, 0x5A);
   s.render(&sample);
-  s.render(&sample);
   unsigned sent = 0;
   s.getNumSentFrames(&sent);
   EXPECT_EQ(sent, 0u);
@@ -208,7 +208,9 @@ TEST(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
   s.render(&sample);  // waits for the first to leave
   EXPECT_EQ(s.getNumSendWaits(), 1u);
   EXPECT_GT(s.getSendWaitMicroseconds(), 0u);
-
+  s.getNumSentFrames(&sent);
+  EXPECT_GE(sent, 1u);
+  s.render(&sample);
   s.setMaximumTransmissionRate(10'485'760);
   s.getNumSentFrames(&sent);
   EXPECT_EQ(sent, 3u);

@@ -2,19 +2,14 @@
 // message sender's datagrams as a receiver's kernel stamps them.
 #include "zeratecontroller.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstring>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "plain_multicast.h"
 #include "test_support.h"
 #include "zemessagesender.h"
 
@@ -130,63 +125,15 @@ TEST(RateController, InterruptEndsAWaitAndEveryLaterOneUntilResume) {
   ASSERT_EQ(again.wait_for(5s), std::future_status::ready);
 }
 
-// Kernel receive stamps of every datagram that reaches the group and port.
-class StampedReceiver {
- public:
-  explicit StampedReceiver(uint16_t port) {
-    _fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    const int one = 1;
-    ::setsockopt(_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    ::setsockopt(_fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    any.sin_port = htons(port);
-    _ok = ::bind(_fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
-    ip_mreq m{};
-    ::inet_pton(AF_INET, "234.5.6.7", &m.imr_multiaddr);
-    _ok = _ok && ::setsockopt(_fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) == 0;
-    timeval limit{5, 0};
-    ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  }
-  ~StampedReceiver() { ::close(_fd); }
-  bool ok() const { return _ok; }
-
-  // Nanoseconds of the next datagram's arrival; -1 when none came.
-  int64_t next(int* length) {
-    char data[9000];
-    char control[256];
-    iovec v{data, sizeof data};
-    msghdr h{};
-    h.msg_iov = &v;
-    h.msg_iovlen = 1;
-    h.msg_control = control;
-    h.msg_controllen = sizeof control;
-    const ssize_t n = ::recvmsg(_fd, &h, 0);
-    if (n < 0) return -1;
-    *length = static_cast<int>(n);
-    for (cmsghdr* c = CMSG_FIRSTHDR(&h); c != nullptr; c = CMSG_NXTHDR(&h, c)) {
-      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
-        timespec t{};
-        std::memcpy(&t, CMSG_DATA(c), sizeof t);
-        return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
-      }
-    }
-    return -1;
-  }
-
- private:
-  int _fd = -1;
-  bool _ok = false;
-};
-
 // Two messages sent back to back: no datagram arrives before the datagrams ahead of
 // it had their time, the second message's header included (the first message's last
 // packet is paid for before it).
 TEST(RateController, SenderKeepsThePaceAcrossMessages) {
   REQUIRE_NAMESPACE();
   const uint16_t port = testmsg::portOfThisTest();
-  StampedReceiver watch(port);
-  ASSERT_TRUE(watch.ok());
+  const int watch = plain::openReceiver("234.5.6.7", port, 212992, 5000);
+  ASSERT_GE(watch, 0);
+  plain::stampArrivals(watch);
   constexpr uint32_t kRate = 2'097'152;
   zeMessageSender sender(0x29099137);
   sender.setPort(port);
@@ -199,13 +146,15 @@ TEST(RateController, SenderKeepsThePaceAcrossMessages) {
   int64_t first = -1, owed = 0;
   for (int i = 0; i < 6; ++i) {
     int length = 0;
-    const int64_t at = watch.next(&length);
+    char datagram[9000];
+    const int64_t at = plain::receiveStamped(watch, datagram, sizeof datagram, &length);
     ASSERT_GE(at, 0) << "datagram " << i << " missing";
     if (first < 0) first = at;
     // Delivery through the namespace varies by some microseconds.
     EXPECT_GE(at - first, owed - 200'000) << "datagram " << i;
     owed += transmission(static_cast<uint32_t>(length), kRate);
   }
+  ::close(watch);
 }
 
 }  // namespace
