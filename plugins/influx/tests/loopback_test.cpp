@@ -13,22 +13,12 @@
 #include "buffer_sample.h"
 #include "influx_receiver.h"
 #include "memory_stream.h"
+#include "no_com.h"
 #include "com_ptr.h"
 #include "outflux_sender.h"
 #include "zemessagesender.h"
 
 namespace {
-
-template <class Base>
-class NoCom : public Base {
- public:
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-};
 
 class TestReceiver : public NoCom<InfluxReceiver> {
  public:

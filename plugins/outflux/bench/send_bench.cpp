@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fake_media_sample.h"
+#include "no_com.h"
 #include "outflux_sender.h"
 #include "plain_multicast.h"
 #include "zefmtdata.h"
@@ -23,15 +24,6 @@ namespace {
 
 constexpr const char* kGroup = "239.78.9.1";
 
-class BenchSender final : public OutfluxSender {
- public:
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-};
 
 struct Case {
   const char* what;
@@ -134,7 +126,7 @@ void bench(const Case& c, int samples) {
   sample.data.assign(c.sampleBytes, 0x5A);
   uint32_t messageLength = 0;
   {
-    BenchSender s;
+    NoCom<OutfluxSender> s;
     s.setAddress(kGroup);
     s.setPort(21100);
     s.setMaximumPacketSize(c.packetSize);

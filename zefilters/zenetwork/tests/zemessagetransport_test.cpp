@@ -25,23 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 constexpr uint32_t kStream = 0x29099137;
 
-// Collects what a callback-mode receiver delivers.
-struct Inbox {
-  std::mutex lock;
-  std::condition_variable arrived;
-  std::vector<std::vector<char>> messages;
-
-  static void proc(char* data, uint32_t length, void* user) {
-    auto* self = static_cast<Inbox*>(user);
-    std::lock_guard<std::mutex> g(self->lock);
-    self->messages.emplace_back(data, data + length);
-    self->arrived.notify_all();
-  }
-  bool waitFor(size_t n, std::chrono::milliseconds limit) {
-    std::unique_lock<std::mutex> g(lock);
-    return arrived.wait_for(g, limit, [&] { return messages.size() >= n; });
-  }
-};
+using testmsg::Inbox;
 
 void configure(zeMessageSender& s, zeMessageReceiver& r, uint16_t port) {
   s.setPort(port);

@@ -3,9 +3,7 @@
 #include "zesendqueue.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,37 +17,20 @@ namespace {
 using namespace std::chrono_literals;
 constexpr uint32_t kStream = 0x29099137;
 
-struct Received {
-  std::mutex lock;
-  std::condition_variable arrived;
-  std::vector<std::vector<char>> messages;
-
-  static void proc(char* data, uint32_t length, void* user) {
-    auto* self = static_cast<Received*>(user);
-    std::lock_guard<std::mutex> g(self->lock);
-    self->messages.emplace_back(data, data + length);
-    self->arrived.notify_all();
-  }
-  bool waitFor(size_t n) {
-    std::unique_lock<std::mutex> g(lock);
-    return arrived.wait_for(g, 10s, [&] { return messages.size() >= n; });
-  }
-};
-
 class SendQueue : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_NAMESPACE();
     sender.setPort(testmsg::portOfThisTest());
     receiver.setPort(testmsg::portOfThisTest());
-    receiver.setReceiveProc(&Received::proc, &received);
+    receiver.setReceiveProc(&testmsg::Inbox::proc, &received);
     ASSERT_TRUE(receiver.open());
     ASSERT_TRUE(sender.open());
   }
 
   zeMessageSender sender{kStream};
   zeMessageReceiver receiver{kStream};
-  Received received;
+  testmsg::Inbox received;
 };
 
 // At 1 Mbit/s every 1024-byte packet takes 8 ms, so a posted message cannot have
