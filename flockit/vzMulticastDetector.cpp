@@ -10,6 +10,7 @@
 vzMulticastDetector::vzMulticastDetector() {
   zeNetwork::initialize();
   _receiver = std::make_unique<zeMessageReceiver>(0);
+  _receiver->setMaximumMessageLength(kMaximumMessageLength);
   _receiver->setReceiveProc(&vzMulticastDetector::receiveProc, this);
 }
 

@@ -19,6 +19,11 @@ class FLOCKIT_API vzMulticastDetector : public koObject {
   KO_CLASS_INFO(vzMulticastDetector, koObject)
 
  public:
+  // The longest message noted: detectors watch the status port, whose messages
+  // hold a fixed part and a group address. Longer ones are refused unread, so no
+  // peer can make a detector allocate more.
+  static constexpr uint32_t kMaximumMessageLength = 4096;
+
   vzMulticastDetector();
   vzMulticastDetector(const vzMulticastDetector&) = delete;
   vzMulticastDetector& operator=(const vzMulticastDetector&) = delete;

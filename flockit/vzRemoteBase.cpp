@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "koCriticalSection.h"
 #include "koThread.h"
 #include "zeaddresstext.h"
 #include "remote_message.h"
@@ -16,6 +17,7 @@ vzRemoteBase::vzRemoteBase() {
   zeNetwork::initialize();
   _sender = std::make_unique<zeMessageSender>(RemoteInvokeStreamId);
   _receiver = std::make_unique<zeMessageReceiver>(RemoteInvokeStreamId);
+  _receiver->setMaximumMessageLength(kMaximumMessageLength);
   _queue = std::make_unique<zeSendQueue>(*_sender, 2, zeSendQueue::Mode::FirstCopyInline);
   _thread = std::make_unique<koThread>(&vzRemoteBase::threadLoopProc, this, false);
 }
@@ -29,8 +31,11 @@ vzRemoteBase::~vzRemoteBase() {
 }
 
 void vzRemoteBase::stopThread() {
-  if (_openFlag.exchange(false)) closeSockets();
-  _runFlag = false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(_channelLock);
+    _runFlag = false;
+    if (_openFlag.exchange(false)) closeSockets();
+  }
   if (_thread) {
     _thread->waitFor(koThread::Infinite);
     _thread.reset();
@@ -50,16 +55,19 @@ bool vzRemoteBase::openSockets() {
 // the channel thread's blocked wait.
 void vzRemoteBase::closeSockets() {
   _queue->flush();
+  ++_generation;
   _receiver->close();
   _sender->close();
 }
 
 bool vzRemoteBase::open() {
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
   if (_openFlag.exchange(true)) return true;
   return openSockets();
 }
 
 bool vzRemoteBase::close() {
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
   if (_openFlag.exchange(false)) closeSockets();
   return true;
 }
@@ -67,11 +75,37 @@ bool vzRemoteBase::close() {
 bool vzRemoteBase::isOpen() const { return _sender->isOpen() && _receiver->isOpen(); }
 
 void vzRemoteBase::setProperty(const koObjectPtr<vzRMIProperty>& property) {
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
   _property = property;
   updateProperty();
 }
 
+koString vzRemoteBase::getAddress() const {
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
+  return _property ? _property->getAddress() : koString();
+}
+
+unsigned long vzRemoteBase::getTimeToLive() const {
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
+  return _property ? _property->getTimeToLive() : 0;
+}
+
+void vzRemoteBase::setAddress(const koString& address) {
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
+  if (!_property) return;
+  _property->setAddress(address);
+  updateProperty();
+}
+
+void vzRemoteBase::setTimeToLive(unsigned long timeToLive) {
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
+  if (!_property) return;
+  _property->setTimeToLive(timeToLive);
+  updateProperty();
+}
+
 void vzRemoteBase::updateProperty() {
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
   if (!_property) return;
   const vzRMIProperty& p = *_property;
   _queue->flush();  // the sender's settings change only while it does not send
@@ -102,12 +136,34 @@ unsigned vzRemoteBase::threadLoopProc(void* object) {
   return static_cast<vzRemoteBase*>(object)->threadLoop();
 }
 
+// Waits for the outer lock as long as the channel stays as it was; false (not
+// holding it) once the channel was closed or is being destroyed.
+bool vzRemoteBase::enterOuterLock(const koCriticalSection* lock, uint32_t generation) const {
+  while (!lock->tryEnter()) {
+    if (!_runFlag || _generation != generation) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void vzRemoteBase::handle(char* data, unsigned length, uint32_t generation) {
+  const koCriticalSection* outer = _outerLock;
+  if (outer && !enterOuterLock(outer, generation)) return;
+  {
+    std::lock_guard<std::recursive_mutex> guard(_channelLock);
+    // Closed or reopened meanwhile: the message went with the old sockets.
+    if (_runFlag && _openFlag && _generation == generation) receive(data, length);
+  }
+  if (outer) outer->leave();
+}
+
 unsigned vzRemoteBase::threadLoop() {
   while (_runFlag) {
     char* data = nullptr;
     uint32_t length = 0;
+    const uint32_t generation = _generation;
     if (_receiver->receive(&data, &length)) {
-      receive(data, length);
+      handle(data, length, generation);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

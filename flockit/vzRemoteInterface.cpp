@@ -14,6 +14,8 @@ vzRemoteInterface::~vzRemoteInterface() { stopThread(); }
 
 uint64_t vzRemoteInterface::sendRequest(const koString& name, const vzInvokeData* arguments) {
   const uint32_t argumentLength = arguments != nullptr ? arguments->getDataLength() : 0;
+  // Not while the channel moves: a move sends what is queued on the old channel first.
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
   writeRemoteInvokeRequest(_queue->begin(), _counter, _caller, name.c_str(), name.length(),
                            argumentLength > 0 ? arguments->getData() : nullptr, argumentLength);
   return _queue->post();

@@ -1,6 +1,8 @@
 // vzRemoteObject: the serving end of remote invocation. Every request is carried out
 // on the channel thread, one after another, by the handler; a non-empty result is
-// sent back as the reply.
+// sent back as the reply. With an engine lock set, the handler runs holding it, so
+// remote requests are serialised with the engine's other entrants (vzRemoteBase.h
+// gives the lock order).
 #pragma once
 
 #include "flockit_export.h"
@@ -18,6 +20,10 @@ class FLOCKIT_API vzRemoteObject : public vzRemoteBase {
 
  public:
   vzRemoteObject(RemoteInvokeHandlerProc handler, void* user);
+
+  // The lock every request is carried out under (null: none). Set it before open;
+  // the lock must outlive the channel thread (close or release this end first).
+  void setEngineLock(const koCriticalSection* lock) { _outerLock = lock; }
 
  protected:
   ~vzRemoteObject() override;

@@ -53,6 +53,7 @@ vzValueMediator::vzValueMediator(ValueMediatorEventProc procedure, void* user)
   zeNetwork::initialize();
   _sender = std::make_unique<zeMessageSender>(StreamId);
   _receiver = std::make_unique<zeMessageReceiver>(StreamId);
+  _receiver->setMaximumMessageLength(MessageSize);
   _values.reserve(128);
   _lastSeen.reserve(128);
 }

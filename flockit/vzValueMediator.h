@@ -45,6 +45,7 @@ class FLOCKIT_API vzValueMediator : public koObject {
   using ValueMediatorEventProc = void (*)(EventTypeEnum type, void* data, void* user);
 
   static constexpr uint32_t StreamId = 0x2D170E64;
+  // Every message has this size; a longer one is refused unread.
   static constexpr uint32_t MessageSize = 36;
   // Distinct values kept; further new values are ignored.
   static constexpr uint32_t MaxValues = 1024;

@@ -1,6 +1,6 @@
 #include "vzSourceFilter.h"
 
-#include "property_frame.h"
+#include "property_page.h"
 #include "src/com_helpers.h"
 
 namespace {

@@ -14,6 +14,9 @@ class zeOutputByteStream;
 constexpr uint32_t HeraldaMessageFixedSize = 42;
 // Longest address kept from a received message; the rest is cut.
 constexpr uint32_t HeraldaMaxAddressLength = 1023;
+// Longest status message a receiver takes: the fixed part and the longest address
+// kept. Longer ones are refused before any buffer is allocated for them.
+constexpr uint32_t HeraldaMaxMessageLength = HeraldaMessageFixedSize + HeraldaMaxAddressLength;
 
 // Resets the writer and writes the record.
 void encodeHeraldaMessage(const Heralda& status, zeOutputByteStream& writer);

@@ -13,6 +13,7 @@ HeraldaReceiver::HeraldaReceiver(HeraldaCallback callback, void* user)
     : _callback(callback), _user(user) {
   zeNetwork::initialize();
   _receiver = std::make_unique<zeMessageReceiver>(HeraldaStreamId);
+  _receiver->setMaximumMessageLength(HeraldaMaxMessageLength);
   _thread = std::make_unique<koThread>(&HeraldaReceiver::threadLoopProc, this, false);
 }
 

@@ -14,6 +14,8 @@ class KO_API koCriticalSection {
 
   // The holding thread may enter again and must leave as often.
   void enter() const;
+  // Enters when no other thread holds the lock; false (not entered) otherwise.
+  bool tryEnter() const;
   void leave() const;
 
  private:

@@ -9,7 +9,6 @@
 // Prints p50 and p99 in microseconds and the ratio of the p50s. Run inside
 // tools/netns-run.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +16,13 @@
 #include <vector>
 
 #include "koObjectPtr.h"
-#include "plain_multicast.h"
+#include "udp_ping_pong.h"
 #include "vzRemoteInterface.h"
 #include "vzRemoteObject.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr const char* kGroup = "234.5.6.7";
 // "increment": 16 + 10 name bytes + 4 + 4 argument bytes; the reply 16 + 4.
 constexpr size_t kRequestSize = 34;
 constexpr size_t kReplySize = 20;
@@ -46,7 +44,7 @@ void increment(const koString&, vzInvokeData& arguments, vzInvokeData& result, v
 koObjectPtr<vzRMIProperty> settings(unsigned short sendPort, unsigned short receivePort, unsigned packetSize,
                                     unsigned rate, unsigned count) {
   koObjectPtr<vzRMIProperty> p = new vzRMIProperty();
-  p->setAddress(kGroup);
+  p->setAddress("234.5.6.7");
   p->setPort(vzRMIProperty::SendPortID, sendPort);
   p->setPort(vzRMIProperty::ReceivePortID, receivePort);
   p->setTimeToLive(1);
@@ -57,45 +55,7 @@ koObjectPtr<vzRMIProperty> settings(unsigned short sendPort, unsigned short rece
   return p;
 }
 
-// The anchor: an echo thread answering every request on the group.
-class PingPong {
- public:
-  PingPong()
-      : _server(plain::openReceiver(kGroup, 8020, 212992, 100)),
-        _client(plain::openReceiver(kGroup, 8021, 212992, 1000)),
-        _toServer(plain::groupAddress(kGroup, 8020)),
-        _toClient(plain::groupAddress(kGroup, 8021)),
-        _echo([this] {
-          char buffer[64];
-          while (_run.load())
-            if (::recv(_server, buffer, sizeof buffer, 0) > 0)
-              ::sendto(_server, buffer, kReplySize, 0, reinterpret_cast<const sockaddr*>(&_toClient), sizeof _toClient);
-        }) {}
-  ~PingPong() {
-    _run = false;
-    _echo.join();
-    ::close(_server);
-    ::close(_client);
-  }
-  bool ok() const { return _server >= 0 && _client >= 0; }
-  // One round trip in microseconds; negative when the reply did not come.
-  double round() {
-    char request[kRequestSize] = {};
-    char reply[64];
-    const auto start = Clock::now();
-    ::sendto(_client, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&_toServer), sizeof _toServer);
-    if (::recv(_client, reply, sizeof reply, 0) < 0) return -1;
-    return microsSince(start);
-  }
-
- private:
-  int _server, _client;
-  sockaddr_in _toServer, _toClient;
-  std::atomic<bool> _run{true};
-  std::thread _echo;
-};
-
-void bench(PingPong& anchor, const char* what, unsigned packetSize, unsigned rate, unsigned count, int rounds,
+void bench(UdpPingPong& anchor, const char* what, unsigned packetSize, unsigned rate, unsigned count, int rounds,
            std::chrono::microseconds apart) {
   koObjectPtr<vzRemoteObject> server = new vzRemoteObject(&increment, nullptr);
   server->setProperty(settings(8011, 8010, packetSize, rate, count));
@@ -136,7 +96,7 @@ int main() {
     std::printf("run inside tools/netns-run\n");
     return 0;
   }
-  PingPong anchor;
+  UdpPingPong anchor({kRequestSize}, kReplySize);
   if (!anchor.ok()) {
     std::printf("ping-pong sockets did not open\n");
     return 1;

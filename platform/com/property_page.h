@@ -104,3 +104,23 @@ class IPropertyPage : public IUnknown {
  protected:
   ~IPropertyPage() = default;
 };
+
+namespace platform::com {
+
+// Shows a property frame; the GUI layer installs the one it draws
+// (platform::gui::installPropertyFrame). Arguments as OleCreatePropertyFrame's.
+using PropertyFrameHandler = HRESULT (*)(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objectCount,
+                                         IUnknown** objects, ULONG pageCount, const CLSID* pages, LCID locale);
+
+// Installs the process's frame (null removes it); answers the previous one.
+PropertyFrameHandler setPropertyFrameHandler(PropertyFrameHandler handler);
+
+}  // namespace platform::com
+
+// Shows the pages `pages[0..pageCount)` for `objects[0..objectCount)` in the
+// installed frame and returns when the user closes it. E_POINTER for a count
+// without its array; E_FAIL, showing nothing, while no frame is installed (a
+// process without a GUI). The reserved arguments are ignored.
+HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objectCount,
+                               IUnknown** objects, ULONG pageCount, const CLSID* pages, LCID locale,
+                               DWORD reserved, void* reserved2);

@@ -5,6 +5,10 @@
 // module named there is loaded with dlopen once per process and asked for
 // the class through its DllGetClassObject. A record that leads to no loadable
 // module gives REGDB_E_CLASSNOTREG or the load error as an HRESULT.
+//
+// The local classes, the module cache and the start counts are the process's:
+// they live in the shared runtime library (vz_runtime), which every library,
+// plug-in and program links, so a class registered anywhere is found everywhere.
 #pragma once
 
 #include <filesystem>

@@ -210,9 +210,10 @@ HRESULT showFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objectCou
 
 }  // namespace
 
-HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objectCount,
-                               IUnknown** objects, ULONG pageCount, const CLSID* pages, LCID locale, DWORD,
-                               void*) {
+namespace platform::gui {
+
+HRESULT qtPropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objectCount, IUnknown** objects,
+                        ULONG pageCount, const CLSID* pages, LCID locale) {
   if ((objectCount > 0 && objects == nullptr) || (pageCount > 0 && pages == nullptr)) return E_POINTER;
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (app == nullptr || QThread::currentThread() != app->thread()) return E_FAIL;
@@ -222,3 +223,7 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, UL
     return E_OUTOFMEMORY;
   }
 }
+
+com::PropertyFrameHandler installPropertyFrame() { return com::setPropertyFrameHandler(&qtPropertyFrame); }
+
+}  // namespace platform::gui

@@ -1,5 +1,7 @@
 // The property frame: a modal Qt dialog with one tab per property page and
-// OK / Cancel / Apply, for the objects a caller names.
+// OK / Cancel / Apply, for the objects a caller names. A GUI program installs
+// it as the process's frame (installPropertyFrame) at start; from then on
+// OleCreatePropertyFrame (property_page.h), called from any library, shows it.
 //
 // How a page gives the frame its widget. A page that also answers
 // IQtPropertyPage is asked once for its widget through CreateWidget, with
@@ -42,6 +44,8 @@ class IQtPropertyPage : public IUnknown {
   ~IQtPropertyPage() = default;
 };
 
+namespace platform::gui {
+
 // Shows the pages `pages[0..pageCount)` for `objects[0..objectCount)` and
 // returns when the user closes the frame (S_OK, whatever was chosen).
 // `owner` is the native window of one of this process's widgets (or 0); the
@@ -49,7 +53,11 @@ class IQtPropertyPage : public IUnknown {
 // first page's title. Pages that cannot be created or refuse the objects are
 // left out; when none remains the first such error is answered. Without a
 // QApplication, or away from its thread, the answer is E_FAIL and nothing is
-// shown. `locale` is what the sites report; the reserved arguments are ignored.
-HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objectCount,
-                               IUnknown** objects, ULONG pageCount, const CLSID* pages, LCID locale,
-                               DWORD reserved, void* reserved2);
+// shown. `locale` is what the sites report.
+HRESULT qtPropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objectCount, IUnknown** objects,
+                        ULONG pageCount, const CLSID* pages, LCID locale);
+
+// Installs qtPropertyFrame as the process's frame; answers the previous one.
+com::PropertyFrameHandler installPropertyFrame();
+
+}  // namespace platform::gui

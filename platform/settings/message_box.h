@@ -1,6 +1,8 @@
 // The message-box hook. A GUI program installs a handler (a Qt dialog);
 // without one the text goes to standard error and the answer is the first
 // button, unless $VARZEL_MESSAGEBOX_ANSWER names another (e.g. "Retry" or 4).
+// The handler is the process's: it lives in the shared runtime library
+// (vz_runtime), so a box raised in any library or plug-in reaches it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
-// Helpers for the GUI tests: a QApplication per test, and driving a modal
-// dialog from a timer while the code under test waits in it.
+// Helpers for the GUI tests: a QApplication per test with the GUI layer's
+// property frame installed, as a GUI program has it; a fixture that also
+// installs the Qt message box; and driving a modal dialog from a timer while
+// the code under test waits in it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,20 +13,37 @@
 #include <functional>
 #include <memory>
 
+#include "property_frame.h"
+#include "qt_message_box.h"
+
 namespace vz_gui_test {
 
 inline std::unique_ptr<QApplication> makeApplication() {
   static int argc = 1;
   static char name[] = "gui_test";
   static char* argv[] = {name, nullptr};
-  return std::make_unique<QApplication>(argc, argv);
+  auto app = std::make_unique<QApplication>(argc, argv);
+  platform::gui::installPropertyFrame();
+  return app;
 }
 
-// A test with its own application.
+// A test with its own application, with both of the GUI layer's handlers
+// installed (the property frame and the message box) as a GUI program has
+// them; the previous message-box handler comes back afterwards.
 class AppTest : public ::testing::Test {
  protected:
-  void SetUp() override { _app = makeApplication(); }
+  void SetUp() override {
+    _app = makeApplication();
+    _previousBox = platform::gui::installMessageBoxHandler();
+  }
+  void TearDown() override {
+    platform::setMessageBoxHandler(std::move(_previousBox));
+    _app.reset();
+  }
   std::unique_ptr<QApplication> _app;
+
+ private:
+  platform::MessageBoxHandler _previousBox;
 };
 
 // The first visible top-level widget of type T, or null.

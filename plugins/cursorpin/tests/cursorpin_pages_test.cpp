@@ -75,7 +75,9 @@ std::unique_ptr<QApplication> makeApplication() {
   static int argc = 1;
   static char name[] = "cursorpin_pages_test";
   static char* argv[] = {name, nullptr};
-  return std::make_unique<QApplication>(argc, argv);
+  auto app = std::make_unique<QApplication>(argc, argv);
+  platform::gui::installPropertyFrame();
+  return app;
 }
 
 class PagesTest : public ::testing::Test {

@@ -112,20 +112,13 @@ inline bool isValidTimeToLive(unsigned long timeToLive) {
   return timeToLive >= 1 && timeToLive <= 255;
 }
 
-// Moves the channel to the group (closing and reopening it when open).
+// Moves the channel to the group (closing and reopening it when open), under
+// its channel lock, so it is safe beside the channel's own thread.
 inline void followAddress(vzRemoteBase& channel, const koString& address) {
-  if (!isMulticastAddress(address)) return;
-  koObjectPtr<vzRMIProperty> settings = channel.getProperty();
-  if (!settings) return;
-  settings->setAddress(address);
-  channel.setProperty(settings);
+  if (isMulticastAddress(address)) channel.setAddress(address);
 }
 inline void followTimeToLive(vzRemoteBase& channel, unsigned long timeToLive) {
-  if (!isValidTimeToLive(timeToLive)) return;
-  koObjectPtr<vzRMIProperty> settings = channel.getProperty();
-  if (!settings) return;
-  settings->setTimeToLive(timeToLive);
-  channel.setProperty(settings);
+  if (isValidTimeToLive(timeToLive)) channel.setTimeToLive(timeToLive);
 }
 
 // Lets one query wait at least the given time for its reply; the settings'

@@ -9,6 +9,7 @@
 
 #include <exception>
 
+#include "property_frame.h"
 #include "qt_message_box.h"
 
 namespace {
@@ -84,6 +85,7 @@ int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {
   app.setWindowIcon(design.icon);
   app.setQuitOnLastWindowClosed(false);
   const platform::MessageBoxHandler previous = platform::gui::installMessageBoxHandler();
+  const platform::com::PropertyFrameHandler previousFrame = platform::gui::installPropertyFrame();
 
   std::unique_ptr<QWidget> mainForm;
   try {
@@ -97,6 +99,7 @@ int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {
     app.exec();
   }
   mainForm.reset();
+  platform::com::setPropertyFrameHandler(previousFrame);
   platform::setMessageBoxHandler(previous);
   return 0;
 }

@@ -10,8 +10,8 @@
 //
 // RunGuiProgram makes the application (on the xcb platform where an X
 // display is, so video windows embed by window id), installs the Qt
-// message-box handler for the whole process (boxes raised inside the
-// engine libraries included), creates the main form, whose constructor
+// message-box handler and property frame for the whole process (boxes and
+// property pages raised inside the engine libraries included), creates the main form, whose constructor
 // creates, centres and binds every other window, shows it and runs the
 // event loop until the main form has closed; then it frees the main form
 // (whose destructor shuts its engine library down). A null main form ends

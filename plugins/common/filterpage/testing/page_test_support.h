@@ -9,6 +9,7 @@
 
 #include "com_object.h"
 #include "com_ptr.h"
+#include "property_frame.h"
 #include "runtime.h"
 
 namespace filter_page_testing {
@@ -43,7 +44,9 @@ inline std::unique_ptr<QApplication> makeApplication() {
   static int argc = 1;
   static char name[] = "page_test";
   static char* argv[] = {name, nullptr};
-  return std::make_unique<QApplication>(argc, argv);
+  auto app = std::make_unique<QApplication>(argc, argv);
+  platform::gui::installPropertyFrame();
+  return app;
 }
 
 // The control of dialog id `id` ("c1008" ...) in `page`.

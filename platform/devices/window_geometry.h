@@ -1,0 +1,27 @@
+// Window geometry for the engines, without a toolkit: the size of a window
+// given its X11 window id, and the size of the desktop.
+//
+// Every call opens a display connection of its own (never the video
+// renderer's, which its own thread drives) and traps X errors on it, so a
+// window that is gone answers 0 x 0 instead of ending the program. Without a
+// display ($DISPLAY unset or unreachable) everything answers 0 x 0. Any
+// thread may call, also beside the renderer; a call costs a round trip to the
+// X server, so callers ask on events (a resize), not per frame.
+#pragma once
+
+#include "message_box.h"
+
+namespace platform::devices {
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// The inside size of the window (its border not counted); 0 x 0 for window 0.
+WindowSize windowSize(WindowHandle window);
+// The size of the default screen's root window.
+WindowSize desktopSize();
+
+}  // namespace platform::devices

@@ -1,0 +1,97 @@
+// The recording fake flat libraries, for the tests of the GUI programs.
+//
+// orrin_flat_fake, pellam_flat_fake and tessel_flat_fake export every entry of
+// their engine library and of its proxy library (the union; OrrinInitialize and
+// PellamInitialize take the engine's owner window, which a program built against
+// the proxy does not pass: ignore that argument there). A test links one of them
+// in place of the real library and drives it through this API; all of them share
+// the one record of this library (flat_fake).
+//
+// Every call is recorded with its arguments: integers, bools (0, 1), window
+// handles and pointers (callback, user) as integers, texts as strings (null as
+// ""), a colour as 0xRRGGBB; out-parameters are not recorded. Its outputs come
+// from the results programmed for the entry: the return value first, then the
+// out-parameters in order. A queued result answers one call; otherwise the set
+// result answers every call; without either, an entry answers 0, false or ""
+// (Initialize, Shutdown and the callback registration answer true, and
+// IsInitialized 1). ReadRegistry answers what WriteRegistry (or setRegistry)
+// stored for the section and key, else its default. The callback registration
+// keeps the callback, which raise() calls.
+//
+// Threading: every function may be called from any thread. raise() calls the
+// callback on the calling thread, without holding the record's lock, so the
+// callback may call the fake's entries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "flat_types.h"
+
+#define FLAT_FAKE_API __attribute__((visibility("default")))
+
+namespace flat_fake {
+
+using Value = std::variant<std::int64_t, std::string>;
+using Values = std::vector<Value>;
+
+struct Call {
+  std::string entry;
+  Values arguments;
+};
+
+// The calls so far, in order; those of one entry; how many of one entry.
+FLAT_FAKE_API std::vector<Call> calls();
+FLAT_FAKE_API std::vector<Call> calls(std::string_view entry);
+FLAT_FAKE_API std::size_t count(std::string_view entry);
+// The arguments of the last call of the entry; nothing when it was never called.
+FLAT_FAKE_API std::optional<Values> lastCall(std::string_view entry);
+// Forgets the calls only.
+FLAT_FAKE_API void clearCalls();
+// Forgets everything: calls, results, registry values and the callback.
+FLAT_FAKE_API void reset();
+
+// Programs what the entry answers from now on, or for its next call only.
+FLAT_FAKE_API void setResult(std::string_view entry, Values outputs);
+FLAT_FAKE_API void queueResult(std::string_view entry, Values outputs);
+
+// The fake registry behind ReadRegistry and WriteRegistry.
+FLAT_FAKE_API void setRegistry(std::string_view section, std::string_view key, std::string_view value);
+FLAT_FAKE_API std::optional<std::string> registry(std::string_view section, std::string_view key);
+
+// Whether a callback is registered; raises an event through it as the library
+// would (answers the callback's result, 0 without one).
+FLAT_FAKE_API bool hasCallback();
+FLAT_FAKE_API int raise(const char* event, std::intptr_t datum);
+
+// For the generated entries: records a call and answers its outputs.
+FLAT_FAKE_API Values record(const char* entry, Values arguments);
+FLAT_FAKE_API void registerCallback(UICallbackFunction callback, void* user);
+
+// Readers of an entry's outputs (generated entries).
+FLAT_FAKE_API std::int64_t integer(const Values& outputs, std::size_t index, std::int64_t fallback);
+FLAT_FAKE_API std::string text(const Values& outputs, std::size_t index);
+// Copies output `index` (0xRRGGBB) into a colour out-parameter (nothing for null).
+FLAT_FAKE_API void copyColour(unsigned char* to, const Values& outputs, std::size_t index);
+// What ReadRegistry answers: the programmed output, else the stored value, else the default.
+FLAT_FAKE_API std::string registryValue(const Values& outputs, const char* section, const char* key,
+                                        const char* defaultValue);
+template <typename Integer>
+Value integerArgument(Integer value) {
+  return static_cast<std::int64_t>(value);
+}
+template <typename Pointer>
+Value pointerArgument(Pointer p) {
+  return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(p));
+}
+inline Value textArgument(const char* p) { return std::string(p ? p : ""); }
+inline Value colourArgument(const unsigned char* rgb) {
+  return rgb ? static_cast<std::int64_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]) : std::int64_t{0};
+}
+
+}  // namespace flat_fake

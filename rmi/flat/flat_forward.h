@@ -1,0 +1,65 @@
+// How the generated forwarding entries of a flat interface reach their object:
+// the engine object in an engine library, the proxy object in a proxy library.
+// The library binds the object in its Initialize and unbinds it in Shutdown;
+// both come from the host's thread, never while another thread is inside an
+// entry. Each entry then calls its operation under the lock given with the object
+// (the engine lock; null for none) and converts the result inside it, so a text
+// that the engine may change is copied before the lock is left. Unbound, or when
+// the operation throws, an entry answers its fallback (0, false, an empty text)
+// and leaves out-parameters untouched: no exception leaves the library.
+#pragma once
+
+#include "koCriticalSection.h"
+
+namespace flat {
+
+template <typename Target>
+class Binding {
+ public:
+  void bind(Target* target, const koCriticalSection* lock) {
+    _target = target;
+    _lock = target ? lock : nullptr;
+  }
+  Target* target() const { return _target; }
+
+  template <typename Result, typename Call>
+  Result call(Result fallback, Call&& call) const {
+    Entered entered(_lock);
+    if (!_target) return fallback;
+    try {
+      return call(*_target);
+    } catch (...) {
+      return fallback;
+    }
+  }
+  template <typename Call>
+  void call(Call&& call) const {
+    Entered entered(_lock);
+    if (!_target) return;
+    try {
+      call(*_target);
+    } catch (...) {
+    }
+  }
+
+ private:
+  class Entered {
+   public:
+    explicit Entered(const koCriticalSection* lock) : _lock(lock) {
+      if (_lock) _lock->enter();
+    }
+    ~Entered() {
+      if (_lock) _lock->leave();
+    }
+    Entered(const Entered&) = delete;
+    Entered& operator=(const Entered&) = delete;
+
+   private:
+    const koCriticalSection* _lock;
+  };
+
+  Target* _target = nullptr;            // host thread
+  const koCriticalSection* _lock = nullptr;
+};
+
+}  // namespace flat
