@@ -17,7 +17,7 @@ zeSendQueue::~zeSendQueue() {
     std::lock_guard<std::mutex> lock(_lock);
     _stop = true;
   }
-  _changed.notify_all();
+  _work.notify_all();
   _thread.reset();  // waits for the thread
 }
 
@@ -27,7 +27,7 @@ zeOutputByteStream& zeSendQueue::begin() {
   const auto free = [&] { return next - _sent <= _slots.size(); };
   if (!free()) {
     const auto start = std::chrono::steady_clock::now();
-    _changed.wait(lock, free);
+    _progress.wait(lock, free);
     ++_waits;
     _waitMicroseconds += static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
@@ -48,7 +48,7 @@ uint64_t zeSendQueue::post() {
     _posterSending = here;
   }
   if (!here) {
-    _changed.notify_all();
+    _work.notify_all();
     return ticket;
   }
   // Without repeats only the statistics are left: no need to wake the thread.
@@ -65,12 +65,12 @@ uint64_t zeSendQueue::post(const char* data, uint32_t length) {
 
 void zeSendQueue::waitOnWire(uint64_t ticket) {
   std::unique_lock<std::mutex> lock(_lock);
-  _changed.wait(lock, [&] { return _onWire >= ticket; });
+  _progress.wait(lock, [&] { return _onWire >= ticket; });
 }
 
 void zeSendQueue::flush() {
   std::unique_lock<std::mutex> lock(_lock);
-  _changed.wait(lock, [&] { return _sent == _posted; });
+  _progress.wait(lock, [&] { return _sent == _posted; });
 }
 
 uint32_t zeSendQueue::getNumWaits() const {
@@ -100,7 +100,7 @@ void zeSendQueue::run() {
     bool repeatsOnly = false;
     {
       std::unique_lock<std::mutex> lock(_lock);
-      _changed.wait(lock, [&] { return _repeatsDue || (_posted > _sent && !_posterSending) || _stop; });
+      _work.wait(lock, [&] { return _repeatsDue || (_posted > _sent && !_posterSending) || _stop; });
       repeatsOnly = _repeatsDue;
       if (!repeatsOnly && _posted == _sent) return;  // stopped with nothing left
       ticket = _sent + 1;
@@ -123,16 +123,20 @@ void zeSendQueue::sendFirst(uint64_t ticket, bool leaveRepeats) {
       _repeatsDue = true;
     }
   }
-  _changed.notify_all();
+  _progress.notify_all();
+  if (leaveRepeats) _work.notify_all();
 }
 
 void zeSendQueue::sendRepeats(uint64_t ticket) {
   _sender.sendRepeats();
+  bool more = false;
   {
     std::lock_guard<std::mutex> lock(_lock);
     _sent = ticket;
     _posterSending = false;
     _repeatsDue = false;
+    more = _posted > _sent;
   }
-  _changed.notify_all();
+  _progress.notify_all();
+  if (more) _work.notify_all();  // the thread may have seen the poster still sending
 }

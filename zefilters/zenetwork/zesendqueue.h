@@ -72,7 +72,8 @@ class zeSendQueue {
   const Mode _mode;
 
   mutable std::mutex _lock;  // guards everything below
-  std::condition_variable _changed;
+  std::condition_variable _work;      // the thread waits for something to send
+  std::condition_variable _progress;  // posters and flushers wait for sends to end
   uint64_t _posted = 0;  // last ticket posted
   uint64_t _onWire = 0;  // last ticket whose first transmission is on the wire
   uint64_t _sent = 0;    // last ticket sent; its slot is free again
