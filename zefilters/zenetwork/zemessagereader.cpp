@@ -27,7 +27,10 @@ bool zeMessageReader::beginMessage(const char* datagram, const SenderSource& sen
   _reading = true;
   _readingPacketSize = h.packetSize;
   const uint64_t wire = MulticastMessageHeader::kSize + uint64_t{h.numPackets} * h.packetSize;
-  if (wire > _largestWireLength) _largestWireLength = wire;
+  if (wire > _largestWireLength) {
+    _largestWireLength = wire;
+    _largestDatagrams = h.numPackets + 1;
+  }
   {
     std::lock_guard<std::mutex> lock(_lock);
     _byteMeter.mark();

@@ -25,6 +25,10 @@ namespace {
 // Receivers ask for at least the system's default (net.core.rmem_default), and
 // for two of their largest messages, so that one can wait while the other is read.
 constexpr int kReceiveBufferSize = 212992;
+// The system grants twice what is asked and charges each datagram about twice
+// its bytes and 256 more (a 1024-byte packet takes 2304): asking for its bytes
+// and 128 more holds it.
+constexpr uint64_t kBookkeeping = 128;
 }  // namespace
 
 zeMessageReceiver::zeMessageReceiver(uint32_t streamId)
@@ -89,7 +93,8 @@ bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
 
 void zeMessageReceiver::sizeReceiveBuffer() {
   _bufferFor = _reader.getLargestWireLength();
-  const uint64_t wanted = std::max<uint64_t>(2 * _bufferFor, kReceiveBufferSize);
+  const uint64_t message = _bufferFor + _reader.getLargestDatagrams() * kBookkeeping;
+  const uint64_t wanted = std::max<uint64_t>(2 * message, kReceiveBufferSize);
   const int asked = static_cast<int>(std::min<uint64_t>(wanted, INT_MAX / 2));
   const int granted = _group.setReceiveBufferSize(asked);
   if (granted > 0 && granted < asked && !_capReported) {

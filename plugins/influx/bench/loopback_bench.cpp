@@ -42,6 +42,8 @@ struct Result {
   unsigned sent = 0;
   std::vector<unsigned> delivered;  // per receiver
   double cpu = 0;                   // process user + system seconds
+  unsigned incomplete = 0;          // messages the receivers gave up (all receivers, whole run)
+  unsigned overflowed = 0;          // frames their delivery queues dropped
 };
 
 double cpuSeconds() {
@@ -141,6 +143,12 @@ Result runFlux(int width, int height, int receivers, double seconds, unsigned pa
     unsigned n = 0;
     for (const RenderedSample& f : receiver->renderer->records()) n += f.number >= sent0 && f.number < sent1;
     r.delivered.push_back(n);
+    auto in = receiver->influx.as<IvzInflux>();
+    unsigned dropped = 0, overflowed = 0;
+    in->getNumDropFrames(&dropped);
+    in->getNumOverflowFrames(&overflowed);
+    r.incomplete += dropped;
+    r.overflowed += overflowed;
   }
   sendGraph.as<IMediaControl>()->Stop();
   for (auto& receiver : rx) receiver->graph.as<IMediaControl>()->Stop();
@@ -220,6 +228,9 @@ void print(const char* name, const Result& r) {
   std::printf("  %-26s sent %5.1f frames/s  rendered (worst receiver) %5.1f frames/s  lost %5.2f %%  "
               "CPU %.2f ms per rendered frame\n",
               name, r.sent / r.seconds, worst / r.seconds, lost, total ? 1000.0 * r.cpu / total : 0.0);
+  if (r.incomplete + r.overflowed > 0)
+    std::printf("  %-26s of which given up incomplete %u, dropped by a full delivery queue %u\n", "", r.incomplete,
+                r.overflowed);
 }
 
 }  // namespace

@@ -213,7 +213,9 @@ void unpacedPlainUdp(benchmark::State& state) {
   const std::vector<char> message(kMessage, 'u');
   Datagrams d(message, kPacketSize);
   const uint32_t packets = d.packets.getNumPackets();
-  const int receiveBuffer = static_cast<int>(2 * (MulticastMessageHeader::kSize + packets * kPacketSize));
+  // What ours asks for: two messages, with 128 bytes of the system's bookkeeping a datagram.
+  const int receiveBuffer =
+      static_cast<int>(2 * (MulticastMessageHeader::kSize + packets * kPacketSize + (packets + 1) * 128));
   for (auto _ : state) {
     const int rx = plain::openReceiver(kGroup, 47303, receiveBuffer);
     const int tx = plain::openSender(kSenderBuffer);

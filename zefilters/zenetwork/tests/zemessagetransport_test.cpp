@@ -252,7 +252,11 @@ TEST(Receiver, BufferHoldsTwoOfTheLargestMessages) {
   ASSERT_TRUE(sender.open());
   EXPECT_EQ(receiver.getReceiveBufferSize(), std::min(212992, limit));
 
-  const auto wire = [](uint32_t length) { return static_cast<int>(64 + (length + 8158) / 8159 * 8192); };
+  // Header and packets, and the system's bookkeeping of 128 bytes a datagram.
+  const auto wire = [](uint32_t length) {
+    const uint32_t packets = (length + 8158) / 8159;
+    return static_cast<int>(64 + packets * 8192 + (packets + 1) * 128);
+  };
   const struct {
     uint32_t length;
     bool capped;  // where the system allows less than two of them
