@@ -11,6 +11,7 @@
 #include "zemessagereceiver.h"
 #include "zemessagesender.h"
 #include "zenetwork.h"
+#include "destination_turn.h"
 #include "zesendqueue.h"
 
 vzRemoteBase::vzRemoteBase() {
@@ -19,12 +20,16 @@ vzRemoteBase::vzRemoteBase() {
   _receiver = std::make_unique<zeMessageReceiver>(RemoteInvokeStreamId);
   _receiver->setMaximumMessageLength(kMaximumMessageLength);
   _queue = std::make_unique<zeSendQueue>(*_sender, 2, zeSendQueue::Mode::FirstCopyInline);
+  _turn = std::make_unique<DestinationTurn>();
+  _turn->setDestination(_sender->getAddress().c_str(), _sender->getPort());
+  _queue->setTurn(_turn.get());
   _thread = std::make_unique<koThread>(&vzRemoteBase::threadLoopProc, this, false);
 }
 
 vzRemoteBase::~vzRemoteBase() {
   stopThread();
   _queue.reset();
+  _turn.reset();
   _sender.reset();
   _receiver.reset();
   zeNetwork::shutdown();
@@ -117,6 +122,7 @@ void vzRemoteBase::updateProperty() {
   }
   if (p.getPort(vzRMIProperty::SendPortID) != _sender->getPort())
     _sender->setPort(p.getPort(vzRMIProperty::SendPortID));
+  _turn->setDestination(_sender->getAddress().c_str(), _sender->getPort());
   if (p.getPort(vzRMIProperty::ReceivePortID) != _receiver->getPort())
     _receiver->setPort(p.getPort(vzRMIProperty::ReceivePortID));
   if (p.getTimeToLive() != _sender->getTimeToLive())

@@ -35,6 +35,7 @@ class koThread;
 class zeMessageReceiver;
 class zeMessageSender;
 class zeSendQueue;
+class DestinationTurn;
 
 class FLOCKIT_API vzRemoteBase : public koObject {
   KO_CLASS_INFO(vzRemoteBase, koObject)
@@ -87,6 +88,9 @@ class FLOCKIT_API vzRemoteBase : public koObject {
   // Sends through _sender on a thread of its own. Settings change and the channel
   // closes only once it has sent what it holds, so no message goes to a moved channel.
   std::unique_ptr<zeSendQueue> _queue;
+  // The queue's turn at the destination among the ends of this process; set with
+  // the settings.
+  std::unique_ptr<DestinationTurn> _turn;
   // Held by the channel thread while it handles a message, and by every change of
   // the channel. Recursive: a handler may move or close its own channel.
   mutable std::recursive_mutex _channelLock;

@@ -139,6 +139,28 @@ TEST_F(RemoteInvocation, CallerWaitsFromTheFirstCopyNotTheWholePacing) {
   EXPECT_TRUE(eventually([&] { return _server.oneWayCalls == 1; }));
 }
 
+// Two calling ends of this process on one destination take turns: a call of the
+// second waits until the first's one-way call has sent its repeat, which would
+// otherwise land in the middle of the second's two-packet request at the server.
+TEST_F(RemoteInvocation, EndsOnOneDestinationTakeTurns) {
+  koObjectPtr<vzRemoteInterface> other = newClient();
+  for (vzRemoteInterface* end : {_client.get(), other.get()}) {
+    koObjectPtr<vzRMIProperty> p = end->getProperty();
+    p->setMaximumTransmissionRate(1'048'576);  // 8 ms a packet
+    end->setProperty(p);
+  }
+  vzInvokeData arguments = pair(20, 22);
+  const std::vector<unsigned char> padding(1500, 0x55);  // a second packet
+  arguments.writeByte(padding.data(), static_cast<unsigned>(padding.size()));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(_client->invoke("oneWay"));
+    vzInvokeData result;
+    EXPECT_TRUE(other->invoke("add", arguments, result)) << i;
+    EXPECT_EQ(result.readInt(), 42);
+  }
+  EXPECT_TRUE(eventually([&] { return _server.oneWayCalls == 3; }));
+}
+
 TEST_F(RemoteInvocation, OneWayCallGetsNoReply) {
   EXPECT_TRUE(_client->invoke("oneWay", pair(1, 2)));
   EXPECT_TRUE(_client->invoke("oneWay"));

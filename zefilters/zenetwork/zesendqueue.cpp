@@ -114,6 +114,7 @@ void zeSendQueue::sendFirst(uint64_t ticket, bool leaveRepeats) {
   const char* data = nullptr;
   uint32_t length = 0;
   _slots[ticket % _slots.size()]->getBuffer(&data, &length);
+  if (_turn != nullptr) _turn->take();
   _sender.sendFirst(data, length);
   {
     std::lock_guard<std::mutex> lock(_lock);
@@ -129,6 +130,7 @@ void zeSendQueue::sendFirst(uint64_t ticket, bool leaveRepeats) {
 
 void zeSendQueue::sendRepeats(uint64_t ticket) {
   _sender.sendRepeats();
+  if (_turn != nullptr) _turn->give();
   bool more = false;
   {
     std::lock_guard<std::mutex> lock(_lock);

@@ -53,6 +53,19 @@ class zeSendQueue {
   // Waits until every message posted so far has been sent.
   void flush();
 
+  // What a message holds from its first copy to its last repeat, for senders that
+  // share a destination and must not mix their datagrams there: taken before the
+  // first copy leaves (on the thread that sends it), given back after the repeats
+  // (on the queue's thread, or the posting thread when there are none).
+  class Turn {
+   public:
+    virtual ~Turn() = default;
+    virtual void take() = 0;
+    virtual void give() = 0;
+  };
+  // Null for none (the default). While the queue is idle (after flush).
+  void setTurn(Turn* turn) { _turn = turn; }
+
   // Posts that waited for a free slot, and for how long in all, since the last reset.
   uint32_t getNumWaits() const;
   uint64_t getWaitMicroseconds() const;
@@ -70,6 +83,7 @@ class zeSendQueue {
   zeMessageSender& _sender;
   std::vector<std::unique_ptr<zeOutputByteStream>> _slots;  // ticket t in slot t % size
   const Mode _mode;
+  Turn* _turn = nullptr;  // changed only while idle
 
   mutable std::mutex _lock;  // guards everything below
   std::condition_variable _work;      // the thread waits for something to send

@@ -22,13 +22,13 @@ TEST(LossyNetwork, TwoTransmissionsDeliverMostMessagesIntact) {
   constexpr uint32_t kStream = 0x29099137;
   constexpr uint32_t kMessages = 200;
   zeMessageSender sender(kStream);
+  testmsg::Inbox delivered;  // outlives the receiver, whose thread writes into it
   zeMessageReceiver receiver(kStream);
   const uint16_t port = testmsg::portOfThisTest();
   sender.setPort(port);
   receiver.setPort(port);
   sender.setTransmissionCount(2);
   sender.setMaximumTransmissionRate(8'000'000);
-  testmsg::Inbox delivered;
   receiver.setReceiveProc(&testmsg::Inbox::proc, &delivered);
   ASSERT_TRUE(receiver.open());
   ASSERT_TRUE(sender.open());

@@ -50,6 +50,7 @@ class Transport : public ::testing::TestWithParam<TransportCase> {
 TEST_P(Transport, RandomMessagesArriveIntact) {
   const TransportCase c = GetParam();
   zeMessageSender sender(kStream);
+  Inbox inbox;  // outlives the receiver, whose thread writes into it
   zeMessageReceiver receiver(kStream);
   configure(sender, receiver, testmsg::portOfThisTest());
   sender.setTransmissionCount(c.transmissions);
@@ -57,7 +58,6 @@ TEST_P(Transport, RandomMessagesArriveIntact) {
   // The receiver's 8192-byte socket buffer holds only a few packets (about 19 small or
   // 7 of 1024 bytes on Linux), so the rate leaves the receiving thread some slack.
   sender.setMaximumTransmissionRate(c.rate);
-  Inbox inbox;
   if (c.callback) receiver.setReceiveProc(&Inbox::proc, &inbox);
   ASSERT_TRUE(receiver.open());
   ASSERT_TRUE(sender.open());
@@ -150,9 +150,9 @@ TEST(SenderWire, HeaderOnceThenPacketsWithOneFlag) {
 TEST(Receiver, RejectedSenderIsSkipped) {
   REQUIRE_NAMESPACE();
   zeMessageSender sender(kStream);
+  Inbox inbox;  // outlives the receiver, whose thread writes into it
   zeMessageReceiver receiver(kStream);
   configure(sender, receiver, testmsg::portOfThisTest());
-  Inbox inbox;
   receiver.setReceiveProc(&Inbox::proc, &inbox);
   receiver.addRejectionAddress("198.18.0.1");
   ASSERT_TRUE(receiver.open());
@@ -242,11 +242,11 @@ TEST(Receiver, BufferHoldsTwoOfTheLargestMessages) {
   const int limit = systemReceiveBufferLimit();
   ASSERT_GT(limit, 0);
   zeMessageSender sender(kStream);
+  Inbox inbox;  // outlives the receiver, whose thread writes into it
   zeMessageReceiver receiver(kStream);
   configure(sender, receiver, testmsg::portOfThisTest());
   sender.setPacketSize(8192);
   sender.setMaximumTransmissionRate(200'000'000);
-  Inbox inbox;
   receiver.setReceiveProc(&Inbox::proc, &inbox);
   ASSERT_TRUE(receiver.open());
   ASSERT_TRUE(sender.open());

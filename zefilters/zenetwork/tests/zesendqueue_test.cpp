@@ -2,6 +2,7 @@
 // hand-off is bounded and counts its waits, and closing the sender cuts it short.
 #include "zesendqueue.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <vector>
@@ -28,9 +29,9 @@ class SendQueue : public ::testing::Test {
     ASSERT_TRUE(sender.open());
   }
 
+  testmsg::Inbox received;  // first: the receiver's thread writes into it until the receiver is gone
   zeMessageSender sender{kStream};
   zeMessageReceiver receiver{kStream};
-  testmsg::Inbox received;
 };
 
 // At 1 Mbit/s every 1024-byte packet takes 8 ms, so a posted message cannot have
@@ -78,15 +79,15 @@ TEST_F(SendQueue, AFullQueueMakesThePosterWaitAndCountsIt) {
 // With two transmissions the message is on the wire after the first; its repeat,
 // paced behind it, is still to come.
 TEST_F(SendQueue, OnWireComesAfterTheFirstTransmissionBeforeTheRepeats) {
-  sender.setMaximumTransmissionRate(1'048'576);
+  sender.setMaximumTransmissionRate(262'144);
   sender.setTransmissionCount(2);
   zeSendQueue queue(sender);
-  const std::vector<char> m = testmsg::make(7, 2900);  // 3 packets: 24 ms a transmission
+  const std::vector<char> m = testmsg::make(7, 2900);  // 3 packets: 96 ms a transmission
   const uint64_t ticket = queue.post(m.data(), 2900);
   EXPECT_EQ(ticket, 1u);
   queue.waitOnWire(ticket);
-  ASSERT_TRUE(received.waitFor(1));  // a whole copy is out
-  EXPECT_EQ(sender.getNumSentMessages(), 0u);
+  EXPECT_EQ(sender.getNumSentMessages(), 0u);  // the repeat is still to come
+  ASSERT_TRUE(received.waitFor(1));           // a whole copy is out
   queue.flush();
   EXPECT_EQ(sender.getNumSentMessages(), 1u);
   EXPECT_EQ(sender.getNumSentPackets(), 6u);
@@ -114,6 +115,39 @@ TEST_F(SendQueue, FirstCopyModeSendsTheFirstCopyOnThePostingThread) {
   std::lock_guard<std::mutex> g(received.lock);
   EXPECT_EQ(received.messages[0], first);
   EXPECT_EQ(received.messages[1], second);
+}
+
+// The turn is taken before a message's first copy and given back once its last
+// repeat has left, on whichever thread sends them.
+TEST_F(SendQueue, ATurnSpansTheFirstCopyToTheLastRepeat) {
+  struct Recorder : zeSendQueue::Turn {
+    zeMessageSender* sender = nullptr;
+    std::atomic<int> taken{0}, given{0};
+    std::atomic<uint32_t> sentAtGive{0};
+    void take() override { ++taken; }
+    void give() override {
+      sentAtGive = sender->getNumSentMessages();
+      ++given;
+    }
+  } turn;
+  turn.sender = &sender;
+  sender.setMaximumTransmissionRate(10'485'760);
+  for (const uint32_t count : {2u, 1u}) {
+    sender.setTransmissionCount(count);
+    for (const auto mode : {zeSendQueue::Mode::FirstCopyInline, zeSendQueue::Mode::HandOff}) {
+      zeSendQueue queue(sender, 2, mode);
+      queue.setTurn(&turn);
+      const uint32_t before = sender.getNumSentMessages();
+      const int takenBefore = turn.taken;
+      const std::vector<char> m = testmsg::make(1, 1500);
+      queue.post(m.data(), 1500);
+      queue.post(m.data(), 1500);
+      queue.flush();
+      EXPECT_EQ(turn.taken - takenBefore, 2);
+      EXPECT_EQ(turn.given.load(), turn.taken.load());
+      EXPECT_EQ(turn.sentAtGive.load(), before + 2) << "given back before the repeats left";
+    }
+  }
 }
 
 // A send that would take minutes, and a message queued behind it: closing the
