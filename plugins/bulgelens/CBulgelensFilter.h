@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <atomic>
 
 #include "bulgelens_zoom.h"
 #include "bulgelens_zoom_cache.h"
@@ -54,6 +55,9 @@ class CBulgelensFilter : public CTransformFilter,
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override;
 
   CCritSec* PointerReceiveLock() override { return &m_csReceive; }
+  // Oval tables the streaming thread had to build itself (none while the
+  // setters prepare them).
+  unsigned ovalBuildsOnStream() const { return _ovalBuildsOnStream; }
   HRESULT ReceivePointerSample(IMediaSample* sample, CPointerInputPin* pin) override;
 
   // IvzBulgelens
@@ -80,6 +84,9 @@ class CBulgelensFilter : public CTransformFilter,
  private:
   // With _settingsLock held: keeps the mask below a connected frame's size.
   void clampMaskTo(const AM_MEDIA_TYPE& mt);
+  // Builds the oval table for the current mask and frames on the calling
+  // thread, outside the settings lock, so the stream finds it ready.
+  void prepareOval();
   void reconnectOutput();
   static HRESULT copySampleMarks(IMediaSample* in, IMediaSample* out);
 
@@ -95,5 +102,6 @@ class CBulgelensFilter : public CTransformFilter,
   std::shared_ptr<bulgelens::OvalTable> _oval = std::make_shared<bulgelens::OvalTable>();
   bulgelens::ZoomMapCache _maps;           // the mapping of a steady geometry
   bulgelens::ZoomGeometry _lastGeometry;  // the previous frame's
+  std::atomic<unsigned> _ovalBuildsOnStream{0};
   PointerRecord _pointer;
 };

@@ -81,7 +81,7 @@ bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
       return false;
     }
     if (r == 0) {
-      _reader.fail();
+      _reader.drop();
       continue;
     }
     const bool complete = _reader.take(_datagram.get(), static_cast<uint32_t>(length), sender);

@@ -1,5 +1,4 @@
-// A plug-in's core class on its own, for tests and benchmarks: IUnknown is
-// answered by nobody and the object lives on the stack.
+// A component a test keeps by value: IUnknown answered, nothing counted.
 #pragma once
 
 #include "unknown.h"
