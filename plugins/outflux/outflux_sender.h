@@ -52,6 +52,9 @@ class OutfluxSender : public IvzOutflux {
   void onRun();
   void onStop();
 
+  // Returns once every sample rendered so far has left (the wire is quiet).
+  void waitUntilSent() { _queue.flush(); }
+
   // Samples that waited for a free slot of the send queue, and for how long in
   // all (microseconds), since the last statistics reset.
   unsigned getNumSendWaits() const { return _queue.getNumWaits(); }

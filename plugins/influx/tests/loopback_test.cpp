@@ -487,6 +487,7 @@ TEST_F(Loopback, StreamSurvivesAFloodOfJunk) {
     {
       const std::lock_guard<std::mutex> sending(streamLock);
       tx.render(&sample);
+      tx.waitUntilSent();  // render hands the message to a sending thread
     }
     next += std::chrono::milliseconds(40);
     std::this_thread::sleep_until(next);
