@@ -97,14 +97,15 @@ unsigned long vzRemoteBase::getTimeToLive() const {
 
 void vzRemoteBase::setAddress(const koString& address) {
   std::lock_guard<std::recursive_mutex> guard(_channelLock);
-  if (!_property) return;
+  // An unchanged group keeps the channel open: reopening would lose what arrives meanwhile.
+  if (!_property || sameAddressText(_property->getAddress().c_str(), address.c_str())) return;
   _property->setAddress(address);
   updateProperty();
 }
 
 void vzRemoteBase::setTimeToLive(unsigned long timeToLive) {
   std::lock_guard<std::recursive_mutex> guard(_channelLock);
-  if (!_property) return;
+  if (!_property || _property->getTimeToLive() == timeToLive) return;
   _property->setTimeToLive(timeToLive);
   updateProperty();
 }

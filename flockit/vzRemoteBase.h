@@ -65,7 +65,8 @@ class FLOCKIT_API vzRemoteBase : public koObject {
   koString getAddress() const;
   unsigned long getTimeToLive() const;
   // Set the group or time to live in the settings and apply them, under the
-  // channel lock (reopening an open channel). Nothing without settings.
+  // channel lock (reopening an open channel). Nothing without settings or for
+  // an unchanged value.
   void setAddress(const koString& address);
   void setTimeToLive(unsigned long timeToLive);
 
