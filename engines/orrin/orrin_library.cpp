@@ -1,12 +1,12 @@
 #include "orrin_library.h"
 
 #include "Kobase.h"
+#include "engine_start.h"
 #include "flat_text.h"
 #include "koRegistry.h"
-#include "message_box.h"
 #include "orrin_flat_forward.h"
 #include "orrin_skeleton.h"
-#include "vzMulticastDetector.h"
+#include "registry_names.h"
 
 namespace {
 
@@ -15,21 +15,13 @@ namespace {
 koObjectPtr<Orrin> gEngine;
 koObjectPtr<OrrinEngineSkel> gSkeleton;
 
-// Whether this machine can join a multicast group.
-bool multicastWorks() {
-  koObjectPtr<vzMulticastDetector> detector(new vzMulticastDetector);
-  detector->setTryUnicast(false);
-  return detector->open();
-}
-
 // The engine of a successful start; null before, after a failed start and
 // after shutdown (the entries then answer their defaults).
 Orrin* running() { return orrin_flat::target() ? gEngine.get() : nullptr; }
 
 // The registry key every value of the flat entries lies under.
 void nameProduct() {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
+  engines::setRegistryNames();
 }
 
 koString text(const char* value) { return koString(value ? value : ""); }
@@ -50,12 +42,7 @@ extern "C" {
 // keeps the engine object (IsInitialized answers 1) for Shutdown only.
 ORRIN_FLAT_API bool OrrinInitialize(HWND owner) {
   Kobase::initialize();
-  while (!multicastWorks()) {
-    const auto answer = platform::messageBox("Initialization of Multicast went wrong.", "Error",
-                                             platform::MessageBoxButtons::AbortRetryIgnore);
-    if (answer == platform::MessageBoxAnswer::Abort) return false;
-    if (answer == platform::MessageBoxAnswer::Ignore) break;
-  }
+  if (!engines::checkMulticast()) return false;
   gEngine = new Orrin;
   if (!gEngine->initialize(owner)) return false;
   gSkeleton = new OrrinEngineSkel(gEngine.get());
