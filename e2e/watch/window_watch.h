@@ -1,0 +1,71 @@
+// Looks at other programs' windows on an X display: finds a process's
+// windows, finds where a stamped picture (stamp_code.h) shows in them, reads
+// the stamp there again and again, and saves a window as a PNG file.
+//
+// Threads: one at a time (one display connection).
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stamp_code.h"
+
+struct _XDisplay;
+
+namespace watch {
+
+using XWindow = unsigned long;
+
+// Where a stamped picture shows: its top-left corner in `window` and its width.
+struct StampPlace {
+  XWindow window = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+};
+
+struct WindowBox {
+  XWindow window = 0;
+  int x = 0;  // on the screen
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+class WindowWatch {
+ public:
+  // Opens `display` ($DISPLAY when null); ok() tells whether it could.
+  explicit WindowWatch(const char* display = nullptr);
+  ~WindowWatch();
+  WindowWatch(const WindowWatch&) = delete;
+  WindowWatch& operator=(const WindowWatch&) = delete;
+
+  bool ok() const { return _display != nullptr; }
+
+  // The mapped top-level windows of a process (by _NET_WM_PID), or whose
+  // name holds `title`; largest first.
+  std::vector<WindowBox> windowsOf(pid_t pid);
+  std::vector<WindowBox> windowsNamed(const std::string& title);
+
+  // Searches the windows and their descendants for a stamped picture.
+  std::optional<StampPlace> findStamp(const std::vector<WindowBox>& windows);
+  // Reads the stamp at a place found before; nothing when it does not read
+  // (the window went away, or shows something else now).
+  std::optional<stamp::Stamp> readStamp(const StampPlace& place);
+
+  // Moves a top-level window (no window manager needed).
+  void move(XWindow window, int x, int y);
+  // Saves what the window shows as a PNG file; false on failure.
+  bool savePng(XWindow window, const std::string& path);
+  // The screen's size.
+  std::pair<int, int> screenSize() const;
+
+ private:
+  std::vector<XWindow> descendants(XWindow window);
+  _XDisplay* _display = nullptr;
+};
+
+}  // namespace watch
