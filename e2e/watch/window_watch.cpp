@@ -48,7 +48,7 @@ bool geometry(Display* display, XWindow window, WindowBox& box) {
 }
 
 // Writes a grabbed image as an 8-bit RGB PNG file.
-bool writePng(FILE* file, XImage& image) {
+bool writePng(FILE* file, const Pixels& image) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png)) != 0) {
@@ -62,7 +62,7 @@ bool writePng(FILE* file, XImage& image) {
   std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 3);
   for (int r = 0; r < image.height; ++r) {
     for (int c = 0; c < image.width; ++c) {
-      const unsigned long pixel = XGetPixel(&image, c, r);
+      const std::uint32_t pixel = image.at(c, r);
       row[3 * c] = static_cast<png_byte>(pixel >> 16);
       row[3 * c + 1] = static_cast<png_byte>(pixel >> 8);
       row[3 * c + 2] = static_cast<png_byte>(pixel);
@@ -160,7 +160,7 @@ std::optional<StampPlace> WindowWatch::findStamp(const std::vector<WindowBox>& w
       for (int width : widths)
         for (int x : {0, (box.width - width) / 2})
           for (int y = 0; y + stamp::bandHeight(width) <= box.height; ++y)
-            if (stamp::read(rows, x, y, width)) return StampPlace{w, x, y, width};
+            if (stamp::read(rows, x, y, width)) return StampPlace{w, x, y, width, box.x + x, box.y + y};
     }
   }
   return std::nullopt;
@@ -185,19 +185,32 @@ std::pair<int, int> WindowWatch::screenSize() const {
   return {DisplayWidth(_display, DefaultScreen(_display)), DisplayHeight(_display, DefaultScreen(_display))};
 }
 
-bool WindowWatch::savePng(XWindow window, const std::string& path) {
+std::optional<Pixels> WindowWatch::pixels(XWindow window) {
   WindowBox box;
-  if (!_display || !geometry(_display, window, box)) return false;
-  // The screen's picture where the window lies: its children (the video) included.
+  if (!_display || !geometry(_display, window, box)) return std::nullopt;
   const auto [screenWidth, screenHeight] = screenSize();
-  const int x = std::max(0, box.x), y = std::max(0, box.y);
-  const int width = std::min(box.x + box.width, screenWidth) - x, height = std::min(box.y + box.height, screenHeight) - y;
-  if (width <= 0 || height <= 0) return false;
-  Image image = grab(_display, DefaultRootWindow(_display), x, y, width, height);
-  if (!image) return false;
+  if (box.x < 0 || box.y < 0 || box.x + box.width > screenWidth || box.y + box.height > screenHeight) return std::nullopt;
+  Image image = grab(_display, DefaultRootWindow(_display), box.x, box.y, box.width, box.height);
+  if (!image) return std::nullopt;
+  Pixels p{box.width, box.height, std::vector<std::uint32_t>(static_cast<std::size_t>(box.width) * box.height)};
+  for (int y = 0; y < box.height; ++y)
+    for (int x = 0; x < box.width; ++x)
+      p.rgb[static_cast<std::size_t>(y) * box.width + x] = static_cast<std::uint32_t>(XGetPixel(image.get(), x, y) & 0xFFFFFF);
+  return p;
+}
+
+void WindowWatch::movePointer(int x, int y) {
+  if (!_display) return;
+  XWarpPointer(_display, None, DefaultRootWindow(_display), 0, 0, 0, 0, x, y);
+  XFlush(_display);
+}
+
+bool WindowWatch::savePng(XWindow window, const std::string& path) {
+  const std::optional<Pixels> shown = pixels(window);
+  if (!shown) return false;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  const bool written = writePng(file, *image);
+  const bool written = writePng(file, *shown);
   return std::fclose(file) == 0 && written;
 }
 

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct StampPlace {
   int x = 0;
   int y = 0;
   int width = 0;
+  int screenX = 0;  // the same corner on the screen
+  int screenY = 0;
 };
 
 struct WindowBox {
@@ -33,6 +36,14 @@ struct WindowBox {
   int y = 0;
   int width = 0;
   int height = 0;
+};
+
+// What a window showed: 0xRRGGBB pixels, rows from the top.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> rgb;
+  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
 };
 
 class WindowWatch {
@@ -55,6 +66,12 @@ class WindowWatch {
   // Reads the stamp at a place found before; nothing when it does not read
   // (the window went away, or shows something else now).
   std::optional<stamp::Stamp> readStamp(const StampPlace& place);
+
+  // What the screen shows where the window lies (its children included);
+  // nothing when it is not viewable or not all on the screen.
+  std::optional<Pixels> pixels(XWindow window);
+  // Moves the pointer to a place on the screen.
+  void movePointer(int x, int y);
 
   // Moves a top-level window (no window manager needed).
   void move(XWindow window, int x, int y);

@@ -1,0 +1,282 @@
+#include "system_rig.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "settings_store.h"
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+constexpr const char* kProductKey = "Software\\Kestova\\Varzel Software (03.11.11)\\1.1.1.1\\";
+constexpr unsigned kInvokeTimeoutMs = 1000;
+// Settings every sender starts with: rates that let uncompressed pictures
+// out in time (the default 1 Mbit/s sends a 320 x 240 picture every two
+// seconds).
+const char* const kSenderRates[] = {
+    "VideoSenderMainMaxTransmissionRate=200000000", "VideoSenderSubMaxTransmissionRate=200000000",
+    "AudioSenderMaxTransmissionRate=200000000", "PointerSenderReceiverMaxTransmissionRate=200000000"};
+
+pid_t spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+            const std::string& log) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!log.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
+  std::vector<std::string> args = command, env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  // Later entries replace earlier ones of the same name.
+  for (const std::string& extra : environment) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env.push_back(extra);
+  }
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+// --- Program -----------------------------------------------------------------
+
+Program::Program(const std::string& path, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment, const std::string& log)
+    : _name(std::filesystem::path(log).stem().string()) {
+  std::vector<std::string> command{path};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  _pid = spawn(command, environment, log);
+}
+
+Program::~Program() { end(5s); }
+
+void Program::signal(int number) const {
+  if (_pid > 0 && !_exit) kill(_pid, number);
+}
+
+int Program::waitForExit(std::chrono::milliseconds limit) {
+  if (_exit) return *_exit;
+  if (_pid <= 0) return -1;
+  int status = 0;
+  if (!waitUntil([&] { return waitpid(_pid, &status, WNOHANG) == _pid; }, limit)) return -1;
+  _exit = exitCodeOf(status);
+  return *_exit;
+}
+
+int Program::end(std::chrono::milliseconds grace) {
+  if (_pid <= 0 || _exit) return _exit.value_or(-1);
+  signal(SIGCONT);  // a stopped process cannot take SIGTERM
+  signal(SIGTERM);
+  if (waitForExit(grace) >= 0) return *_exit;
+  signal(SIGKILL);
+  return waitForExit(10s);
+}
+
+// --- SystemRig ---------------------------------------------------------------
+
+SystemRig::SystemRig(std::string folder) : _folder(std::move(folder)) {
+  std::error_code ec;
+  std::filesystem::remove_all(_folder, ec);
+  std::filesystem::create_directories(_folder + "/store", ec);
+  _store = _folder + "/store";
+  const std::string command = "VARZEL_REGISTRY='" + _store + "' ASAN_OPTIONS=detect_leaks=0 '" VZ_REGISTER_TOOL "' '" +
+                              std::string(VZ_MODULE_DIR) + "' '" VZ_E2E_MODULE_DIR "' '" VZ_TONE_MODULE_DIR "' > '" + _folder +
+                              "/register.log' 2>&1";
+  _screen = std::make_unique<watch::WindowWatch>();
+  _ready = std::system(command.c_str()) == 0 && _screen->ok();
+  // Windows fit their pictures, so that every window shows the whole picture.
+  setRegistry("Sender", "FitWindowToVideo", "True");
+  setRegistry("Receiver", "FitWindowToVideo", "True");
+}
+
+SystemRig::~SystemRig() {
+  if (_sender) _sender->close();
+  if (_receivers) _receivers->close();
+  if (_multiReceiver) _multiReceiver->close();
+  // Receivers first, so that none of them sees its sender go.
+  for (auto it = _programs.rbegin(); it != _programs.rend(); ++it) (*it)->end();
+}
+
+void SystemRig::setRegistry(const std::string& section, const std::string& name, const std::string& value) {
+  platform::settings::Store store{std::filesystem::path(_store)};
+  store.writeString(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
+}
+
+Program& SystemRig::start(const std::string& kind, const std::string& path, const std::vector<std::string>& arguments) {
+  const std::string name = kind + std::to_string(++_counts[kind]);
+  _programs.push_back(std::make_unique<Program>(
+      path, arguments,
+      std::vector<std::string>{"VARZEL_REGISTRY=" + _store, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                               "VARZEL_STAMP_CAMERA=" + _cameraFormat},
+      _folder + "/" + name + ".log"));
+  return *_programs.back();
+}
+
+Program& SystemRig::startSender(const std::string& source, const std::vector<std::string>& settings) {
+  const std::string file = _folder + "/sender" + std::to_string(_counts["sender"] + 1) + ".ini";
+  std::ofstream ini(file);
+  ini << "[Sender]\n";
+  for (const char* line : kSenderRates) ini << line << "\n";
+  for (const std::string& line : settings) ini << line << "\n";
+  ini.close();
+  return start("sender", VZ_ORRINHOST, {"--settings", file, "--source", source});
+}
+
+Program& SystemRig::startReceiver() { return start("receiver", VZ_PELLAMDESK, {}); }
+
+Program& SystemRig::startMultiReceiver() { return start("multireceiver", VZ_TESSELDESK, {}); }
+
+void SystemRig::place(const watch::WindowBox& window) {
+  const int screenWidth = _screen->screenSize().first;
+  if (_nextLeft > 0 && _nextLeft + window.width > screenWidth) {
+    _nextLeft = 0;
+    _nextTop += _rowHeight;
+    _rowHeight = 0;
+  }
+  _screen->move(window.window, _nextLeft, _nextTop);
+  _nextLeft += window.width + 8;
+  _rowHeight = std::max(_rowHeight, window.height + 40);
+}
+
+std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program, std::chrono::milliseconds limit) {
+  if (auto placed = _placed.find(program.pid()); placed != _placed.end()) {
+    auto windows = _screen->windowsOf(program.pid());
+    if (!windows.empty()) return windows.front();
+  }
+  std::optional<watch::WindowBox> found;
+  waitUntil(
+      [&] {
+        auto windows = _screen->windowsOf(program.pid());
+        if (!windows.empty()) found = windows.front();
+        return found.has_value();
+      },
+      limit);
+  if (found && !_placed.count(program.pid())) {
+    place(*found);
+    _placed[program.pid()] = *found;
+  }
+  return found;
+}
+
+namespace {
+
+// One window watched for stamped frames captured after `since`.
+class Watched {
+ public:
+  explicit Watched(std::uint32_t since) : _since(since) {}
+
+  // One look at the program's windows.
+  void look(watch::WindowWatch& screen, pid_t pid) {
+    if (!_place || _misses > 100) {  // not found yet, or moved or resized since
+      _place = screen.findStamp(screen.windowsOf(pid));
+      _misses = 0;
+      if (!_place) return;
+    }
+    const auto seen = screen.readStamp(*_place);
+    _misses = seen ? 0 : _misses + 1;
+    if (seen && static_cast<std::int32_t>(seen->micros - _since) > 0) {
+      _meter.observe(seen, stamp::nowMicros());
+      _fresh.insert(seen->micros);
+    }
+  }
+  int fresh() const { return static_cast<int>(_fresh.size()); }
+  Showing showing() const { return {fresh(), _meter.figures()}; }
+
+ private:
+  std::uint32_t _since;
+  std::optional<watch::StampPlace> _place;
+  int _misses = 0;
+  watch::FrameMeter _meter;
+  std::set<std::uint32_t> _fresh;  // capture times seen
+};
+
+}  // namespace
+
+std::vector<Showing> SystemRig::watchAll(const std::vector<const Program*>& programs, std::chrono::milliseconds duration) {
+  std::vector<Watched> watched(programs.size(), Watched(stamp::nowMicros()));
+  const auto end = Clock::now() + duration;
+  while (Clock::now() < end) {
+    for (std::size_t i = 0; i < programs.size(); ++i) watched[i].look(*_screen, programs[i]->pid());
+    std::this_thread::sleep_for(3ms);
+  }
+  std::vector<Showing> result;
+  for (const Watched& w : watched) result.push_back(w.showing());
+  return result;
+}
+
+Showing SystemRig::watchFrames(const Program& program, int frames, std::chrono::milliseconds limit) {
+  Watched watched(stamp::nowMicros());
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end && watched.fresh() < frames) {
+    watched.look(*_screen, program.pid());
+    std::this_thread::sleep_for(3ms);
+  }
+  return watched.showing();
+}
+
+void SystemRig::screenshot(const Program& program, const std::string& name) {
+  auto windows = _screen->windowsOf(program.pid());
+  if (!windows.empty()) _screen->savePng(windows.front().window, _folder + "/" + name + ".png");
+}
+
+namespace {
+
+template <typename Stub>
+koObjectPtr<Remote<Stub>> openRemote() {
+  koObjectPtr<Remote<Stub>> stub(new Remote<Stub>);
+  koObjectPtr<vzRMIProperty> settings = stub->getRMIProperty();
+  settings->setInvokeTimeout(kInvokeTimeoutMs);
+  stub->setRMIProperty(settings);
+  stub->open();
+  return stub;
+}
+
+}  // namespace
+
+Remote<OrrinStub>& SystemRig::sender() {
+  if (!_sender) _sender = openRemote<OrrinStub>();
+  return *_sender;
+}
+
+Remote<PellamStub>& SystemRig::receivers() {
+  if (!_receivers) _receivers = openRemote<PellamStub>();
+  return *_receivers;
+}
+
+Remote<TesselStub>& SystemRig::multiReceiver() {
+  if (!_multiReceiver) _multiReceiver = openRemote<TesselStub>();
+  return *_multiReceiver;
+}
+
+}  // namespace e2e
