@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "koRegistry.h"
+#include "netns_test.h"
+#include "registry_names.h"
 #include "runtime.h"
 #include "temporary_registry.h"
 #include "test_clip.h"
@@ -83,8 +85,7 @@ bool runRegister() {
 }  // namespace
 
 void useTestRates() {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
+  engines::setRegistryNames();
   koRegistry registry;
   registry.createKey("1.1.1.1", koRegistry::CurrentUser);
   registry.deleteSection("Sender");  // what an earlier engine of this process saved
@@ -125,12 +126,7 @@ std::string shortClip(double seconds) {
 }
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
+  return eventually(condition, limit);
 }
 
 Engine::Engine(const koString& group) : _group(group) {}
