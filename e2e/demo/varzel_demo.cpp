@@ -13,7 +13,6 @@
 // and timed from their time stamps. Everything ends with remote quits, and
 // OUTPUT_FOLDER/summary.txt tells what happened.
 #include <atomic>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -68,30 +67,6 @@ std::string cameraName() {
   return "";
 }
 
-// Moves the pointer round a circle over a window until stopped: the
-// presenter pointing at the picture.
-class PointerScript {
- public:
-  PointerScript(const watch::WindowBox& window) : _thread([this, window] { run(window); }) {}
-  ~PointerScript() {
-    _stop = true;
-    _thread.join();
-  }
-
- private:
-  void run(watch::WindowBox window) {
-    watch::WindowWatch screen;  // a connection of its own: one thread each
-    for (double angle = 0; !_stop; angle += 0.05) {
-      const int x = window.x + window.width / 2 + static_cast<int>(window.width / 4 * std::cos(angle));
-      const int y = window.y + window.height / 2 + static_cast<int>(window.height / 4 * std::sin(angle));
-      screen.movePointer(x, y);
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-  }
-  std::atomic<bool> _stop{false};
-  std::thread _thread;
-};
-
 int indexNamed(int count, const std::function<std::string(int)>& nameOf, const std::string& name) {
   for (int i = 0; i < count; ++i)
     if (nameOf(i) == name) return i;
@@ -119,7 +94,7 @@ int main(int argc, char** argv) {
   const std::string source = camera.empty() ? "clock" : "device=" + camera;
   summary.line("Varzel end to end: sender, two receiver desks, one multi-stream desk on group %s", kGroup);
   summary.line("Start");
-  Program& sender = rig.startSender(source, {std::string("Caption=") + kCaption, "CaptionOn=true"});
+  Program& sender = rig.startSender(source, {std::string("Caption=") + kCaption, "CaptionOn=true", "FocusTransmissionOn=true"});
   const auto senderWindow = rig.waitForWindow(sender);
   summary.check(senderWindow.has_value(), "sender host (orrinhost) shows the " +
                                               (camera.empty() ? std::string("digital clock") : "camera " + camera));
@@ -136,7 +111,7 @@ int main(int argc, char** argv) {
 
   summary.line("Focus displays (the presenter's pointer circling over the sender's window)");
   {
-    PointerScript pointer(*senderWindow);
+    PointerCircle pointer(*senderWindow);
     for (int focus : {0, 1, 2, 3}) {
       rig.sender().setFocusDisplay(focus);
       std::this_thread::sleep_for(std::chrono::seconds(4));  // rebuilt, shown, a few pointer moves
@@ -146,7 +121,9 @@ int main(int argc, char** argv) {
       for (Program* p : {&sender, desks[0], desks[1], &multi}) rig.screenshot(*p, prefix + p->name());
       summary.check(rig.sender().getFocusDisplay() == focus && receiving,
                     std::string(kFocusNames[focus]) + ": receivers valid and receiving, " + std::to_string(rate) +
-                        " frames/s; " + prefix + "*.png");
+                        " frames/s, the presenter's pointer " + std::to_string(rig.sender().getPointerSenderFrameRate()) +
+                        " samples/s sent and " + std::to_string(rig.receivers().getPointerFocusReceiverFrameRate()) +
+                        " received; " + prefix + "*.png");
     }
     rig.sender().setFocusDisplay(0);
   }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,23 @@ int Program::end(std::chrono::milliseconds grace) {
   return waitForExit(10s);
 }
 
+// --- PointerCircle -----------------------------------------------------------
+
+PointerCircle::PointerCircle(const watch::WindowBox& window)
+    : _thread([this, window] {
+        watch::WindowWatch screen;  // a display connection of its own
+        for (double angle = 0; !_stop; angle += 0.05) {
+          screen.movePointer(window.x + window.width / 2 + static_cast<int>(window.width / 4 * std::cos(angle)),
+                             window.y + window.height / 2 + static_cast<int>(window.height / 4 * std::sin(angle)));
+          std::this_thread::sleep_for(30ms);
+        }
+      }) {}
+
+PointerCircle::~PointerCircle() {
+  _stop = true;
+  _thread.join();
+}
+
 // --- SystemRig ---------------------------------------------------------------
 
 SystemRig::SystemRig(std::string folder) : _folder(std::move(folder)) {
@@ -157,16 +175,18 @@ Program& SystemRig::startReceiver() { return start("receiver", VZ_PELLAMDESK, {}
 
 Program& SystemRig::startMultiReceiver() { return start("multireceiver", VZ_TESSELDESK, {}); }
 
-void SystemRig::place(const watch::WindowBox& window) {
+std::pair<int, int> SystemRig::place(const watch::WindowBox& window) {
   const int screenWidth = _screen->screenSize().first;
   if (_nextLeft > 0 && _nextLeft + window.width > screenWidth) {
     _nextLeft = 0;
     _nextTop += _rowHeight;
     _rowHeight = 0;
   }
-  _screen->move(window.window, _nextLeft, _nextTop);
+  const std::pair<int, int> at{_nextLeft, _nextTop};
+  _screen->move(window.window, at.first, at.second);
   _nextLeft += window.width + 8;
   _rowHeight = std::max(_rowHeight, window.height + 40);
+  return at;
 }
 
 std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program, std::chrono::milliseconds limit) {
@@ -183,8 +203,16 @@ std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program,
       },
       limit);
   if (found && !_placed.count(program.pid())) {
-    place(*found);
+    const auto [left, top] = place(*found);
     _placed[program.pid()] = *found;
+    // Where it lies once the server has moved it.
+    waitUntil(
+        [&, left = left, top = top] {
+          auto windows = _screen->windowsOf(program.pid());
+          if (!windows.empty()) found = windows.front();
+          return found->x == left && found->y == top;
+        },
+        2s);
   }
   return found;
 }

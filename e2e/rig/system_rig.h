@@ -9,12 +9,14 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OrrinStub.h"
@@ -65,6 +67,20 @@ template <typename Stub>
 class Remote : public Stub {
  public:
   void invokeNotify(const koString&, bool) override {}
+};
+
+// Moves the pointer round a circle over a window until destroyed: the
+// presenter pointing at the picture.
+class PointerCircle {
+ public:
+  explicit PointerCircle(const watch::WindowBox& window);
+  ~PointerCircle();
+  PointerCircle(const PointerCircle&) = delete;
+  PointerCircle& operator=(const PointerCircle&) = delete;
+
+ private:
+  std::atomic<bool> _stop{false};
+  std::thread _thread;
 };
 
 // What a window showed while it was watched.
@@ -120,7 +136,8 @@ class SystemRig {
 
  private:
   Program& start(const std::string& name, const std::string& path, const std::vector<std::string>& arguments);
-  void place(const watch::WindowBox& window);
+  // Moves a new window to the next free place; that place.
+  std::pair<int, int> place(const watch::WindowBox& window);
 
   bool _ready = false;
   std::string _folder;

@@ -33,7 +33,7 @@ int runInOwnNamespace(int lossPercent) {
   char self[4096] = {};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return -1;
-  arguments.insert(arguments.end(), {"--", self, "--gtest_filter=" + currentTestName()});
+  arguments.insert(arguments.end(), {"--", self, "--gtest_brief=1", "--gtest_filter=" + currentTestName()});
   Program inside(VZ_NETNS_RUN, arguments, {std::string(kInside) + "=1"}, "");
   return inside.waitForExit(std::chrono::minutes(3));
 }
@@ -135,8 +135,12 @@ void stillPictureWithoutFocusDisplay(SystemRig& rig) {
 }
 
 void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
-  Pair pair(rig);
+  Pair pair(rig, {"FocusTransmissionOn=true"});
   expectPictureGoing(rig, pair.receiver);
+  // The presenter points round the middle of the sender's picture.
+  auto senderWindow = rig.waitForWindow(pair.sender);
+  ASSERT_TRUE(senderWindow);
+  PointerCircle presenter(*senderWindow);
   for (int focus : {1, 2, 3, 0}) {
     SCOPED_TRACE(focus);
     rig.sender().setFocusDisplay(focus);
@@ -148,9 +152,14 @@ void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
       auto a = rig.screen().pixels(window->window);
       std::this_thread::sleep_for(200ms);
       auto b = rig.screen().pixels(window->window);
-      return a && b && a->rgb != b->rgb && rig.receivers().receiveVideo();
+      return a && b && a->rgb != b->rgb && rig.receivers().receiveVideo() &&
+             (focus < 2 || rig.receivers().receivePointerFocus());  // the zooms follow the presenter's pointer
     };
-    EXPECT_TRUE(waitUntil(changing, 15s));
+    EXPECT_TRUE(waitUntil(changing, 15s))
+        << "receiving video " << rig.receivers().receiveVideo() << ", the presenter's pointer "
+        << rig.receivers().receivePointerFocus() << " (" << rig.sender().getPointerSenderFrameRate() << " sent/s, "
+        << rig.receivers().getPointerFocusReceiverFrameRate() << " received/s, transmission "
+        << rig.sender().getFocusTransmissionOn() << ")";
     std::this_thread::sleep_for(500ms);
     rig.screenshot(pair.receiver, "focus" + std::to_string(focus));
   }
