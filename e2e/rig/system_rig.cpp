@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <set>
 #include <thread>
 
@@ -23,12 +25,13 @@ namespace {
 
 constexpr const char* kProductKey = "Software\\Kestova\\Varzel Software (03.11.11)\\1.1.1.1\\";
 constexpr unsigned kInvokeTimeoutMs = 1000;
-// Settings every sender starts with: rates that let uncompressed pictures
-// out in time (the default 1 Mbit/s sends a 320 x 240 picture every two
-// seconds).
-const char* const kSenderRates[] = {
-    "VideoSenderMainMaxTransmissionRate=200000000", "VideoSenderSubMaxTransmissionRate=200000000",
-    "AudioSenderMaxTransmissionRate=200000000", "PointerSenderReceiverMaxTransmissionRate=200000000"};
+// Registry values every sender starts with: rates that let uncompressed
+// pictures out in time (the default 1 Mbit/s sends a 320 x 240 picture every
+// two seconds). Values the engine reads as it starts cost no graph rebuild,
+// unlike a settings file read after the start.
+const char* const kSenderRates[] = {"VideoSenderMainMaxTransmissionRate", "VideoSenderSubMaxTransmissionRate",
+                                    "AudioSenderMaxTransmissionRate", "PointerSenderReceiverMaxTransmissionRate"};
+constexpr std::uint32_t kSenderRate = 400'000'000;
 
 pid_t spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment,
             const std::string& log) {
@@ -107,11 +110,13 @@ int Program::end(std::chrono::milliseconds grace) {
 // --- PointerCircle -----------------------------------------------------------
 
 PointerCircle::PointerCircle(const watch::WindowBox& window)
-    : _thread([this, window] {
+    : PointerCircle(window.x + window.width / 2, window.y + window.height / 2, std::min(window.width, window.height) / 4) {}
+
+PointerCircle::PointerCircle(int x, int y, int radius)
+    : _thread([this, x, y, radius] {
         watch::WindowWatch screen;  // a display connection of its own
-        for (double angle = 0; !_stop; angle += 0.05) {
-          screen.movePointer(window.x + window.width / 2 + static_cast<int>(window.width / 4 * std::cos(angle)),
-                             window.y + window.height / 2 + static_cast<int>(window.height / 4 * std::sin(angle)));
+        for (double angle = 0; !_stop; angle += 0.1) {
+          screen.movePointer(x + static_cast<int>(radius * std::cos(angle)), y + static_cast<int>(radius * std::sin(angle)));
           std::this_thread::sleep_for(30ms);
         }
       }) {}
@@ -123,32 +128,93 @@ PointerCircle::~PointerCircle() {
 
 // --- SystemRig ---------------------------------------------------------------
 
-SystemRig::SystemRig(std::string folder) : _folder(std::move(folder)) {
+namespace {
+
+// Registers the build's plug-ins, the stamp camera and the test tone into
+// the store at `root`; false when the tool failed.
+bool registerModules(const std::string& root, const std::string& log) {
+  const std::string command = "VARZEL_REGISTRY='" + root + "' ASAN_OPTIONS=detect_leaks=0 '" VZ_REGISTER_TOOL "' '" +
+                              std::string(VZ_MODULE_DIR) + "' '" VZ_E2E_MODULE_DIR "' '" VZ_TONE_MODULE_DIR "' > '" +
+                              log + "' 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The newest modification of a module the store names.
+std::filesystem::file_time_type newestModule() {
+  std::filesystem::file_time_type newest{};
+  std::error_code ec;
+  for (const char* dir : {VZ_MODULE_DIR, VZ_E2E_MODULE_DIR, VZ_TONE_MODULE_DIR})
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+      if (entry.path().extension() == ".so") newest = std::max(newest, entry.last_write_time(ec));
+  return newest;
+}
+
+// A registered store at `root`, made once and kept while no module is newer
+// (several processes may ask at once: a file lock keeps them in turn).
+bool registeredTemplate(const std::string& root) {
+  std::filesystem::create_directories(root);
+  const int lock = open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) return false;
+  const std::string marker = root + "/registered";
+  std::error_code ec;
+  bool ok = std::filesystem::exists(marker) && std::filesystem::last_write_time(marker, ec) > newestModule();
+  if (!ok) {
+    std::filesystem::remove_all(root, ec);
+    std::filesystem::create_directories(root, ec);
+    ok = registerModules(root, root + ".log") && std::ofstream(marker).good();
+  }
+  close(lock);
+  return ok;
+}
+
+}  // namespace
+
+SystemRig::SystemRig(std::string folder, const std::string& storeTemplate)
+    : _folder(std::move(folder)), _begin(Clock::now()) {
   std::error_code ec;
   std::filesystem::remove_all(_folder, ec);
   std::filesystem::create_directories(_folder + "/store", ec);
   _store = _folder + "/store";
-  const std::string command = "VARZEL_REGISTRY='" + _store + "' ASAN_OPTIONS=detect_leaks=0 '" VZ_REGISTER_TOOL "' '" +
-                              std::string(VZ_MODULE_DIR) + "' '" VZ_E2E_MODULE_DIR "' '" VZ_TONE_MODULE_DIR "' > '" + _folder +
-                              "/register.log' 2>&1";
+  _timeline.open(_folder + "/timeline.txt");
+  bool registered = false;
+  if (storeTemplate.empty()) {
+    registered = registerModules(_store, _folder + "/register.log");
+  } else if (registeredTemplate(storeTemplate)) {
+    std::filesystem::copy(storeTemplate, _store,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+    registered = !ec;
+  }
   _screen = std::make_unique<watch::WindowWatch>();
-  _ready = std::system(command.c_str()) == 0 && _screen->ok();
+  _ready = registered && _screen->ok();
+  for (const char* rate : kSenderRates) setRegistryNumber("Sender", rate, kSenderRate);
   // Windows fit their pictures, so that every window shows the whole picture.
   setRegistry("Sender", "FitWindowToVideo", "True");
   setRegistry("Receiver", "FitWindowToVideo", "True");
+  note("store ready");
 }
 
 SystemRig::~SystemRig() {
   if (_sender) _sender->close();
   if (_receivers) _receivers->close();
   if (_multiReceiver) _multiReceiver->close();
-  // Receivers first, so that none of them sees its sender go.
-  for (auto it = _programs.rbegin(); it != _programs.rend(); ++it) (*it)->end();
+  // Nothing of them is kept: killed at once, receivers first.
+  for (auto it = _programs.rbegin(); it != _programs.rend(); ++it) (*it)->end(0ms);
+  note("ended");
+}
+
+void SystemRig::note(const std::string& what) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - _begin).count();
+  _timeline << ms / 1000 << "." << std::setw(3) << std::setfill('0') << ms % 1000 << " s  " << what << std::endl;
 }
 
 void SystemRig::setRegistry(const std::string& section, const std::string& name, const std::string& value) {
   platform::settings::Store store{std::filesystem::path(_store)};
   store.writeString(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
+}
+
+void SystemRig::setRegistryNumber(const std::string& section, const std::string& name, std::uint32_t value) {
+  platform::settings::Store store{std::filesystem::path(_store)};
+  store.writeDword(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
 }
 
 Program& SystemRig::start(const std::string& kind, const std::string& path, const std::vector<std::string>& arguments) {
@@ -158,17 +224,28 @@ Program& SystemRig::start(const std::string& kind, const std::string& path, cons
       std::vector<std::string>{"VARZEL_REGISTRY=" + _store, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
                                "VARZEL_STAMP_CAMERA=" + _cameraFormat},
       _folder + "/" + name + ".log"));
+  note("started " + name + " (pid " + std::to_string(_programs.back()->pid()) + ")");
   return *_programs.back();
 }
 
 Program& SystemRig::startSender(const std::string& source, const std::vector<std::string>& settings) {
-  const std::string file = _folder + "/sender" + std::to_string(_counts["sender"] + 1) + ".ini";
-  std::ofstream ini(file);
-  ini << "[Sender]\n";
-  for (const char* line : kSenderRates) ini << line << "\n";
-  for (const std::string& line : settings) ini << line << "\n";
-  ini.close();
-  return start("sender", VZ_ORRINHOST, {"--settings", file, "--source", source});
+  // A video source by its name in the registry; a clip on the command line.
+  std::vector<std::string> arguments;
+  const std::map<std::string, std::string> named{{"clock", "Digital Clock"}, {"still", "Still Picture"}};
+  if (auto n = named.find(source); n != named.end())
+    setRegistry("Sender", "VideoSource", n->second);
+  else if (source.rfind("device=", 0) == 0)
+    setRegistry("Sender", "VideoSource", source.substr(7));
+  else
+    arguments = {"--source", source};
+  if (!settings.empty()) {
+    const std::string file = _folder + "/sender" + std::to_string(_counts["sender"] + 1) + ".ini";
+    std::ofstream ini(file);
+    ini << "[Sender]\n";
+    for (const std::string& line : settings) ini << line << "\n";
+    arguments.insert(arguments.begin(), {"--settings", file});
+  }
+  return start("sender", VZ_ORRINHOST, arguments);
 }
 
 Program& SystemRig::startReceiver() { return start("receiver", VZ_PELLAMDESK, {}); }
@@ -213,6 +290,7 @@ std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program,
           return found->x == left && found->y == top;
         },
         2s);
+    note(program.name() + " shows its window");
   }
   return found;
 }
@@ -270,6 +348,7 @@ Showing SystemRig::watchFrames(const Program& program, int frames, std::chrono::
     watched.look(*_screen, program.pid());
     std::this_thread::sleep_for(3ms);
   }
+  note(program.name() + " showed " + std::to_string(watched.fresh()) + " fresh frames");
   return watched.showing();
 }
 
@@ -281,16 +360,37 @@ void SystemRig::screenshot(const Program& program, const std::string& name) {
 namespace {
 
 template <typename Stub>
-koObjectPtr<Remote<Stub>> openRemote() {
+koObjectPtr<Remote<Stub>> openRemote(unsigned timeoutMs = kInvokeTimeoutMs) {
   koObjectPtr<Remote<Stub>> stub(new Remote<Stub>);
   koObjectPtr<vzRMIProperty> settings = stub->getRMIProperty();
-  settings->setInvokeTimeout(kInvokeTimeoutMs);
+  settings->setInvokeTimeout(timeoutMs);
   stub->setRMIProperty(settings);
   stub->open();
   return stub;
 }
 
+// Asks `answers` of a quick stub until it holds.
+template <typename Stub>
+bool waitForAnswer(const std::function<bool(Stub&)>& answers, std::chrono::milliseconds limit) {
+  koObjectPtr<Remote<Stub>> quick = openRemote<Stub>(200);
+  const bool answered = waitUntil([&] { return answers(*quick); }, limit);
+  quick->close();
+  return answered;
+}
+
 }  // namespace
+
+bool SystemRig::waitForSenderEngine(std::chrono::milliseconds limit) {
+  const bool answered = waitForAnswer<OrrinStub>([](OrrinStub& s) { return s.getNumVideoSources() > 0; }, limit);
+  note(answered ? "the sender engine answers" : "the sender engine does not answer");
+  return answered;
+}
+
+bool SystemRig::waitForReceiverEngine(std::chrono::milliseconds limit) {
+  const bool answered = waitForAnswer<PellamStub>([](PellamStub& s) { return s.getValid(); }, limit);
+  note(answered ? "a receiver engine answers" : "no receiver engine answers");
+  return answered;
+}
 
 Remote<OrrinStub>& SystemRig::sender() {
   if (!_sender) _sender = openRemote<OrrinStub>();

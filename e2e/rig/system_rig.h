@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,11 +70,14 @@ class Remote : public Stub {
   void invokeNotify(const koString&, bool) override {}
 };
 
-// Moves the pointer round a circle over a window until destroyed: the
-// presenter pointing at the picture.
+// Moves the pointer round a circle until destroyed: over the middle of a
+// window (radius a quarter of its size), the presenter pointing at the
+// picture; or round a point, a participant's pointer that keeps moving (a
+// still one is sent only every two seconds).
 class PointerCircle {
  public:
   explicit PointerCircle(const watch::WindowBox& window);
+  PointerCircle(int x, int y, int radius);
   ~PointerCircle();
   PointerCircle(const PointerCircle&) = delete;
   PointerCircle& operator=(const PointerCircle&) = delete;
@@ -94,8 +98,9 @@ class SystemRig {
   // Works in `folder` (made afresh): a settings store there with the build's
   // plug-ins, the stamp camera and the test tone (a sound source for
   // machines without a sound card) registered, the programs' logs and settings
-  // files, screenshots.
-  explicit SystemRig(std::string folder);
+  // files, screenshots, and a timeline of what happened when. With
+  // `storeTemplate` the store is a copy of one registered there once.
+  explicit SystemRig(std::string folder, const std::string& storeTemplate = {});
   ~SystemRig();
   SystemRig(const SystemRig&) = delete;
   SystemRig& operator=(const SystemRig&) = delete;
@@ -104,11 +109,13 @@ class SystemRig {
   bool ready() const { return _ready; }
   const std::string& folder() const { return _folder; }
 
-  // Settings of the programs, in the store they share (section, value, text).
+  // Settings of the programs, in the store they share (section, value, text or number).
   void setRegistry(const std::string& section, const std::string& name, const std::string& value);
+  void setRegistryNumber(const std::string& section, const std::string& name, std::uint32_t value);
 
   // The sender host with a source ("device=Stamp Camera", "still", "clock",
-  // "file=PATH") and extra lines of its settings file (section "Sender").
+  // "file=PATH") and lines of a settings file for it (section "Sender"; none:
+  // no file). It starts with rates that send uncompressed pictures in time.
   Program& startSender(const std::string& source, const std::vector<std::string>& settings = {});
   // A receiver desk (pellamdesk) or a multi-stream desk (tesseldesk).
   Program& startReceiver();
@@ -127,6 +134,13 @@ class SystemRig {
   void screenshot(const Program& program, const std::string& name);
 
   watch::WindowWatch& screen() { return *_screen; }
+  // Notes a step with its time in <folder>/timeline.txt.
+  void note(const std::string& what);
+
+  // Waits until the engine answers remote calls (asked every 200 ms: a call
+  // that goes unanswered costs a whole invoke time-out otherwise).
+  bool waitForSenderEngine(std::chrono::milliseconds limit = 20s);
+  bool waitForReceiverEngine(std::chrono::milliseconds limit = 20s);
 
   // Remote controls of the engines on their default channels (answers wait
   // up to a second: a call that rebuilds a graph takes a while).
@@ -141,6 +155,8 @@ class SystemRig {
 
   bool _ready = false;
   std::string _folder;
+  Clock::time_point _begin;
+  std::ofstream _timeline;
   std::string _store;
   std::unique_ptr<watch::WindowWatch> _screen;
   std::vector<std::unique_ptr<Program>> _programs;

@@ -1,7 +1,6 @@
 // A plug-in module for the system tests and benchmarks: a video capture
 // device named "Stamp Camera" whose frames carry the time stamp of
-// stamp_code.h, drawn when the frame is made, over a grey picture with a
-// square that moves by one step a frame. Size and rate come from
+// stamp_code.h, drawn when the frame is made (stamp::drawPicture). Size and rate come from
 // $VARZEL_STAMP_CAMERA ("WIDTHxHEIGHT@RATE", default 640x480@30), read when
 // the device is created.
 #include <cstdio>
@@ -51,23 +50,7 @@ class CStampCamera final : public CSource, public PacedVideoOwner {
 
   // Streaming thread only.
   void drawFrame(const platform::text::BitmapView& frame) override {
-    const int step = frame.width / 32;
-    const int box = frame.height / 4;
-    const int left = static_cast<int>(_frame % 24) * step;
-    for (int y = 0; y < frame.height; ++y) {
-      std::uint8_t* row = frame.rowFromTop(y);
-      const bool inBox = y >= frame.height / 2 && y < frame.height / 2 + box;
-      for (int x = 0; x < frame.width; ++x) {
-        const auto grey = static_cast<std::uint8_t>(64 + 128 * x / frame.width);
-        const bool blue = inBox && x >= left && x < left + box;
-        row[3 * x] = blue ? 200 : grey;
-        row[3 * x + 1] = blue ? 80 : grey;
-        row[3 * x + 2] = blue ? 40 : grey;
-      }
-    }
-    stamp::draw(frame.data, frame.stride, frame.width, frame.height,
-                {static_cast<std::uint16_t>(_frame), stamp::nowMicros()});
-    ++_frame;
+    stamp::drawPicture(frame.data, frame.stride, frame.width, frame.height, _frame++);
   }
 
  private:

@@ -57,6 +57,24 @@ void draw(std::uint8_t* bottomRow, std::size_t stride, int width, int height, co
   }
 }
 
+void drawPicture(std::uint8_t* bottomRow, std::size_t stride, int width, int height, std::uint32_t frame) {
+  const int step = width / 32;
+  const int box = height / 4;
+  const int left = static_cast<int>(frame % 24) * step;
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = bottomRow + static_cast<std::size_t>(height - 1 - y) * stride;
+    const bool inBoxRows = y >= height / 2 && y < height / 2 + box;
+    for (int x = 0; x < width; ++x) {
+      const auto grey = static_cast<std::uint8_t>(64 + 128 * x / width);
+      const bool blue = inBoxRows && x >= left && x < left + box;
+      row[3 * x] = blue ? 200 : grey;
+      row[3 * x + 1] = blue ? 80 : grey;
+      row[3 * x + 2] = blue ? 40 : grey;
+    }
+  }
+  draw(bottomRow, stride, width, height, {static_cast<std::uint16_t>(frame), nowMicros()});
+}
+
 std::optional<Stamp> read(const PixelRows& image, int x, int y, int pictureWidth) {
   const int band = bandHeight(pictureWidth);
   if (pictureWidth < kCells || x < 0 || y < 0 || x + pictureWidth > image.width || y + band > image.height)

@@ -40,6 +40,12 @@ int bandHeight(int pictureWidth);
 // Draws the band into the top rows of a 24-bit bottom-up bitmap.
 void draw(std::uint8_t* bottomRow, std::size_t stride, int width, int height, const Stamp& stamp);
 
+// Draws the whole test picture of frame `frame` into a 24-bit bottom-up
+// bitmap: grey rising from left to right, a blue square stepping along the
+// lower half one step a frame, and the band with the frame number and the
+// time now.
+void drawPicture(std::uint8_t* bottomRow, std::size_t stride, int width, int height, std::uint32_t frame);
+
 // Reads a band whose picture (width `pictureWidth`) starts at (x, y) of the
 // image; nothing when it is not all there or the marks or the CRC fail.
 std::optional<Stamp> read(const PixelRows& image, int x, int y, int pictureWidth);

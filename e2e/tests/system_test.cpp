@@ -75,7 +75,7 @@ Program& startShown(SystemRig& rig, Program& program) {
 // before the engine starts).
 Program& startSender(SystemRig& rig, const std::string& source, std::vector<std::string> settings = {}) {
   Program& sender = startShown(rig, rig.startSender(source, std::move(settings)));
-  EXPECT_TRUE(waitUntil([&] { return rig.sender().getNumVideoSources() > 0; }, 20s)) << "the sender does not answer";
+  EXPECT_TRUE(rig.waitForSenderEngine()) << "the sender does not answer";
   return sender;
 }
 
@@ -91,11 +91,14 @@ void expectPictureGoing(SystemRig& rig, const Program& receiver, int frames = kF
   rig.screenshot(receiver, receiver.name() + "-too-few-frames");
 }
 
-// A receiver with its sender running the stamp camera, the picture shown.
+// A receiver with its sender running the stamp camera (started together).
 struct Pair {
   explicit Pair(SystemRig& rig, std::vector<std::string> settings = {})
-      : sender(startSender(rig, kCamera, std::move(settings))),
-        receiver(startShown(rig, rig.startReceiver())) {}
+      : sender(rig.startSender(kCamera, std::move(settings))), receiver(rig.startReceiver()) {
+    startShown(rig, sender);
+    startShown(rig, receiver);
+    EXPECT_TRUE(rig.waitForSenderEngine()) << "the sender does not answer";
+  }
   Program& sender;
   Program& receiver;
 };
@@ -169,7 +172,7 @@ void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
 void captionOf70BytesCut(SystemRig& rig) {
   Pair pair(rig);
   Program& multi = startShown(rig, rig.startMultiReceiver());
-  rig.multiReceiver()._requestAddMediaReceiver("234.5.6.7");
+  ASSERT_TRUE(waitUntil([&] { return rig.multiReceiver()._requestAddMediaReceiver("234.5.6.7"); }, 15s));
   ASSERT_TRUE(waitUntil([&] { return rig.multiReceiver().getNumMediaReceiver() == 1; }, 15s));
   // 60 ASCII bytes, then five 2-byte characters: byte 62 falls inside the second.
   const std::string head(60, 'c');
@@ -223,13 +226,13 @@ void receiversSharePointers(SystemRig& rig, int count) {
     auto place = rig.screen().findStamp(rig.screen().windowsOf(over->pid()));
     ASSERT_TRUE(place);
     const int x = 3 * place->width / 4, y = place->width / 6;  // upper right: no band, no moving square
-    rig.screen().movePointer(place->screenX + x, place->screenY + y);
+    PointerCircle pointing(place->screenX + x, place->screenY + y, 3);
     for (Program* r : receivers) {
       auto shows = [&] {
         auto at = rig.screen().findStamp(rig.screen().windowsOf(r->pid()));
         if (!at) return false;
         auto shown = rig.screen().pixels(at->window);
-        return shown && drawnPixels(*shown, at->x + x - 4, at->y + y - 4, 40) >= 20;
+        return shown && drawnPixels(*shown, at->x + x - 8, at->y + y - 8, 44) >= 20;
       };
       EXPECT_TRUE(waitUntil(shows, 10s)) << r->name() << " does not show the pointer of " << over->name();
       rig.screenshot(*r, r->name() + "-pointer-of-" + over->name());
@@ -330,7 +333,7 @@ TEST_P(System, Runs) {
     EXPECT_EQ(runInOwnNamespace(GetParam().lossPercent), 0);
     return;
   }
-  SystemRig rig(scenarioFolder());
+  SystemRig rig(scenarioFolder(), std::string(VZ_TEST_OUTPUT_DIR) + "/store-template");
   ASSERT_TRUE(rig.ready()) << "store or display missing; see " << rig.folder();
   GetParam().run(rig);
 }
