@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   summary.check(senderWindow.has_value(), "sender host (orrinhost) shows the " +
                                               (camera.empty() ? std::string("digital clock") : "camera " + camera));
   std::vector<Program*> desks{&rig.startReceiver(), &rig.startReceiver()};
-  for (Program* desk : desks) summary.check(rig.waitForWindow(*desk).has_value(), desk->name() + " (pellamdesk) started");
+  for (Program* desk : desks) summary.check(rig.waitForWindow(*desk).has_value(), desk->name() + " (" + SystemRig::receiverDeskName() + ") started");
   Program& multi = rig.startMultiReceiver();
   summary.check(rig.waitForWindow(multi).has_value(), "multi-stream desk (tesseldesk) started");
   rig.multiReceiver()._requestAddMediaReceiver(kGroup);
@@ -150,13 +150,14 @@ int main(int argc, char** argv) {
     sampling = false;
     senderRate.join();
     summary.line("  sender: about %d frames sent (its frame rate, added up each second)", sentFrames.load());
-    const char* names[] = {"receiver1 (pellamdesk)", "receiver2 (pellamdesk)", "multi-stream panel"};
+    const std::string desk = " (" + SystemRig::receiverDeskName() + ")";
+    const std::string names[] = {"receiver1" + desk, "receiver2" + desk, "multi-stream panel"};
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const auto& f = shown[i].figures;
       const double loss = f.shown + f.missed ? 100.0 * f.missed / (f.shown + f.missed) : 0;
-      summary.line("  %-24s %5d frames shown, %4d missed (%.1f %%), latency p50 %.1f ms, p99 %.1f ms", names[i], f.shown,
+      summary.line("  %-24s %5d frames shown, %4d missed (%.1f %%), latency p50 %.1f ms, p99 %.1f ms", names[i].c_str(), f.shown,
                    f.missed, loss, f.p50Ms, f.p99Ms);
-      summary.check(f.shown > 0, std::string(names[i]) + " shows the stamped frames");
+      summary.check(f.shown > 0, names[i] + " shows the stamped frames");
     }
     summary.line("  receive monitors: multi-stream panel %d packets dropped; a receiver desk %d packets dropped",
                  rig.multiReceiver().getMediaReceiverNumDropPackets(0), rig.receivers().getVideoReceiverMainNumDropPackets());

@@ -65,6 +65,8 @@ struct Scenario {
   void (*run)(SystemRig&);
 };
 
+void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
 Program& startShown(SystemRig& rig, Program& program) {
   EXPECT_TRUE(program.started()) << program.name();
   EXPECT_TRUE(rig.waitForWindow(program)) << program.name() << " showed no window";
@@ -223,8 +225,8 @@ void receiversSharePointers(SystemRig& rig, int count) {
   // Each receiver's pointer, placed over its own picture, shows in every picture.
   for (Program* over : {receivers.front(), receivers.back()}) {
     SCOPED_TRACE(over->name());
-    auto place = rig.screen().findStamp(rig.screen().windowsOf(over->pid()));
-    ASSERT_TRUE(place);
+    std::optional<watch::StampPlace> place;  // a frame read whole (none half drawn)
+    ASSERT_TRUE(waitUntil([&] { return (place = rig.screen().findStamp(rig.screen().windowsOf(over->pid()))).has_value(); }, 5s));
     const int x = 3 * place->width / 4, y = place->width / 6;  // upper right: no band, no moving square
     PointerCircle pointing(place->screenX + x, place->screenY + y, 3);
     for (Program* r : receivers) {

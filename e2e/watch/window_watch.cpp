@@ -74,6 +74,13 @@ bool writePng(FILE* file, const Pixels& image) {
   return true;
 }
 
+// Largest first; of equal ones the outer (a native panel filling its window
+// is as large as the window), which comes first in the walk down the tree.
+void largestFirst(std::vector<WindowBox>& windows) {
+  std::stable_sort(windows.begin(), windows.end(),
+                   [](auto& a, auto& b) { return a.width * a.height > b.width * b.height; });
+}
+
 // Picture widths worth trying besides the window's own.
 constexpr int kWidths[] = {1600, 1280, 1024, 800, 720, 640, 352, 320, 176, 160, 128};
 
@@ -121,7 +128,7 @@ std::vector<WindowBox> WindowWatch::windowsOf(pid_t pid) {
     WindowBox box;
     if (ours && geometry(_display, w, box)) found.push_back(box);
   }
-  std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.width * a.height > b.width * b.height; });
+  largestFirst(found);
   return found;
 }
 
@@ -141,7 +148,7 @@ std::vector<WindowBox> WindowWatch::windowsNamed(const std::string& title) {
     WindowBox box;
     if (match && geometry(_display, w, box)) found.push_back(box);
   }
-  std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.width * a.height > b.width * b.height; });
+  largestFirst(found);
   return found;
 }
 

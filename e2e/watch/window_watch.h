@@ -56,8 +56,8 @@ class WindowWatch {
 
   bool ok() const { return _display != nullptr; }
 
-  // The mapped top-level windows of a process (by _NET_WM_PID), or whose
-  // name holds `title`; largest first.
+  // The mapped windows of a process (by _NET_WM_PID), or whose name holds
+  // `title`; largest first, of equal ones the outer first.
   std::vector<WindowBox> windowsOf(pid_t pid);
   std::vector<WindowBox> windowsNamed(const std::string& title);
 
