@@ -108,6 +108,8 @@ class SystemRig {
   // The rig could be made (store registered, display open).
   bool ready() const { return _ready; }
   const std::string& folder() const { return _folder; }
+  // The settings store every program of the rig runs with.
+  const std::string& store() const { return _store; }
 
   // Settings of the programs, in the store they share (section, value, text or number).
   void setRegistry(const std::string& section, const std::string& name, const std::string& value);

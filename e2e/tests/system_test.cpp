@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "netns_test.h"
+#include "orrin_flat.h"
 #include "system_rig.h"
 #include "test_clip.h"
 
@@ -119,6 +120,16 @@ int drawnPixels(const watch::Pixels& shown, int left, int top, int size) {
   return count;
 }
 
+// The still picture (assets/draw_assets.py) shows the same in the sender's
+// and the receiver's window, and no stamp.
+bool showsSendersStillPicture(SystemRig& rig, const Program& sender, const Program& receiver) {
+  auto a = rig.screen().windowsOf(sender.pid()), b = rig.screen().windowsOf(receiver.pid());
+  if (a.empty() || b.empty() || rig.screen().findStamp(b)) return false;
+  auto pa = rig.screen().pixels(a.front().window), pb = rig.screen().pixels(b.front().window);
+  return pa && pb && pa->width >= 320 && pb->width >= 320 && pa->at(160, 120) == pb->at(160, 120) &&
+         pa->at(40, 200) == pb->at(40, 200);
+}
+
 // --- Scenarios -----------------------------------------------------------------
 
 void stillPictureWithoutFocusDisplay(SystemRig& rig) {
@@ -126,15 +137,8 @@ void stillPictureWithoutFocusDisplay(SystemRig& rig) {
   Program& receiver = startShown(rig, rig.startReceiver());
   EXPECT_TRUE(waitUntil([&] { return rig.receivers().receiveVideo(); }, 15s));
   EXPECT_EQ(rig.sender().getFocusDisplay(), 0);
-  // The still picture (assets/draw_assets.py) shows the same in both windows.
-  auto same = [&] {
-    auto a = rig.screen().windowsOf(sender.pid()), b = rig.screen().windowsOf(receiver.pid());
-    if (a.empty() || b.empty()) return false;
-    auto pa = rig.screen().pixels(a.front().window), pb = rig.screen().pixels(b.front().window);
-    return pa && pb && pa->width >= 320 && pb->width >= 320 && pa->at(160, 120) == pb->at(160, 120) &&
-           pa->at(40, 200) == pb->at(40, 200);
-  };
-  EXPECT_TRUE(waitUntil(same, 10s)) << "the receiver does not show the sender's still picture";
+  EXPECT_TRUE(waitUntil([&] { return showsSendersStillPicture(rig, sender, receiver); }, 10s))
+      << "the receiver does not show the sender's still picture";
   rig.screenshot(sender, "sender");
   rig.screenshot(receiver, "receiver");
 }
@@ -282,6 +286,31 @@ void remoteQuitFromTheControlProgram(SystemRig& rig) {
   EXPECT_EQ(pair.sender.waitForExit(15s), 0);
 }
 
+// The sender's remote control through its proxy library, as the control
+// program runs it: the source switched to the still picture and back changes
+// what the viewer sees.
+void remoteControlThroughTheProxyChangesThePicture(SystemRig& rig) {
+  Pair pair(rig);
+  expectPictureGoing(rig, pair.receiver);
+  setenv("VARZEL_REGISTRY", rig.store().c_str(), 1);  // the proxy's settings: the sender's group
+  ASSERT_TRUE(OrrinInitialize());
+  int still = -1;
+  for (int i = 0; i < OrrinGetNumVideoSources() && still < 0; ++i)
+    if (std::string(OrrinGetVideoSourceFriendlyName(i)) == "Still Picture") still = i;
+  const int camera = OrrinGetVideoSource();
+  EXPECT_GE(still, 0) << "the proxy does not list the sender's sources";
+  if (still >= 0) {
+    OrrinSetVideoSource(still);
+    EXPECT_TRUE(waitUntil([&] { return showsSendersStillPicture(rig, pair.sender, pair.receiver); }, 15s))
+        << "the receiver does not show the still picture the proxy chose";
+    rig.screenshot(pair.receiver, "still-by-proxy");
+    OrrinSetVideoSource(camera);
+    EXPECT_EQ(OrrinGetVideoSource(), camera);
+    expectPictureGoing(rig, pair.receiver);
+  }
+  EXPECT_TRUE(OrrinShutdown());
+}
+
 void lossOfFivePercentWithTwoTransmissions(SystemRig& rig) {
   Pair pair(rig, {"MulticastTransmissionCount=2"});
   const Showing shown = rig.watchFrames(pair.receiver, 25, 20s);
@@ -322,6 +351,7 @@ const Scenario kScenarios[] = {
     {"ClipPlayedToItsEnd", 0, clipPlayedToItsEnd},
     {"EncoderChanges", 0, encoderChanges},
     {"RemoteQuitFromTheControlProgram", 0, remoteQuitFromTheControlProgram},
+    {"RemoteControlThroughTheProxyChangesThePicture", 0, remoteControlThroughTheProxyChangesThePicture},
     {"LossOfFivePercentWithTwoTransmissions", 5, lossOfFivePercentWithTwoTransmissions},
     {"ReceiverKilledAndRestartedRejoins", 0, receiverKilledAndRestartedRejoins},
     {"SenderRestartedWhileReceiversStay", 0, senderRestartedWhileReceiversStay},
