@@ -93,6 +93,8 @@ function(varzel_plugin)
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
   target_link_options(${P_NAME} PRIVATE "LINKER:--exclude-libs,ALL")
   varzel_warnings(${P_NAME})
+  # Every plug-in, for what runs the whole system (e2e/).
+  set_property(GLOBAL APPEND PROPERTY VARZEL_PLUGINS ${P_NAME})
 endfunction()
 
 # Helpers for tests, benchmarks and fuzz targets, kept in the folder's testing/

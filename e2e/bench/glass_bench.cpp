@@ -82,6 +82,10 @@ struct Run {
 void printRun(const char* name, const Run& run) {
   for (std::size_t i = 0; i < run.shown.size(); ++i) {
     const auto& f = run.shown[i].figures;
+    if (f.shown == 0) {
+      std::printf("  %-10s receiver %-2zu no stamped frame read from its window (see its log)\n", name, i + 1);
+      continue;
+    }
     const double loss = f.shown + f.missed ? 100.0 * f.missed / (f.shown + f.missed) : 0;
     std::printf("  %-10s receiver %-2zu p50 %6.1f ms  p99 %6.1f ms  shown %5d  missed %4d (%4.1f %%)\n", name, i + 1,
                 f.p50Ms, f.p99Ms, f.shown, f.missed, loss);
@@ -117,8 +121,7 @@ Run runVarzel(const std::string& folder, const Format& format, int receivers, in
   }
   rig.setCameraFormat(format.text());
   // Uncompressed pictures (no encoder, the default), as the GStreamer pipeline
-  // sends them, at a rate that never holds a frame back.
-  rig.setRegistryNumber("Sender", "VideoSenderMainMaxTransmissionRate", 2'000'000'000);
+  // sends them; the rig's rates let them out in time.
   Program& sender = rig.startSender("device=Stamp Camera");
   rig.waitForWindow(sender);
   std::vector<const Program*> desks;

@@ -4,7 +4,7 @@
 // fitted per hour. Run by e2e/bench/soak (a private network namespace, a
 // virtual X display).
 //
-//   e2e_soak [--seconds S] [--warm-up S] [--every S]
+//   e2e_soak_bench [--seconds S] [--warm-up S] [--every S]
 //
 // Samples go to out/soak/samples.csv; the figures to standard output. Exit
 // code 1 when a process ended early or grew beyond 1 MiB of memory or any
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     else if (a == "--warm-up") warmUp = value;
     else if (a == "--every") every = value;
     else {
-      std::fputs("usage: e2e_soak [--seconds S] [--warm-up S] [--every S]\n", stderr);
+      std::fputs("usage: e2e_soak_bench [--seconds S] [--warm-up S] [--every S]\n", stderr);
       return 2;
     }
   }
