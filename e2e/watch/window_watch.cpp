@@ -119,7 +119,8 @@ std::vector<WindowBox> WindowWatch::windowsOf(pid_t pid) {
     bool read = false;
     {
       platform::devices::XErrorTrap trap(_display);  // one trap at a time: geometry() makes its own
-      read = XGetWindowProperty(_display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
+      // Any type: some programs (GStreamer's X sinks) give it a type other than CARDINAL.
+      read = XGetWindowProperty(_display, w, pidAtom, 0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
              Success;
       trap.sync();
     }
