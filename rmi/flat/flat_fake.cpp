@@ -15,6 +15,7 @@ struct Record {
   std::map<std::pair<std::string, std::string>, std::string> registry;
   UICallbackFunction callback = nullptr;
   void* user = nullptr;
+  std::function<void(const std::string&)> onCall;
 };
 
 Record& theRecord() {
@@ -62,6 +63,7 @@ void reset() {
   r.registry.clear();
   r.callback = nullptr;
   r.user = nullptr;
+  r.onCall = nullptr;
 }
 
 void setResult(std::string_view entry, Values outputs) {
@@ -108,17 +110,29 @@ int raise(const char* event, std::intptr_t datum) {
   return callback ? callback(event, datum, user) : 0;
 }
 
-Values record(const char* entry, Values arguments) {
+void setOnCall(std::function<void(const std::string& entry)> hook) {
   Record& r = theRecord();
   std::lock_guard<std::mutex> guard(r.lock);
-  r.calls.push_back({entry, std::move(arguments)});
-  if (auto queued = r.queued.find(std::string_view(entry)); queued != r.queued.end() && !queued->second.empty()) {
-    Values outputs = std::move(queued->second.front());
-    queued->second.erase(queued->second.begin());
-    return outputs;
+  r.onCall = std::move(hook);
+}
+
+Values record(const char* entry, Values arguments) {
+  Values outputs;
+  std::function<void(const std::string&)> onCall;
+  {
+    Record& r = theRecord();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.calls.push_back({entry, std::move(arguments)});
+    onCall = r.onCall;
+    if (auto queued = r.queued.find(std::string_view(entry)); queued != r.queued.end() && !queued->second.empty()) {
+      outputs = std::move(queued->second.front());
+      queued->second.erase(queued->second.begin());
+    } else if (auto set = r.results.find(std::string_view(entry)); set != r.results.end()) {
+      outputs = set->second;
+    }
   }
-  if (auto set = r.results.find(std::string_view(entry)); set != r.results.end()) return set->second;
-  return {};
+  if (onCall) onCall(entry);
+  return outputs;
 }
 
 void registerCallback(UICallbackFunction callback, void* user) {
