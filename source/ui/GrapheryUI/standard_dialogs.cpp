@@ -28,7 +28,7 @@ bool FileDialog::Execute(QWidget* parent) {
   return true;
 }
 
-bool ColorDialog::Execute(QWidget* parent) {
+bool ColorChooser::Execute(QWidget* parent) {
   QColorDialog dialog(QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF), parent);
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted) return false;

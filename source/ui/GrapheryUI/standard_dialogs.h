@@ -37,7 +37,7 @@ class FileDialog {
 // file may be cut short) is left out.
 QStringList nameFiltersOf(const QString& filter);
 
-class ColorDialog {
+class ColorChooser {
  public:
   // R + G x 256 + B x 65536, as the engines' colour settings count.
   int Color = 0;

@@ -70,8 +70,8 @@ TEST_F(StandardDialogs, SaveDialogAddsTheDefaultExtension) {
   EXPECT_EQ(save.FileName, _dir.filePath("new.ini"));
 }
 
-TEST_F(StandardDialogs, ColorDialogCountsRedLowest) {
-  ColorDialog chooser;
+TEST_F(StandardDialogs, ColorChooserCountsRedLowest) {
+  ColorChooser chooser;
   chooser.Color = 0x30201A;  // R 0x1A, G 0x20, B 0x30
   vz_gui_test::whenShown<QColorDialog>([](QColorDialog* d) {
     EXPECT_EQ(d->currentColor(), QColor(0x1A, 0x20, 0x30));
