@@ -138,6 +138,7 @@ void TMainDataModule::CreateOperationActions() {
   _exitRemoteWait = new QTimer(this);
   _exitRemoteWait->setSingleShot(true);
   _exitRemoteWait->setInterval(1000);
+  _exitRemoteWait->setTimerType(Qt::PreciseTimer);
   connect(_exitRemoteWait, &QTimer::timeout, this, [this] { ReceiverTimer.setEnabled(true); });
   ExitRemoteAction = OperationActionList->add("ExitRemoteAction");
   ExitRemoteAction->setOnExecute([this](Action&) {
