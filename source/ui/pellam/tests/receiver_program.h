@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PellamCommandHistory.h"
 #include "PellamLanguage.h"
 #include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
