@@ -151,13 +151,13 @@ bool TReceiverMainForm::FormCreate(const QString& programPath) {
       drawProgramIcon(QColor(0, 128, 64), 'R')});
   platform::gui::bindButton(VersionInfoForm->VersionInfoOKButton, MainDataModule->VersionInfoOKAction);
 
-  if constexpr (kPellamPanel) setFixedSize(466, sizeHint().height());
   for (QWidget* window : std::initializer_list<QWidget*>{
            this, ErrorMessageForm.get(), PointerSettingForm.get(), MulticastSettingForm.get(),
            ReceiveMonitorForm.get(), LoudmeterForm.get(), VersionInfoForm.get()})
     CenterOnDesktop(window);
 
   Language = std::make_unique<PellamLanguage>(*this, programPath);
+  if constexpr (kPellamPanel) Language->addAfterApply([this] { FitPanelToContent(); });  // the menu's new captions
   Resizing = false;
   NoResponse = false;
   PellamSetCallbackFunction(UICallback, this);
@@ -208,6 +208,15 @@ void TReceiverMainForm::keyReleaseEvent(QKeyEvent* event) {
     return;
   }
   QMainWindow::keyReleaseEvent(event);
+}
+
+void TReceiverMainForm::showEvent(QShowEvent* event) {
+  if constexpr (kPellamPanel) FitPanelToContent();
+  QMainWindow::showEvent(event);
+}
+
+void TReceiverMainForm::FitPanelToContent() {
+  setFixedSize(466, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 void TReceiverMainForm::VideoRenderPanelResize() {

@@ -77,6 +77,7 @@ class TReceiverMainForm : public QMainWindow {
   platform::gui::EngineEventPort Events;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;     // FormClose
   void keyReleaseEvent(QKeyEvent* event) override;  // FormKeyUp
 
@@ -85,6 +86,8 @@ class TReceiverMainForm : public QMainWindow {
   bool FormCreate(const QString& programPath);
   void FormClose();
   void VideoRenderPanelResize();
+  // Pellampanel: the window holds just its menu and its status bar.
+  void FitPanelToContent();
   // "ResizeForm": the client area fitted to the video and the status bar.
   void FitToVideo(int width, int height);
   // In Pellampanel, after a remote call: true when it went unanswered, and

@@ -3,7 +3,9 @@
 // back, the settings files with their replay entries, the remote exit.
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include "PellamCommandHistory.h"
 #include "TLoudmeterForm.h"
 #include "TReceiveMonitorForm.h"
+#include "TVersionInfoForm.h"
 #include "receiver_program.h"
 
 namespace pellamui_test {
@@ -194,6 +197,22 @@ TEST_F(Commands, ExitClosesTheMainFormOnceItsItemHasReturned) {
   EXPECT_TRUE(_form->isVisible());
   QApplication::processEvents();
   EXPECT_FALSE(_form->isVisible());
+}
+
+TEST_F(Commands, AboutBoxShowsModallyAndItsButtonClosesIt) {
+  start("en");
+  bool modal = false;
+  QString name;
+  vz_gui_test::whenShown<QDialog>([&](QDialog* box) {
+    modal = box->isModal();
+    name = box->findChild<QLabel*>("VersionInfoSoftwareNameLabel")->text();
+    box->findChild<QPushButton*>("VersionInfoOKButton")->click();
+  });
+  dm().VersionInfoAction->trigger();
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(name, kPellamPanel ? "Varzel Software v1.0 (Remote Receiver)" : "Varzel Software v1.0 (Receiver)");
+  EXPECT_FALSE(_form->VersionInfoForm->isVisible());
+  EXPECT_EQ(dm().CommandHistory->count(), 0);
 }
 
 class SettingsFiles : public ReceiverProgram {

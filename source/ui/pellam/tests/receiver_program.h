@@ -22,6 +22,9 @@
 #include "gui_app.h"
 #include "pellam_build.h"
 
+// Texts in test messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace pellamui_test {
 
 using flat_fake::Call;
