@@ -35,15 +35,6 @@ bool readLine(std::FILE* file, std::string& line, bool& tooLong) {
   return any;
 }
 
-koString configDirectory() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string dir;
-  if (config && *config) dir = config;
-  else if (const char* home = std::getenv("HOME"); home && *home) dir = std::string(home) + "/.config";
-  else return koString();
-  return koString((dir + "/Kestova").c_str());
-}
-
 std::string joined(const koString& dir, const koString& fileName) {
   return std::string(dir.isEmpty() ? "" : dir.c_str()) + "/" + (fileName.isEmpty() ? "" : fileName.c_str());
 }
@@ -136,7 +127,7 @@ bool vzNamePriorityList::save(const koString& path) const {
 // A copy in the configuration directory is the latest save (the program's
 // own file could not be written then), so it is read first.
 bool vzNamePriorityList::loadFromProgramDirectory(const koString& fileName) {
-  const koString configDir = configDirectory();
+  const koString configDir = koFile::getConfigurationPath();
   if (!configDir.isEmpty()) {
     const std::string configFile = joined(configDir, fileName);
     if (::access(configFile.c_str(), F_OK) == 0) return load(koString(configFile.c_str()));
@@ -145,7 +136,7 @@ bool vzNamePriorityList::loadFromProgramDirectory(const koString& fileName) {
 }
 
 bool vzNamePriorityList::saveToProgramDirectory(const koString& fileName) const {
-  const koString configDir = configDirectory();
+  const koString configDir = koFile::getConfigurationPath();
   const std::string configFile = configDir.isEmpty() ? std::string() : joined(configDir, fileName);
   if (save(koString(joined(koFile::getModulePath(), fileName).c_str()))) {
     if (!configFile.empty()) ::unlink(configFile.c_str());  // no longer the latest

@@ -117,6 +117,29 @@ koString koFile::getModuleFilename() {
 
 koString koFile::getModulePath() { return getPathWithoutFilename(getModuleFilename()); }
 
+koString koFile::getConfigurationPath() {
+  std::string dir;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+    dir = config;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    dir = std::string(home) + "/.config";
+  else
+    return koString();
+  return koString((dir + "/Kestova").c_str());
+}
+
+koString koFile::findProgramFile(const koString& fileName) {
+  const std::string name(view(fileName));
+  const std::string beside = std::string(view(getModulePath())) + "/" + name;
+  if (::access(beside.c_str(), F_OK) == 0) return koString(beside.c_str());
+  const koString config = getConfigurationPath();
+  if (!config.isEmpty()) {
+    const std::string copy = std::string(view(config)) + "/" + name;
+    if (::access(copy.c_str(), F_OK) == 0) return koString(copy.c_str());
+  }
+  return koString(beside.c_str());
+}
+
 koString koFile::getTemporaryPath() {
   const char* directory = std::getenv("TMPDIR");
   std::string path = directory && *directory ? directory : "/tmp";

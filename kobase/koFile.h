@@ -43,6 +43,14 @@ class KO_API koFile {
   static koString getModuleFilename();
   // The program's directory, without a trailing separator.
   static koString getModulePath();
+  // The product's folder of the user's configuration ($XDG_CONFIG_HOME/Kestova,
+  // else ~/.config/Kestova), without a trailing separator; empty when neither
+  // variable is set. Files the program's directory cannot take go there.
+  static koString getConfigurationPath();
+  // A file beside the program: its path in the program's directory, or the
+  // copy in the configuration folder where the program's directory has none
+  // and that copy exists.
+  static koString findProgramFile(const koString& fileName);
   // The temporary directory, with a trailing '/'.
   static koString getTemporaryPath();
   // Creates a new empty file with a unique name in the temporary directory;

@@ -731,7 +731,9 @@ def forward_entry(f, e):
         if p.kind in FORWARD_ARGUMENTS:
             args.append(FORWARD_ARGUMENTS[p.kind].format(p.name))
         elif p.kind == 'out int':
-            locals_.append(f'int {p.name}Value{{}};')
+            # Starts from the caller's value: an operation that leaves its
+            # output alone (a bad index) leaves the caller's alone too.
+            locals_.append(f'int {p.name}Value = {p.name} ? *{p.name} : 0;')
             args.append(f'{p.name}Value')
             after.append(f'flat::store({p.name}, {p.name}Value);')
         elif p.kind == 'out text':

@@ -1,18 +1,14 @@
 // Round trip of a remote invocation (4-byte argument, 4-byte result) against a plain
 // UDP ping-pong of the same message sizes. Prints p50 and p99 in microseconds.
 // Run inside tools/netns-run.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
+#include "udp_ping_pong.h"
 #include "koObjectPtr.h"
 #include "vzRemoteInterface.h"
 #include "vzRemoteObject.h"
@@ -79,40 +75,11 @@ void benchInvoke(const char* what, unsigned packetSize, unsigned count) {
 }
 
 void benchUdp() {
-  const int server = socket(AF_INET, SOCK_DGRAM, 0);
-  const int client = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in serverAddress{};
-  serverAddress.sin_family = AF_INET;
-  serverAddress.sin_port = htons(8020);
-  inet_pton(AF_INET, "198.18.0.1", &serverAddress.sin_addr);
-  sockaddr_in clientAddress = serverAddress;
-  clientAddress.sin_port = htons(8021);
-  if (bind(server, reinterpret_cast<sockaddr*>(&serverAddress), sizeof serverAddress) != 0 ||
-      bind(client, reinterpret_cast<sockaddr*>(&clientAddress), sizeof clientAddress) != 0) {
+  std::vector<double> micros = udpPingPong({kRequestSize}, kReplySize, kRounds);
+  if (micros.empty()) {
     std::printf("udp: bind failed\n");
     return;
   }
-  std::thread echo([&] {
-    char buffer[64];
-    for (int i = 0; i < kRounds; ++i) {
-      sockaddr_in from{};
-      socklen_t length = sizeof from;
-      if (recvfrom(server, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length) < 0) return;
-      sendto(server, buffer, kReplySize, 0, reinterpret_cast<sockaddr*>(&from), length);
-    }
-  });
-  std::vector<double> micros;
-  char request[kRequestSize] = {};
-  char reply[64];
-  for (int i = 0; i < kRounds; ++i) {
-    const auto start = Clock::now();
-    sendto(client, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&serverAddress), sizeof serverAddress);
-    recv(client, reply, sizeof reply, 0);
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  echo.join();
-  close(server);
-  close(client);
   report("plain UDP ping-pong (34-byte request, 20-byte reply)", micros);
 }
 

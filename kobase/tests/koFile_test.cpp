@@ -49,6 +49,30 @@ TEST(koFileTest, ModuleAndTemporaryPaths) {
   fs::remove(temporary.c_str());
 }
 
+// Files beside the program, else their copy in the configuration folder.
+TEST(koFileTest, ConfigurationPathAndProgramFiles) {
+  koTempDir config;
+  const char* oldConfig = getenv("XDG_CONFIG_HOME");
+  const std::string saved = oldConfig ? oldConfig : "";
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  EXPECT_EQ(std::string(koFile::getConfigurationPath().c_str()), config / "Kestova");
+
+  const std::string beside = std::string(koFile::getModulePath().c_str()) + "/kobase_test";
+  EXPECT_EQ(std::string(koFile::findProgramFile("kobase_test").c_str()), beside);  // the program itself
+  const std::string missing = std::string(koFile::getModulePath().c_str()) + "/no_such_file.bmp";
+  EXPECT_EQ(std::string(koFile::findProgramFile("no_such_file.bmp").c_str()), missing);
+  fs::create_directories(config / "Kestova");
+  std::ofstream(config / "Kestova/no_such_file.bmp") << "copy";
+  EXPECT_EQ(std::string(koFile::findProgramFile("no_such_file.bmp").c_str()), config / "Kestova/no_such_file.bmp");
+
+  unsetenv("XDG_CONFIG_HOME");
+  const char* home = getenv("HOME");
+  if (home && *home) {
+    EXPECT_EQ(std::string(koFile::getConfigurationPath().c_str()), std::string(home) + "/.config/Kestova");
+  }
+  if (oldConfig) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
 class koFileDirTest : public ::testing::Test {
  protected:
   void put(const std::string& name, const std::string& content) { std::ofstream(_temp / name) << content; }

@@ -2,19 +2,38 @@
 
 #include "rmilink/rmi_codec.h"
 
+namespace {
+
+// What a remote call of `name` carries out.
+const char* servedName(const koString& name) {
+  if (name == "addMediaReceiver") return "_requestAddMediaReceiver";
+  if (name == "removeMediaReceiver") return "_requestRemoveMediaReceiver";
+  return name.c_str();
+}
+
+}  // namespace
+
 TesselSkelEx::TesselSkelEx(TesselIf* engine) : TesselSkel(engine) {}
 
 TesselSkelEx::~TesselSkelEx() = default;
 
 void TesselSkelEx::invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) {
-  TesselSkel::invoke(name, in, out);
+  TesselSkel::invoke(servedName(name), in, out);
   if (name == "_property_Address") {
     koString address;
     rmilink::take(in, address);
-    rmilink::followAddress(*_remoteObject, address);
+    setAddress(address);
   } else if (name == "_property_TimeToLive") {
     unsigned long timeToLive = 0;
     rmilink::take(in, timeToLive);
-    rmilink::followTimeToLive(*_remoteObject, timeToLive);
+    setTimeToLive(timeToLive);
   }
 }
+
+koString TesselSkelEx::getAddress() const { return _remoteObject->getAddress(); }
+
+unsigned long TesselSkelEx::getTimeToLive() const { return _remoteObject->getTimeToLive(); }
+
+void TesselSkelEx::setAddress(const koString& address) { rmilink::followAddress(*_remoteObject, address); }
+
+void TesselSkelEx::setTimeToLive(unsigned long timeToLive) { rmilink::followTimeToLive(*_remoteObject, timeToLive); }

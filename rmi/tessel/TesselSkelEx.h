@@ -1,5 +1,9 @@
 // The multi-stream receiver's skeleton: TesselSkel plus the two one-way
 // pseudo-operations by which a remote control moves this skeleton's channel.
+// Remote callers only request additions and removals: "addMediaReceiver" and
+// "removeMediaReceiver" are carried out as "_requestAddMediaReceiver" and
+// "_requestRemoveMediaReceiver" (same arguments, same reply), so only the
+// engine's host changes the list of streams.
 #pragma once
 
 #include "TesselSkel.h"
@@ -9,6 +13,15 @@ class TESSELLINK_API TesselSkelEx : public TesselSkel {
 
  public:
   explicit TesselSkelEx(TesselIf* engine);
+
+  // The channel's group and time to live. The setters move the channel
+  // (closed, changed, reopened when open) and, as the pseudo-operations,
+  // ignore an address that is no multicast group and a time to live outside
+  // 1 to 255.
+  koString getAddress() const;
+  unsigned long getTimeToLive() const;
+  void setAddress(const koString& address);
+  void setTimeToLive(unsigned long timeToLive);
 
  protected:
   ~TesselSkelEx() override;

@@ -85,6 +85,8 @@ class RmiSkeletonLock : public testing::Test {
   }
 
   std::unique_ptr<BlockingEngine> engine;
+  // Outlives the skeleton: its channel thread may still try it until released.
+  koCriticalSection lock;
   koObjectPtr<OrrinSkel> skel;
   koObjectPtr<Stub> stub;
 };
@@ -125,7 +127,6 @@ TEST_F(RmiSkeletonLock, ReleaseWaitsForTheRequestInFlight) {
 }
 
 TEST_F(RmiSkeletonLock, EngineLockSerialisesRemoteCalls) {
-  koCriticalSection lock;
   skel->setEngineLock(&lock);
   open();
   lock.enter();
@@ -140,7 +141,6 @@ TEST_F(RmiSkeletonLock, EngineLockSerialisesRemoteCalls) {
 }
 
 TEST_F(RmiSkeletonLock, HostHoldingTheEngineLockMayCloseAndRelease) {
-  koCriticalSection lock;
   skel->setEngineLock(&lock);
   open();
   lock.enter();
@@ -153,7 +153,6 @@ TEST_F(RmiSkeletonLock, HostHoldingTheEngineLockMayCloseAndRelease) {
 }
 
 TEST_F(RmiSkeletonLock, HostMovesTheChannelWhileRequestsArrive) {
-  koCriticalSection lock;
   skel->setEngineLock(&lock);
   open();
   engine->release();

@@ -82,7 +82,7 @@ int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {
     qputenv("QT_QPA_PLATFORM", "xcb");
   GuiApplication app(argc, argv, design.name);
   app.setApplicationName(design.name);
-  app.setWindowIcon(design.icon);
+  app.setWindowIcon(design.drawIcon ? QIcon(design.drawIcon()) : design.icon);
   app.setQuitOnLastWindowClosed(false);
   const platform::MessageBoxHandler previous = platform::gui::installMessageBoxHandler();
   const platform::com::PropertyFrameHandler previousFrame = platform::gui::installPropertyFrame();

@@ -3,9 +3,9 @@
 // A program's main() only says what differs:
 //
 //   int main(int argc, char** argv) {
-//     return RunGuiProgram(argc, argv, {"orrinpanel", QIcon(drawProgramIcon(QColor(0, 96, 160), 'S')), [] {
+//     return RunGuiProgram(argc, argv, {"orrinpanel", {}, [] {
 //       return TSenderMainForm::create();  // null when OrrinInitialize failed
-//     }});
+//     }, [] { return drawProgramIcon(QColor(0, 96, 160), 'S'); }});
 //   }
 //
 // RunGuiProgram makes the application (on the xcb platform where an X
@@ -21,6 +21,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -35,6 +36,9 @@ struct GuiProgramDesign {
   QString name;  // the program's name: application name, caption of the exception box
   QIcon icon;    // every window's icon
   std::function<std::unique_ptr<QWidget>()> createMainForm;
+  // Draws every window's icon in place of `icon` once the application
+  // exists (a pixmap cannot be made before it).
+  std::function<QPixmap()> drawIcon = {};
 };
 
 int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design);

@@ -68,6 +68,18 @@ class SelfClosingForm : public QWidget {
   int _refusals;
 };
 
+TEST_F(Program, DrawnIconIsMadeOnceTheApplicationExists) {
+  static char name[] = "orrinpanel";
+  static char* argv[] = {name, nullptr};
+  bool iconSet = false;
+  const auto create = [&iconSet]() -> std::unique_ptr<QWidget> {
+    iconSet = !QApplication::windowIcon().isNull();
+    return nullptr;
+  };
+  EXPECT_EQ(RunGuiProgram(1, argv, {"orrinpanel", {}, create, [] { return drawProgramIcon(Qt::blue, 'T'); }}), 0);
+  EXPECT_TRUE(iconSet);
+}
+
 TEST_F(Program, EndsWithZeroWhenTheMainFormIsNotMade) {
   bool asked = false;
   EXPECT_EQ(run([&]() -> std::unique_ptr<QWidget> {

@@ -1,0 +1,29 @@
+#include "engine_start.h"
+
+#include "koObjectPtr.h"
+#include "message_box.h"
+#include "vzMulticastDetector.h"
+
+namespace engines {
+
+namespace {
+
+bool multicastOpens() {
+  koObjectPtr<vzMulticastDetector> detector(new vzMulticastDetector);
+  detector->setTryUnicast(false);
+  return detector->open();
+}
+
+}  // namespace
+
+bool checkMulticast() {
+  while (!multicastOpens()) {
+    const auto answer = platform::messageBox("Initialization of Multicast went wrong.", "Error",
+                                             platform::MessageBoxButtons::AbortRetryIgnore);
+    if (answer == platform::MessageBoxAnswer::Abort) return false;
+    if (answer == platform::MessageBoxAnswer::Ignore) return true;
+  }
+  return true;
+}
+
+}  // namespace engines

@@ -1,0 +1,366 @@
+// Orrin: the sender engine object. It owns the presenting machine's filter
+// graph (one layout per focus display, direct video and DV interleaved
+// mode), the status record it announces to the receivers, the multicast
+// detectors and the two encoder priority lists, and implements the 117
+// operations of OrrinIf for the host (flat entries) and for remote controls
+// (through the skeleton).
+//
+// Threads and the lock: three threads enter the engine: the host's thread
+// (flat entries), the skeleton's channel thread (remote operations) and the
+// graph manager's media-event thread (a played clip reached its end). Every
+// entry takes the one re-entrant engine lock `_lock` for its whole run, so
+// no two of them ever overlap, and a rebuild runs on one thread at a time.
+// The lock is never held while the graph manager shuts down (that joins the
+// event thread, which may be waiting for the lock): shutdown sets
+// `_stopping` under the lock first, so a late graph event does nothing.
+// UI callbacks ("ResizeForm") are raised on the working thread with the
+// lock held: the host must not block in them (it posts to its own thread).
+//
+// Text results (const koString&) refer to a copy kept per calling thread,
+// valid until that thread asks again; the two fixed texts are constants.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "Heralda.h"
+#include "OrrinIf.h"
+#include "koArray.h"
+#include "koCriticalSection.h"
+#include "koObject.h"
+#include "koObjectPtr.h"
+#include "koString.h"
+#include "orrin_types.h"
+
+class HeraldaSender;
+class vzAsyncReaderFilter;
+class vzAudioRenderFilter;
+class vzCaptureFilter;
+class vzCursorpinFilter;
+class vzDVSplitterFilter;
+class vzDigitalClockFilter;
+class vzDrawFrameFilter;
+class vzFilter;
+class vzGraphManager;
+class vzInfPinTeeFilter;
+class vzInfluxFilter;
+class vzLoudmeterFilter;
+class vzMulticastDetectors;
+class vzNamePriorityList;
+class vzOutfluxFilter;
+class vzReshaperFilter;
+class vzSmartTeeFilter;
+class vzSoundmergeFilter;
+class vzStillPictureFilter;
+class vzVideoExtractFilter;
+class vzVideoRenderFilter;
+
+class ORRIN_API Orrin : public koObject, public OrrinIf {
+  KO_CLASS_INFO(Orrin, koObject)
+
+ public:
+  using FilterList = koArray<koObjectPtr<vzFilter>>;
+
+  // Fixed texts of the name getters.
+  static const koString kIndexOutOfBounds;  // "#Index out-of-bounds#"
+  static const koString kNotUse;            // "<Not Use>", the empty first encoder entry
+
+  Orrin();
+  Orrin(const Orrin&) = delete;
+  Orrin& operator=(const Orrin&) = delete;
+
+  // Starts COM, the graph manager, the status sender, the detectors and the
+  // filters, reads the registry values and builds and starts the graph.
+  // False when COM, the graph manager or a required filter is missing; a
+  // failed graph build is no failure (see getValid and getErrorMessage).
+  bool initialize(HWND owner);
+  // Stops and tears down the graph, writes the registry values and the
+  // priority files, releases everything; always true. The skeleton must be
+  // closed and gone before (no remote call in flight).
+  bool shutdown();
+
+  bool setUICallbackFunction(UICallbackFunction function, void* user);
+  // The settings file, section "Sender": written from the operations, read
+  // back through them in one frozen span (one build, one announcement).
+  // Writing answers false when any key could not be written; reading false
+  // only when the path names no readable regular file. Values that cannot
+  // be used are reported (koNotify) and change nothing.
+  bool writeIniFile(const koString& path);
+  bool readIniFile(const koString& path);
+  // Announces the status record once.
+  void sendStatus();
+  // The quit flag a remote `quit` sets.
+  bool checkQuit() const;
+  // Whether the graph runs now (it stays stopped after a failed build).
+  bool isGraphRunning() const;
+  // The engine lock, for the entrants that serialise themselves with the
+  // engine (the skeleton, the flat entries).
+  const koCriticalSection& engineLock() const { return _lock; }
+
+  // OrrinIf.
+  bool getValid() const override;
+  void getErrorMessage(int& count, int& category, koString& text) const override;
+  void setStart(bool start) override;
+  bool getStart() const override;
+  void setVideoTransmissionOn(bool value) override;
+  bool getVideoTransmissionOn() const override;
+  void setAudioTransmissionOn(bool value) override;
+  bool getAudioTransmissionOn() const override;
+  void setFocusTransmissionOn(bool value) override;
+  bool getFocusTransmissionOn() const override;
+  void setAddress(const koString& address) override;
+  const koString& getAddress() const override;
+  void setTimeToLive(unsigned long timeToLive) override;
+  unsigned long getTimeToLive() const override;
+  void setTransmissionCount(unsigned value) override;
+  unsigned getTransmissionCount() const override;
+  void setPacketSize(unsigned value) override;
+  unsigned getPacketSize() const override;
+  koString createIPv4Address() override;
+  koString createIPv6Address() override;
+  void setVideoSenderMainMaxTransmissionRate(int value) override;
+  int getVideoSenderMainMaxTransmissionRate() const override;
+  int getVideoSenderMainTransmissionRate() const override;
+  int getVideoSenderMainFrameRate() const override;
+  void setVideoSenderSubMaxTransmissionRate(int value) override;
+  int getVideoSenderSubMaxTransmissionRate() const override;
+  int getVideoSenderSubTransmissionRate() const override;
+  int getVideoSenderSubFrameRate() const override;
+  void setAudioSenderMaxTransmissionRate(int value) override;
+  int getAudioSenderMaxTransmissionRate() const override;
+  int getAudioSenderTransmissionRate() const override;
+  int getAudioSenderFrameRate() const override;
+  void setPointerSenderMaxTransmissionRate(int value) override;
+  int getPointerSenderMaxTransmissionRate() const override;
+  int getPointerSenderTransmissionRate() const override;
+  int getPointerSenderFrameRate() const override;
+  void setStatusSenderMaxTransmissionRate(int value) override;
+  int getStatusSenderMaxTransmissionRate() const override;
+  bool addMulticastDetector(const koString& address) override;
+  bool removeMulticastDetector(const koString& address) override;
+  bool wasDetectedMulticast(const koString& address) override;
+  int getNumVideoSources() const override;
+  void setVideoSource(int value) override;
+  int getVideoSource() const override;
+  const koString& getVideoSourceFriendlyName(int index) override;
+  int getNumAudioSources() const override;
+  void setAudioSource(int value) override;
+  int getAudioSource() const override;
+  const koString& getAudioSourceFriendlyName(int index) override;
+  int getNumVideoSourcePropertyPages() const override;
+  const koString& getVideoSourcePropertyPageName(int index) override;
+  void showVideoSourcePropertyPage(HWND owner, int index) override;
+  int getNumAudioSourcePropertyPages() const override;
+  const koString& getAudioSourcePropertyPageName(int index) override;
+  void showAudioSourcePropertyPage(HWND owner, int index) override;
+  bool isPlayVideoClip() const override;
+  bool playVideoClip(const koString& file) override;
+  bool isPlaySoundFile() const override;
+  bool playSoundFile(const koString& file) override;
+  int getNumVideoEncoder() const override;
+  void setVideoEncoder(int value) override;
+  int getVideoEncoder() const override;
+  const koString& getVideoEncoderFriendlyName(int index) const override;
+  int getVideoEncoderPriority(int index) const override;
+  int getNumAudioEncoder() const override;
+  void setAudioEncoder(int value) override;
+  int getAudioEncoder() const override;
+  const koString& getAudioEncoderFriendlyName(int index) const override;
+  int getAudioEncoderPriority(int index) const override;
+  void setFocusDisplay(int value) override;
+  int getFocusDisplay() const override;
+  void setFocusFrameVisible(bool value) override;
+  bool getFocusFrameVisible() const override;
+  void setVideoResolution(int value) override;
+  int getVideoResolution() const override;
+  void setPartialZoomSourceVideoResolution(int value) override;
+  int getPartialZoomSourceVideoResolution() const override;
+  void setPartialZoomOutputVideoResolution(int value) override;
+  int getPartialZoomOutputVideoResolution() const override;
+  void setBulgelensOutputVideoResolution(int value) override;
+  int getBulgelensOutputVideoResolution() const override;
+  void setBulgelensMaskType(int value) override;
+  int getBulgelensMaskType() const override;
+  void setBulgelensMaskSize(int width, int height) override;
+  void getBulgelensMaskSize(int& width, int& height) const override;
+  void setImageCompoundBaseVideoResolution(int value) override;
+  int getImageCompoundBaseVideoResolution() const override;
+  void setImageCompoundAdditionalVideoResolution(int value) override;
+  int getImageCompoundAdditionalVideoResolution() const override;
+  void setImageCompoundMaskType(int value) override;
+  int getImageCompoundMaskType() const override;
+  void setImageCompoundBlendingType(int value) override;
+  int getImageCompoundBlendingType() const override;
+  void setFocusCoordinate(int value) override;
+  int getFocusCoordinate() const override;
+  void computeFocusRegion() override;
+  void setDirectVideoModeOn(bool value) override;
+  bool getDirectVideoModeOn() const override;
+  void setDVInterleavedModeOn(bool value) override;
+  bool getDVInterleavedModeOn() const override;
+  bool isValidDVInterleavedMode() const override;
+  void setCaptionOn(bool value) override;
+  bool getCaptionOn() const override;
+  void setCaption(const koString& caption) override;
+  const koString& getCaption() const override;
+  void setVideoWindowPolicy(int value) override;
+  int getVideoWindowPolicy() const override;
+  void setKeepVideoAspect(bool value) override;
+  bool getKeepVideoAspect() const override;
+  void setFitWindowToVideo(bool value) override;
+  bool getFitWindowToVideo() const override;
+  void computeVideoWindow() override;
+  void getVolume(int& left, int& right) const override;
+  void setVolumeEvaluationTime(int value) override;
+  int getVolumeEvaluationTime() const override;
+  void quit() override;
+  void freeze(bool on) override;
+
+ protected:
+  ~Orrin() override;
+
+ private:
+  // Holds the engine lock from construction until unlock or destruction.
+  class Lock {
+   public:
+    explicit Lock(const koCriticalSection& section) : _section(&section) { _section->enter(); }
+    ~Lock() { unlock(); }
+    Lock(Lock&& other) noexcept : _section(other._section) { other._section = nullptr; }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    Lock& operator=(Lock&&) = delete;
+    void unlock() {
+      if (_section) _section->leave();
+      _section = nullptr;
+    }
+
+   private:
+    const koCriticalSection* _section;  // null once left
+  };
+  Lock lock() const { return Lock(_lock); }
+
+  // Lifecycle (Orrin.cpp).
+  void resetStatus();
+  void showMessage(const char* text) const;
+  void announce();
+
+  // Filter set (orrin_filter_set.cpp).
+  bool createFilters();
+  void configureFilters();
+  void releaseFilters();
+  void writeCaptionUserData();
+
+  // Graph layouts and rebuild (orrin_graph.cpp).
+  bool buildGraph();
+  void tearDownGraph();
+  bool buildDVInterleavedGraph();
+  bool buildDirectVideoGraph();
+  bool buildNoneGraph();
+  bool buildPartialZoomGraph();
+  bool buildBulgelensGraph();
+  bool buildImageCompoundGraph();
+  bool buildAudioGraph();
+  bool buildClipAudioGraph();
+  bool buildSourceChain(int focusDisplay);
+  bool connectCaptureDevice(vzCaptureFilter* device, const vzFilter* target, bool indirect, int teeCategory,
+                            const char* teeText);
+  bool connectMainEncoder(const vzFilter* from, const char* fromText);
+  bool connectLocalView(const vzDrawFrameFilter* frame, unsigned teePin, const char* frameName);
+  bool connectPointerSender();
+  bool videoIndexesInRange(bool withEncoder);
+  // Stop and tear down unless frozen; build and start or stop unless frozen.
+  void stopForChange();
+  void rebuildAfterChange();
+  // The rebuild rule for one setting; false when the value was unchanged.
+  template <typename T>
+  bool changeGraphSetting(T& field, T value);
+  bool recordFailure(int category, const char* text);
+  static void graphEventProc(int kind, void* param1, void* param2, void* user);
+  static void filtersAddedProc(const koObjectPtr<vzFilter>* filters, unsigned count, void* user);
+  void onGraphEvent(int kind, void* param1, void* param2);
+  void onFiltersAdded(const koObjectPtr<vzFilter>* filters, unsigned count);
+
+  // Operations (orrin_operations.cpp).
+  bool isRemoteCall() const;
+  bool onGuiThread() const;
+  vzFilter* videoSource() const;
+  vzFilter* audioSource() const;
+  void selectSource(int& field, int value, int count);
+  void showSourcePage(vzFilter* source, HWND owner, int page, bool announceMainResolution);
+  bool changeFilterResolution(int current, int value);
+  static koObjectPtr<vzAsyncReaderFilter> openFile(const koString& file);
+
+  // Settings (orrin_settings.cpp).
+  void loadRegistry();
+  void saveRegistry();
+
+  koCriticalSection _lock;             // the engine lock (re-entrant); see the head of this file
+  std::atomic<bool> _stopping{false};  // set under _lock before shutdown releases it
+  std::thread::id _guiThread;          // the thread that may show property pages
+
+  HWND _ownerWindow = 0;
+  koObjectPtr<vzGraphManager> _graphManager;
+  koObjectPtr<HeraldaSender> _statusSender;
+  Heralda _status;
+  koObjectPtr<vzMulticastDetectors> _detectors;
+  koObjectPtr<vzNamePriorityList> _videoEncoderPriorities;
+  koObjectPtr<vzNamePriorityList> _audioEncoderPriorities;
+  bool _valid = false;
+  bool _start = true;
+  int _errorCount = 0;
+  int _errorCategory = 0;
+  koString _errorMessage;
+  bool _frozen = false;
+  std::atomic<bool> _quit{false};  // read by the host's poll without the lock
+  UICallbackFunction _uiCallback = nullptr;
+  void* _uiCallbackUserData = nullptr;
+  int _videoSource = 0;
+  int _audioSource = 0;
+  bool _playVideoClip = false;
+  bool _playSoundFile = false;
+  int _videoEncoder = 0;
+  int _audioEncoder = 0;
+  int _focusDisplay = 0;
+  bool _focusFrameVisible = true;
+  int _focusCoordinate = 1;
+  bool _directVideoModeOn = false;
+  bool _dvInterleavedModeOn = false;
+  bool _captionOn = true;
+  koString _caption;
+  int _videoWindowPolicy = 1;
+  bool _keepVideoAspect = true;
+  bool _fitWindowToVideo = false;
+  FilterList _videoSources;
+  FilterList _audioSources;
+  FilterList _videoEncodersMain;
+  FilterList _videoEncodersSub;
+  FilterList _audioEncoders;
+
+  // The 25 named filters, in the order they are made.
+  koObjectPtr<vzVideoRenderFilter> _videoRender;
+  koObjectPtr<vzAudioRenderFilter> _audioRender;
+  koObjectPtr<vzOutfluxFilter> _videoSenderMain;
+  koObjectPtr<vzOutfluxFilter> _videoSenderSub;
+  koObjectPtr<vzOutfluxFilter> _audioSender;
+  koObjectPtr<vzOutfluxFilter> _pointerSender;
+  koObjectPtr<vzInfluxFilter> _pointerReceiver1;
+  koObjectPtr<vzInfluxFilter> _pointerReceiver2;
+  koObjectPtr<vzReshaperFilter> _reshaperMain;
+  koObjectPtr<vzReshaperFilter> _reshaperSub;
+  koObjectPtr<vzVideoExtractFilter> _videoExtract1;
+  koObjectPtr<vzVideoExtractFilter> _videoExtract2;
+  koObjectPtr<vzCursorpinFilter> _cursorpin;
+  koObjectPtr<vzDrawFrameFilter> _drawFrame1;
+  koObjectPtr<vzDrawFrameFilter> _drawFrame2;
+  koObjectPtr<vzDrawFrameFilter> _drawFrame3;
+  koObjectPtr<vzStillPictureFilter> _stillPicture;
+  koObjectPtr<vzDigitalClockFilter> _digitalClock;
+  koObjectPtr<vzDVSplitterFilter> _dvSplitter;
+  koObjectPtr<vzLoudmeterFilter> _loudmeter;
+  koObjectPtr<vzSoundmergeFilter> _soundmerge;
+  koObjectPtr<vzAsyncReaderFilter> _asyncReader;
+  koObjectPtr<vzSmartTeeFilter> _smartTee;
+  koObjectPtr<vzInfPinTeeFilter> _videoTee;
+  koObjectPtr<vzInfPinTeeFilter> _audioTee;
+};

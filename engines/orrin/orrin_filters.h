@@ -1,0 +1,26 @@
+// Every filter wrapper and network object the engine holds, for the
+// engine's own sources (its holders need the complete types).
+#pragma once
+
+#include "HeraldaSender.h"
+#include "vzAsyncReaderFilter.h"
+#include "vzAudioRenderFilter.h"
+#include "vzCaptureFilter.h"
+#include "vzCursorpinFilter.h"
+#include "vzDVSplitterFilter.h"
+#include "vzDigitalClockFilter.h"
+#include "vzDrawFrameFilter.h"
+#include "vzEncoderFilter.h"
+#include "vzGraphManager.h"
+#include "vzInfPinTeeFilter.h"
+#include "vzInfluxFilter.h"
+#include "vzLoudmeterFilter.h"
+#include "vzMulticastDetectors.h"
+#include "vzNamePriorityList.h"
+#include "vzOutfluxFilter.h"
+#include "vzReshaperFilter.h"
+#include "vzSmartTeeFilter.h"
+#include "vzSoundmergeFilter.h"
+#include "vzStillPictureFilter.h"
+#include "vzVideoExtractFilter.h"
+#include "vzVideoRenderFilter.h"

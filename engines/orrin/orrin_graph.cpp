@@ -1,0 +1,426 @@
+// The graph layouts: tear-down, the source chain, one builder per layout,
+// the audio paths, the dispatch, the rebuild rule, freezing and the two
+// graph-manager callbacks. Every function here runs with the engine lock
+// held by its caller.
+//
+// A build is a fixed sequence of steps; the first that fails records its
+// category and text and ends the build, leaving what was added in the graph
+// until the next tear-down. "->" joins two pins directly, "->>" lets the
+// graph insert filters between them.
+#include "Orrin.h"
+#include "device_interfaces.h"
+#include "orrin_filters.h"
+
+using namespace orrin;
+
+namespace {
+
+constexpr long kChildWindowStyle = 0x46000000;  // WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
+constexpr int kDvResolutionFull = 1000;
+
+bool isCaptureDevice(const vzFilter* filter) {
+  return filter && filter->getClassType() == vzCaptureFilter::getStaticClassType();
+}
+
+// Entry i of a list, null for an index the list does not hold.
+vzFilter* entry(const Orrin::FilterList& list, int i) {
+  return i >= 0 && static_cast<unsigned>(i) < list.getSize() ? list[static_cast<unsigned>(i)].get() : nullptr;
+}
+
+bool inRange(const Orrin::FilterList& list, int i) { return i >= 0 && static_cast<unsigned>(i) < list.getSize(); }
+
+}  // namespace
+
+bool Orrin::recordFailure(int category, const char* text) {
+  ++_errorCount;
+  _errorCategory = category;
+  _errorMessage = text;
+  return false;
+}
+
+void Orrin::tearDownGraph() {
+  _valid = true;
+  _graphManager->setVideoWindowVisible(false);
+  _graphManager->setVideoWindowOwner(0);
+  _graphManager->removeAllFilters();
+}
+
+// The selected source and encoder must name entries of their lists; an
+// index out of range builds nothing and counts as a failure.
+bool Orrin::videoIndexesInRange(bool withEncoder) {
+  if (!_playVideoClip && !inRange(_videoSources, _videoSource))
+    return recordFailure(WrongCapture, "Video Source: index out of range");
+  if (withEncoder && (!inRange(_videoEncodersMain, _videoEncoder) || !inRange(_videoEncodersSub, _videoEncoder)))
+    return recordFailure(WrongEncoder, "Video Encoder: index out of range");
+  return true;
+}
+
+// Steps S1 to S5: the source, the main format transformer and the fresh
+// video tee (PartialZoom adds its region cut before the tee is joined).
+bool Orrin::buildSourceChain(int focusDisplay) {
+  vzFilter* source = nullptr;
+  if (_playVideoClip) {
+    if (!_asyncReader) return false;
+    source = _asyncReader;
+  } else {
+    source = entry(_videoSources, _videoSource);
+  }
+  _videoTee = new vzInfPinTeeFilter("Video InfPinTee");
+  _smartTee = new vzSmartTeeFilter("Video SmartTee");
+  _graphManager->addFilter(source);
+  _graphManager->addFilter(_reshaperMain);
+
+  if (isCaptureDevice(source)) {
+    if (!connectCaptureDevice(static_cast<vzCaptureFilter*>(source), _reshaperMain, true, WrongMediaType,
+                              "Connect: SmartTee->>ReshaperformMain"))
+      return false;
+  } else if (!_graphManager->connectFilterIndirect(source, 0, _reshaperMain, 0)) {
+    return recordFailure(Unexpected, "[Source]->>ReshaperformMain");
+  }
+
+  _graphManager->addFilter(_videoTee);
+  if (focusDisplay == FocusPartialZoom) _graphManager->addFilter(_videoExtract1);
+  if (!_graphManager->connectFilterDirect(_reshaperMain, 0, _videoTee, 0))
+    return recordFailure(Unexpected, focusDisplay == FocusImageCompound ? "Connect: ReshaperformMain->VideoInfPinTee"
+                                                                         : "Connect: Reshaperform->VideoInfPinTee");
+  return true;
+}
+
+// A capture device to `target`: from its preview pin, else from its capture
+// pin through the smart tee (made by the caller); `indirect` lets the graph
+// insert filters on the way to the target.
+bool Orrin::connectCaptureDevice(vzCaptureFilter* device, const vzFilter* target, bool indirect, int teeCategory,
+                                 const char* teeText) {
+  auto connect = [&](const vzFilter* up, unsigned pin) {
+    return indirect ? _graphManager->connectFilterIndirect(up, pin, target, 0)
+                    : _graphManager->connectFilterDirect(up, pin, target, 0);
+  };
+  const int preview = device->getPreviewPinIndex();
+  if (preview != -1) return connect(device, static_cast<unsigned>(preview)) || recordFailure(WrongCapture, "Video");
+  _graphManager->addFilter(_smartTee);
+  const int capturePin = device->getCapturePinIndex() == -1 ? 0 : device->getCapturePinIndex();
+  if (!_graphManager->connectFilterDirect(device, static_cast<unsigned>(capturePin), _smartTee, 0))
+    return recordFailure(WrongCapture, "Video");
+  return connect(_smartTee, 1) || recordFailure(teeCategory, teeText);
+}
+
+// `from`'s output 0 to the main sender, through the selected encoder when
+// there is one.
+bool Orrin::connectMainEncoder(const vzFilter* from, const char* withoutEncoderText) {
+  vzFilter* encoder = entry(_videoEncodersMain, _videoEncoder);
+  if (encoder) {
+    _graphManager->addFilter(encoder);
+    _graphManager->addFilter(_videoSenderMain);
+    if (!_graphManager->connectFilterDirect(from, 0, encoder, 0)) return recordFailure(WrongEncoder, "Video");
+    if (!_graphManager->connectFilterDirect(encoder, 0, _videoSenderMain, 0))
+      return recordFailure(Unexpected, "Connect: [VideoEncoder]->VideoSenderMain");
+    return true;
+  }
+  _graphManager->addFilter(_videoSenderMain);
+  if (!_graphManager->connectFilterDirect(from, 0, _videoSenderMain, 0))
+    return recordFailure(Unexpected, withoutEncoderText);
+  return true;
+}
+
+// The local view from tee output `teePin`: through the focus frame (fed by
+// the second pointer receiver) when it is shown, else straight.
+bool Orrin::connectLocalView(const vzDrawFrameFilter* frame, unsigned teePin, const char* frameName) {
+  const koString name(frameName);
+  if (!_focusFrameVisible) {
+    if (!_graphManager->connectFilterIndirect(_videoTee, teePin, _videoRender, 0))
+      return recordFailure(WrongMediaType, "Connect: VideoInfPinTee->>VideoRenderer");
+    return true;
+  }
+  _graphManager->addFilter(frame);
+  if (!_graphManager->connectFilterDirect(_videoTee, teePin, frame, 0))
+    return recordFailure(Unexpected, ("Connect: VideoInfPinTee->" + name).c_str());
+  if (!_graphManager->connectFilterIndirect(frame, 0, _videoRender, 0))
+    return recordFailure(WrongMediaType, ("Connect: " + name + "->>VideoRenderer").c_str());
+  _graphManager->addFilter(_pointerReceiver2);
+  if (!_graphManager->connectFilterDirect(_pointerReceiver2, 0, frame, 1))
+    return recordFailure(Unexpected, ("Connect: PointerReceiver2->" + name).c_str());
+  return true;
+}
+
+bool Orrin::connectPointerSender() {
+  _graphManager->addFilter(_cursorpin);
+  _graphManager->addFilter(_pointerSender);
+  if (!_graphManager->connectFilterDirect(_cursorpin, 0, _pointerSender, 0))
+    return recordFailure(Unexpected, "Connect: Cursorpin->PointerSender");
+  return true;
+}
+
+bool Orrin::buildDVInterleavedGraph() {
+  if (!_dvSplitter || _playVideoClip) return false;
+  if (!videoIndexesInRange(false)) return false;
+  vzFilter* source = entry(_videoSources, _videoSource);
+  _videoTee = new vzInfPinTeeFilter("Video InfPinTee");
+  _graphManager->addFilter(source);
+  _graphManager->addFilter(_videoTee);
+  if (isCaptureDevice(source)) {
+    _smartTee = new vzSmartTeeFilter("SmartTee");
+    _graphManager->addFilter(_smartTee);
+    if (!_graphManager->connectFilterDirect(source, 1, _smartTee, 0))
+      return recordFailure(WrongCapture, "Video Capture");
+    if (!_graphManager->connectFilterDirect(_smartTee, 1, _videoTee, 0))
+      return recordFailure(Unexpected, "Connect: SmartTee->VideoInfPinTee");
+  }
+  _graphManager->addFilter(_videoSenderMain);
+  _graphManager->addFilter(_dvSplitter);
+  _graphManager->addFilter(_videoRender);
+  if (!_graphManager->connectFilterDirect(_videoTee, 0, _videoSenderMain, 0))
+    return recordFailure(Unexpected, "Connect: VideoInfPinTee->VideoSenderMain");
+  if (!_graphManager->connectFilterDirect(_videoTee, 1, _dvSplitter, 0))
+    return recordFailure(Unexpected, "Connect: VideoInfPinTee->DVSplitter");
+  if (!_graphManager->connectFilterIndirect(_dvSplitter, 0, _videoRender, 0))
+    return recordFailure(Unexpected, "Connect: DVSplitter->>VideoRender");
+  return true;
+}
+
+bool Orrin::buildDirectVideoGraph() {
+  if (_playVideoClip) return false;
+  if (!videoIndexesInRange(false)) return false;
+  vzFilter* source = entry(_videoSources, _videoSource);
+  _videoTee = new vzInfPinTeeFilter("Video InfPinTee");
+  _graphManager->addFilter(source);
+  _graphManager->addFilter(_videoTee);
+  if (isCaptureDevice(source)) {
+    auto* capture = static_cast<vzCaptureFilter*>(source);
+    if (capture->getPreviewPinIndex() == -1) _smartTee = new vzSmartTeeFilter("SmartTee");
+    if (!connectCaptureDevice(capture, _videoTee, false, Unexpected, "Connect: SmartTee->VideoInfPinTee"))
+      return false;
+  } else if (!_graphManager->connectFilterIndirect(source, 0, _videoTee, 0)) {
+    return recordFailure(Unexpected, "[Source]->>VideoInfPinTee");
+  }
+  _graphManager->addFilter(_videoSenderMain);
+  _graphManager->addFilter(_videoRender);
+  if (!_graphManager->connectFilterDirect(_videoTee, 0, _videoSenderMain, 0))
+    return recordFailure(Unexpected, "Connect: VideoInfPinTee->VideoSenderMain");
+  if (!_graphManager->connectFilterIndirect(_videoTee, 1, _videoRender, 0))
+    return recordFailure(WrongMediaType, "Connect: VideoInfPinTee->>VideoRenderer");
+  return true;
+}
+
+bool Orrin::buildNoneGraph() {
+  if (!videoIndexesInRange(true) || !buildSourceChain(FocusNone)) return false;
+  if (!connectMainEncoder(_videoTee, "Connect: VideoInfPinTee->VideoSenderMain")) return false;
+  _graphManager->addFilter(_videoRender);
+  if (!_graphManager->connectFilterIndirect(_videoTee, 1, _videoRender, 0))
+    return recordFailure(WrongMediaType, "Connect: VideoInfPinTee->>VideoRenderer");
+  return true;
+}
+
+bool Orrin::buildPartialZoomGraph() {
+  if (!videoIndexesInRange(true) || !buildSourceChain(FocusPartialZoom)) return false;
+  if (!_graphManager->connectFilterDirect(_videoTee, 0, _videoExtract1, 0))
+    return recordFailure(Unexpected, "Connect: VideoInfPinTee->VideoExtract1");
+  if (!connectMainEncoder(_videoExtract1, "Connect: VideoExtract1->VideoSenderMain")) return false;
+  _graphManager->addFilter(_videoRender);
+  if (!connectLocalView(_drawFrame1, 1, "DrawFrame1")) return false;
+  _graphManager->addFilter(_pointerReceiver1);
+  if (!_graphManager->connectFilterDirect(_pointerReceiver1, 0, _videoExtract1, 1))
+    return recordFailure(Unexpected, "Connect: PointerReceiver1->VideoExtract1");
+  return connectPointerSender();
+}
+
+bool Orrin::buildBulgelensGraph() {
+  if (!videoIndexesInRange(true) || !buildSourceChain(FocusBulgelens)) return false;
+  if (!connectMainEncoder(_videoTee, "Connect: VideoInfPinTee->VideoSenderMain")) return false;
+  _graphManager->addFilter(_videoRender);
+  if (!connectLocalView(_drawFrame2, 1, "DrawFrame2")) return false;
+  return connectPointerSender();
+}
+
+bool Orrin::buildImageCompoundGraph() {
+  if (!videoIndexesInRange(true) || !buildSourceChain(FocusImageCompound)) return false;
+  vzFilter* main = entry(_videoEncodersMain, _videoEncoder);
+  vzFilter* sub = entry(_videoEncodersSub, _videoEncoder);
+  _graphManager->addFilter(_reshaperSub);
+  if (!_graphManager->connectFilterDirect(_videoTee, 0, _reshaperSub, 0))
+    return recordFailure(Unexpected, "Connect: VideoInfPinTee->ReshaperformSub");
+  _graphManager->addFilter(_videoExtract2);
+  if (!_graphManager->connectFilterDirect(_videoTee, 1, _videoExtract2, 0))
+    return recordFailure(Unexpected, "Connect: VideoInfPinTee->VideoExtract2");
+  _graphManager->addFilter(_videoRender);
+  if (!connectLocalView(_drawFrame3, 2, "DrawFrame3")) return false;
+  if (main && sub) {
+    _graphManager->addFilter(main);
+    _graphManager->addFilter(sub);
+    _graphManager->addFilter(_videoSenderMain);
+    _graphManager->addFilter(_videoSenderSub);
+    if (!_graphManager->connectFilterDirect(_reshaperSub, 0, main, 0)) return recordFailure(WrongEncoder, "Video Main");
+    if (!_graphManager->connectFilterDirect(main, 0, _videoSenderMain, 0))
+      return recordFailure(Unexpected, "Connect: [VideoEncoder]Main->VideoSenderMain");
+    if (!_graphManager->connectFilterDirect(_videoExtract2, 0, sub, 0))
+      return recordFailure(WrongEncoder, "Video Context");
+    if (!_graphManager->connectFilterDirect(sub, 0, _videoSenderSub, 0))
+      return recordFailure(Unexpected, "Connect: [VideoEncoder]Sub->VideoSenderSub");
+  } else {
+    _graphManager->addFilter(_videoSenderMain);
+    _graphManager->addFilter(_videoSenderSub);
+    if (!_graphManager->connectFilterDirect(_reshaperSub, 0, _videoSenderMain, 0))
+      return recordFailure(Unexpected, "Connect: ReshaperformSub->VideoSenderMain");
+    if (!_graphManager->connectFilterDirect(_videoExtract2, 0, _videoSenderSub, 0))
+      return recordFailure(Unexpected, "Connect: VideoExtract2->VideoSenderSub");
+  }
+  _graphManager->addFilter(_pointerReceiver1);
+  if (!_graphManager->connectFilterDirect(_pointerReceiver1, 0, _videoExtract2, 1))
+    return recordFailure(Unexpected, "Connect: PointerReceiver1->VideoExtract2");
+  return connectPointerSender();
+}
+
+bool Orrin::buildAudioGraph() {
+  if (_playVideoClip && buildClipAudioGraph()) return true;
+  if (!inRange(_audioSources, _audioSource)) return true;  // no audio path
+  if (!inRange(_audioEncoders, _audioEncoder))
+    return recordFailure(WrongEncoder, "Audio Encoder: index out of range");
+  vzFilter* source = entry(_audioSources, _audioSource);
+  vzFilter* encoder = entry(_audioEncoders, _audioEncoder);
+  _graphManager->addFilter(source);
+  if (_playSoundFile) {
+    _graphManager->addFilter(_soundmerge);
+    if (!_graphManager->connectFilterIndirect(source, 0, _soundmerge, 0)) return recordFailure(WrongCapture, "Audio");
+    _graphManager->addFilter(_loudmeter);
+    if (!_graphManager->connectFilterDirect(_soundmerge, 0, _loudmeter, 0))
+      return recordFailure(Unexpected, "Connect: Soundmerge->Loudmeter");
+    _graphManager->addFilter(_asyncReader);
+    if (!_graphManager->connectFilterIndirect(_asyncReader, 0, _soundmerge, 1))
+      return recordFailure(Unexpected, "Connect: AsyncReader->>Soundmerge");
+  } else {
+    _graphManager->addFilter(_loudmeter);
+    if (!_graphManager->connectFilterIndirect(source, 0, _loudmeter, 0)) return recordFailure(WrongCapture, "Audio");
+  }
+  _graphManager->addFilter(_audioSender);
+  if (encoder) {
+    _graphManager->addFilter(encoder);
+    if (!_graphManager->connectFilterIndirect(_loudmeter, 0, encoder, 0)) return recordFailure(WrongEncoder, "Audio");
+    if (!_graphManager->connectFilterDirect(encoder, 0, _audioSender, 0))
+      return recordFailure(Unexpected, "Connect: [AudioEncoder]->AudioSender");
+  } else if (!_graphManager->connectFilterDirect(_loudmeter, 0, _audioSender, 0)) {
+    return recordFailure(Unexpected, "Connect: Loudmeter->AudioSender");
+  }
+  return true;
+}
+
+// The sound of a playing clip: the first free output of the splitter behind
+// the file source whose whole chain connects. Records nothing.
+bool Orrin::buildClipAudioGraph() {
+  if (!_asyncReader) return false;
+  const koObjectPtr<vzFilter> splitter = _asyncReader->getDownStreamFilter(0);
+  if (!splitter) return false;
+  vzFilter* encoder = entry(_audioEncoders, _audioEncoder);
+  _graphManager->addFilter(encoder);
+  _graphManager->addFilter(_loudmeter);
+  _graphManager->addFilter(_audioSender);
+  const unsigned pins = splitter->getNumOutputPins();
+  for (unsigned i = 0; i < pins; ++i) {
+    if (splitter->isOutputConnected(i)) continue;
+    if (!_graphManager->connectFilterIndirect(splitter, i, _loudmeter, 0)) continue;
+    const bool chained = encoder ? _graphManager->connectFilterDirect(_loudmeter, 0, encoder, 0) &&
+                                       _graphManager->connectFilterDirect(encoder, 0, _audioSender, 0)
+                                 : _graphManager->connectFilterDirect(_loudmeter, 0, _audioSender, 0);
+    if (chained) return true;
+  }
+  _graphManager->removeFilter(_audioSender);
+  _graphManager->removeFilter(encoder);
+  return false;
+}
+
+bool Orrin::buildGraph() {
+  bool result = true;
+  if (_directVideoModeOn && _dvInterleavedModeOn) {
+    result = buildDVInterleavedGraph();
+  } else if (_directVideoModeOn) {
+    const bool video = buildDirectVideoGraph();
+    result = buildAudioGraph() && video;
+  } else {
+    bool video = true;
+    switch (_focusDisplay) {
+      case FocusNone: video = buildNoneGraph(); break;
+      case FocusPartialZoom: video = buildPartialZoomGraph(); break;
+      case FocusBulgelens: video = buildBulgelensGraph(); break;
+      case FocusImageCompound: video = buildImageCompoundGraph(); break;
+      default: break;  // the setter refuses other values; audio only
+    }
+    result = buildAudioGraph() && video;
+  }
+  _graphManager->setVideoWindowOwner(_ownerWindow);
+  _graphManager->setVideoWindowVisible(true);
+  if (_ownerWindow) _graphManager->setVideoWindowStyle(kChildWindowStyle);
+  _valid = result;
+  return result;
+}
+
+void Orrin::stopForChange() {
+  if (_frozen) return;
+  _graphManager->stop();
+  tearDownGraph();
+}
+
+void Orrin::rebuildAfterChange() {
+  if (_frozen) return;
+  if (buildGraph() && _start)
+    _graphManager->start();
+  else
+    _graphManager->stop();
+}
+
+template <typename T>
+bool Orrin::changeGraphSetting(T& field, T value) {
+  if (field == value) return false;
+  stopForChange();
+  field = value;
+  rebuildAfterChange();
+  return true;
+}
+
+template bool Orrin::changeGraphSetting<int>(int&, int);
+template bool Orrin::changeGraphSetting<bool>(bool&, bool);
+
+void Orrin::freeze(bool on) {
+  auto guard = lock();
+  if (on == _frozen || !_graphManager) return;
+  if (on) {
+    _statusSender->setTransmissionOn(false);
+    _graphManager->stop();
+    tearDownGraph();
+    _frozen = true;
+  } else {
+    _frozen = false;
+    rebuildAfterChange();
+    _statusSender->setTransmissionOn(true);
+  }
+}
+
+void Orrin::graphEventProc(int kind, void* param1, void* param2, void* user) {
+  static_cast<Orrin*>(user)->onGraphEvent(kind, param1, param2);
+}
+
+void Orrin::filtersAddedProc(const koObjectPtr<vzFilter>* filters, unsigned count, void* user) {
+  static_cast<Orrin*>(user)->onFiltersAdded(filters, count);
+}
+
+// A played clip reached its end: back to the live source. Every renderer of
+// the clip's graph reports its own completion; only the first, while the
+// clip still plays, rebuilds.
+void Orrin::onGraphEvent(int kind, void*, void*) {
+  auto guard = lock();
+  if (_stopping || kind != GraphStreamComplete || !_playVideoClip) return;
+  _playVideoClip = false;
+  stopForChange();
+  rebuildAfterChange();
+  computeVideoWindow();
+}
+
+// Every DV decoder an indirect connection inserts decodes at full size.
+void Orrin::onFiltersAdded(const koObjectPtr<vzFilter>* filters, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    IBaseFilter* filter = filters[i] ? filters[i]->getBaseFilter() : nullptr;
+    if (!filter) continue;
+    IIPDVDec* decoder = nullptr;
+    if (SUCCEEDED(filter->QueryInterface(IID_IIPDVDec, reinterpret_cast<void**>(&decoder))) && decoder) {
+      decoder->put_IPDisplay(kDvResolutionFull);
+      decoder->Release();
+    }
+  }
+}

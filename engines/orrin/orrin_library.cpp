@@ -1,0 +1,122 @@
+#include "orrin_library.h"
+
+#include "Kobase.h"
+#include "engine_start.h"
+#include "flat_text.h"
+#include "koRegistry.h"
+#include "orrin_flat_forward.h"
+#include "orrin_skeleton.h"
+
+namespace {
+
+// Released at unload in the reverse order: the skeleton first, then the
+// engine; neither is closed or shut down there.
+koObjectPtr<Orrin> gEngine;
+koObjectPtr<OrrinEngineSkel> gSkeleton;
+
+// The engine of a successful start; null before, after a failed start and
+// after shutdown (the entries then answer their defaults).
+Orrin* running() { return orrin_flat::target() ? gEngine.get() : nullptr; }
+
+// The registry key every value of the flat entries lies under.
+void nameProduct() {
+  koRegistry::setCompanyName("Kestova");
+  koRegistry::setProductName("Varzel Software (03.11.11)");
+}
+
+koString text(const char* value) { return koString(value ? value : ""); }
+
+}  // namespace
+
+namespace orrin {
+
+koObjectPtr<Orrin> engine() { return gEngine; }
+koObjectPtr<OrrinEngineSkel> skeleton() { return gSkeleton; }
+
+}  // namespace orrin
+
+extern "C" {
+
+// The self-test asks Abort (no engine, false), Retry (test again) or Ignore
+// (go on) while no multicast group can be joined. A failed engine start
+// keeps the engine object (IsInitialized answers 1) for Shutdown only.
+ORRIN_FLAT_API bool OrrinInitialize(HWND owner) {
+  Kobase::initialize();
+  if (!engines::checkMulticast()) return false;
+  gEngine = new Orrin;
+  if (!gEngine->initialize(owner)) return false;
+  gSkeleton = new OrrinEngineSkel(gEngine.get());
+  gSkeleton->setEngineLock(&gEngine->engineLock());
+  gSkeleton->open();
+  orrin_flat::bind(gEngine.get(), &gEngine->engineLock());
+  return true;
+}
+
+// No remote call may be in flight while the engine stops: the skeleton goes
+// first (its close waits for the request in flight).
+ORRIN_FLAT_API bool OrrinShutdown(void) {
+  orrin_flat::bind(nullptr, nullptr);
+  if (gEngine) {
+    if (gSkeleton) gSkeleton->close();
+    gSkeleton = nullptr;
+    gEngine->shutdown();
+    gEngine = nullptr;
+  }
+  Kobase::shutdown();
+  return true;
+}
+
+ORRIN_FLAT_API int OrrinIsInitialized(void) { return gEngine ? 1 : 0; }
+
+// The engine moves its streams; the skeleton's channel follows to the same
+// group (a numeric multicast group only), so remote controls find it there.
+ORRIN_FLAT_API void OrrinSetAddress(const char* address) {
+  Orrin* engine = running();
+  if (!engine) return;
+  engine->setAddress(text(address));
+  if (gSkeleton) gSkeleton->followAddress(text(address));
+}
+
+ORRIN_FLAT_API void OrrinSetTimeToLive(unsigned long timeToLive) {
+  Orrin* engine = running();
+  if (!engine) return;
+  engine->setTimeToLive(timeToLive);
+  if (gSkeleton) gSkeleton->followTimeToLive(timeToLive);
+}
+
+ORRIN_FLAT_API bool OrrinCheckQuit(void) {
+  Orrin* engine = running();
+  return engine && engine->checkQuit();
+}
+
+ORRIN_FLAT_API void OrrinSendStatus(void) {
+  if (Orrin* engine = running()) engine->sendStatus();
+}
+
+ORRIN_FLAT_API bool OrrinWriteIniFile(const char* path) {
+  Orrin* engine = running();
+  return engine && engine->writeIniFile(text(path));
+}
+
+ORRIN_FLAT_API bool OrrinReadIniFile(const char* path) {
+  Orrin* engine = running();
+  return engine && engine->readIniFile(text(path));
+}
+
+ORRIN_FLAT_API void OrrinReadRegistry(const char* section, const char* key, const char* defaultValue,
+                                      char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
+  nameProduct();
+  flat::readRegistry(section, key, defaultValue, value);
+}
+
+ORRIN_FLAT_API void OrrinWriteRegistry(const char* section, const char* key, const char* value) {
+  nameProduct();
+  flat::writeRegistry(section, key, value);
+}
+
+ORRIN_FLAT_API bool OrrinSetUICallbackFunction(UICallbackFunction callback, void* user) {
+  if (Orrin* engine = running()) engine->setUICallbackFunction(callback, user);
+  return true;
+}
+
+}  // extern "C"

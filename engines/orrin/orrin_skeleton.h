@@ -1,0 +1,19 @@
+// The engine's skeleton: OrrinSkel that marks the operations it carries out
+// as remote calls, so that the engine applies the stricter rules for
+// outside callers (only multicast groups, no property pages).
+#pragma once
+
+#include "OrrinSkel.h"
+#include "orrin_types.h"
+
+class ORRIN_API OrrinEngineSkel : public OrrinSkel {
+ public:
+  explicit OrrinEngineSkel(OrrinIf* engine) : OrrinSkel(engine) {}
+
+  // True on a thread while it carries out a remote call.
+  static bool inRemoteCall();
+
+ protected:
+  ~OrrinEngineSkel() override;
+  void invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) override;
+};

@@ -1,0 +1,237 @@
+#include "orrin_testing.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "koRegistry.h"
+#include "runtime.h"
+#include "temporary_registry.h"
+#include "test_clip.h"
+
+extern char** environ;
+
+namespace orrintest {
+
+namespace {
+
+constexpr int kTestRate = 200'000'000;
+
+// The process's scratch folder, and the settings store (a temporary one with
+// this build's modules) and the configuration folder, set before anything
+// reads them.
+struct Scratch {
+  TemporaryRegistry registry;
+  std::string path;
+  Scratch() {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orrin_test.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    path = pattern;
+    std::filesystem::create_directories(path + "/config");
+    setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+// Early, before any static of the libraries reads the store's root.
+const Scratch& gEarly = scratch();
+
+// The build's modules, then the test tone from its own folder.
+bool runRegister() {
+  if (!scratch().registry.registerBuild()) return false;
+  std::vector<std::string> args = {VZ_REGISTER_TOOL, VZ_TEST_MODULE_DIR};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The tool's own leaks are none of these tests' business.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
+  env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+void useTestRates() {
+  koRegistry::setCompanyName("Kestova");
+  koRegistry::setProductName("Varzel Software (03.11.11)");
+  koRegistry registry;
+  registry.createKey("1.1.1.1", koRegistry::CurrentUser);
+  registry.deleteSection("Sender");  // what an earlier engine of this process saved
+  for (const char* name : {"VideoSenderMainMaxTransmissionRate", "VideoSenderSubMaxTransmissionRate",
+                           "AudioSenderMaxTransmissionRate", "PointerSenderReceiverMaxTransmissionRate"})
+    registry.writeUInt("Sender", name, kTestRate);
+  registry.closeKey();
+}
+
+int prepareBenchmark() {
+  if (!std::getenv("VARZEL_NETNS")) {
+    std::fprintf(stderr, "run inside tools/netns-run\n");
+    return 2;
+  }
+  if (!registerModules()) {
+    std::fprintf(stderr, "varzel-register failed\n");
+    return 1;
+  }
+  useTestRates();
+  return 0;
+}
+
+bool registerModules() {
+  static const bool registered = runRegister();
+  return registered;
+}
+
+const std::string& scratchDirectory() { return scratch().path; }
+
+std::string shortClip(double seconds) {
+  const std::string path = scratchDirectory() + "/clip" + std::to_string(static_cast<int>(seconds * 1000)) + ".avi";
+  if (std::filesystem::exists(path)) return path;
+  platform::sysfilters::testing::ClipSpec spec;
+  spec.fps = 10;
+  spec.frames = static_cast<int>(seconds * spec.fps);
+  spec.seconds = seconds;
+  return platform::sysfilters::testing::writeClip(path, spec) ? path : std::string();
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
+Engine::Engine(const koString& group) : _group(group) {}
+
+Engine::~Engine() { stop(); }
+
+void Engine::stop() {
+  if (_engine) _engine->shutdown();
+  _engine = nullptr;
+}
+
+bool Engine::start(HWND owner, bool keepRegistry) {
+  if (!keepRegistry) useTestRates();
+  _engine = new Orrin;
+  if (!_engine->initialize(owner)) return false;
+  _engine->setAddress(_group);
+  return true;
+}
+
+int Engine::videoSourceNamed(const char* name) {
+  for (int i = 0; i < _engine->getNumVideoSources(); ++i)
+    if (_engine->getVideoSourceFriendlyName(i) == name) return i;
+  return -1;
+}
+
+int Engine::videoEncoderNamed(const char* name) {
+  for (int i = 0; i < _engine->getNumVideoEncoder(); ++i)
+    if (_engine->getVideoEncoderFriendlyName(i) == name) return i;
+  return -1;
+}
+
+int Engine::audioEncoderNamed(const char* name) {
+  for (int i = 0; i < _engine->getNumAudioEncoder(); ++i)
+    if (_engine->getAudioEncoderFriendlyName(i) == name) return i;
+  return -1;
+}
+
+Probe::Probe(const koString& group, unsigned short port) : _influx(new vzInfluxFilter("Probe")) {
+  _influx->setAddress(group);
+  _influx->setPort(port);
+}
+
+Probe::~Probe() = default;
+
+std::string Probe::mediaType() {
+  const koString& text = _influx->getMediaTypeString();
+  return text.isEmpty() ? std::string() : std::string(text.c_str());
+}
+
+bool Probe::hasSender() { return !_influx->getSenderAddress().isEmpty(); }
+
+bool Probe::waitForStream(std::chrono::milliseconds limit) {
+  return waitFor([&] { return hasSender(); }, limit);
+}
+
+std::string Probe::userData() const {
+  unsigned char data[vzInfluxFilter::kMaxUserData] = {};
+  unsigned length = 0;
+  _influx->getUserData(data, length);
+  return std::string(reinterpret_cast<const char*>(data), length);
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+StatusListener::StatusListener(const koString& group) : _receiver(new HeraldaReceiver(&StatusListener::heard, this)) {
+  _receiver->setAddress(group);
+  _receiver->setPort(Status);
+  _receiver->open();
+}
+
+StatusListener::~StatusListener() {
+  _receiver->close();
+  _receiver = nullptr;  // joins its thread before the fields go
+}
+
+void StatusListener::moveTo(const koString& group) { _receiver->setAddress(group); }
+
+int StatusListener::count() const {
+  std::lock_guard<std::mutex> guard(_lock);
+  return _count;
+}
+
+Heralda StatusListener::last() const {
+  std::lock_guard<std::mutex> guard(_lock);
+  return _last;
+}
+
+bool StatusListener::waitBeyond(int seen, std::chrono::milliseconds limit) const {
+  return waitFor([&] { return count() > seen; }, limit);
+}
+
+void StatusListener::heard(int, const Heralda& status, void* user) {
+  auto* self = static_cast<StatusListener*>(user);
+  std::lock_guard<std::mutex> guard(self->_lock);
+  ++self->_count;
+  self->_last = status;
+}
+
+}  // namespace orrintest

@@ -1,0 +1,258 @@
+// The library's start and stop: the multicast self-test and its answers,
+// a shutdown while remote calls and graph events arrive, and the encoder
+// priority files beside the program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "OrrinStub.h"
+#include "engine_rig.h"
+#include "koFile.h"
+#include "message_box.h"
+#include "orrin_library.h"
+#include "orrin_skeleton.h"
+
+using namespace orrintest;
+using namespace std::chrono_literals;
+
+extern char** environ;
+
+namespace {
+
+// Runs one test of this program (`filter`) as `program` in a process of its
+// own, with ORRIN_CHILD set; its exit code, and what it wrote to standard
+// error.
+int runChild(const std::string& program, const char* filter, std::string* errors = nullptr) {
+  std::string filterArg = std::string("--gtest_filter=") + filter;
+  char* argv[] = {const_cast<char*>(program.c_str()), filterArg.data(), nullptr};
+  const std::string errorFile = scratchDirectory() + "/child.err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  setenv("ORRIN_CHILD", "1", 1);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  unsetenv("ORRIN_CHILD");
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return 98;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (errors) {
+    std::ifstream in(errorFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    *errors = text.str();
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+bool isChild() { return std::getenv("ORRIN_CHILD") != nullptr; }
+
+// Runs `body` in a child process whose network namespace is empty (no
+// interface is up, so no multicast group can be joined); its exit code.
+int inIsolatedChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNET) != 0) _exit(90);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(OrrinSelfTest, AbortGivesNoEngine) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  const int code = inIsolatedChild([] {
+    unsetenv("VARZEL_MESSAGEBOX_ANSWER");  // no handler: the box answers Abort
+    if (OrrinInitialize(0)) return 1;
+    if (OrrinIsInitialized() != 0) return 2;
+    return OrrinShutdown() ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(OrrinSelfTest, IgnoreStartsTheEngineAnyway) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  const int code = inIsolatedChild([] {
+    setenv("VARZEL_MESSAGEBOX_ANSWER", "Ignore", 1);
+    useTestRates();
+    if (!OrrinInitialize(0)) return 1;
+    if (OrrinIsInitialized() != 1) return 2;
+    if (!OrrinShutdown()) return 3;
+    return OrrinIsInitialized() == 0 ? 0 : 4;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// The program's handler gets every box: Retry three times runs the test
+// four times in all (a new detector each time), then Ignore starts the engine.
+TEST(OrrinSelfTest, RetryThreeTimesThenIgnore) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  const int code = inIsolatedChild([] {
+    int boxes = 0;
+    bool textRight = true;
+    platform::setMessageBoxHandler([&](std::string_view text, std::string_view caption,
+                                       platform::MessageBoxButtons buttons) {
+      ++boxes;
+      textRight = textRight && text == "Initialization of Multicast went wrong." && caption == "Error" &&
+                  buttons == platform::MessageBoxButtons::AbortRetryIgnore;
+      return boxes < 4 ? platform::MessageBoxAnswer::Retry : platform::MessageBoxAnswer::Ignore;
+    });
+    useTestRates();
+    if (!OrrinInitialize(0)) return 1;
+    if (boxes != 4) return 10 + boxes;
+    if (!textRight) return 2;
+    if (OrrinIsInitialized() != 1 || !OrrinShutdown()) return 3;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(OrrinSelfTest, PassesWhereMulticastWorks) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  unsetenv("VARZEL_MESSAGEBOX_ANSWER");
+  useTestRates();
+  ASSERT_TRUE(OrrinInitialize(0));
+  EXPECT_EQ(OrrinIsInitialized(), 1);
+  EXPECT_TRUE(OrrinShutdown());
+  EXPECT_EQ(OrrinIsInitialized(), 0);
+  EXPECT_TRUE(OrrinShutdown());  // again: only the core library ends
+}
+
+// Remote calls that rebuild the graph and clips whose end rebuilds it on the
+// event thread keep coming while the host shuts the library down: it must
+// neither hang nor touch freed memory.
+TEST(OrrinShutdown, WhileRemoteCallsAndGraphEventsArrive) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  const std::string clip = shortClip(0.3);
+  ASSERT_FALSE(clip.empty());
+  useTestRates();
+  ASSERT_TRUE(OrrinInitialize(0));
+  const koString group = testGroup();
+  orrin::engine()->setAddress(group);
+  moveTo(*orrin::skeleton(), group);
+  koObjectPtr<QuietStub> stub(new QuietStub);
+  moveTo(*stub, group);
+  ASSERT_TRUE(stub->open());
+  ASSERT_TRUE(waitFor([&] { return stub->getFocusDisplay() == 0 && stub->getValid(); }, 5s));
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> calls{0};
+  std::thread remote([&] {
+    for (int i = 0; !stop; ++i) {
+      switch (i % 3) {
+        case 0: stub->setFocusDisplay(i % 4); break;
+        case 1: stub->getValid(); break;
+        case 2: stub->setFocusFrameVisible(i % 2 == 0); break;
+      }
+      ++calls;
+    }
+  });
+  // The host plays clips whose ends rebuild the graph on the event thread;
+  // the last one ends while the library shuts down.
+  for (int i = 0; i < 6; ++i) {
+    orrin::engine()->playVideoClip(clip.c_str());
+    std::this_thread::sleep_for(250ms);
+  }
+  auto shutdown = std::async(std::launch::async, [] { return OrrinShutdown(); });
+  const bool finished = shutdown.wait_for(30s) == std::future_status::ready;
+  stop = true;
+  remote.join();
+  stub->close();
+  ASSERT_TRUE(finished) << "shutdown hung";
+  EXPECT_TRUE(shutdown.get());
+  EXPECT_EQ(OrrinIsInitialized(), 0);
+  EXPECT_GT(calls.load(), 4);
+}
+
+// The priority files live beside the program: the test runs the engine in
+// a hard link of this program in a folder of its own.
+TEST(OrrinPriorityFiles, MissingFilesAreWrittenAfreshAtShutdown) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  const std::string dir = scratchDirectory() + "/program";
+  std::filesystem::create_directories(dir);
+  const std::string self = koFile::getModuleFilename().c_str();
+  const std::string program = dir + "/orrin_test";
+  std::error_code ec;
+  std::filesystem::create_hard_link(self, program, ec);
+  if (ec) std::filesystem::copy_file(self, program, ec);
+  ASSERT_FALSE(ec) << ec.message();
+
+  ASSERT_EQ(runChild(program, "OrrinPriorityFiles.InProgramFolder"), 0);
+
+  std::ifstream video(dir + "/videoEncoderPriorities.txt");
+  ASSERT_TRUE(video.good());
+  std::stringstream text;
+  text << video.rdbuf();
+  EXPECT_NE(text.str().find("Varzel MPEG-4 v2 Video Encoder,General\r\n"), std::string::npos) << text.str();
+  EXPECT_TRUE(std::filesystem::exists(dir + "/audioEncoderPriorities.txt"));
+}
+
+TEST(OrrinPriorityFiles, InProgramFolder) {
+  if (!isChild()) GTEST_SKIP() << "run by MissingFilesAreWrittenAfreshAtShutdown";
+  ASSERT_TRUE(registerModules());
+  const std::string dir = koFile::getModulePath().c_str();
+  ASSERT_FALSE(std::filesystem::exists(dir + "/videoEncoderPriorities.txt"));
+  TestEngine engine;
+  ASSERT_TRUE(engine.start());
+  EXPECT_EQ(engine->getVideoEncoderFriendlyName(1), "Varzel MPEG-4 v2 Video Encoder");
+  EXPECT_EQ(engine->getVideoEncoderPriority(1), 1);  // General: not in any file
+  EXPECT_EQ(engine->getVideoEncoderPriority(0), 0);  // the empty entry
+  EXPECT_EQ(engine->getVideoEncoderPriority(99), 0);
+}
+
+// Without any registered module the engine does not start: one message
+// lists every missing filter, required or not, in its fixed order.
+TEST(OrrinMissingFilters, OneMessageListsThemAll) {
+  SKIP_OUTSIDE_NETNS();
+  std::string errors;
+  ASSERT_EQ(runChild(koFile::getModuleFilename().c_str(), "OrrinMissingFilters.InEmptyRegistry", &errors), 0)
+      << errors;
+  const std::string expected =
+      "Error: The following DirectShow Filter was not found.\n\n"
+      "・Video Source (AnalogCapture, StillPicture etc..)\n"
+      "・Audio Source (SoundDevice etc..)\n"
+      "・Video Renderer\n"
+      "・Audio Renderer\n"
+      "・Multicast Sender\n"
+      "・Multicast Receiver\n"
+      "・Format Transform\n"
+      "・Image Extract\n"
+      "・Pointer Position\n"
+      "・Draw Frame\n"
+      "・DV-Splitter\n"
+      "・Volume Indicator\n"
+      "・Audio Mixer\n"
+      "・Async Reader\n"
+      "・Smart Tee\n"
+      "・Infinite Pin Tee\n";
+  EXPECT_NE(errors.find(expected), std::string::npos) << errors;
+}
+
+TEST(OrrinMissingFilters, InEmptyRegistry) {
+  if (!isChild()) GTEST_SKIP() << "run by OneMessageListsThemAll";
+  EXPECT_FALSE(OrrinInitialize(0));
+  EXPECT_EQ(OrrinIsInitialized(), 1);  // the engine object stays until shutdown
+  EXPECT_TRUE(OrrinShutdown());
+  EXPECT_EQ(OrrinIsInitialized(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The settings file and the registry values: a round trip into a fresh
+// engine, damaged files, what survives a restart.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine_rig.h"
+#include "koNotify.h"
+#include "koRegistry.h"
+
+using namespace orrintest;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Settings = std::map<std::string, std::string>;
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Every key=value line of a written settings file.
+Settings parse(const std::string& text) {
+  Settings settings;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return settings;
+}
+
+// What the engine would write now.
+Settings snapshot(Engine& engine) {
+  const std::string path = scratchDirectory() + "/snapshot.ini";
+  std::remove(path.c_str());
+  EXPECT_TRUE(engine->writeIniFile(path.c_str()));
+  return parse(readText(path));
+}
+
+int builds(Engine& engine) {
+  int count = 0, category = 0;
+  koString text;
+  engine->getErrorMessage(count, category, text);
+  return count;
+}
+
+// Standard error while `work` runs (the engine reports what it refuses there).
+template <typename Work>
+std::string errorsOf(Work work) {
+  const std::string path = scratchDirectory() + "/stderr.txt";
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, STDERR_FILENO);
+  close(file);
+  work();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  return readText(path);
+}
+
+class OrrinSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("VARZEL_NETNS")) GTEST_SKIP() << "needs tools/netns-run";
+    ASSERT_TRUE(registerModules());
+    koNotify::setOutput(koNotify::StandardError);
+    ASSERT_TRUE(engine.start());
+  }
+  const std::string file = scratchDirectory() + "/sender.ini";
+  TestEngine engine;
+};
+
+// Everything written and read into a fresh engine comes back equal, with
+// one build and one announcement on the group the file names.
+TEST_F(OrrinSettings, RoundTripIntoAFreshEngine) {
+  const koString group = testGroup(3);
+  Orrin& a = *engine;
+  a.freeze(true);
+  a.setVideoTransmissionOn(false);
+  a.setFocusTransmissionOn(true);
+  a.setAddress(group);
+  a.setTimeToLive(2);
+  a.setTransmissionCount(2);
+  a.setPacketSize(2048);
+  a.setVideoSenderMainMaxTransmissionRate(100000000);
+  a.setVideoSenderSubMaxTransmissionRate(90000000);
+  a.setAudioSenderMaxTransmissionRate(80000000);
+  a.setPointerSenderMaxTransmissionRate(70000000);
+  a.setStatusSenderMaxTransmissionRate(2000000);
+  a.setVideoSource(engine.videoSourceNamed("Digital Clock"));
+  a.setVideoEncoder(engine.videoEncoderNamed("Varzel Motion JPEG Video Encoder"));
+  a.setAudioEncoder(engine.audioEncoderNamed("Varzel PCM Audio Encoder"));
+  a.setFocusDisplay(2);
+  a.setFocusFrameVisible(false);
+  a.setVideoResolution(4);
+  a.setPartialZoomSourceVideoResolution(3);
+  a.setPartialZoomOutputVideoResolution(6);
+  a.setBulgelensOutputVideoResolution(2);
+  a.setBulgelensMaskType(1);
+  a.setBulgelensMaskSize(200, 150);
+  a.setImageCompoundBaseVideoResolution(1);
+  a.setImageCompoundAdditionalVideoResolution(0);
+  a.setImageCompoundMaskType(2);
+  a.setImageCompoundBlendingType(1);
+  a.setFocusCoordinate(0);
+  a.setCaptionOn(false);
+  a.setCaption("Kestova \xE3\x81\x82 caption");
+  a.freeze(false);
+  ASSERT_TRUE(a.writeIniFile(file.c_str()));
+  const std::string written = readText(file);
+  engine.stop();
+
+  TestEngine fresh;
+  ASSERT_TRUE(fresh.start());
+  StatusListener status(group);
+  const Settings before = snapshot(fresh);
+  EXPECT_NE(before, parse(written));
+  const int built = builds(fresh);
+  ASSERT_TRUE(fresh->readIniFile(file.c_str()));
+  EXPECT_EQ(snapshot(fresh), parse(written));
+  EXPECT_EQ(fresh->getAddress(), group);
+  EXPECT_EQ(fresh->getFocusDisplay(), 2);
+  EXPECT_EQ(builds(fresh), built);  // built, and the build succeeded
+  EXPECT_TRUE(fresh->getValid());
+  ASSERT_TRUE(status.waitBeyond(0));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(status.count(), 1);
+  EXPECT_EQ(status.last().focusDisplay, 2);
+  EXPECT_EQ(status.last().bulgelensMaskWidth, 200);
+}
+
+// Reading the file back without changes builds the graph exactly once (a
+// failing layout counts every build) and changes nothing.
+TEST_F(OrrinSettings, WritingAndReadingBackBuildsOnce) {
+  engine->setDirectVideoModeOn(true);
+  engine->setDVInterleavedModeOn(true);
+  ASSERT_TRUE(engine->writeIniFile(file.c_str()));
+  const Settings before = snapshot(engine);
+  const int built = builds(engine);
+  ASSERT_TRUE(engine->readIniFile(file.c_str()));
+  EXPECT_EQ(builds(engine), built + 1);
+  EXPECT_EQ(snapshot(engine), before);
+}
+
+// A damaged file applies what it can use and reports the rest.
+TEST_F(OrrinSettings, DamagedFiles) {
+  const struct {
+    const char* what;
+    std::string content;
+    Settings changed;    // keys whose value changes, and to what
+    const char* report;  // what the report names, null: none
+  } cases[] = {
+      {"one key alone", "[Sender]\nFocusDisplay=imagecompound\n", {{"FocusDisplay", "ImageCompound"}}, nullptr},
+      {"a name of no focus display", "[Sender]\nFocusDisplay=Zoom\n", {}, "FocusDisplay=Zoom"},
+      {"a resolution name in lower case", "[Sender]\nFocusDisplayVideoResolution=cif\n",
+       {{"FocusDisplayVideoResolution", "CIF"}}, nullptr},
+      {"a resolution that is no name", "[Sender]\nFocusDisplayVideoResolution=320x240x\n", {},
+       "FocusDisplayVideoResolution=320x240x"},
+      {"a time to live out of range", "[Sender]\nMulticastTimeToLive=999\n", {}, "MulticastTimeToLive=999"},
+      {"a time to live that is no number", "[Sender]\nMulticastTimeToLive=abc\n", {}, "MulticastTimeToLive=abc"},
+      {"a good time to live", "[Sender]\nMulticastTimeToLive=7\n", {{"MulticastTimeToLive", "7"}}, nullptr},
+      {"a host instead of a group", "[Sender]\nMulticastAddress=198.18.0.1\n", {}, "MulticastAddress=198.18.0.1"},
+      {"a packet size too small", "[Sender]\nMulticastPacketSize=12\n", {}, "MulticastPacketSize=12"},
+      {"a rate of zero", "[Sender]\nAudioSenderMaxTransmissionRate=0\n", {}, "AudioSenderMaxTransmissionRate=0"},
+      {"a device that is not here", "[Sender]\nVideoSource=No Such Camera\n", {}, "VideoSource=No Such Camera"},
+      {"a mask of no width", "[Sender]\nFocusDisplayBulgelensMaskWidth=0\n", {}, "FocusDisplayBulgelensMaskWidth"},
+      {"a switch that is neither", "[Sender]\nCaptionOn=yes\n", {}, "CaptionOn=yes"},
+      {"cut in the middle of a key", "[Sender]\nVideoTransmissionOn=false\nMulticastTimeTo",
+       {{"VideoTransmissionOn", "false"}}, nullptr},
+      {"another section only", "[Receiver]\nFocusDisplay=Bulgelens\n", {}, nullptr},
+      {"no text at all", std::string("\x01\x02\xff\xfe", 4), {}, nullptr},
+  };
+  Settings now = snapshot(engine);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeText(file, c.content);
+    Settings expected = now;
+    for (const auto& [key, value] : c.changed) expected[key] = value;
+    bool read = false;
+    const std::string errors = errorsOf([&] { read = engine->readIniFile(file.c_str()); });
+    EXPECT_TRUE(read);
+    now = snapshot(engine);
+    EXPECT_EQ(now, expected);
+    if (c.report)
+      EXPECT_NE(errors.find(c.report), std::string::npos) << errors;
+    else
+      EXPECT_EQ(errors.find("is not used"), std::string::npos) << errors;
+  }
+}
+
+TEST_F(OrrinSettings, PathsThatNameNoFile) {
+  const Settings before = snapshot(engine);
+  EXPECT_FALSE(engine->readIniFile(""));
+  EXPECT_FALSE(engine->readIniFile((scratchDirectory() + "/missing.ini").c_str()));
+  EXPECT_FALSE(engine->readIniFile(scratchDirectory().c_str()));  // a folder
+  EXPECT_FALSE(engine->writeIniFile(""));
+  EXPECT_FALSE(engine->writeIniFile((scratchDirectory() + "/no/such/folder/x.ini").c_str()));
+  EXPECT_FALSE(engine->writeIniFile(scratchDirectory().c_str()));
+  EXPECT_EQ(snapshot(engine), before);
+}
+
+// Rates, sources, encoders and the window settings come back after a
+// restart from the registry; an unknown policy word reads as OriginalSize.
+TEST_F(OrrinSettings, RegistryValuesSurviveARestart) {
+  const int clock = engine.videoSourceNamed("Digital Clock");
+  const int mjpeg = engine.videoEncoderNamed("Varzel Motion JPEG Video Encoder");
+  engine->setVideoSenderSubMaxTransmissionRate(3000000);
+  engine->setStatusSenderMaxTransmissionRate(2000000);
+  engine->setVideoSource(clock);
+  engine->setVideoEncoder(mjpeg);
+  engine->setAudioEncoder(2);
+  engine->setVideoWindowPolicy(0);
+  engine->setKeepVideoAspect(false);
+  engine->setFitWindowToVideo(true);
+  engine.stop();
+
+  ASSERT_TRUE(engine.start(0, true));
+  EXPECT_EQ(engine->getVideoSenderSubMaxTransmissionRate(), 3000000);
+  EXPECT_EQ(engine->getStatusSenderMaxTransmissionRate(), 2000000);
+  EXPECT_EQ(engine->getVideoSource(), clock);
+  EXPECT_EQ(engine->getVideoEncoder(), mjpeg);
+  EXPECT_EQ(engine->getAudioEncoder(), 2);
+  EXPECT_EQ(engine->getVideoWindowPolicy(), 0);
+  EXPECT_FALSE(engine->getKeepVideoAspect());
+  EXPECT_TRUE(engine->getFitWindowToVideo());
+  EXPECT_TRUE(engine->getValid());
+  engine.stop();
+
+  {
+    koRegistry registry;
+    registry.createKey("1.1.1.1", koRegistry::CurrentUser);
+    registry.writeString("Sender", "VideoWindowPolicy", "Original");
+    registry.writeString("Sender", "VideoSource", "No Such Camera");
+    registry.writeUInt("Sender", "AudioSenderMaxTransmissionRate", 5);  // below any rate a setter takes
+    registry.closeKey();
+  }
+  ASSERT_TRUE(engine.start(0, true));
+  EXPECT_EQ(engine->getVideoWindowPolicy(), 1);
+  EXPECT_EQ(engine->getVideoSource(), 0);
+  EXPECT_EQ(engine->getAudioSenderMaxTransmissionRate(), 1048576);
+}
+
+}  // namespace

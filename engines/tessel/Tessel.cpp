@@ -1,0 +1,301 @@
+#include "Tessel.h"
+
+#include <utility>
+
+#include "koRegistry.h"
+#include "runtime.h"
+
+namespace {
+
+// The text results of the queries live on in one string per thread, so that
+// the host's and the skeleton's queries never share one.
+const koString& resultText(koString text) {
+  thread_local koString result;
+  result = std::move(text);
+  return result;
+}
+
+// Removes element i so that nothing of it stays behind: koArray keeps a
+// removed last element in its storage.
+template <typename T>
+void dropAt(koArray<T>& array, unsigned i) {
+  array[i] = T();
+  array.removeAt(i);
+}
+
+}  // namespace
+
+Tessel::Tessel(unsigned maxMediaReceivers) : _maxMediaReceivers(maxMediaReceivers) {
+  koRegistry::setCompanyName("Kestova");
+  koRegistry::setProductName("Varzel Software (03.11.11)");
+}
+
+Tessel::~Tessel() = default;
+
+Tessel::Held::~Held() {
+  koArray<koObjectPtr<vzMediaReceiver>> retired;
+  if (--_engine._depth == 0 && _engine._retired.getSize() > 0) {
+    retired = _engine._retired;
+    _engine._retired.removeAll();
+  }
+  _engine._lock.leave();
+  for (unsigned i = 0; i < retired.getSize(); ++i) retired[i]->shutdown();
+}
+
+bool Tessel::initialize() {
+  if (FAILED(CoInitialize(nullptr))) return false;
+  loadRegistry();
+  _quitRequested = false;
+  Held held(*this);
+  _addRequests.removeAll();
+  _removeRequests.removeAll();
+  return true;
+}
+
+void Tessel::shutdown() {
+  saveRegistry();
+  {
+    Held held(*this);
+    for (unsigned i = 0; i < _mediaReceivers.getSize(); ++i) _retired.append(_mediaReceivers[i]);
+    _mediaReceivers.removeAll();
+    _addRequests.removeAll();
+    _removeRequests.removeAll();
+  }
+  CoUninitialize();
+}
+
+koObjectPtr<vzMediaReceiver> Tessel::at(int index) const {
+  if (index < 0 || static_cast<unsigned>(index) >= _mediaReceivers.getSize()) return nullptr;
+  return _mediaReceivers[static_cast<unsigned>(index)];
+}
+
+int Tessel::indexOf(const vzMediaReceiver* receiver) const {
+  for (unsigned i = 0; i < _mediaReceivers.getSize(); ++i)
+    if (_mediaReceivers[i].get() == receiver) return static_cast<int>(i);
+  return -1;
+}
+
+void Tessel::raise(const char* event, intptr_t datum) const {
+  UICallbackFunction callback;
+  void* user;
+  {
+    Held held(*this);
+    callback = _callback;
+    user = _callbackUser;
+  }
+  if (callback) callback(event, datum, user);
+}
+
+bool Tessel::setUICallbackFunction(UICallbackFunction callback, void* user) {
+  Held held(*this);
+  _callback = callback;
+  _callbackUser = user;
+  return true;
+}
+
+int Tessel::getNumMediaReceiver() const {
+  Held held(*this);
+  return static_cast<int>(_mediaReceivers.getSize());
+}
+
+bool Tessel::addMediaReceiver(const koString& address) {
+  Held held(*this);
+  if (_mediaReceivers.getSize() >= _maxMediaReceivers) return false;
+  AddMediaReceiverInfo info{address.isEmpty() ? nullptr : address.c_str(), 0};
+  raise("AddMediaReceiver", reinterpret_cast<intptr_t>(&info));
+  koObjectPtr<vzMediaReceiver> receiver = new vzMediaReceiver(&Tessel::mediaReceiverProc, this);
+  // A receiver that fails is shut down once the lock is free.
+  if (receiver->initialize(info.window)) {
+    receiver->setAddress(address);
+    if (receiver->start()) {
+      _mediaReceivers.append(receiver);
+      return true;
+    }
+  }
+  _retired.append(receiver);
+  return false;
+}
+
+bool Tessel::removeMediaReceiver(int index) {
+  Held held(*this);
+  const koObjectPtr<vzMediaReceiver> receiver = at(index);
+  if (!receiver) return false;
+  dropAt(_mediaReceivers, static_cast<unsigned>(index));
+  for (unsigned i = _removeRequests.getSize(); i-- > 0;)
+    if (_removeRequests[i].receiver == receiver.get()) dropAt(_removeRequests, i);
+  // The panel may go as soon as the host hears of the removal.
+  receiver->detach();
+  _retired.append(receiver);
+  raise("RemoveMediaReceiver", index);
+  return true;
+}
+
+template <typename Result, typename Read>
+Result Tessel::ask(int index, Result fallback, Read read) const {
+  Held held(*this);
+  const koObjectPtr<vzMediaReceiver> receiver = at(index);
+  return receiver ? static_cast<Result>(read(*receiver)) : fallback;
+}
+
+bool Tessel::getMediaReceiverValid(int index) const {
+  return ask(index, false, [](const vzMediaReceiver& r) { return r.getValid(); });
+}
+
+const koString& Tessel::getMediaReceiverErrorMessage(int index) const {
+  return resultText(ask(index, koString(), [](const vzMediaReceiver& r) { return r.getErrorMessage(); }));
+}
+
+bool Tessel::getMediaReceiverStreaming(int index) const {
+  return ask(index, false, [](const vzMediaReceiver& r) { return r.isStreaming(); });
+}
+
+bool Tessel::getMediaReceiverSocketOpen(int index) const {
+  return ask(index, false, [](const vzMediaReceiver& r) { return r.isSocketOpen(); });
+}
+
+const koString& Tessel::getMediaReceiverCaption(int index) const {
+  return resultText(ask(index, koString(), [](const vzMediaReceiver& r) { return r.getCaption(); }));
+}
+
+const koString& Tessel::getMediaReceiverMediaTypeString(int index) const {
+  return resultText(ask(index, koString(), [](const vzMediaReceiver& r) { return r.getMediaTypeString(); }));
+}
+
+const koString& Tessel::getMediaReceiverAddress(int index) const {
+  return resultText(ask(index, koString(), [](const vzMediaReceiver& r) { return r.getAddress(); }));
+}
+
+int Tessel::getMediaReceiverReceiveRate(int index) const {
+  return ask(index, 0, [](const vzMediaReceiver& r) { return r.getReceiveRate(); });
+}
+
+int Tessel::getMediaReceiverFrameRate(int index) const {
+  return ask(index, 0, [](const vzMediaReceiver& r) { return r.getFrameRate(); });
+}
+
+int Tessel::getMediaReceiverNumDropPackets(int index) const {
+  return ask(index, 0, [](const vzMediaReceiver& r) { return r.getNumDropPackets(); });
+}
+
+int Tessel::getMediaReceiverNumDropFrames(int index) const {
+  return ask(index, 0, [](const vzMediaReceiver& r) { return r.getNumDropFrames(); });
+}
+
+int Tessel::getMediaReceiverPacketSize(int index) const {
+  return ask(index, 0, [](const vzMediaReceiver& r) { return r.getPacketSize(); });
+}
+
+void Tessel::setMediaReceiverVideoPosition(int index, int x, int y) {
+  Held held(*this);
+  if (const auto receiver = at(index)) receiver->setVideoPosition(x, y);
+}
+
+void Tessel::getMediaReceiverVideoPosition(int index, int& x, int& y) const {
+  Held held(*this);
+  if (const auto receiver = at(index)) receiver->getVideoPosition(x, y);
+}
+
+void Tessel::setMediaReceiverVideoSize(int index, int width, int height) {
+  Held held(*this);
+  if (const auto receiver = at(index))
+    receiver->setVideoSize(static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+void Tessel::getMediaReceiverVideoSize(int index, int& width, int& height) const {
+  Held held(*this);
+  const auto receiver = at(index);
+  if (!receiver) return;
+  unsigned w = 0, h = 0;
+  receiver->getVideoSize(w, h);
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+}
+
+void Tessel::setVideoWindowMinimize(bool value) {
+  {
+    Held held(*this);
+    _minimized = value;
+    for (unsigned i = 0; i < _mediaReceivers.getSize(); ++i) {
+      vzMediaReceiver& receiver = *_mediaReceivers[i];
+      unsigned width = kMinimizedWidth, height = kMinimizedHeight;
+      if (!value) receiver.getVideoResolution(width, height);
+      receiver.setVideoSize(width, height);
+    }
+  }
+  raise("ResizePanelAll", 0);
+}
+
+void Tessel::mediaReceiverProc(vzMediaReceiver* receiver, void* user) {
+  static_cast<Tessel*>(user)->onMediaReceiverChanged(receiver);
+}
+
+// The stream is found by identity: a stream added twice under one address
+// is still reported under its own index. The index may be stale by the time
+// the host handles the event (a removal may follow at once); the host reads
+// the panel's size again through it.
+void Tessel::onMediaReceiverChanged(vzMediaReceiver* receiver) {
+  int index;
+  {
+    Held held(*this);
+    index = indexOf(receiver);
+    if (index < 0) return;
+    unsigned width = kMinimizedWidth, height = kMinimizedHeight;
+    if (!_minimized) receiver->getVideoResolution(width, height);
+    receiver->setVideoSize(width, height);
+  }
+  raise("ResizePanel", index);
+}
+
+bool Tessel::_requestAddMediaReceiver(const koString& address) {
+  if (address.length() > kMaxQueuedAddressLength) return false;
+  Held held(*this);
+  if (_addRequests.getSize() >= kMaxQueuedRequests) return false;
+  _addRequests.append(address);
+  return true;
+}
+
+koObjectPtr<vzMediaReceiver> Tessel::removalTarget(int index) const {
+  if (index < 0) return nullptr;
+  int remaining = index;
+  for (unsigned i = 0; i < _mediaReceivers.getSize(); ++i) {
+    const vzMediaReceiver* receiver = _mediaReceivers[i].get();
+    bool claimed = false;
+    for (unsigned r = 0; r < _removeRequests.getSize() && !claimed; ++r)
+      claimed = _removeRequests[r].receiver.get() == receiver;
+    if (!claimed && remaining-- == 0) return _mediaReceivers[i];
+  }
+  return nullptr;
+}
+
+bool Tessel::_requestRemoveMediaReceiver(int index) {
+  Held held(*this);
+  if (_removeRequests.getSize() >= kMaxQueuedRequests) return false;
+  _removeRequests.append(RemoveRequest{index, removalTarget(index)});
+  return true;
+}
+
+bool Tessel::checkRequestAddMediaReceiver(koString& address) {
+  Held held(*this);
+  if (_addRequests.getSize() == 0) return false;
+  address = _addRequests[0];
+  dropAt(_addRequests, 0);
+  return true;
+}
+
+bool Tessel::checkRequestRemoveMediaReceiver(int& index) {
+  Held held(*this);
+  while (_removeRequests.getSize() > 0) {
+    const RemoveRequest request = _removeRequests[0];
+    dropAt(_removeRequests, 0);
+    if (!request.receiver) {
+      index = request.index;
+      return true;
+    }
+    const int current = indexOf(request.receiver.get());
+    if (current >= 0) {
+      index = current;
+      return true;
+    }
+  }
+  return false;
+}

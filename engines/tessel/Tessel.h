@@ -1,0 +1,165 @@
+// The multi-stream receiver engine: an ordered list of media receivers, one
+// per received group address, each rendering into a panel window the host
+// makes when the engine asks for it ("AddMediaReceiver"), and two capped FIFO
+// queues of additions and removals that remote callers request and the host
+// carries out on its own thread.
+//
+// Threads that enter: the host's (flat entries), the skeleton's channel
+// thread (remote calls: queries, requests, the minimize switch) and each
+// media receiver's event thread (the resize notification after a rebuild).
+// Only the host adds and removes streams: the skeleton turns remote adds and
+// removes into requests.
+//
+// Locks: _lock (re-entrant) guards the list, both queues and the UI callback;
+// every operation that touches the list holds it, and with it a reference to
+// the media receiver it uses. Order: _lock, then a media receiver's own lock.
+// A removed media receiver is unlinked under _lock and shut down once its
+// thread has left _lock altogether (shutting down joins its event thread,
+// which may be waiting for _lock): a removal from inside an event handler
+// that holds _lock is finished when the outermost holding operation ends.
+// "AddMediaReceiver" and "RemoveMediaReceiver" are raised holding _lock,
+// "ResizePanel", "ResizePanelAll", "TimerStop" and "TimerStart" without it;
+// a "ResizePanel" handler must not remove the stream it names (it runs on
+// that stream's event thread).
+#pragma once
+
+#include <atomic>
+
+#include "TesselIf.h"
+#include "flat_types.h"
+#include "koArray.h"
+#include "koCriticalSection.h"
+#include "koObject.h"
+#include "koObjectPtr.h"
+#include "koString.h"
+#include "vzMediaReceiver.h"
+
+class Tessel : public koObject, public TesselIf {
+  KO_CLASS_INFO(Tessel, koObject)
+
+ public:
+  // At most this many streams at once.
+  static constexpr unsigned kMaxMediaReceivers = 64;
+  // At most this many requests wait in each queue; a full queue refuses more.
+  static constexpr unsigned kMaxQueuedRequests = 64;
+  // The longest address an add request carries (the host pops it into
+  // VZ_FLAT_QUEUED_ADDRESS_SIZE bytes with its terminating zero).
+  static constexpr unsigned kMaxQueuedAddressLength = VZ_FLAT_QUEUED_ADDRESS_SIZE - 1;
+  // The video window's size while minimized.
+  static constexpr unsigned kMinimizedWidth = 128;
+  static constexpr unsigned kMinimizedHeight = 96;
+
+  explicit Tessel(unsigned maxMediaReceivers = kMaxMediaReceivers);
+  Tessel(const Tessel&) = delete;
+  Tessel& operator=(const Tessel&) = delete;
+
+  // Starts COM, reads the registry, clears the quit flag and both queues.
+  bool initialize();
+  // Writes the registry, shuts every media receiver down (raising nothing)
+  // and drops queued requests.
+  void shutdown();
+
+  // TesselIf. A bad index (not below the number of streams, negative ones
+  // included) answers 0, false or an empty text and leaves outputs alone.
+  int getNumMediaReceiver() const override;
+  bool addMediaReceiver(const koString& address) override;
+  bool removeMediaReceiver(int index) override;
+  bool getMediaReceiverValid(int index) const override;
+  // Texts are this thread's copy, valid until its next text query.
+  const koString& getMediaReceiverErrorMessage(int index) const override;
+  bool getMediaReceiverStreaming(int index) const override;
+  bool getMediaReceiverSocketOpen(int index) const override;
+  const koString& getMediaReceiverCaption(int index) const override;
+  const koString& getMediaReceiverMediaTypeString(int index) const override;
+  const koString& getMediaReceiverAddress(int index) const override;
+  int getMediaReceiverReceiveRate(int index) const override;
+  int getMediaReceiverFrameRate(int index) const override;
+  int getMediaReceiverNumDropPackets(int index) const override;
+  int getMediaReceiverNumDropFrames(int index) const override;
+  int getMediaReceiverPacketSize(int index) const override;
+  void setMediaReceiverVideoPosition(int index, int x, int y) override;
+  void getMediaReceiverVideoPosition(int index, int& x, int& y) const override;
+  void setMediaReceiverVideoSize(int index, int width, int height) override;
+  void getMediaReceiverVideoSize(int index, int& width, int& height) const override;
+  void setVideoWindowMinimize(bool value) override;
+  bool getVideoWindowMinimize() const override { return _minimized; }
+  void quit() override { _quitRequested = true; }
+  // Queue a request for the host; false when its queue is full (or the
+  // address too long to hand over). A removal names the stream that has the
+  // index once the removals queued before it are carried out; the host is
+  // given that stream's index at the time it pops the request.
+  bool _requestAddMediaReceiver(const koString& address) override;
+  bool _requestRemoveMediaReceiver(int index) override;
+
+  bool checkQuit() const { return _quitRequested; }
+  // Pop the oldest request; false, output untouched, when none waits. A
+  // removal whose stream is gone meanwhile is dropped; one that named no
+  // stream gives its index as requested (the removal then fails).
+  bool checkRequestAddMediaReceiver(koString& address);
+  bool checkRequestRemoveMediaReceiver(int& index);
+
+  // Settings file section "MultiReceiver": the stream list.
+  bool writeIniFile(const koString& path);
+  bool readIniFile(const koString& path);
+  // Registry section "MultiReceiver": "VideoWindowMinimize".
+  void loadRegistry();
+  void saveRegistry() const;
+
+  bool setUICallbackFunction(UICallbackFunction callback, void* user);
+
+ protected:
+  ~Tessel() override;
+
+ private:
+  // A removal request: the index as asked, and the stream it named then
+  // (null when the index named none).
+  struct RemoveRequest {
+    int index = 0;
+    koObjectPtr<vzMediaReceiver> receiver;
+  };
+
+  // Holds _lock; the outermost holder shuts the retired media receivers down
+  // after leaving it.
+  class Held {
+   public:
+    explicit Held(const Tessel& engine) : _engine(engine) {
+      _engine._lock.enter();
+      ++_engine._depth;
+    }
+    ~Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    const Tessel& _engine;
+  };
+
+  static void mediaReceiverProc(vzMediaReceiver* receiver, void* user);
+  // After a rebuild: sizes the stream's video window and raises "ResizePanel".
+  void onMediaReceiverChanged(vzMediaReceiver* receiver);
+
+  // What `read` answers for entry `index` under _lock; fallback for a bad index.
+  template <typename Result, typename Read>
+  Result ask(int index, Result fallback, Read read) const;
+  // Entry `index` with a reference; null for a bad index. Under _lock.
+  koObjectPtr<vzMediaReceiver> at(int index) const;
+  // The position of `receiver` in the list; -1 when absent. Under _lock.
+  int indexOf(const vzMediaReceiver* receiver) const;
+  // The stream a removal of `index` queued now will name. Under _lock.
+  koObjectPtr<vzMediaReceiver> removalTarget(int index) const;
+  // Raises an event through the UI callback when one is set.
+  void raise(const char* event, intptr_t datum) const;
+
+  const unsigned _maxMediaReceivers;
+  mutable koCriticalSection _lock;
+  koArray<koObjectPtr<vzMediaReceiver>> _mediaReceivers;  // _lock
+  UICallbackFunction _callback = nullptr;                 // _lock
+  void* _callbackUser = nullptr;                          // _lock
+  std::atomic<bool> _minimized{false};                    // written under _lock
+  std::atomic<bool> _quitRequested{false};
+  koArray<koString> _addRequests;                         // _lock, oldest first
+  koArray<RemoveRequest> _removeRequests;                 // _lock, oldest first
+  mutable int _depth = 0;                                 // _lock: how often its holder holds it
+  // _lock: unlinked, to be shut down when the holder leaves _lock.
+  mutable koArray<koObjectPtr<vzMediaReceiver>> _retired;
+};

@@ -1,0 +1,29 @@
+#include "tessel_testing.h"
+
+#include <mutex>
+#include <thread>
+
+#include "temporary_registry.h"
+
+namespace tesseltest {
+
+bool registerModules() {
+  static std::once_flag once;
+  static bool registered = false;
+  std::call_once(once, [] {
+    static TemporaryRegistry registry;  // kept until the program ends
+    registered = registry.registerBuild();
+  });
+  return registered;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
+}  // namespace tesseltest

@@ -1,0 +1,313 @@
+// The engine object: its list of streams and the events around it, the
+// minimize switch, the resize after a rebuild, the request queues, and
+// removals racing the streams' own events.
+#include "Tessel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_rig.h"
+#include "message_box.h"
+#include "temporary_registry.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tesseltest::EngineTest;
+using tesseltest::EventLog;
+
+std::string text(const koString& s) { return s.c_str() ? s.c_str() : ""; }
+
+// Runs `step` on a thread of its own; one that does not end within the limit
+// ends the test program, so a deadlock fails instead of hanging the suite.
+void withinLimit(const char* what, const std::function<void()>& step, std::chrono::seconds limit = 30s) {
+  auto done = std::async(std::launch::async, step);
+  if (done.wait_for(limit) == std::future_status::timeout) {
+    std::fprintf(stderr, "watchdog: %s did not end within %llds\n", what, static_cast<long long>(limit.count()));
+    std::abort();
+  }
+  done.get();
+}
+
+TEST_F(EngineTest, IndexQueries_WithABadIndex_AnswerNothing) {
+  add(0);
+  for (int index : {-1, 1, 7}) {
+    SCOPED_TRACE(index);
+    EXPECT_FALSE(engine->getMediaReceiverValid(index));
+    EXPECT_EQ(text(engine->getMediaReceiverErrorMessage(index)), "");
+    EXPECT_FALSE(engine->getMediaReceiverStreaming(index));
+    EXPECT_FALSE(engine->getMediaReceiverSocketOpen(index));
+    EXPECT_EQ(text(engine->getMediaReceiverCaption(index)), "");
+    EXPECT_EQ(text(engine->getMediaReceiverMediaTypeString(index)), "");
+    EXPECT_EQ(text(engine->getMediaReceiverAddress(index)), "");
+    EXPECT_EQ(engine->getMediaReceiverReceiveRate(index), 0);
+    EXPECT_EQ(engine->getMediaReceiverFrameRate(index), 0);
+    EXPECT_EQ(engine->getMediaReceiverNumDropPackets(index), 0);
+    EXPECT_EQ(engine->getMediaReceiverNumDropFrames(index), 0);
+    EXPECT_EQ(engine->getMediaReceiverPacketSize(index), 0);
+    engine->setMediaReceiverVideoPosition(index, 5, 5);
+    engine->setMediaReceiverVideoSize(index, 5, 5);
+    int a = 77, b = 77;
+    engine->getMediaReceiverVideoPosition(index, a, b);
+    engine->getMediaReceiverVideoSize(index, a, b);
+    EXPECT_EQ(a, 77);
+    EXPECT_EQ(b, 77);
+    EXPECT_FALSE(engine->removeMediaReceiver(index));
+  }
+  // The good index answers.
+  EXPECT_TRUE(engine->getMediaReceiverSocketOpen(0));
+  EXPECT_EQ(text(engine->getMediaReceiverAddress(0)), text(group(0)));
+  EXPECT_EQ(log.count("RemoveMediaReceiver"), 0);
+}
+
+TEST_F(EngineTest, AddMediaReceiver_AsksForThePanelFirstAndAppends) {
+  std::vector<int> countsSeen;
+  log.setHandler([&](const EventLog::Event& event) {
+    // The lock is re-entrant: a handler on the same thread may ask the engine.
+    if (event.name == "AddMediaReceiver") countsSeen.push_back(engine->getNumMediaReceiver());
+  });
+  add(0);
+  add(1);
+  ASSERT_TRUE(engine->addMediaReceiver(""));
+  EXPECT_EQ(countsSeen, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(addresses(), (std::vector<std::string>{text(group(0)), text(group(1)), ""}));
+  const auto events = log.events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].address, text(group(0)));
+  EXPECT_EQ(events[2].address, "");  // an empty address comes as null
+  for (const auto& event : events) EXPECT_EQ(event.thread, std::this_thread::get_id());
+}
+
+TEST_F(EngineTest, RemoveMediaReceiver_MovesTheLaterStreamsDown) {
+  for (int n = 0; n < 3; ++n) add(n);
+  log.clear();
+  ASSERT_TRUE(engine->removeMediaReceiver(1));
+  EXPECT_EQ(log.names(), (std::vector<std::string>{"RemoveMediaReceiver"}));
+  EXPECT_EQ(log.count("RemoveMediaReceiver", 1), 1);
+  EXPECT_EQ(addresses(), (std::vector<std::string>{text(group(0)), text(group(2))}));
+  EXPECT_FALSE(engine->removeMediaReceiver(2));
+  EXPECT_EQ(log.count("RemoveMediaReceiver"), 1);
+}
+
+// In a store without the plug-ins the receiver cannot be made: the host was
+// asked for a panel, the box names the missing filters, nothing is added.
+TEST_F(EngineTest, AddMediaReceiver_WithoutItsFilters_FailsAndAddsNothing) {
+  int boxes = 0;
+  auto previous = platform::setMessageBoxHandler([&](std::string_view, std::string_view, auto) {
+    ++boxes;
+    return platform::MessageBoxAnswer::Ok;
+  });
+  {
+    TemporaryRegistry empty;
+    EXPECT_FALSE(engine->addMediaReceiver(group(0)));
+  }
+  platform::setMessageBoxHandler(previous);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(log.names(), (std::vector<std::string>{"AddMediaReceiver"}));
+  EXPECT_EQ(engine->getNumMediaReceiver(), 0);
+  add(0);  // with the plug-ins back it works
+}
+
+TEST_F(EngineTest, AddMediaReceiver_RefusesBeyondTheLimit) {
+  koObjectPtr<Tessel> small(new Tessel(2));
+  ASSERT_TRUE(small->initialize());
+  small->setUICallbackFunction(&EventLog::callback, &log);
+  EXPECT_TRUE(small->addMediaReceiver(group(0)));
+  EXPECT_TRUE(small->addMediaReceiver(group(0)));
+  EXPECT_FALSE(small->addMediaReceiver(group(1)));
+  EXPECT_EQ(log.count("AddMediaReceiver"), 2);
+  EXPECT_EQ(small->getNumMediaReceiver(), 2);
+  small->shutdown();
+}
+
+TEST_F(EngineTest, Minimize_ResizesEveryWindowThenRaisesOnce) {
+  send(0, 4);  // 320 x 240
+  send(1, 3);  // 160 x 120
+  add(0);
+  add(1);
+  ASSERT_TRUE(log.waitFor("ResizePanel", 0, 1));
+  ASSERT_TRUE(log.waitFor("ResizePanel", 1, 1));
+  EXPECT_EQ(videoSize(0), std::make_pair(320, 240));
+  EXPECT_EQ(videoSize(1), std::make_pair(160, 120));
+
+  engine->setVideoWindowMinimize(true);
+  EXPECT_TRUE(engine->getVideoWindowMinimize());
+  EXPECT_EQ(videoSize(0), std::make_pair(128, 96));
+  EXPECT_EQ(videoSize(1), std::make_pair(128, 96));
+  EXPECT_EQ(log.count("ResizePanelAll", 0), 1);
+
+  engine->setVideoWindowMinimize(false);
+  EXPECT_EQ(videoSize(0), std::make_pair(320, 240));
+  EXPECT_EQ(videoSize(1), std::make_pair(160, 120));
+  EXPECT_EQ(log.count("ResizePanelAll", 0), 2);
+}
+
+TEST_F(EngineTest, NewMediaType_RebuildsOnlyThatStream) {
+  send(0);
+  auto& second = send(1);
+  add(0);
+  add(1);
+  ASSERT_TRUE(log.waitFor("ResizePanel", 0, 1));
+  ASSERT_TRUE(log.waitFor("ResizePanel", 1, 1));
+  for (const auto& event : log.events()) {
+    if (event.name == "ResizePanel") {
+      EXPECT_NE(event.thread, std::this_thread::get_id());
+    }
+  }
+  log.clear();
+
+  ASSERT_TRUE(second.setResolution(3));  // 160 x 120
+  ASSERT_TRUE(log.waitFor("ResizePanel", 1, 1));
+  EXPECT_EQ(videoSize(1), std::make_pair(160, 120));
+  EXPECT_EQ(videoSize(0), std::make_pair(320, 240));
+  EXPECT_EQ(log.count("ResizePanel", 0), 0);
+
+  // Minimized, a rebuild keeps the small window.
+  engine->setVideoWindowMinimize(true);
+  ASSERT_TRUE(second.setResolution(4));
+  ASSERT_TRUE(log.waitFor("ResizePanel", 1, 2));
+  EXPECT_EQ(videoSize(1), std::make_pair(128, 96));
+  EXPECT_EQ(log.count("ResizePanel", 0), 0);
+  EXPECT_TRUE(engine->getMediaReceiverValid(0));
+  EXPECT_TRUE(engine->getMediaReceiverValid(1));
+}
+
+TEST_F(EngineTest, RequestedAdds_ArePoppedOldestFirst) {
+  for (const char* address : {"239.1.1.1", "", "239.1.1.3"}) EXPECT_TRUE(engine->_requestAddMediaReceiver(address));
+  std::vector<std::string> popped;
+  koString address = "untouched";
+  while (engine->checkRequestAddMediaReceiver(address)) popped.push_back(text(address));
+  EXPECT_EQ(popped, (std::vector<std::string>{"239.1.1.1", "", "239.1.1.3"}));
+  EXPECT_EQ(text(address), "239.1.1.3");  // the last pop, untouched by the failed one
+  EXPECT_EQ(engine->getNumMediaReceiver(), 0);  // nothing was added by the requests
+  EXPECT_EQ(log.count("AddMediaReceiver"), 0);
+}
+
+TEST_F(EngineTest, RequestQueues_RefuseWhatDoesNotFit) {
+  for (unsigned n = 0; n < Tessel::kMaxQueuedRequests; ++n) {
+    ASSERT_TRUE(engine->_requestAddMediaReceiver("239.1.1.1"));
+    ASSERT_TRUE(engine->_requestRemoveMediaReceiver(0));
+  }
+  EXPECT_FALSE(engine->_requestAddMediaReceiver("239.1.1.1"));
+  EXPECT_FALSE(engine->_requestRemoveMediaReceiver(0));
+  koString address;
+  ASSERT_TRUE(engine->checkRequestAddMediaReceiver(address));
+  EXPECT_TRUE(engine->_requestAddMediaReceiver("239.1.1.2"));  // room again
+
+  std::string longest(Tessel::kMaxQueuedAddressLength, 'a');
+  while (engine->checkRequestAddMediaReceiver(address)) {
+  }
+  EXPECT_TRUE(engine->_requestAddMediaReceiver(longest.c_str()));
+  EXPECT_FALSE(engine->_requestAddMediaReceiver((longest + "a").c_str()));
+}
+
+struct RemovalCase {
+  const char* name;
+  int streams;
+  std::vector<int> requests;  // indexes as the remote caller named them
+  int removedFirst;           // the host removes this index before popping (-1: none)
+  std::vector<int> popped;    // what the host is given
+  std::vector<int> left;      // the groups of the streams left after carrying them out
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
+class RequestedRemovals : public EngineTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(RequestedRemovals, NameTheStreamTheIndexNamedWhenQueued) {
+  const RemovalCase& c = GetParam();
+  for (int n = 0; n < c.streams; ++n) add(n);
+  for (int index : c.requests) {
+    ASSERT_TRUE(engine->_requestRemoveMediaReceiver(index));
+  }
+  if (c.removedFirst >= 0) {
+    ASSERT_TRUE(engine->removeMediaReceiver(c.removedFirst));
+  }
+  std::vector<int> popped;
+  int index = -99;
+  while (engine->checkRequestRemoveMediaReceiver(index)) {
+    popped.push_back(index);
+    engine->removeMediaReceiver(index);  // as the host carries it out; may fail
+  }
+  EXPECT_EQ(popped, c.popped);
+  std::vector<std::string> left;
+  for (int n : c.left) left.push_back(text(group(n)));
+  EXPECT_EQ(addresses(), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, RequestedRemovals,
+    ::testing::Values(
+        // A remote reader empties the list with one removal of index 0 per stream.
+        RemovalCase{"EveryStreamAtIndexZero", 3, {0, 0, 0}, -1, {0, 0, 0}, {}},
+        // The host removed a stream before the request: the named one still goes.
+        RemovalCase{"IndexMovedDown", 3, {2}, 0, {1}, {1}},
+        // The named stream went meanwhile: nothing more is removed.
+        RemovalCase{"StreamGone", 3, {1}, 1, {}, {0, 2}},
+        // An index that named no stream is handed on as it is, and fails.
+        RemovalCase{"NoSuchIndex", 2, {7, -1}, -1, {7, -1}, {0, 1}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A handler of "RemoveMediaReceiver" runs holding the engine lock. Here it
+// holds it while another stream rebuilds, so that stream's notification
+// waits for the lock, and then removes that stream too: its shutdown must
+// wait until the lock is free, not for the notification that waits for it.
+TEST_F(EngineTest, RemoveFromAHandlerWhileARebuildWaitsForTheLock_Ends) {
+  auto& sender = send(0, 4, 30);
+  add(0);
+  add(1);
+  ASSERT_TRUE(log.waitFor("ResizePanel", 0, 1));
+  log.setHandler([&](const EventLog::Event& event) {
+    if (event.name != "RemoveMediaReceiver" || event.datum != 1) return;
+    const std::string before = text(engine->getMediaReceiverMediaTypeString(0));
+    ASSERT_TRUE(sender.setResolution(3));
+    ASSERT_TRUE(tesseltest::waitFor([&] { return text(engine->getMediaReceiverMediaTypeString(0)) != before; }));
+    // The rebuild follows the new type at once; give it time to reach the lock.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(engine->removeMediaReceiver(0));
+  });
+  withinLimit("the removals", [&] { EXPECT_TRUE(engine->removeMediaReceiver(1)); });
+  EXPECT_EQ(engine->getNumMediaReceiver(), 0);
+  EXPECT_EQ(log.count("ResizePanel", 0), 1);  // the late notification found no stream
+}
+
+// Streams whose media type keeps changing, each change a rebuild whose
+// notification wants the engine lock, while the host adds and removes them
+// and a handler calls back into the engine from the event thread.
+TEST_F(EngineTest, RemoveWhileTheStreamsEventsArrive_NeitherSideWaitsForTheOther) {
+  auto& sender = send(0, 4, 30);  // a type settles after six samples
+  log.setHandler([&](const EventLog::Event& event) {
+    if (event.name != "ResizePanel") return;
+    int width = 0, height = 0;
+    engine->getMediaReceiverVideoSize(static_cast<int>(event.datum), width, height);
+  });
+  std::atomic<bool> running{true};
+  std::thread changer([&] {
+    for (int n = 0; running; ++n) {
+      sender.setResolution(n % 2 ? 3 : 4);
+      std::this_thread::sleep_for(300ms);
+    }
+  });
+  withinLimit("adding and removing streams", [&] {
+    for (int round = 0; round < 8; ++round) {
+      add(0);
+      add(0);
+      // Every other round right after the first rebuild, the others at once.
+      if (round % 2) log.waitFor("ResizePanel", -1, log.count("ResizePanel") + 1, 1s);
+      ASSERT_TRUE(engine->removeMediaReceiver(round % 2));
+      ASSERT_TRUE(engine->removeMediaReceiver(0));
+    }
+  });
+  running = false;
+  changer.join();
+  EXPECT_EQ(engine->getNumMediaReceiver(), 0);
+  EXPECT_GE(log.count("ResizePanel"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The engine's settings: the stream list in the settings file's section
+// "MultiReceiver" and "VideoWindowMinimize" in the registry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine_rig.h"
+#include "koIniFile.h"
+
+namespace {
+
+using tesseltest::EngineTest;
+namespace fs = std::filesystem;
+
+class SettingsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    folder = fs::temp_directory_path() / ("vz_tessel_settings_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    file = (folder / "streams.ini").string();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  std::string contents() const {
+    std::ifstream in(file);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  void writeFile(const std::string& text) const { std::ofstream(file) << text; }
+
+  fs::path folder;
+  std::string file;
+};
+
+TEST_F(SettingsTest, WrittenStreams_AreReadBackInTheirOrder) {
+  add(2);
+  add(0);
+  add(2);
+  ASSERT_TRUE(engine->writeIniFile(file.c_str()));
+  const koIniFile ini(file.c_str());
+  EXPECT_EQ(ini.readUInt("MultiReceiver", "NumberOfMediaReceiver", 99), 3u);
+  EXPECT_STREQ(ini.readString("MultiReceiver", "MediaReceiver1Address", "").c_str(), group(0).c_str());
+
+  engine->removeMediaReceiver(0);
+  add(5);
+  log.clear();
+  ASSERT_TRUE(engine->readIniFile(file.c_str()));
+  EXPECT_EQ(addresses(), (std::vector<std::string>{group(2).c_str(), group(0).c_str(), group(2).c_str()}));
+  EXPECT_EQ(log.names(), (std::vector<std::string>{"TimerStop", "RemoveMediaReceiver", "RemoveMediaReceiver",
+                                                   "RemoveMediaReceiver", "AddMediaReceiver", "AddMediaReceiver",
+                                                   "AddMediaReceiver", "TimerStart"}));
+  EXPECT_EQ(log.count("RemoveMediaReceiver", 0), 3);
+}
+
+TEST_F(SettingsTest, WriteIniFile_WithoutStreams_WritesTheCountAlone) {
+  ASSERT_TRUE(engine->writeIniFile(file.c_str()));
+  EXPECT_EQ(contents(), "[MultiReceiver]\nNumberOfMediaReceiver=0\n");
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeUsed_IsRefusedWithoutEvents) {
+  const std::string missing = (folder / "missing.ini").string();
+  EXPECT_FALSE(engine->readIniFile(missing.c_str()));
+  EXPECT_FALSE(engine->readIniFile(""));
+  EXPECT_FALSE(engine->writeIniFile(""));
+  EXPECT_FALSE(engine->writeIniFile((folder / "no" / "such.ini").string().c_str()));
+  EXPECT_TRUE(log.names().empty());
+}
+
+struct ReadCase {
+  const char* name;
+  const char* file;
+  std::vector<std::string> addresses;  // after reading
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadIniFile : public SettingsTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadIniFile, ReplacesEveryStream) {
+  add(0);
+  writeFile(GetParam().file);
+  log.clear();
+  ASSERT_TRUE(engine->readIniFile(file.c_str()));
+  EXPECT_EQ(addresses(), GetParam().addresses);
+  EXPECT_EQ(log.count("TimerStop"), 1);
+  EXPECT_EQ(log.count("TimerStart"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadIniFile,
+    ::testing::Values(
+        ReadCase{"NoCount", "[MultiReceiver]\nMediaReceiver0Address=239.9.9.9\n", {}},
+        // A missing address key reads as the default group.
+        ReadCase{"MissingAddress", "[MultiReceiver]\nNumberOfMediaReceiver=2\nMediaReceiver0Address=239.9.9.9\n",
+                 {"239.9.9.9", "234.5.6.7"}},
+        // Address keys beyond the count are not read.
+        ReadCase{"KeysBeyondTheCount",
+                 "[MultiReceiver]\nNumberOfMediaReceiver=1\nMediaReceiver0Address=239.9.9.8\n"
+                 "MediaReceiver1Address=239.9.9.9\n",
+                 {"239.9.9.8"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SettingsTest, AHugeCount_AddsNoMoreStreamsThanTheEngineTakes) {
+  koObjectPtr<Tessel> small(new Tessel(2));
+  ASSERT_TRUE(small->initialize());
+  writeFile("[MultiReceiver]\nNumberOfMediaReceiver=-1\n");  // reads as 4294967295
+  ASSERT_TRUE(small->readIniFile(file.c_str()));
+  EXPECT_EQ(small->getNumMediaReceiver(), 2);
+  small->shutdown();
+}
+
+// "VideoWindowMinimize" is read at initialize, without regard to case, and
+// written at shutdown.
+TEST_F(SettingsTest, VideoWindowMinimize_RoundTripsThroughTheRegistry) {
+  struct Row {
+    const char* stored;
+    bool minimized;
+  };
+  for (const Row& row : {Row{"True", true}, Row{"TRUE", true}, Row{"true", true}, Row{"False", false},
+                         Row{"yes", false}, Row{"", false}}) {
+    SCOPED_TRACE(row.stored);
+    koRegistry registry;
+    ASSERT_TRUE(registry.createKey("1.1.1.1", koRegistry::CurrentUser));
+    registry.writeString("MultiReceiver", "VideoWindowMinimize", row.stored);
+    koObjectPtr<Tessel> other(new Tessel);
+    ASSERT_TRUE(other->initialize());
+    EXPECT_EQ(other->getVideoWindowMinimize(), row.minimized);
+    other->setVideoWindowMinimize(!row.minimized);
+    other->shutdown();
+    EXPECT_STREQ(registry.readString("MultiReceiver", "VideoWindowMinimize", "").c_str(),
+                 row.minimized ? "False" : "True");
+    registry.closeKey();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// One media receiver against scripted senders in the namespace: what it
+// answers before a stream arrives, the graph it builds for each kind of
+// stream, the caption from the user data, and what it does without its
+// filters.
+#include "vzMediaReceiver.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <string>
+
+#include "message_box.h"
+#include "netns_test.h"
+#include "runtime.h"
+#include "stream_sender.h"
+#include "temporary_registry.h"
+#include "test_group.h"
+#include "tessel_testing.h"
+#include "vzGraphManager.h"
+
+namespace {
+
+using tesseltest::StreamSender;
+using tesseltest::waitFor;
+using Encoding = StreamSender::Encoding;
+
+std::string text(const koString& s) { return s.c_str() ? s.c_str() : ""; }
+
+// Opens the protected graph event to the tests.
+class ProbedReceiver : public vzMediaReceiver {
+ public:
+  using vzMediaReceiver::vzMediaReceiver;
+  using vzMediaReceiver::onGraphEvent;
+};
+
+class MediaReceiverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_OUTSIDE_NETNS();
+    ASSERT_TRUE(tesseltest::registerModules());
+    CoInitialize(nullptr);
+    started = true;
+  }
+  void TearDown() override {
+    if (receiver) receiver->shutdown();
+    receiver = nullptr;
+    sender.reset();
+    if (started) CoUninitialize();
+  }
+
+  void startReceiver() {
+    receiver = new ProbedReceiver(&MediaReceiverTest::changed, this);
+    ASSERT_TRUE(receiver->initialize(0));
+    receiver->setAddress(testGroup());
+    ASSERT_TRUE(receiver->start());
+  }
+  void startSender(Encoding encoding, int resolution = 4) {
+    StreamSender::Options options;
+    options.group = testGroup();
+    options.encoding = encoding;
+    options.resolution = resolution;
+    sender = std::make_unique<StreamSender>(options);
+    ASSERT_TRUE(sender->start()) << sender->error();
+  }
+  bool waitForRebuilds(int n) {
+    return waitFor([&] { return rebuilds >= n; });
+  }
+  static void changed(vzMediaReceiver*, void* user) { ++static_cast<MediaReceiverTest*>(user)->rebuilds; }
+
+  bool started = false;
+  koObjectPtr<ProbedReceiver> receiver;
+  std::unique_ptr<StreamSender> sender;
+  std::atomic<int> rebuilds{0};
+};
+
+TEST_F(MediaReceiverTest, BeforeAStreamArrives_AnswersNothingYet) {
+  startReceiver();
+  EXPECT_TRUE(receiver->isSocketOpen());
+  EXPECT_FALSE(receiver->getValid());
+  EXPECT_STREQ(receiver->getErrorMessage().c_str(), nullptr);
+  EXPECT_FALSE(receiver->isStreaming());
+  EXPECT_TRUE(receiver->getCaption().isEmpty());
+  EXPECT_STREQ(receiver->getAddress().c_str(), testGroup().c_str());
+  unsigned width = 9, height = 9;
+  receiver->getVideoResolution(width, height);
+  EXPECT_EQ(width, 0u);
+  EXPECT_EQ(height, 0u);
+  EXPECT_EQ(rebuilds, 0);
+}
+
+struct StreamCase {
+  const char* name;
+  Encoding encoding;
+  int resolution;       // the sender's
+  bool valid;           // what the receiver builds
+  unsigned width, height;
+  const char* error;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaReceiverStreams : public MediaReceiverTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(MediaReceiverStreams, BuildsTheGraphTheStreamNeeds) {
+  const StreamCase& c = GetParam();
+  startReceiver();
+  startSender(c.encoding, c.resolution);
+  ASSERT_TRUE(waitForRebuilds(1)) << "no reconnect request";
+  EXPECT_EQ(receiver->getValid(), c.valid);
+  EXPECT_STREQ(receiver->getErrorMessage().c_str(), c.error);
+  EXPECT_FALSE(receiver->getMediaTypeString().isEmpty());
+  unsigned width = 0, height = 0;
+  receiver->getVideoResolution(width, height);
+  EXPECT_EQ(width, c.width);
+  EXPECT_EQ(height, c.height);
+  if (c.valid) {
+    EXPECT_TRUE(waitFor([&] { return receiver->isStreaming() && receiver->getFrameRate() > 0; }));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, MediaReceiverStreams,
+    ::testing::Values(
+        // Uncompressed: the renderer takes it as it comes.
+        StreamCase{"Raw", Encoding::Raw, 4, true, 320, 240, nullptr},
+        // Intelligent connect inserts the decoder.
+        StreamCase{"MotionJpeg", Encoding::MotionJpeg, 4, true, 320, 240, nullptr},
+        // The inserted DV decoder is set to half its size.
+        StreamCase{"DvAtHalfSize", Encoding::Dv, 7, true, 360, 240, nullptr},
+        // Nothing decodes it: the graph stays unbuilt, with the reason.
+        StreamCase{"Undecodable", Encoding::Undecodable, 4, false, 0, 0, vzMediaReceiver::kDecoderNotFound}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MediaReceiverTest, ADecodableStreamAfterAnUndecodableOne_IsBuiltAndKeepsTheError) {
+  startReceiver();
+  startSender(Encoding::Undecodable);
+  ASSERT_TRUE(waitForRebuilds(1));
+  ASSERT_FALSE(receiver->getValid());
+  sender.reset();
+  startSender(Encoding::Raw);
+  ASSERT_TRUE(waitForRebuilds(2));
+  EXPECT_TRUE(receiver->getValid());
+  EXPECT_STREQ(receiver->getErrorMessage().c_str(), vzMediaReceiver::kDecoderNotFound);
+}
+
+TEST_F(MediaReceiverTest, Caption_IsTheUserDataUpToItsFirstZero) {
+  startReceiver();
+  startSender(Encoding::Raw);
+  ASSERT_TRUE(waitForRebuilds(1));
+  const std::string full(64, 'x');
+  struct Row {
+    const char* what;
+    std::string userData;
+    std::string caption;
+  };
+  for (const Row& row : {Row{"text and zeros", std::string("abc\0\0\0\0", 7), "abc"},
+                         Row{"64 bytes without a zero", full, full},
+                         Row{"a zero first", std::string("\0abc", 4), ""},
+                         Row{"no user data", "", ""}}) {
+    SCOPED_TRACE(row.what);
+    // A sample that carries the new user data must arrive: wait for a change
+    // of the caption, then for the expected one to hold.
+    sender->setUserData(row.userData);
+    EXPECT_TRUE(waitFor([&] { return text(receiver->getCaption()) == row.caption; }));
+  }
+}
+
+TEST_F(MediaReceiverTest, GraphEventsOtherThanReconnect_ChangeNothing) {
+  startReceiver();
+  startSender(Encoding::Raw);
+  ASSERT_TRUE(waitForRebuilds(1));
+  const int before = rebuilds;
+  receiver->onGraphEvent(GraphStreamComplete, nullptr, nullptr);
+  receiver->onGraphEvent(7, nullptr, nullptr);
+  EXPECT_EQ(rebuilds, before);
+  EXPECT_TRUE(receiver->getValid());
+}
+
+TEST_F(MediaReceiverTest, Detached_NoLaterRebuildShowsTheStream) {
+  startReceiver();
+  receiver->detach();
+  startSender(Encoding::Raw);
+  // Samples arrive, their reconnect request is dropped, and so is one more.
+  EXPECT_TRUE(waitFor([&] { return receiver->getReceiveRate() > 0; }));
+  receiver->onGraphEvent(GraphReconnectRequest, nullptr, nullptr);
+  EXPECT_EQ(rebuilds, 0);
+  EXPECT_FALSE(receiver->getValid());
+}
+
+// A store of its own with only the receiver filter registered: the renderer
+// is the one filter missing.
+TEST_F(MediaReceiverTest, WithoutTheRenderer_OneBoxNamesItAndInitializeFails) {
+  auto store = std::make_unique<TemporaryRegistry>();
+  void* influx = dlopen(VZ_INFLUX_MODULE, RTLD_NOW);
+  ASSERT_NE(influx, nullptr);
+  auto registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(influx, "DllRegisterServer"));
+  ASSERT_NE(registerServer, nullptr);
+  ASSERT_EQ(registerServer(), S_OK);
+
+  std::string shown;
+  int boxes = 0;
+  auto previous = platform::setMessageBoxHandler([&](std::string_view text, std::string_view caption, auto) {
+    shown = text;
+    ++boxes;
+    EXPECT_EQ(caption, "Error");
+    return platform::MessageBoxAnswer::Ok;
+  });
+  receiver = new ProbedReceiver(&MediaReceiverTest::changed, this);
+  EXPECT_FALSE(receiver->initialize(0));
+  platform::setMessageBoxHandler(previous);
+  store.reset();
+
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(shown, "The following DirectShow Filter was not found.\n\n\xE3\x83\xBBVideo Renderer\n");
+  EXPECT_FALSE(receiver->isSocketOpen());
+  receiver->shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// orrinhost: the sender host program. It loads the sender engine through its
+// flat interface, owns the local preview window (Qt; off screen without a
+// display), shows the engine's message boxes, announces the status every
+// second, polls the quit flag, fits its window when the engine asks and ends
+// cleanly on a remote quit, SIGINT or SIGTERM. See host_options.h.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine_event_port.h"
+#include "host_options.h"
+#include "native_video_panel.h"
+#include "orrin_events.h"
+#include "orrin_flat.h"
+#include "property_frame.h"
+#include "qt_message_box.h"
+
+namespace {
+
+using orrinhost::HostOptions;
+
+constexpr int kStatusMs = 1000;   // receivers count a sender as gone after 3000 ms
+constexpr int kQuitPollMs = 200;
+
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(gSignalPipe[1], &byte, 1);
+}
+
+// The window: the engine renders the local view into its panel.
+class HostWindow : public QWidget {
+ public:
+  HostWindow() : _panel(new platform::gui::NativeVideoPanel(this)) {
+    setWindowTitle("Varzel sender");
+    _panel->setColor(Qt::black);
+    resize(320, 240);
+  }
+  HWND owner() { return _panel->nativeId(); }
+  void setEngineRunning(bool running) { _running = running; }
+  // "ResizeForm": the client area takes the video's size.
+  void fitTo(unsigned width, unsigned height) {
+    if (width > 0 && height > 0) resize(static_cast<int>(width), static_cast<int>(height));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    _panel->setGeometry(rect());
+    if (_running) {
+      OrrinComputeVideoWindow();
+      OrrinComputeFocusRegion();
+    }
+  }
+  void moveEvent(QMoveEvent*) override {
+    if (_running) OrrinComputeFocusRegion();
+  }
+
+ private:
+  platform::gui::NativeVideoPanel* _panel;
+  bool _running = false;
+};
+
+struct Host {
+  HostWindow* window = nullptr;
+  platform::gui::EngineEventPort* events = nullptr;
+};
+
+int onEngineEvent(const char* event, intptr_t datum, void* user) {
+  auto* host = static_cast<Host*>(user);
+  if (std::strcmp(event, "ResizeForm") == 0) {
+    unsigned width = 0, height = 0;
+    OrrinResizeFormSize(datum, &width, &height);
+    host->events->deliver([window = host->window, width, height] { window->fitTo(width, height); });
+  }
+  return 0;
+}
+
+int videoSourceNamed(const char* name) {
+  for (int i = 0; i < OrrinGetNumVideoSources(); ++i)
+    if (std::strcmp(OrrinGetVideoSourceFriendlyName(i), name) == 0) return i;
+  return -1;
+}
+
+// The source the command line names; false when it cannot be had.
+bool selectSource(const HostOptions& options) {
+  switch (options.source) {
+    case HostOptions::Source::Unchanged: return true;
+    case HostOptions::Source::Clock:
+    case HostOptions::Source::StillPicture:
+    case HostOptions::Source::Device: {
+      const std::string name = options.source == HostOptions::Source::Clock          ? "Digital Clock"
+                               : options.source == HostOptions::Source::StillPicture ? "Still Picture"
+                                                                                     : options.sourceArgument;
+      const int index = videoSourceNamed(name.c_str());
+      if (index < 0) {
+        std::fprintf(stderr, "orrinhost: no video source named \"%s\"\n", name.c_str());
+        return false;
+      }
+      OrrinSetVideoSource(index);
+      return true;
+    }
+    case HostOptions::Source::File:
+      if (OrrinPlayVideoClip(options.sourceArgument.c_str())) return true;
+      std::fprintf(stderr, "orrinhost: cannot play %s\n", options.sourceArgument.c_str());
+      return false;
+  }
+  return false;
+}
+
+bool fileExists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HostOptions options;
+  std::string error;
+  if (!orrinhost::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::fprintf(stderr, "orrinhost: %s\n%s", error.c_str(), orrinhost::usage(argv[0]).c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(orrinhost::usage(argv[0]).c_str(), stdout);
+    return 0;
+  }
+
+  // Without a display the window lives off screen and the engine renders
+  // its local view off screen too.
+  const bool headless = !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
+  if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  // The engine's message boxes and property pages show here.
+  platform::gui::installMessageBoxHandler();
+  platform::gui::installPropertyFrame();
+  platform::gui::EngineEventPort events;
+  HostWindow window;
+  Host host{&window, &events};
+
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return 1;
+  fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
+  QSocketNotifier signalNotifier(gSignalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application, [&] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t n = read(gSignalPipe[0], &byte, 1);
+    application.quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  HWND owner = 0;
+  if (!headless) {
+    window.show();
+    owner = window.owner();
+  }
+  if (!OrrinInitialize(owner)) {
+    std::fprintf(stderr, "orrinhost: the sender engine did not start\n");
+    OrrinShutdown();
+    return 1;
+  }
+  OrrinSetUICallbackFunction(&onEngineEvent, &host);
+  window.setEngineRunning(true);
+  int exitCode = 0;
+  if (!options.settingsFile.empty() && fileExists(options.settingsFile)) {
+    if (OrrinReadIniFile(options.settingsFile.c_str())) {
+      // The remote control stands on the sender's group, as a host that moved
+      // the sender would have it.
+      const std::string group = OrrinGetAddress();
+      OrrinSetAddress(group.c_str());
+    } else {
+      std::fprintf(stderr, "orrinhost: cannot read %s\n", options.settingsFile.c_str());
+    }
+  }
+  if (!selectSource(options)) exitCode = 1;
+  OrrinComputeVideoWindow();
+  OrrinComputeFocusRegion();
+  OrrinSendStatus();
+
+  QTimer status;
+  QObject::connect(&status, &QTimer::timeout, [] { OrrinSendStatus(); });
+  QTimer quitPoll;
+  QObject::connect(&quitPoll, &QTimer::timeout, [&] {
+    if (OrrinCheckQuit()) application.quit();
+  });
+  if (exitCode == 0) {
+    status.start(kStatusMs);
+    quitPoll.start(kQuitPollMs);
+    if (options.runSeconds > 0) QTimer::singleShot(options.runSeconds * 1000, &application, &QApplication::quit);
+    application.exec();
+  }
+
+  status.stop();
+  quitPoll.stop();
+  events.close();
+  window.setEngineRunning(false);
+  if (!options.settingsFile.empty() && !OrrinWriteIniFile(options.settingsFile.c_str())) {
+    std::fprintf(stderr, "orrinhost: cannot write %s\n", options.settingsFile.c_str());
+    exitCode = 1;
+  }
+  OrrinShutdown();
+  return exitCode;
+}

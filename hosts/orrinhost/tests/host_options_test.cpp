@@ -1,0 +1,64 @@
+// The host's command line, by table.
+#include "host_options.h"
+
+#include <gtest/gtest.h>
+
+using orrinhost::HostOptions;
+using orrinhost::parseOptions;
+
+namespace {
+
+TEST(HostOptions, CommandLines) {
+  using Source = HostOptions::Source;
+  const struct {
+    std::vector<std::string> arguments;
+    bool ok;
+    Source source;
+    std::string argument;
+    std::string settings;
+    int seconds;
+  } cases[] = {
+      {{}, true, Source::Unchanged, "", "", 0},
+      {{"--source", "clock"}, true, Source::Clock, "", "", 0},
+      {{"--source", "still"}, true, Source::StillPicture, "", "", 0},
+      {{"--source", "file=/tmp/clip.avi"}, true, Source::File, "/tmp/clip.avi", "", 0},
+      {{"--source", "device=USB Camera: Video"}, true, Source::Device, "USB Camera: Video", "", 0},
+      {{"--settings", "s.ini", "--run-time", "30"}, true, Source::Unchanged, "", "s.ini", 30},
+      {{"--source", "file="}, false, Source::Unchanged, "", "", 0},
+      {{"--source", "camera"}, false, Source::Unchanged, "", "", 0},
+      {{"--source"}, false, Source::Unchanged, "", "", 0},
+      {{"--run-time", "0"}, false, Source::Unchanged, "", "", 0},
+      {{"--run-time", "-5"}, false, Source::Unchanged, "", "", 0},
+      {{"--run-time", "10s"}, false, Source::Unchanged, "", "", 0},
+      {{"--run-time", "99999999999"}, false, Source::Unchanged, "", "", 0},
+      {{"--settings", ""}, false, Source::Unchanged, "", "", 0},
+      {{"--verbose"}, false, Source::Unchanged, "", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    HostOptions options;
+    std::string error;
+    EXPECT_EQ(parseOptions(c.arguments, options, error), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(options.source, c.source);
+    EXPECT_EQ(options.sourceArgument, c.argument);
+    EXPECT_EQ(options.settingsFile, c.settings);
+    EXPECT_EQ(options.runSeconds, c.seconds);
+    EXPECT_FALSE(options.help);
+  }
+  HostOptions options;
+  std::string error;
+  EXPECT_TRUE(parseOptions({"--help"}, options, error));
+  EXPECT_TRUE(options.help);
+}
+
+TEST(HostOptions, UsageNamesEveryOption) {
+  const std::string text = orrinhost::usage("orrinhost");
+  for (const char* option : {"--settings", "--source", "--run-time", "--help", "clock", "still", "file=", "device="})
+    EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+}  // namespace

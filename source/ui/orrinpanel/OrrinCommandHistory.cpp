@@ -1,0 +1,70 @@
+#include "OrrinCommandHistory.h"
+
+#include "OrrinLanguage.h"
+#include "TMainDataModule.h"
+#include "orrin_flat.h"
+#include "orrinpanel_forms.h"
+#include "panel_flat.h"
+
+using orrinpanel::toFlat;
+
+OrrinCommandHistory::OrrinCommandHistory(QAction* beginMarker, QAction* endMarker)
+    : vzCommandHistory(beginMarker, endMarker, kCapacity) {}
+
+QString OrrinCommandHistory::getKindText(int kind) {
+  if (kind < KindShow || kind > KindAudioEncoder) return {};
+  return orrinpanel::message(DW_SHOW + kind);
+}
+
+void OrrinCommandHistory::addReadIniFile(const QString& path) {
+  addReplay(
+      path, [this](Action& a) { onReadIniFile(a); }, 0, KindReadIniFile);
+}
+
+void OrrinCommandHistory::addWriteIniFile(const QString& path) {
+  addReplay(
+      path, [this](Action& a) { onWriteIniFile(a); }, 0, KindWriteIniFile);
+}
+
+void OrrinCommandHistory::addSelection(int kind, int index, const QString& caption) {
+  addReplay(
+      caption, [this, kind](Action& a) { onSelection(a, kind); }, index, kind);
+}
+
+void OrrinCommandHistory::onReadIniFile(Action& sender) {
+  const QString path = sender.caption();  // the entry may give way to the new one
+  if (OrrinReadIniFile(toFlat(path).constData())) {
+    OrrinComputeVideoWindow();
+    if (MainDataModule != nullptr) MainDataModule->CheckAllSourceAndEncoderMenus();
+  }
+  addReadIniFile(path);
+}
+
+void OrrinCommandHistory::onWriteIniFile(Action& sender) {
+  const QString path = sender.caption();
+  OrrinWriteIniFile(toFlat(path).constData());
+  addWriteIniFile(path);
+}
+
+void OrrinCommandHistory::onSelection(Action& sender, int kind) {
+  const int index = sender.tag();
+  const QString caption = sender.caption();
+  switch (kind) {
+    case KindVideoSource:
+      OrrinSetVideoSource(index);
+      break;
+    case KindAudioSource:
+      OrrinSetAudioSource(index);
+      break;
+    case KindVideoEncoder:
+      OrrinSetVideoEncoder(index);
+      break;
+    case KindAudioEncoder:
+      OrrinSetAudioEncoder(index);
+      break;
+    default:
+      return;
+  }
+  OrrinComputeVideoWindow();
+  addSelection(kind, index, caption);
+}

@@ -1,0 +1,174 @@
+// The data module's actions bound to the dialogs' controls, and the timers
+// that fill the status bar, the transmission monitor and the multicast
+// detection label. None of these actions makes a command-history entry.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "TCaptionSettingForm.h"
+#include "TMainDataModule.h"
+#include "TMulticastSettingForm.h"
+#include "TSenderMainForm.h"
+#include "TSourceSettingForm.h"
+#include "TTransmissionMonitorForm.h"
+#include "TVersionInfoForm.h"
+#include "data_module_parts.h"
+#include "orrin_flat.h"
+#include "orrinpanel_forms.h"
+#include "panel_flat.h"
+#include "panel_numbers.h"
+
+using namespace orrinpanel::data_module;
+using orrinpanel::fromFlat;
+using orrinpanel::toFlat;
+
+void TMainDataModule::createDialogActions() {
+  FocusDisplaySettingActionList = new ActionList("FocusDisplaySettingActionList", this);
+  _lists.push_back(FocusDisplaySettingActionList);
+  ShowFocusFrameAction = addAction(FocusDisplaySettingActionList, "ShowFocusFrameAction", [](Action&) {
+    OrrinSetFocusFrameVisible(!OrrinGetFocusFrameVisible());
+    OrrinComputeVideoWindow();
+  });
+  FocusCoordinateDesktopWindowAction =
+      addAction(FocusDisplaySettingActionList, "FocusCoordinateDesktopWindowAction",
+                [](Action&) { OrrinSetFocusCoordinate(flat::CoordinateDesktopWindow); });
+  FocusCoordinateVideoWindowAction = addAction(FocusDisplaySettingActionList, "FocusCoordinateVideoWindowAction",
+                                               [](Action&) { OrrinSetFocusCoordinate(flat::CoordinateVideoWindow); });
+
+  MulticastSettingActionList = new ActionList("MulticastSettingActionList", this);
+  _lists.push_back(MulticastSettingActionList);
+  // A new group address drawn by the engine; writing it into the edit runs
+  // the edit's own handler (the detector follows it).
+  auto createAddress = [this](const char* (*create)()) {
+    return [this, create](Action&) {
+      TMulticastSettingForm* form = MulticastSettingForm;
+      if (form == nullptr) return;
+      form->AddressEdit->setText(fromFlat(create()));
+      form->AddressChanged = true;
+      MulticastSettingActionList->updateAll();
+    };
+  };
+  CreateIPv6AddressAction =
+      addAction(MulticastSettingActionList, "CreateIPv6AddressAction", createAddress(&OrrinCreateIPv6Address));
+  CreateIPv4AddressAction =
+      addAction(MulticastSettingActionList, "CreateIPv4AddressAction", createAddress(&OrrinCreateIPv4Address));
+  AddressUpdateAction = addAction(
+      MulticastSettingActionList, "AddressUpdateAction",
+      [this](Action&) {
+        TMulticastSettingForm* form = MulticastSettingForm;
+        if (form == nullptr) return;
+        OrrinSetAddress(toFlat(form->AddressEdit->text()).constData());
+        form->AddressChanged = false;
+        MulticastSettingActionList->updateAll();
+      },
+      [](Action& a) {
+        const TMulticastSettingForm* form = MulticastSettingForm;
+        a.setEnabled(form != nullptr && !form->AddressEdit->text().isEmpty() && form->AddressChanged);
+      });
+  // A typed number's apply button: the leading number of the edit, brought
+  // into the range the engine accepts, is sent; the change flag clears.
+  auto addNumberUpdate = [this](const char* name, QLineEdit* TMulticastSettingForm::*edit,
+                                bool TMulticastSettingForm::*changed, long long low, long long high,
+                                void (*send)(int)) {
+    return addAction(
+        MulticastSettingActionList, name,
+        [this, edit, changed, low, high, send](Action&) {
+          TMulticastSettingForm* form = MulticastSettingForm;
+          if (form == nullptr) return;
+          send(orrinpanel::clampedTo(orrinpanel::leadingInteger((form->*edit)->text()), low, high));
+          form->*changed = false;
+          MulticastSettingActionList->updateAll();
+        },
+        [changed](Action& a) { a.setEnabled(MulticastSettingForm != nullptr && MulticastSettingForm->*changed); });
+  };
+  TTLUpdateAction =
+      addNumberUpdate("TTLUpdateAction", &TMulticastSettingForm::TTLEdit, &TMulticastSettingForm::TTLChanged, 0,
+                      orrinpanel::kMaxTimeToLive, [](int ttl) { OrrinSetTimeToLive(static_cast<unsigned long>(ttl)); });
+  PacketSizeUpdateAction =
+      addNumberUpdate("PacketSizeUpdateAction", &TMulticastSettingForm::PacketSizeEdit,
+                      &TMulticastSettingForm::PacketSizeChanged, orrinpanel::kMinPacketSize, orrinpanel::kMaxPacketSize,
+                      [](int size) { OrrinSetPacketSize(static_cast<unsigned>(size)); });
+
+  SourceSettingActionList = new ActionList("SourceSettingActionList", this);
+  _lists.push_back(SourceSettingActionList);
+  // A property page of the sender's source cannot open on this machine.
+  VideoSourcePropertyAction =
+      addAction(SourceSettingActionList, "VideoSourcePropertyAction", {}, [](Action& a) { a.setEnabled(false); });
+  AudioSourcePropertyAction =
+      addAction(SourceSettingActionList, "AudioSourcePropertyAction", {}, [](Action& a) { a.setEnabled(false); });
+  DirectVideoModeAction = addAction(SourceSettingActionList, "DirectVideoModeAction", [](Action&) {
+    OrrinSetDirectVideoModeOn(!OrrinGetDirectVideoModeOn());
+    OrrinComputeVideoWindow();
+    if (SourceSettingForm != nullptr) SourceSettingForm->LoadSettings();
+  });
+  DVInterleavedModeAction = addAction(SourceSettingActionList, "DVInterleavedModeAction", [](Action&) {
+    OrrinSetDVInterleavedModeOn(!OrrinGetDVInterleavedModeOn());
+    OrrinComputeVideoWindow();
+  });
+
+  CaptionSettingActionList = new ActionList("CaptionSettingActionList", this);
+  _lists.push_back(CaptionSettingActionList);
+  CaptionSettingOKAction = addAction(
+      CaptionSettingActionList, "CaptionSettingOKAction",
+      [this](Action&) {
+        TCaptionSettingForm* form = CaptionSettingForm;
+        if (form == nullptr) return;
+        ApplyCaption(form->CaptionEdit->text());
+        UpdateCaptionHistoryMenu();
+        form->close();
+      },
+      [](Action& a) { a.setEnabled(CaptionSettingForm != nullptr && CaptionSettingForm->Modified); });
+  CaptionSettingCancelAction = addAction(CaptionSettingActionList, "CaptionSettingCancelAction", [](Action&) {
+    if (CaptionSettingForm != nullptr) CaptionSettingForm->close();
+  });
+  CaptionOffAction = addAction(CaptionSettingActionList, "CaptionOffAction", [this](Action&) {
+    TCaptionSettingForm* form = CaptionSettingForm;
+    if (form == nullptr || !form->Shown) return;
+    form->CaptionOff = !form->CaptionOff;
+    form->Modified = true;
+    CaptionSettingActionList->updateAll();
+  });
+
+  VersionInfoActionList = new ActionList("VersionInfoActionList", this);
+  _lists.push_back(VersionInfoActionList);
+  VersionInfoOKAction = addAction(VersionInfoActionList, "VersionInfoOKAction", [](Action&) {
+    if (VersionInfoForm != nullptr) VersionInfoForm->close();
+  });
+}
+
+void TMainDataModule::SenderTimerTimer() {
+  if (SenderMainForm != nullptr) SenderMainForm->ShowStatus();
+}
+
+void TMainDataModule::TransmissionMonitorTimerTimer() {
+  TTransmissionMonitorForm* form = TransmissionMonitorForm;
+  if (form == nullptr) return;
+  struct Stream {
+    int (*rate)();
+    int (*frames)();
+    QLabel* TTransmissionMonitorForm::*rateValue;
+    QLabel* TTransmissionMonitorForm::*frameValue;
+  };
+  static constexpr Stream kStreams[] = {
+      {&OrrinGetVideoSenderMainTransmissionRate, &OrrinGetVideoSenderMainFrameRate,
+       &TTransmissionMonitorForm::SendRateVideoMainValue, &TTransmissionMonitorForm::FrameRateVideoMainValue},
+      {&OrrinGetVideoSenderSubTransmissionRate, &OrrinGetVideoSenderSubFrameRate,
+       &TTransmissionMonitorForm::SendRateVideoSubValue, &TTransmissionMonitorForm::FrameRateVideoSubValue},
+      {&OrrinGetAudioSenderTransmissionRate, &OrrinGetAudioSenderFrameRate,
+       &TTransmissionMonitorForm::SendRateAudioValue, &TTransmissionMonitorForm::FrameRateAudioValue},
+      {&OrrinGetPointerSenderTransmissionRate, &OrrinGetPointerSenderFrameRate,
+       &TTransmissionMonitorForm::SendRatePointerValue, &TTransmissionMonitorForm::FrameRatePointerValue},
+  };
+  for (const Stream& stream : kStreams) {
+    const float kilobits = static_cast<float>(stream.rate()) / 1024.0f;
+    (form->*stream.rateValue)->setText(QString::asprintf("%5.3f", static_cast<double>(kilobits)));
+    (form->*stream.frameValue)->setText(QString::number(stream.frames()));
+  }
+}
+
+void TMainDataModule::MulticastDetectionTimerTimer() {
+  TMulticastSettingForm* form = MulticastSettingForm;
+  if (form == nullptr) return;
+  const QString& address = form->DetectionAddress;
+  form->MulticastDetectLabel->setVisible(!address.isEmpty() && OrrinWasDetectedMulticast(toFlat(address).constData()));
+}

@@ -1,0 +1,449 @@
+// The data module's source and encoder menus: the engine's lists between
+// markers, the recent clips, sound files and captions, and their registry
+// values.
+#include <QDialog>
+#include <QFileDialog>
+#include <QMenu>
+
+#include "OrrinCommandHistory.h"
+#include "OrrinLanguage.h"
+#include "TCaptionSettingForm.h"
+#include "TMainDataModule.h"
+#include "TSourceSettingForm.h"
+#include "data_module_parts.h"
+#include "orrin_flat.h"
+#include "orrinpanel_forms.h"
+#include "panel_flat.h"
+#include "panel_numbers.h"
+
+using namespace orrinpanel::data_module;
+using orrinpanel::fromFlat;
+using orrinpanel::menuCaption;
+using orrinpanel::toFlat;
+using Kind = OrrinCommandHistory::Kind;
+
+const TMainDataModule::EngineList TMainDataModule::kVideoSources = {
+    &OrrinGetNumVideoSources, &OrrinGetVideoSource, &OrrinSetVideoSource, &OrrinGetVideoSourceFriendlyName, nullptr};
+const TMainDataModule::EngineList TMainDataModule::kAudioSources = {
+    &OrrinGetNumAudioSources, &OrrinGetAudioSource, &OrrinSetAudioSource, &OrrinGetAudioSourceFriendlyName, nullptr};
+const TMainDataModule::EngineList TMainDataModule::kVideoEncoders = {
+    &OrrinGetNumVideoEncoder, &OrrinGetVideoEncoder, &OrrinSetVideoEncoder, &OrrinGetVideoEncoderFriendlyName,
+    &OrrinGetVideoEncoderPriority};
+const TMainDataModule::EngineList TMainDataModule::kAudioEncoders = {
+    &OrrinGetNumAudioEncoder, &OrrinGetAudioEncoder, &OrrinSetAudioEncoder, &OrrinGetAudioEncoderFriendlyName,
+    &OrrinGetAudioEncoderPriority};
+
+namespace {
+
+// Both of the sender's DV switches on: only then are the source submenus
+// and the audio encoder submenu disabled (DV interleaving needs direct mode).
+bool directDVInterleaved() { return OrrinGetDirectVideoModeOn() && OrrinGetDVInterleavedModeOn(); }
+
+// How many entries of an engine list the program takes.
+int entriesOf(int (*count)()) { return std::clamp(count(), 0, orrinpanel::kMaxListEntries); }
+
+// Connects a generated item: a click runs `click` with the item, which
+// sets the check marks itself.
+template <class Click>
+void onClick(QAction* item, Click click) {
+  QObject::connect(item, &QAction::triggered, item, [item, click](bool checked) {
+    if (item->isCheckable()) item->setChecked(!checked);  // undo the toggle of the click
+    click(item);
+  });
+}
+
+}  // namespace
+
+void TMainDataModule::createSourceActions() {
+  SourceAction = addAction(OptionActionList, "SourceAction");
+  VideoSourceAction = addAction(
+      OptionActionList, "VideoSourceAction",
+      [this](Action&) {
+        UpdateVideoSourceMenu();
+        CheckVideoSourceMenu();
+      },
+      [](Action& a) { a.setEnabled(!directDVInterleaved()); });
+  VideoClipInsertAction = addAction(
+      OptionActionList, "VideoClipInsertAction",
+      [this](Action&) {
+        const QString path = chooseFile(*VideoClipOpenDialog);
+        if (path.isEmpty()) return;
+        PlayVideoClip(path);
+        UpdateVideoClipHistoryMenu();
+      },
+      [this](Action& a) {
+        const bool enabled = !OrrinGetDirectVideoModeOn();
+        a.setEnabled(enabled);
+        for (QAction* item : VideoClipHistoryItems->items()) item->setEnabled(enabled);
+      });
+  AudioSourceAction = addAction(
+      OptionActionList, "AudioSourceAction",
+      [this](Action&) {
+        UpdateAudioSourceMenu();
+        CheckAudioSourceMenu();
+      },
+      [](Action& a) { a.setEnabled(!(directDVInterleaved() || OrrinIsPlayVideoClip())); });
+  SoundFileInsertAction = addAction(OptionActionList, "SoundFileInsertAction", [this](Action&) {
+    const QString path = chooseFile(*SoundFileOpenDialog);
+    if (path.isEmpty()) return;
+    PlaySoundFile(path);
+    UpdateSoundFileHistoryMenu();
+  });
+  CaptionSettingAction = addAction(OptionActionList, "CaptionSettingAction", [this](Action& a) {
+    if (CaptionSettingForm == nullptr) return;
+    CaptionSettingForm->exec();
+    CommandHistory->add(&a, Kind::KindSource);
+  });
+  SourceSettingAction = addAction(
+      OptionActionList, "SourceSettingAction",
+      [this](Action& a) {
+        if (SourceSettingForm == nullptr) return;
+        SourceSettingForm->exec();
+        CommandHistory->add(&a, Kind::KindSource);
+      },
+      [](Action& a) { a.setEnabled(!OrrinIsPlayVideoClip()); });
+}
+
+void TMainDataModule::createEncoderActions() {
+  EncoderAction = addAction(OptionActionList, "EncoderAction");
+  VideoEncoderAction = addAction(
+      OptionActionList, "VideoEncoderAction",
+      [this](Action&) {
+        UpdateVideoEncoderMenu();
+        CheckVideoEncoderMenu();
+      },
+      [](Action& a) { a.setEnabled(!OrrinGetDirectVideoModeOn()); });
+  AudioEncoderAction = addAction(
+      OptionActionList, "AudioEncoderAction",
+      [this](Action&) {
+        UpdateAudioEncoderMenu();
+        CheckAudioEncoderMenu();
+      },
+      [](Action& a) { a.setEnabled(!directDVInterleaved()); });
+  struct Show {
+    Action* TMainDataModule::*action;
+    const char* name;
+    EncoderShowControlEnum value;
+  };
+  static constexpr Show kShows[] = {
+      {&TMainDataModule::RecommendEncoderShowAction, "RecommendEncoderShowAction", Recommend},
+      {&TMainDataModule::RequireEncoderShowAction, "RequireEncoderShowAction", Require},
+      {&TMainDataModule::AllEncoderShowAction, "AllEncoderShowAction", All}};
+  for (const Show& show : kShows) {
+    this->*show.action = addAction(
+        OptionActionList, show.name, [this, value = show.value](Action& a) { setEncoderShowControl(value, a); },
+        [this, value = show.value](Action& a) { a.setChecked(EncoderShowControl == value); });
+  }
+}
+
+void TMainDataModule::setEncoderShowControl(EncoderShowControlEnum value, Action& sender) {
+  if (EncoderShowControl == value) return;
+  EncoderShowControl = value;
+  VideoEncoderMenuDirty = AudioEncoderMenuDirty = true;
+  UpdateVideoEncoderMenu();
+  UpdateAudioEncoderMenu();
+  CommandHistory->add(&sender, Kind::KindEncoder);
+}
+
+// --- Sources -----------------------------------------------------------------
+
+void TMainDataModule::updateSourceMenu(const EngineList& list, MenuSpan& items, bool& dirty,
+                                       void (TMainDataModule::*click)(QAction*)) {
+  if (!dirty) return;
+  dirty = false;
+  const int count = entriesOf(list.count);
+  const int selected = list.selected();
+  items.clear();
+  for (int i = 0; i < count && orrinpanel::lastCallAnswered(); ++i) {
+    QAction* item = items.insert(i, menuCaption(fromFlat(list.name(i))));
+    item->setCheckable(true);
+    item->setChecked(i == selected);
+    onClick(item, [this, click](QAction* clicked) { (this->*click)(clicked); });
+  }
+}
+
+void TMainDataModule::checkSourceMenu(const EngineList& list, MenuSpan& items) {
+  const int selected = list.selected();
+  const QList<QAction*> walk = items.items();
+  for (int k = 0; k < walk.size(); ++k) walk[k]->setChecked(k == selected);
+}
+
+int TMainDataModule::clickSourceItem(const EngineList& list, MenuSpan& items, QAction* item) {
+  // The engine's list may have changed since the menu was built: the walk
+  // covers what both hold.
+  const QList<QAction*> walk = items.items();
+  const int count = std::min(entriesOf(list.count), static_cast<int>(walk.size()));
+  int chosen = -1;
+  for (int i = 0; i < count; ++i) {
+    const bool hit = walk[i] == item;
+    walk[i]->setChecked(hit);
+    if (hit) chosen = i;
+  }
+  if (chosen < 0) return -1;
+  list.select(chosen);
+  OrrinComputeVideoWindow();
+  return chosen;
+}
+
+void TMainDataModule::UpdateVideoSourceMenu() {
+  updateSourceMenu(kVideoSources, *VideoSourceItems, VideoSourceMenuDirty, &TMainDataModule::VideoSourceMenuItemClick);
+}
+
+void TMainDataModule::UpdateAudioSourceMenu() {
+  updateSourceMenu(kAudioSources, *AudioSourceItems, AudioSourceMenuDirty, &TMainDataModule::AudioSourceMenuItemClick);
+}
+
+void TMainDataModule::CheckVideoSourceMenu() { checkSourceMenu(kVideoSources, *VideoSourceItems); }
+void TMainDataModule::CheckAudioSourceMenu() { checkSourceMenu(kAudioSources, *AudioSourceItems); }
+
+void TMainDataModule::VideoSourceMenuItemClick(QAction* item) {
+  const int index = clickSourceItem(kVideoSources, *VideoSourceItems, item);
+  if (index >= 0) CommandHistory->addVideoSource(index, item->text());
+}
+
+void TMainDataModule::AudioSourceMenuItemClick(QAction* item) {
+  const int index = clickSourceItem(kAudioSources, *AudioSourceItems, item);
+  if (index >= 0) CommandHistory->addAudioSource(index, item->text());
+}
+
+// --- Encoders ----------------------------------------------------------------
+
+void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items, std::vector<int>& indexes, bool& dirty,
+                                        void (TMainDataModule::*click)(QAction*)) {
+  if (!dirty) return;
+  dirty = false;
+  const int count = entriesOf(list.count);
+  items.clear();
+  indexes.clear();
+  // Insertion points (items, index entries) of the three groups: the
+  // Recommended first, then a separator and the General, then a separator
+  // and the Un-Recommended, each group in engine order.
+  int itemR = 0, itemG = 0, itemU = 0;
+  int entryR = 0, entryG = 0, entryU = 0;
+  bool generalSeparator = false, unRecommendedSeparator = false;
+  auto insert = [&](int itemAt, int entryAt, int i, const QString& name) {
+    QAction* item = items.insert(itemAt, menuCaption(name));
+    item->setCheckable(true);
+    onClick(item, [this, click](QAction* clicked) { (this->*click)(clicked); });
+    indexes.insert(indexes.begin() + entryAt, i);
+  };
+  for (int i = 0; i < count && orrinpanel::lastCallAnswered(); ++i) {
+    const QString name = fromFlat(list.name(i));
+    switch (list.priority(i)) {
+      case flat::PriorityRecommended:
+        insert(itemR, entryR, i, name);
+        ++itemR, ++itemG, ++itemU, ++entryR, ++entryG, ++entryU;
+        break;
+      case flat::PriorityGeneral:
+        if (EncoderShowControl == Recommend) break;
+        if (!generalSeparator) {
+          items.insertSeparator(itemG);
+          generalSeparator = true;
+          ++itemG, ++itemU;
+        }
+        insert(itemG, entryG, i, name);
+        ++itemG, ++itemU, ++entryG, ++entryU;
+        break;
+      case flat::PriorityUnRecommended:
+        if (EncoderShowControl != All) break;
+        if (!unRecommendedSeparator) {
+          items.insertSeparator(itemU);
+          unRecommendedSeparator = true;
+          ++itemU;
+        }
+        insert(itemU, entryU, i, name);
+        ++itemU, ++entryU;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TMainDataModule::checkEncoderMenu(const EngineList& list, MenuSpan& items, const std::vector<int>& indexes) {
+  const int current = list.selected();
+  std::size_t k = 0;
+  for (QAction* item : items.items()) {
+    if (item->isSeparator()) continue;
+    item->setChecked(k < indexes.size() && indexes[k] == current);
+    ++k;
+  }
+}
+
+int TMainDataModule::clickEncoderItem(MenuSpan& items, const std::vector<int>& indexes, QAction* item) {
+  std::size_t k = 0;
+  int chosen = -1;
+  for (QAction* walked : items.items()) {
+    if (walked->isSeparator()) continue;
+    if (k >= indexes.size()) break;
+    const bool hit = walked == item;
+    walked->setChecked(hit);
+    if (hit) chosen = indexes[k];
+    ++k;
+  }
+  return chosen;
+}
+
+void TMainDataModule::UpdateVideoEncoderMenu() {
+  updateEncoderMenu(kVideoEncoders, *VideoEncoderItems, VideoEncoderIndexes, VideoEncoderMenuDirty,
+                    &TMainDataModule::VideoEncoderMenuItemClick);
+}
+
+void TMainDataModule::UpdateAudioEncoderMenu() {
+  updateEncoderMenu(kAudioEncoders, *AudioEncoderItems, AudioEncoderIndexes, AudioEncoderMenuDirty,
+                    &TMainDataModule::AudioEncoderMenuItemClick);
+}
+
+void TMainDataModule::CheckVideoEncoderMenu() {
+  checkEncoderMenu(kVideoEncoders, *VideoEncoderItems, VideoEncoderIndexes);
+}
+void TMainDataModule::CheckAudioEncoderMenu() {
+  checkEncoderMenu(kAudioEncoders, *AudioEncoderItems, AudioEncoderIndexes);
+}
+
+void TMainDataModule::VideoEncoderMenuItemClick(QAction* item) {
+  const int index = clickEncoderItem(*VideoEncoderItems, VideoEncoderIndexes, item);
+  if (index < 0) return;
+  OrrinSetVideoEncoder(index);
+  OrrinComputeVideoWindow();
+  CommandHistory->addVideoEncoder(index, item->text());
+}
+
+void TMainDataModule::AudioEncoderMenuItemClick(QAction* item) {
+  const int index = clickEncoderItem(*AudioEncoderItems, AudioEncoderIndexes, item);
+  if (index < 0) return;
+  OrrinSetAudioEncoder(index);
+  OrrinComputeVideoWindow();
+  CommandHistory->addAudioEncoder(index, item->text());
+}
+
+void TMainDataModule::CheckAllSourceAndEncoderMenus() {
+  CheckVideoSourceMenu();
+  CheckAudioSourceMenu();
+  CheckVideoEncoderMenu();
+  CheckAudioEncoderMenu();
+}
+
+// --- Recent clips, sound files and captions ----------------------------------
+
+void TMainDataModule::InsertRecent(QStringList& list, const QString& text) {
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    if (list[i].compare(text, Qt::CaseInsensitive) == 0) {
+      list.removeAt(i);
+      list.prepend(text);
+      return;
+    }
+  }
+  list.prepend(text);
+  while (list.size() > kRecentCapacity) list.removeLast();
+}
+
+void TMainDataModule::updateHistoryMenu(const QStringList& list, MenuSpan& items,
+                                        void (TMainDataModule::*click)(QAction*)) {
+  items.clear();
+  for (const QString& entry : list) {
+    QAction* item = items.append("\"" + menuCaption(entry) + "\"");
+    onClick(item, [this, click](QAction* clicked) { (this->*click)(clicked); });
+  }
+}
+
+int TMainDataModule::historyEntryOf(const QStringList& list, const MenuSpan& items, QAction* item) {
+  const int position = items.indexOf(item);
+  return position >= 0 && position < list.size() ? position : -1;
+}
+
+void TMainDataModule::UpdateVideoClipHistoryMenu() {
+  updateHistoryMenu(VideoClipHistory, *VideoClipHistoryItems, &TMainDataModule::VideoClipHistoryMenuItemClick);
+}
+
+void TMainDataModule::UpdateSoundFileHistoryMenu() {
+  updateHistoryMenu(SoundFileHistory, *SoundFileHistoryItems, &TMainDataModule::SoundFileHistoryMenuItemClick);
+}
+
+void TMainDataModule::UpdateCaptionHistoryMenu() {
+  updateHistoryMenu(CaptionHistory, *CaptionHistoryItems, &TMainDataModule::CaptionHistoryMenuItemClick);
+}
+
+void TMainDataModule::VideoClipHistoryMenuItemClick(QAction* item) {
+  const int entry = historyEntryOf(VideoClipHistory, *VideoClipHistoryItems, item);
+  if (entry < 0) return;
+  PlayVideoClip(QString(VideoClipHistory[entry]));  // the list changes under the call
+  UpdateVideoClipHistoryMenu();
+}
+
+void TMainDataModule::SoundFileHistoryMenuItemClick(QAction* item) {
+  const int entry = historyEntryOf(SoundFileHistory, *SoundFileHistoryItems, item);
+  if (entry < 0) return;
+  PlaySoundFile(QString(SoundFileHistory[entry]));
+  UpdateSoundFileHistoryMenu();
+}
+
+void TMainDataModule::CaptionHistoryMenuItemClick(QAction* item) {
+  const int entry = historyEntryOf(CaptionHistory, *CaptionHistoryItems, item);
+  if (entry < 0) return;
+  ApplyCaption(QString(CaptionHistory[entry]));
+  UpdateCaptionHistoryMenu();
+}
+
+void TMainDataModule::PlayVideoClip(const QString& path) {
+  if (OrrinPlayVideoClip(toFlat(path).constData()))
+    InsertRecent(VideoClipHistory, path);
+  else
+    showError(DW_PLAYVIDEOCLIPERROR);
+  OrrinComputeVideoWindow();
+}
+
+void TMainDataModule::PlaySoundFile(const QString& path) {
+  if (OrrinPlaySoundFile(toFlat(path).constData()))
+    InsertRecent(SoundFileHistory, path);
+  else
+    showError(DW_PLAYSOUNDFILEERROR);
+  OrrinComputeVideoWindow();
+}
+
+void TMainDataModule::ApplyCaption(const QString& text) {
+  OrrinSetCaption(toFlat(text).constData());
+  OrrinSetCaptionOn(!(CaptionSettingForm != nullptr && CaptionSettingForm->CaptionOff));
+  InsertRecent(CaptionHistory, text);
+}
+
+namespace {
+
+QByteArray numbered(const char* key, int i) { return QByteArray(key) + QByteArray::number(i); }
+
+// Appends `value` unless the list holds it already (letter case aside).
+void appendNew(QStringList& list, const QString& value) {
+  if (!list.contains(value, Qt::CaseInsensitive)) list << value;
+}
+
+// "HistoryVideoClip0" ... up to the first empty value.
+void readPaths(QStringList& list, const char* key) {
+  for (int i = 0; i < TMainDataModule::kRecentCapacity; ++i) {
+    const QString value = orrinpanel::readRegistry(numbered(key, i).constData(), {});
+    if (value.isEmpty()) return;
+    appendNew(list, value);
+  }
+}
+
+void writeList(const QStringList& list, const char* key) {
+  for (int i = 0; i < list.size(); ++i) orrinpanel::writeRegistry(numbered(key, i).constData(), list[i]);
+}
+
+}  // namespace
+
+void TMainDataModule::readRecentLists() {
+  readPaths(VideoClipHistory, "HistoryVideoClip");
+  readPaths(SoundFileHistory, "HistorySoundFile");
+  // The stored count is outside input: no more than a list holds.
+  const long long captions = orrinpanel::leadingInteger(orrinpanel::readRegistry("HistoryCaptionCount", "0"));
+  const int count = orrinpanel::clampedTo(captions, 0, kRecentCapacity);
+  for (int k = 0; k < count; ++k)
+    appendNew(CaptionHistory, orrinpanel::readRegistry(numbered("HistoryCaption", k).constData(), {}));
+}
+
+void TMainDataModule::writeRecentLists() const {
+  writeList(VideoClipHistory, "HistoryVideoClip");
+  writeList(SoundFileHistory, "HistorySoundFile");
+  orrinpanel::writeRegistry("HistoryCaptionCount", QString::number(CaptionHistory.size()));
+  writeList(CaptionHistory, "HistoryCaption");
+}

@@ -1,0 +1,237 @@
+#include "TSenderMainForm.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <array>
+#include <cstring>
+
+#include "OrrinLanguage.h"
+#include "TCaptionSettingForm.h"
+#include "TErrorMessageForm.h"
+#include "TFocusDisplaySettingForm.h"
+#include "TLoudmeterForm.h"
+#include "TMainDataModule.h"
+#include "TMulticastSettingForm.h"
+#include "TSourceSettingForm.h"
+#include "TTransmissionMonitorForm.h"
+#include "TVersionInfoForm.h"
+#include "gui_program.h"
+#include "orrin_flat.h"
+#include "orrinpanel_forms.h"
+#include "panel_flat.h"
+
+TSenderMainForm* SenderMainForm = nullptr;
+TErrorMessageForm* ErrorMessageForm = nullptr;
+TMainDataModule* MainDataModule = nullptr;
+TFocusDisplaySettingForm* FocusDisplaySettingForm = nullptr;
+TMulticastSettingForm* MulticastSettingForm = nullptr;
+TTransmissionMonitorForm* TransmissionMonitorForm = nullptr;
+TSourceSettingForm* SourceSettingForm = nullptr;
+TCaptionSettingForm* CaptionSettingForm = nullptr;
+TLoudmeterForm* LoudmeterForm = nullptr;
+TVersionInfoForm* VersionInfoForm = nullptr;
+
+using orrinpanel::message;
+using orrinpanel::readRegistry;
+using orrinpanel::writeRegistry;
+
+namespace {
+
+// "LoudmeterDisplayTime": the words of the volume window's display times.
+constexpr std::array<const char*, 6> kDisplayTimeWords = {"60s", "20s", "10s", "5s", "2s", "1s"};
+constexpr int kDefaultDisplayTimeIndex = 3;
+
+QString displayTimeWord(int index) {
+  return index >= 0 && index < static_cast<int>(kDisplayTimeWords.size()) ? kDisplayTimeWords[index]
+                                                                          : kDisplayTimeWords[kDefaultDisplayTimeIndex];
+}
+
+int displayTimeIndexOf(const QString& word) {
+  for (int i = 0; i < static_cast<int>(kDisplayTimeWords.size()); ++i)
+    if (word.compare(kDisplayTimeWords[i], Qt::CaseInsensitive) == 0) return i;
+  return kDefaultDisplayTimeIndex;
+}
+
+template <class T>
+void freeForm(T*& form) {
+  delete form;
+  form = nullptr;
+}
+
+}  // namespace
+
+QPixmap TSenderMainForm::ProgramIcon() { return drawProgramIcon(QColor(0, 96, 160), 'S'); }
+
+std::unique_ptr<TSenderMainForm> TSenderMainForm::create(const QString& programPath) {
+  if (!OrrinInitialize()) {
+    OrrinShutdown();  // the proxy object stays after a failed start until this
+    return nullptr;
+  }
+  return std::unique_ptr<TSenderMainForm>(new TSenderMainForm(programPath));
+}
+
+TSenderMainForm::TSenderMainForm(const QString& programPath)
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      StatusBar(new QStatusBar(this)) {
+  setObjectName("SenderMainForm");
+  SenderMainForm = this;
+  StatusBar->setObjectName("StatusBar");
+  StatusBar->setSizeGripEnabled(false);
+  for (int i = 0; i < 2; ++i) {
+    StatusPanels[i] = new QLabel(StatusBar);
+    StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  }
+  // The transmission state takes the room the failure text leaves.
+  StatusPanels[0]->setMinimumWidth(270);
+  StatusPanels[1]->setFixedWidth(140);
+  StatusBar->addWidget(StatusPanels[0], 1);
+  StatusBar->addWidget(StatusPanels[1]);
+  setStatusBar(StatusBar);
+  FormCreate(programPath);
+}
+
+TSenderMainForm::~TSenderMainForm() {
+  FormClose();
+  SenderMainForm = nullptr;
+  OrrinShutdown();  // FormDestroy
+}
+
+void TSenderMainForm::FormCreate(const QString& programPath) {
+  ErrorMessageForm = new TErrorMessageForm();
+  MainDataModule = new TMainDataModule();
+  FocusDisplaySettingForm = new TFocusDisplaySettingForm();
+  MulticastSettingForm = new TMulticastSettingForm();
+  TransmissionMonitorForm = new TTransmissionMonitorForm();
+  SourceSettingForm = new TSourceSettingForm();
+  CaptionSettingForm = new TCaptionSettingForm();
+  LoudmeterForm = new TLoudmeterForm();
+  VersionInfoForm = new TVersionInfoForm({"SenderRemoteIconImage", "SenderRemoteIconBorderPanel", ProgramIcon()});
+  platform::gui::bindButton(VersionInfoForm->VersionInfoOKButton, MainDataModule->VersionInfoOKAction);
+  setMenuBar(MainDataModule->MainMenu);
+
+  Language = std::make_unique<OrrinLanguage>(MainDataModule->LanguageMenuItem, programPath);
+  NoResponse = false;
+  OrrinSetUICallbackFunction(&TSenderMainForm::UICallback, this);
+  LoudmeterForm->OnGetVolume = [this](int* levels, int evaluationTimeMs) {
+    LoudmeterGetVolume(levels, evaluationTimeMs);
+  };
+
+  // A stored language that is no longer listed falls back to the first,
+  // so that the windows never stay without their texts.
+  const QString code = readRegistry("Language", Language->getCode(0));
+  bool listed = false;
+  for (int i = 0; i < Language->getCount(); ++i) listed |= Language->getCode(i).compare(code, Qt::CaseInsensitive) == 0;
+  Language->selectCode(listed ? code : Language->getCode(0));
+  LoudmeterForm->SetDisplayTimeIndex(
+      displayTimeIndexOf(readRegistry("LoudmeterDisplayTime", displayTimeWord(LoudmeterForm->GetDisplayTimeIndex()))));
+
+  // Centred at their sizes with the texts of the language just applied.
+  setFixedSize(481, menuBar()->sizeHint().height() + std::max(21, StatusBar->sizeHint().height()));
+  for (QWidget* window : std::initializer_list<QWidget*>{
+           this, ErrorMessageForm, FocusDisplaySettingForm, MulticastSettingForm, TransmissionMonitorForm,
+           SourceSettingForm, CaptionSettingForm, LoudmeterForm, VersionInfoForm}) {
+    window->adjustSize();
+    CenterOnDesktop(window);
+  }
+}
+
+void TSenderMainForm::FormClose() {
+  if (_closed) return;
+  _closed = true;
+  MainDataModule->SenderTimer.setEnabled(false);
+  writeRegistry("Language", Language ? Language->getCurrentCode() : QString());
+  writeRegistry("LoudmeterDisplayTime", displayTimeWord(LoudmeterForm->GetDisplayTimeIndex()));
+  Language.reset();
+  freeForm(VersionInfoForm);
+  freeForm(LoudmeterForm);
+  freeForm(CaptionSettingForm);
+  freeForm(SourceSettingForm);
+  freeForm(TransmissionMonitorForm);
+  freeForm(MulticastSettingForm);
+  freeForm(FocusDisplaySettingForm);
+  freeForm(MainDataModule);  // writes its registry values
+  freeForm(ErrorMessageForm);
+}
+
+void TSenderMainForm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TSenderMainForm::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_E && (event->modifiers() & Qt::ControlModifier)) {
+    ShowErrorWindow();
+    return;
+  }
+  QMainWindow::keyReleaseEvent(event);
+}
+
+void TSenderMainForm::ShowErrorWindow() {
+  if (ErrorMessageForm == nullptr) return;
+  ErrorMessageForm->show();
+  ErrorMessageForm->raise();
+}
+
+int TSenderMainForm::UICallback(const char* event, intptr_t, void*) {
+  return SenderMainForm != nullptr ? SenderMainForm->HandleUIEvent(event) : 0;
+}
+
+int TSenderMainForm::HandleUIEvent(const char* event) {
+  if (event == nullptr) return 0;
+  if (std::strcmp(event, "InvokeSucceeded") == 0) {
+    NoResponse = false;
+  } else if (std::strcmp(event, "InvokeFailed") == 0) {
+    NoResponse = true;
+    if (MainDataModule != nullptr) MainDataModule->SetAllMenusDirty();
+  }
+  return 0;
+}
+
+void TSenderMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
+  OrrinSetVolumeEvaluationTime(evaluationTimeMs);
+  OrrinGetVolume(&levels[0], &levels[1]);
+}
+
+void TSenderMainForm::ShowStatus() {
+  const bool valid = OrrinGetValid();
+  if (NoResponse) {
+    StatusPanels[0]->setText(message(DW_REMOTEINVOKETIMEOUT));
+    return;
+  }
+  const bool started = OrrinGetStart();
+  QString text;
+  if (valid && started) {
+    QString streams;
+    if (OrrinGetVideoTransmissionOn()) streams += "(" + message(DW_STATUSVIDEO) + ")";
+    if (OrrinGetAudioTransmissionOn()) streams += "(" + message(DW_STATUSAUDIO) + ")";
+    if (OrrinGetFocusTransmissionOn()) streams += "(" + message(DW_STATUSFOCUS) + ")";
+    if (streams.isEmpty()) streams = "(" + message(DW_STATUSNODATA) + ")";
+    text = message(DW_STATUSTRANSMIT) + ": " + streams;
+    if (OrrinIsPlaySoundFile()) text += " (" + message(DW_STATUSPLAYSOUNDFILE) + ")";
+  } else {
+    text = message(DW_STATUSSTOP);
+  }
+  StatusPanels[0]->setText(text);
+  if (valid) {
+    StatusPanels[1]->clear();
+    return;
+  }
+  StatusPanels[1]->setText(message(DW_STATUSFAILEDCONFIG));
+  int count = 0, category = 0;
+  char step[VZ_FLAT_ERROR_TEXT_SIZE] = {};
+  OrrinGetErrorMessage(&count, &category, step);
+  // An unanswered query holds no failure: it must not reach the window.
+  if (orrinpanel::lastCallAnswered() && ErrorMessageForm != nullptr)
+    ErrorMessageForm->AddErrorMessage(count, category, QString::fromUtf8(step));
+}
+
+QString TSenderMainForm::statusText(int panel) const {
+  return panel >= 0 && panel < 2 ? StatusPanels[panel]->text() : QString();
+}

@@ -1,0 +1,67 @@
+// The sender panel's main form: the data module's menu and a status bar of
+// two panels that shows once a second whether the remote sender transmits,
+// what it transmits, whether its media graph failed, and whether it
+// answers at all. It owns the program flow: the start of the proxy
+// library, the creation of every other window, the language object, the UI
+// callback, its registry values ("Language", "LoudmeterDisplayTime" of
+// "SenderRemote"), and the orderly stop.
+//
+// The proxy raises "InvokeSucceeded" and "InvokeFailed" inside every
+// remote call, on the GUI thread (the program makes every call there); the
+// form only notes the outcome (NoResponse, the menus to read again) and
+// never calls the proxy from the callback.
+//
+// GUI thread only.
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+
+#include <memory>
+
+class OrrinLanguage;
+class QLabel;
+class QStatusBar;
+
+class TSenderMainForm : public QMainWindow {
+ public:
+  // OrrinInitialize, then the form with every window of the program; null
+  // (after OrrinShutdown, no window made, no registry value read) when the
+  // proxy could not open its channel. `programPath` names the program whose
+  // language files are read (the running one when empty).
+  static std::unique_ptr<TSenderMainForm> create(const QString& programPath = {});
+  // The program's 64 x 64 icon.
+  static QPixmap ProgramIcon();
+  // FormClose when the form was not closed, then FormDestroy (OrrinShutdown).
+  ~TSenderMainForm() override;
+  TSenderMainForm(const TSenderMainForm&) = delete;
+  TSenderMainForm& operator=(const TSenderMainForm&) = delete;
+
+  // The UI callback registered with the proxy (user: the form).
+  static int UICallback(const char* event, intptr_t datum, void* user);
+  int HandleUIEvent(const char* event);
+  // The volume window's level getter.
+  void LoudmeterGetVolume(int* levels, int evaluationTimeMs);
+  // One tick of the status display (the data module's SenderTimer).
+  void ShowStatus();
+  // Shows the error window (Ctrl+E).
+  void ShowErrorWindow();
+
+  QString statusText(int panel) const;
+
+  std::unique_ptr<OrrinLanguage> Language;
+  bool NoResponse = false;  // the last remote call got no reply
+  QStatusBar* StatusBar;
+  QLabel* StatusPanels[2];
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  explicit TSenderMainForm(const QString& programPath);
+  void FormCreate(const QString& programPath);
+  void FormClose();
+
+  bool _closed = false;  // FormClose ran
+};

@@ -1,0 +1,29 @@
+// Helpers the program's dialogs share to make their controls.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "action.h"
+
+namespace orrinpanel::dialog {
+
+// Names a new control (the language object and the tests find it so).
+template <class T>
+T* named(T* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+inline QLabel* label(QWidget* parent, const char* name) { return named(new QLabel(parent), name); }
+
+// A push button that is the face of a data-module action. Enter in an
+// edit of the dialog never presses it (the edits handle Enter themselves).
+inline QPushButton* actionButton(QWidget* parent, const char* name, platform::gui::Action* action) {
+  auto* button = named(new QPushButton(parent), name);
+  button->setAutoDefault(false);
+  platform::gui::bindButton(button, action);
+  return button;
+}
+
+}  // namespace orrinpanel::dialog

@@ -1,0 +1,42 @@
+// What the program's code shares at the sender's flat interface: texts to
+// and from the proxy (UTF-8), the program's registry values (section
+// "SenderRemote" on this machine), and captions for items made from texts
+// the engine or the user supplied.
+//
+// GUI thread only (every call into the proxy is made there).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace orrinpanel {
+
+inline constexpr char kRegistrySection[] = "SenderRemote";
+
+// A text the proxy answered; a null pointer reads as the empty text.
+QString fromFlat(const char* text);
+inline QByteArray toFlat(const QString& text) { return text.toUtf8(); }
+
+// A value of "SenderRemote", or `defaultValue` when it is missing.
+QString readRegistry(const char* key, const QString& defaultValue);
+void writeRegistry(const char* key, const QString& value);
+
+// The most entries the program takes from one of the engine's lists
+// (sources, encoders, property pages): a count is the remote engine's
+// answer, so it is outside input.
+inline constexpr int kMaxListEntries = 256;
+
+// Whether the engine answered the last remote call (the main form follows
+// "InvokeSucceeded" and "InvokeFailed"). A walk over an engine list stops
+// once a call went unanswered, so an engine that stops answering midway
+// costs one time-out, not one per entry.
+bool lastCallAnswered();
+
+// A menu item's caption for a name or path as it stands: an ampersand shows
+// as itself (no accelerator), and a text longer than kMaxCaption characters
+// keeps its start and end around an ellipsis, so that a long path or an odd
+// device name cannot make a menu wider than the screen.
+inline constexpr int kMaxCaption = 96;
+QString menuCaption(const QString& text);
+
+}  // namespace orrinpanel

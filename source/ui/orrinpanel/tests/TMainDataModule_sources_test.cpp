@@ -1,0 +1,310 @@
+// The source and encoder menus: items made from the engine's lists (long,
+// empty and non-ASCII names), rebuilt only when marked, the encoder groups,
+// clicks that select an engine entry, and the recent clip, sound-file and
+// caption lists with their registry values.
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "orrinpanel_fixture.h"
+#include "panel_flat.h"
+
+namespace {
+
+using namespace orrinpanel_test;
+
+class SourceMenus : public PanelTest {
+ protected:
+  // The engine's video sources (queued: one name per call).
+  static void videoSources(const std::vector<std::string>& names, int selected) {
+    flat_fake::setResult("OrrinGetNumVideoSources", {static_cast<std::int64_t>(names.size())});
+    flat_fake::setResult("OrrinGetVideoSource", {selected});
+    for (const std::string& name : names) flat_fake::queueResult("OrrinGetVideoSourceFriendlyName", {name});
+  }
+  // The engine's video encoders and their priorities.
+  static void videoEncoders(const std::vector<std::pair<std::string, int>>& encoders) {
+    flat_fake::setResult("OrrinGetNumVideoEncoder", {static_cast<std::int64_t>(encoders.size())});
+    for (const auto& [name, priority] : encoders) {
+      flat_fake::queueResult("OrrinGetVideoEncoderFriendlyName", {name});
+      flat_fake::queueResult("OrrinGetVideoEncoderPriority", {priority});
+    }
+  }
+  // The engine answers again after a call that got no reply.
+  static void engineFailedThenAnswered() {
+    flat_fake::raise("InvokeFailed", 0);
+    flat_fake::raise("InvokeSucceeded", 0);
+  }
+};
+
+TEST_F(SourceMenus, ItemsShowEngineNamesAsTheyStand) {
+  const std::string longName(1000, 'x');
+  videoSources({"USB カメラ", "", "Capture & Mix", longName + "END"}, 2);
+  start();
+  const QStringList items = captions(*dm().VideoSourceItems);
+  ASSERT_EQ(items.size(), 4);
+  EXPECT_EQ(items[0], "USB カメラ");
+  EXPECT_EQ(items[1], "");
+  EXPECT_EQ(items[2], "Capture && Mix");  // shown with its ampersand, no accelerator
+  EXPECT_EQ(items[3].size(), orrinpanel::kMaxCaption);
+  EXPECT_TRUE(items[3].startsWith("xxx") && items[3].endsWith("END") && items[3].contains(QChar(0x2026)));
+  EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"Capture && Mix"});
+}
+
+TEST_F(SourceMenus, CountFromTheEngineIsCapped) {
+  flat_fake::setResult("OrrinGetNumAudioSources", {1000000000});
+  start();
+  EXPECT_EQ(dm().AudioSourceItems->count(), orrinpanel::kMaxListEntries);
+}
+
+TEST_F(SourceMenus, OpeningMovesChecksAndRebuildsOnlyAfterAFailedCall) {
+  start();  // the engine listed nothing at start
+  EXPECT_EQ(dm().VideoSourceItems->count(), 0);
+  videoSources({"cam0", "cam1"}, 1);
+  open(dm().VideoSourceMenuItem);
+  EXPECT_EQ(dm().VideoSourceItems->count(), 0);  // not read again
+  EXPECT_EQ(flat_fake::count("OrrinGetNumVideoSources"), 0u);
+
+  engineFailedThenAnswered();
+  open(dm().VideoSourceMenuItem);
+  EXPECT_EQ(captions(*dm().VideoSourceItems), (QStringList{"cam0", "cam1"}));
+  EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"cam1"});
+
+  flat_fake::clearCalls();
+  flat_fake::setResult("OrrinGetVideoSource", {0});
+  open(dm().VideoSourceMenuItem);
+  EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"cam0"});
+  EXPECT_EQ(flat_fake::count("OrrinGetNumVideoSources"), 0u);
+}
+
+TEST_F(SourceMenus, ListingStopsWhenTheEngineStopsAnswering) {
+  flat_fake::setResult("OrrinGetNumVideoSources", {50});
+  start();
+  flat_fake::raise("InvokeFailed", 0);  // every later call goes unanswered
+  dm().UpdateVideoSourceMenu();
+  EXPECT_EQ(flat_fake::count("OrrinGetVideoSourceFriendlyName"), 0u);
+  EXPECT_EQ(dm().VideoSourceItems->count(), 0);
+}
+
+TEST_F(SourceMenus, ClickSelectsTheEngineEntryAndAddsAReplayEntry) {
+  videoSources({"cam0", "cam1", "カメラ2"}, 0);
+  start();
+  dm().VideoSourceItems->at(2)->trigger();
+  EXPECT_EQ(changes(), (Strings{"OrrinSetVideoSource(2)", "OrrinComputeVideoWindow()"}));
+  EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"カメラ2"});
+  EXPECT_EQ(history(), QStringList{"ビデオソース \"カメラ2\""});
+
+  // The engine's list shrank since the menu was built: the item is no longer its entry.
+  flat_fake::clearCalls();
+  flat_fake::setResult("OrrinGetNumVideoSources", {2});
+  dm().VideoSourceItems->at(2)->trigger();
+  EXPECT_EQ(changes(), Strings{});
+  // It grew: the walk stays between the markers.
+  flat_fake::setResult("OrrinGetNumVideoSources", {40});
+  dm().VideoSourceItems->at(1)->trigger();
+  EXPECT_EQ(changes(), (Strings{"OrrinSetVideoSource(1)", "OrrinComputeVideoWindow()"}));
+}
+
+TEST_F(SourceMenus, ClickWithoutAnAnswerSelectsNothing) {
+  videoSources({"cam0", "cam1"}, 0);
+  start();
+  flat_fake::setResult("OrrinGetNumVideoSources", {0});  // what an unanswered count reads
+  dm().VideoSourceItems->at(1)->trigger();
+  EXPECT_EQ(changes(), Strings{});
+  EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"cam0"});
+  EXPECT_TRUE(history().isEmpty());
+}
+
+TEST_F(SourceMenus, EncoderGroupsFollowTheShowSetting) {
+  using Show = TMainDataModule::EncoderShowControlEnum;
+  struct Row {
+    Show show;
+    std::vector<int> priorities;
+    QStringList items;
+    std::vector<int> indexes;
+  } rows[] = {
+      {TMainDataModule::Require, {1, 0, 2, 0}, {"e1", "e3", "-", "e0"}, {1, 3, 0}},
+      {TMainDataModule::All, {1, 0, 2, 0}, {"e1", "e3", "-", "e0", "-", "e2"}, {1, 3, 0, 2}},
+      {TMainDataModule::Recommend, {1, 0, 2, 0}, {"e1", "e3"}, {1, 3}},
+      {TMainDataModule::Recommend, {1, 2, 1}, {}, {}},
+      {TMainDataModule::All, {2, 1, 0}, {"e2", "-", "e1", "-", "e0"}, {2, 1, 0}},
+      {TMainDataModule::Require, {7, -1, 1}, {"-", "e2"}, {2}},  // unknown priorities are left out
+  };
+  start();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.items.join(",").toStdString());
+    std::vector<std::pair<std::string, int>> encoders;
+    for (std::size_t i = 0; i < row.priorities.size(); ++i)
+      encoders.emplace_back("e" + std::to_string(i), row.priorities[i]);
+    videoEncoders(encoders);
+    dm().EncoderShowControl = row.show;
+    dm().VideoEncoderMenuDirty = true;
+    dm().UpdateVideoEncoderMenu();
+    EXPECT_EQ(captions(*dm().VideoEncoderItems), row.items);
+    EXPECT_EQ(dm().VideoEncoderIndexes, row.indexes);
+  }
+}
+
+TEST_F(SourceMenus, EncoderShowSettingReadWithoutRegardToCase) {
+  struct Row {
+    const char* stored;
+    TMainDataModule::EncoderShowControlEnum read;
+  } rows[] = {{"recommend", TMainDataModule::Recommend},
+              {"ALL", TMainDataModule::All},
+              {"Require", TMainDataModule::Require},
+              {"nonsense", TMainDataModule::Require}};
+  for (const Row& row : rows) {
+    flat_fake::setRegistry("SenderRemote", "EncoderShowControl", row.stored);
+    start();
+    EXPECT_EQ(dm().EncoderShowControl, row.read) << row.stored;
+    form.reset();
+  }
+}
+
+TEST_F(SourceMenus, EncoderClickSelectsByTheIndexList) {
+  videoEncoders({{"e0", 1}, {"e1", 0}, {"e2", 2}, {"e3", 0}});
+  start();
+  flat_fake::setResult("OrrinGetVideoEncoder", {3});
+  open(dm().VideoEncoderMenuItem);
+  EXPECT_EQ(checkedCaptions(*dm().VideoEncoderItems), QStringList{"e3"});
+  dm().VideoEncoderItems->at(3)->trigger();  // the one after the separator
+  EXPECT_EQ(changes(), (Strings{"OrrinSetVideoEncoder(0)", "OrrinComputeVideoWindow()"}));
+  EXPECT_EQ(checkedCaptions(*dm().VideoEncoderItems), QStringList{"e0"});
+  EXPECT_EQ(history(), QStringList{"ビデオエンコーダ \"e0\""});
+}
+
+TEST_F(SourceMenus, ShowSettingRebuildsBothEncoderMenusAtOnce) {
+  videoEncoders({{"e0", 0}, {"e1", 2}});
+  flat_fake::setResult("OrrinGetNumAudioEncoder", {1});
+  flat_fake::setResult("OrrinGetAudioEncoderFriendlyName", {"pcm"});
+  flat_fake::setResult("OrrinGetAudioEncoderPriority", {2});
+  start();
+  EXPECT_EQ(captions(*dm().AudioEncoderItems), QStringList{});
+  flat_fake::setResult("OrrinGetVideoEncoderPriority", {2});
+  flat_fake::setResult("OrrinGetVideoEncoderFriendlyName", {"any"});
+  dm().AllEncoderShowAction->trigger();
+  EXPECT_EQ(captions(*dm().AudioEncoderItems), (QStringList{"-", "pcm"}));
+  EXPECT_EQ(dm().VideoEncoderItems->count(), 3);
+  open(dm().EncoderMenuItem);
+  EXPECT_TRUE(dm().AllEncoderShowAction->checked());
+  EXPECT_FALSE(dm().RequireEncoderShowAction->checked());
+  form->close();
+  EXPECT_EQ(flat_fake::registry("SenderRemote", "EncoderShowControl"), "All");
+}
+
+TEST_F(SourceMenus, RecentClipsKeepTheTenNewestWithoutRegardToCase) {
+  start();
+  flat_fake::setResult("OrrinPlayVideoClip", {1});
+  for (int i = 0; i < 11; ++i) dm().PlayVideoClip(QString("/clips/c%1.avi").arg(i));
+  EXPECT_EQ(dm().VideoClipHistory.size(), 10);
+  EXPECT_EQ(dm().VideoClipHistory.front(), "/clips/c10.avi");
+  EXPECT_EQ(dm().VideoClipHistory.back(), "/clips/c1.avi");
+  dm().PlayVideoClip("/CLIPS/C5.AVI");
+  EXPECT_EQ(dm().VideoClipHistory.size(), 10);
+  EXPECT_EQ(dm().VideoClipHistory.front(), "/CLIPS/C5.AVI");
+  EXPECT_EQ(dm().VideoClipHistory.filter("/clips/c5.avi", Qt::CaseInsensitive).size(), 1);
+  form->close();
+  EXPECT_EQ(flat_fake::registry("SenderRemote", "HistoryVideoClip0"), "/CLIPS/C5.AVI");
+  EXPECT_EQ(flat_fake::registry("SenderRemote", "HistoryVideoClip9"), "/clips/c1.avi");
+  EXPECT_EQ(flat_fake::registry("SenderRemote", "HistoryVideoClip10"), std::nullopt);
+}
+
+TEST_F(SourceMenus, PlayThatFailsShowsTheErrorAndKeepsTheList) {
+  flat_fake::setRegistry("SenderRemote", "HistorySoundFile0", "/s/a.wav");
+  start();
+  QString shown;
+  vz_gui_test::whenShown<QMessageBox>([&shown](QMessageBox* box) {
+    shown = box->text();
+    box->accept();
+  });
+  dm().PlaySoundFile("/s/missing.wav");
+  EXPECT_EQ(shown, "サウンドファイルの再生に失敗しました。");
+  EXPECT_EQ(dm().SoundFileHistory, QStringList{"/s/a.wav"});
+  EXPECT_EQ(calls(), (Strings{"OrrinPlaySoundFile(\"/s/missing.wav\")", "OrrinComputeVideoWindow()"}));
+}
+
+TEST_F(SourceMenus, RecentListsReadFromTheRegistry) {
+  for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"HistoryVideoClip0", "/a.avi"},
+                                                                                   {"HistoryVideoClip1", "/b.avi"},
+                                                                                   {"HistoryVideoClip2", "/A.AVI"},
+                                                                                   {"HistoryVideoClip3", ""},
+                                                                                   {"HistoryVideoClip4", "/e.avi"},
+                                                                                   {"HistoryCaptionCount", "3"},
+                                                                                   {"HistoryCaption0", "一"},
+                                                                                   {"HistoryCaption2", "三"}})
+    flat_fake::setRegistry("SenderRemote", key, value);
+  start();
+  EXPECT_EQ(dm().VideoClipHistory, (QStringList{"/a.avi", "/b.avi"}));  // stops at the empty value
+  EXPECT_EQ(captions(*dm().VideoClipHistoryItems), (QStringList{"\"/a.avi\"", "\"/b.avi\""}));
+  EXPECT_EQ(dm().CaptionHistory, (QStringList{"一", "", "三"}));
+  EXPECT_EQ(captions(*dm().CaptionHistoryItems), (QStringList{"\"一\"", "\"\"", "\"三\""}));
+}
+
+TEST_F(SourceMenus, StoredCaptionCountIsCapped) {
+  for (const char* count : {"999999999999", "-4", "abc"}) {
+    SCOPED_TRACE(count);
+    flat_fake::setRegistry("SenderRemote", "HistoryCaptionCount", count);
+    for (int k = 0; k < 12; ++k)
+      flat_fake::setRegistry("SenderRemote", "HistoryCaption" + std::to_string(k), "c" + std::to_string(k));
+    start();
+    EXPECT_LE(dm().CaptionHistory.size(), TMainDataModule::kRecentCapacity);
+    EXPECT_LE(flat_fake::count("OrrinReadRegistry"), 40u);
+    form.reset();
+    flat_fake::reset();
+  }
+}
+
+TEST_F(SourceMenus, HistoryItemsPlayAgainAndMoveToTheTop) {
+  flat_fake::setRegistry("SenderRemote", "HistoryVideoClip0", "/a.avi");
+  flat_fake::setRegistry("SenderRemote", "HistoryVideoClip1", "/b.avi");
+  flat_fake::setRegistry("SenderRemote", "HistoryCaptionCount", "2");
+  flat_fake::setRegistry("SenderRemote", "HistoryCaption0", "x");
+  flat_fake::setRegistry("SenderRemote", "HistoryCaption1", "y & z");
+  start();
+  flat_fake::setResult("OrrinPlayVideoClip", {1});
+  dm().VideoClipHistoryItems->at(1)->trigger();
+  EXPECT_EQ(changes(), (Strings{"OrrinPlayVideoClip(\"/b.avi\")", "OrrinComputeVideoWindow()"}));
+  EXPECT_EQ(captions(*dm().VideoClipHistoryItems), (QStringList{"\"/b.avi\"", "\"/a.avi\""}));
+
+  flat_fake::clearCalls();
+  dm().CaptionHistoryItems->at(1)->trigger();
+  EXPECT_EQ(calls(), (Strings{"OrrinSetCaption(\"y & z\")", "OrrinSetCaptionOn(1)"}));
+  EXPECT_EQ(dm().CaptionHistory, (QStringList{"y & z", "x"}));
+  EXPECT_EQ(captions(*dm().CaptionHistoryItems), (QStringList{"\"y && z\"", "\"x\""}));
+  EXPECT_TRUE(history().isEmpty());  // neither makes a command-history entry
+}
+
+TEST_F(SourceMenus, FilesChosenInTheirDialogsPlayOnTheSender) {
+  struct Row {
+    std::unique_ptr<QFileDialog> TMainDataModule::*dialog;
+    platform::gui::Action* TMainDataModule::*action;
+    const char* file;
+    const char* play;
+    platform::gui::MenuSpan* (*items)(TMainDataModule&);
+  } rows[] = {
+      {&TMainDataModule::VideoClipOpenDialog, &TMainDataModule::VideoClipInsertAction, "talk.avi", "OrrinPlayVideoClip",
+       [](TMainDataModule& m) { return m.VideoClipHistoryItems.get(); }},
+      {&TMainDataModule::SoundFileOpenDialog, &TMainDataModule::SoundFileInsertAction, "jingle.wav",
+       "OrrinPlaySoundFile", [](TMainDataModule& m) { return m.SoundFileHistoryItems.get(); }},
+  };
+  start();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const QString path = tempPath(row.file);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    flat_fake::setResult(row.play, {1});
+    flat_fake::clearCalls();
+    whileShown((dm().*row.dialog).get(),
+               [path](QFileDialog* d) {
+                 d->selectFile(path);
+                 static_cast<QDialog*>(d)->accept();
+               },
+               [this, &row] { (dm().*row.action)->trigger(); });
+    EXPECT_EQ(changes(),
+              (Strings{std::string(row.play) + "(\"" + path.toStdString() + "\")", "OrrinComputeVideoWindow()"}));
+    EXPECT_EQ(captions(*row.items(dm())), QStringList{"\"" + path + "\""});
+  }
+}
+
+}  // namespace

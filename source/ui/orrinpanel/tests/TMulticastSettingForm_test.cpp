@@ -1,0 +1,249 @@
+// The multicast settings dialog: what opening reads (and that it sends
+// nothing), the address detector following the edit, the apply buttons
+// with their typed numbers, the transmission count, and the rates typed or
+// picked per stream.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "TMulticastSettingForm.h"
+#include "orrinpanel_fixture.h"
+#include "up_down.h"
+
+namespace {
+
+using namespace orrinpanel_test;
+
+class MulticastDialog : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    flat_fake::setResult("OrrinGetAddress", {"239.1.2.3"});
+    flat_fake::setResult("OrrinGetTimeToLive", {4});
+    flat_fake::setResult("OrrinGetTransmissionCount", {3});
+    flat_fake::setResult("OrrinGetPacketSize", {1400});
+    flat_fake::setResult("OrrinGetVideoSenderMainMaxTransmissionRate", {1048576});
+    start();
+    ms = MulticastSettingForm;
+  }
+  void show() {
+    ms->show();
+    flat_fake::clearCalls();
+  }
+  // The user picks entry `position` of `box`.
+  static void pick(QComboBox* box, int position) {
+    box->setCurrentIndex(position);
+    emit box->activated(position);
+  }
+  // The user types `text` into the rate box and presses Enter.
+  void enterRate(const QString& text) {
+    ms->TransmitRateComboBox->lineEdit()->setText(text);
+    QTest::keyClick(ms->TransmitRateComboBox->lineEdit(), Qt::Key_Return);
+  }
+  TMulticastSettingForm* ms = nullptr;
+};
+
+TEST_F(MulticastDialog, OpeningShowsTheEngineAndSendsNothing) {
+  flat_fake::clearCalls();
+  ms->show();
+  EXPECT_EQ(calls(), (Strings{"OrrinGetAddress()", "OrrinGetTimeToLive()", "OrrinGetTransmissionCount()",
+                              "OrrinGetPacketSize()", "OrrinGetVideoSenderMainMaxTransmissionRate()"}));
+  EXPECT_EQ(ms->AddressEdit->text(), "239.1.2.3");
+  EXPECT_EQ(ms->TTLEdit->text(), "4");
+  EXPECT_EQ(ms->TransmitCountComboBox->currentText(), "3回");
+  EXPECT_EQ(ms->PacketSizeEdit->text(), "1400");
+  EXPECT_EQ(ms->TargetTransmitRateComboBox->currentIndex(), 0);
+  EXPECT_EQ(ms->TransmitRateComboBox->currentText(), "1 Mbps");
+  EXPECT_FALSE(ms->MulticastDetectLabel->isVisible());
+  for (QPushButton* apply : {ms->AddressUpdateButton, ms->TTLUpdateButton, ms->PacketSizeUpdateButton})
+    EXPECT_FALSE(apply->isEnabled()) << apply->objectName().toStdString();
+  EXPECT_TRUE(dm().MulticastDetectionTimer->isActive());
+  ms->hide();
+  EXPECT_FALSE(dm().MulticastDetectionTimer->isActive());
+}
+
+TEST_F(MulticastDialog, EngineValuesOutsideTheListsShowTheFirstEntryOrKeepTheRate) {
+  struct Row {
+    std::int64_t count;
+    const char* shown;
+  } rows[] = {{0, "1回"}, {5, "1回"}, {4, "4回"}, {-1, "1回"}};
+  for (const Row& row : rows) {
+    flat_fake::setResult("OrrinGetTransmissionCount", {row.count});
+    ms->show();
+    EXPECT_EQ(ms->TransmitCountComboBox->currentText(), row.shown) << row.count;
+    ms->hide();
+  }
+  flat_fake::setResult("OrrinGetVideoSenderMainMaxTransmissionRate", {0});  // no answer
+  ms->show();
+  EXPECT_EQ(ms->TransmitRateComboBox->currentText(), "1 Mbps");
+  flat_fake::setResult("OrrinGetVideoSenderMainMaxTransmissionRate", {5000});
+  ms->hide();
+  ms->show();
+  EXPECT_EQ(ms->TransmitRateComboBox->currentText(), "5000 bps");
+}
+
+TEST_F(MulticastDialog, DetectorFollowsTheAddressEditWhileShown) {
+  ms->AddressEdit->setText("239.9.9.9");  // hidden: nothing happens
+  show();
+  ms->AddressEdit->setText("239.1.1.1");
+  ms->AddressEdit->setText("239.1.1.2");
+  ms->AddressEdit->clear();
+  ms->AddressEdit->setText("ff15::1");
+  ms->hide();
+  EXPECT_EQ(calls(), (Strings{"OrrinAddMulticastDetector(\"239.1.1.1\")", "OrrinRemoveMulticastDetector(\"239.1.1.1\")",
+                              "OrrinAddMulticastDetector(\"239.1.1.2\")", "OrrinRemoveMulticastDetector(\"239.1.1.2\")",
+                              "OrrinAddMulticastDetector(\"ff15::1\")", "OrrinRemoveMulticastDetector(\"ff15::1\")"}));
+}
+
+TEST_F(MulticastDialog, DetectionLabelShowsWhileTheEngineSeesAnotherSender) {
+  show();
+  dm().MulticastDetectionTimerTimer();
+  EXPECT_FALSE(ms->MulticastDetectLabel->isVisible());
+  EXPECT_EQ(flat_fake::count("OrrinWasDetectedMulticast"), 0u);  // no detector yet
+  ms->AddressEdit->setText("239.4.4.4");
+  flat_fake::setResult("OrrinWasDetectedMulticast", {1});
+  dm().MulticastDetectionTimerTimer();
+  EXPECT_TRUE(ms->MulticastDetectLabel->isVisible());
+  EXPECT_EQ(flat_fake::lastCall("OrrinWasDetectedMulticast"), flat_fake::Values{"239.4.4.4"});
+  flat_fake::setResult("OrrinWasDetectedMulticast", {0});
+  dm().MulticastDetectionTimerTimer();
+  EXPECT_FALSE(ms->MulticastDetectLabel->isVisible());
+}
+
+TEST_F(MulticastDialog, AddressApplyNeedsAChangedNonEmptyAddress) {
+  show();
+  ms->AddressEdit->clear();
+  EXPECT_FALSE(ms->AddressUpdateButton->isEnabled());
+  ms->AddressEdit->setText("239.5.5.5");
+  ASSERT_TRUE(ms->AddressUpdateButton->isEnabled());
+  flat_fake::clearCalls();
+  ms->AddressUpdateButton->click();
+  EXPECT_EQ(calls(), Strings{"OrrinSetAddress(\"239.5.5.5\")"});
+  EXPECT_FALSE(ms->AddressChanged);
+  EXPECT_FALSE(ms->AddressUpdateButton->isEnabled());
+}
+
+TEST_F(MulticastDialog, CreatedAddressGoesIntoTheEditAndTheDetectorFollows) {
+  flat_fake::setResult("OrrinCreateIPv6Address", {"ff15::7:1"});
+  flat_fake::setResult("OrrinCreateIPv4Address", {"239.77.0.1"});
+  show();
+  ms->CreateIPv6AddressButton->click();
+  ms->CreateIPv4AddressButton->click();
+  EXPECT_EQ(calls(),
+            (Strings{"OrrinCreateIPv6Address()", "OrrinAddMulticastDetector(\"ff15::7:1\")", "OrrinCreateIPv4Address()",
+                     "OrrinRemoveMulticastDetector(\"ff15::7:1\")", "OrrinAddMulticastDetector(\"239.77.0.1\")"}));
+  EXPECT_EQ(ms->AddressEdit->text(), "239.77.0.1");
+  EXPECT_TRUE(ms->AddressUpdateButton->isEnabled());
+}
+
+TEST_F(MulticastDialog, TypedNumbersAreReadAndBroughtIntoTheEnginesRange) {
+  struct Row {
+    QLineEdit* TMulticastSettingForm::*edit;
+    QPushButton* TMulticastSettingForm::*apply;
+    const char* typed;
+    const char* sent;
+  } rows[] = {
+      {&TMulticastSettingForm::TTLEdit, &TMulticastSettingForm::TTLUpdateButton, "12abc", "OrrinSetTimeToLive(12)"},
+      {&TMulticastSettingForm::TTLEdit, &TMulticastSettingForm::TTLUpdateButton, "", "OrrinSetTimeToLive(0)"},
+      {&TMulticastSettingForm::TTLEdit, &TMulticastSettingForm::TTLUpdateButton, "  +7", "OrrinSetTimeToLive(7)"},
+      {&TMulticastSettingForm::TTLEdit, &TMulticastSettingForm::TTLUpdateButton, "300", "OrrinSetTimeToLive(255)"},
+      {&TMulticastSettingForm::TTLEdit, &TMulticastSettingForm::TTLUpdateButton, "-5", "OrrinSetTimeToLive(0)"},
+      {&TMulticastSettingForm::TTLEdit, &TMulticastSettingForm::TTLUpdateButton, "99999999999999999999999",
+       "OrrinSetTimeToLive(255)"},
+      {&TMulticastSettingForm::PacketSizeEdit, &TMulticastSettingForm::PacketSizeUpdateButton, "1200",
+       "OrrinSetPacketSize(1200)"},
+      {&TMulticastSettingForm::PacketSizeEdit, &TMulticastSettingForm::PacketSizeUpdateButton, "9000x",
+       "OrrinSetPacketSize(8192)"},
+      {&TMulticastSettingForm::PacketSizeEdit, &TMulticastSettingForm::PacketSizeUpdateButton, "",
+       "OrrinSetPacketSize(128)"},
+  };
+  show();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.typed);
+    (ms->*row.edit)->setText(row.typed);
+    (ms->*row.edit)->setText(row.typed);  // also when the text is the one shown
+    ASSERT_TRUE((ms->*row.apply)->isEnabled());
+    flat_fake::clearCalls();
+    (ms->*row.apply)->click();
+    EXPECT_EQ(calls(), Strings{row.sent});
+    EXPECT_FALSE((ms->*row.apply)->isEnabled());
+  }
+}
+
+TEST_F(MulticastDialog, ArrowsStepWithinTheirRangeAndMarkTheChange) {
+  show();
+  ms->TTLEdit->setText("100");
+  ms->TTLUpdateButton->click();
+  ms->TTLUpDown->upButton()->click();
+  EXPECT_EQ(ms->TTLEdit->text(), "100");  // no further than 100, no wrap-around
+  ms->TTLUpDown->downButton()->click();
+  EXPECT_EQ(ms->TTLEdit->text(), "99");
+  EXPECT_TRUE(ms->TTLUpdateButton->isEnabled());
+  ms->PacketSizeEdit->setText("8192");
+  ms->PacketSizeUpDown->upButton()->click();
+  EXPECT_EQ(ms->PacketSizeEdit->text(), "8192");
+}
+
+TEST_F(MulticastDialog, CountIsSentWhenPickedOnly) {
+  show();
+  ms->SelectTransmitCount(ms->TransmitCountComboBox, 2);
+  EXPECT_TRUE(calls().empty());
+  pick(ms->TransmitCountComboBox, 2);
+  EXPECT_EQ(calls(), Strings{"OrrinSetTransmissionCount(3)"});
+}
+
+TEST_F(MulticastDialog, RatesPerTargetStream) {
+  flat_fake::setResult("OrrinGetAudioSenderMaxTransmissionRate", {307200});
+  show();
+  pick(ms->TargetTransmitRateComboBox, 2);
+  EXPECT_EQ(calls(), Strings{"OrrinGetAudioSenderMaxTransmissionRate()"});
+  EXPECT_EQ(ms->TransmitRateComboBox->currentText(), "300 Kbps");
+  flat_fake::clearCalls();
+  pick(ms->TransmitRateComboBox, 6);
+  EXPECT_EQ(calls(), Strings{"OrrinSetAudioSenderMaxTransmissionRate(1073741824)"});
+  pick(ms->TargetTransmitRateComboBox, 0);
+  EXPECT_EQ(ms->TransmitRateComboBox->currentText(), "1 Mbps");
+
+  struct Row {
+    const char* typed;
+    const char* shown;  // null: refused, nothing sent
+    std::int64_t sent;
+  } rows[] = {
+      {"5000", "5000 bps", 5000},
+      {"5000", "5000 bps", 5000},  // selects the same item, appends none
+      {"102400", "100 Kbps", 102400},
+      {"1073741824", "無制限", 1073741824},
+      {"1024", "1024 bps", 1024},
+      {"1023", nullptr, 0},
+      {"1073741825", nullptr, 0},
+      {"4294967296", nullptr, 0},  // would wrap to 0 as an int
+      {"99999999999999999999999", nullptr, 0},
+      {"300 Kbps", nullptr, 0},
+      {"", nullptr, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.typed);
+    flat_fake::clearCalls();
+    enterRate(row.typed);
+    if (row.shown == nullptr) {
+      EXPECT_TRUE(calls().empty());
+      continue;
+    }
+    EXPECT_EQ(calls(), Strings{"OrrinSetVideoSenderMainMaxTransmissionRate(" + std::to_string(row.sent) + ")"});
+    EXPECT_EQ(ms->TransmitRateComboBox->currentText(), QString::fromUtf8(row.shown));
+  }
+  EXPECT_EQ(ms->TransmitRateComboBox->count(), 9);  // seven presets and "5000 bps", "1024 bps"
+  EXPECT_TRUE(ms->isVisible());                     // Enter closes nothing and presses no button
+}
+
+TEST_F(MulticastDialog, OpenedFromTheMenuAddsItsHistoryEntryAfterClosing) {
+  whileShown(
+      ms, [](TMulticastSettingForm* d) { d->close(); }, [this] { dm().MulticastSettingAction->trigger(); });
+  EXPECT_EQ(history(), QStringList{"マルチキャスト \"マルチキャストの詳細設定(&D)...\""});
+}
+
+}  // namespace

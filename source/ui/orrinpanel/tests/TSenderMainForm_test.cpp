@@ -1,0 +1,201 @@
+// The main form: start and stop, its registry values, the status display
+// once a second, the proxy's outcome events, the error window's key, the
+// remote exit and the volume window's level getter.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+#include "TErrorMessageForm.h"
+#include "TLoudmeterForm.h"
+#include "orrinpanel_fixture.h"
+
+namespace {
+
+using namespace orrinpanel_test;
+
+class MainForm : public PanelTest {
+ protected:
+  // What the engine answers to the status display's getters.
+  struct Engine {
+    bool valid, started, video, audio, focus, sound;
+  };
+  static void answer(const Engine& e) {
+    flat_fake::setResult("OrrinGetValid", {e.valid});
+    flat_fake::setResult("OrrinGetStart", {e.started});
+    flat_fake::setResult("OrrinGetVideoTransmissionOn", {e.video});
+    flat_fake::setResult("OrrinGetAudioTransmissionOn", {e.audio});
+    flat_fake::setResult("OrrinGetFocusTransmissionOn", {e.focus});
+    flat_fake::setResult("OrrinIsPlaySoundFile", {e.sound});
+  }
+  QString panel(int i) const { return form->statusText(i); }
+};
+
+TEST_F(MainForm, Start_ProxyThatCannotOpenEndsTheProgramSilently) {
+  flat_fake::setResult("OrrinInitialize", {0});
+  EXPECT_EQ(TSenderMainForm::create(programPath()), nullptr);
+  const auto names = [] {
+    Strings list;
+    for (const auto& call : flat_fake::calls()) list.push_back(call.entry);
+    return list;
+  }();
+  EXPECT_EQ(names, (Strings{"OrrinInitialize", "OrrinShutdown"}));
+  EXPECT_EQ(SenderMainForm, nullptr);
+  EXPECT_EQ(MainDataModule, nullptr);
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST_F(MainForm, Start_RegistersTheCallbackAndAppliesTheStoredLanguage) {
+  start("EN");  // compared without regard to case
+  EXPECT_TRUE(flat_fake::hasCallback());
+  EXPECT_EQ(form->windowTitle(), "Varzel Tool (Remote Sender)");
+  EXPECT_EQ(form->Language->getCurrentCode(), "en");
+  EXPECT_TRUE(dm().SenderTimer.enabled());
+  EXPECT_EQ(form->width(), 481);
+}
+
+TEST_F(MainForm, Start_UnlistedLanguageFallsBackToTheFirst) {
+  start("xx");
+  EXPECT_EQ(form->Language->getCurrentCode(), "ja");
+  EXPECT_EQ(form->windowTitle(), "Varzel（送信の遠隔制御）");
+  form->close();
+  EXPECT_EQ(flat_fake::registry("SenderRemote", "Language"), "ja");
+}
+
+TEST_F(MainForm, LoudmeterDisplayTime_ReadWithoutCaseAndWrittenAsItsWord) {
+  struct Row {
+    const char* stored;
+    int index;
+    const char* written;
+  } rows[] = {{"20S", 1, "20s"}, {"60s", 0, "60s"}, {"1s", 5, "1s"}, {"3s", 3, "5s"}, {"", 3, "5s"}, {"2 s", 3, "5s"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.stored);
+    flat_fake::setRegistry("SenderRemote", "LoudmeterDisplayTime", row.stored);
+    start();
+    EXPECT_EQ(LoudmeterForm->GetDisplayTimeIndex(), row.index);
+    form->close();
+    EXPECT_EQ(flat_fake::registry("SenderRemote", "LoudmeterDisplayTime"), row.written);
+    form.reset();
+  }
+}
+
+TEST_F(MainForm, Status_PanelsShowWhatTheSenderSends) {
+  struct Row {
+    Engine engine;
+    const char* panel0;
+  } rows[] = {
+      {{true, true, true, true, false, true}, "送信中: (ビデオ)(オーディオ) (サウンド再生中)"},
+      {{true, true, false, false, true, false}, "送信中: (フォーカス)"},
+      {{true, true, false, false, false, false}, "送信中: (データなし)"},
+      {{true, true, false, false, false, true}, "送信中: (データなし) (サウンド再生中)"},
+      {{true, false, true, true, true, true}, "停止中"},
+  };
+  start();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.panel0);
+    answer(row.engine);
+    dm().SenderTimer.tick();
+    EXPECT_EQ(panel(0), QString::fromUtf8(row.panel0));
+    EXPECT_EQ(panel(1), "");
+  }
+}
+
+TEST_F(MainForm, Status_FailedGraphGoesToTheErrorWindowOncePerFailure) {
+  start();
+  answer({false, true, true, true, true, false});
+  flat_fake::setResult("OrrinGetErrorMessage", {2, 1, "Capture->>Tee"});
+  dm().SenderTimer.tick();
+  EXPECT_EQ(panel(0), "停止中");
+  EXPECT_EQ(panel(1), "構成に失敗しました");
+  EXPECT_TRUE(ErrorMessageForm->isVisible());
+  dm().SenderTimer.tick();  // the same count again
+  EXPECT_EQ(ErrorMessageForm->GetLines().size(), 1);
+  EXPECT_TRUE(ErrorMessageForm->GetLines()[0].endsWith("Capture->>Tee"));
+}
+
+TEST_F(MainForm, Status_NoResponseShownUntilTheEngineAnswersAgain) {
+  start();
+  answer({false, true, true, true, true, false});
+  flat_fake::setResult("OrrinGetErrorMessage", {1, 5, "step"});
+  dm().SenderTimer.tick();
+  flat_fake::raise("InvokeFailed", 0);
+  flat_fake::clearCalls();
+  dm().SenderTimer.tick();
+  EXPECT_EQ(panel(0), "応答がありません。");
+  EXPECT_EQ(panel(1), "構成に失敗しました");       // keeps its text
+  EXPECT_EQ(calls(), Strings{"OrrinGetValid()"});  // the tick ends after the first call
+  flat_fake::raise("InvokeSucceeded", 0);
+  answer({true, false, false, false, false, false});
+  dm().SenderTimer.tick();
+  EXPECT_EQ(panel(0), "停止中");
+  EXPECT_EQ(panel(1), "");
+}
+
+TEST_F(MainForm, UIEvents_OnlyTheTwoProxyEventsCount) {
+  start();
+  dm().VideoSourceMenuDirty = dm().AudioSourceMenuDirty = false;
+  dm().VideoEncoderMenuDirty = dm().AudioEncoderMenuDirty = false;
+  for (const char* other : {"invokefailed", "INVOKEFAILED", "ResizeForm", "TimerStop", ""}) {
+    flat_fake::raise(other, 0);
+    EXPECT_FALSE(form->NoResponse) << other;
+  }
+  EXPECT_EQ(form->HandleUIEvent(nullptr), 0);
+  EXPECT_FALSE(dm().VideoSourceMenuDirty);
+  EXPECT_EQ(flat_fake::raise("InvokeFailed", 0), 0);
+  EXPECT_TRUE(form->NoResponse);
+  EXPECT_TRUE(dm().VideoSourceMenuDirty && dm().AudioSourceMenuDirty && dm().VideoEncoderMenuDirty &&
+              dm().AudioEncoderMenuDirty);
+  flat_fake::raise("InvokeSucceeded", 0);
+  EXPECT_FALSE(form->NoResponse);
+  EXPECT_TRUE(flat_fake::calls().empty());  // the callback calls nothing of the proxy
+}
+
+TEST_F(MainForm, CtrlEShowsTheErrorWindowEvenWhenEmpty) {
+  start();
+  QTest::keyRelease(form.get(), Qt::Key_E);
+  EXPECT_FALSE(ErrorMessageForm->isVisible());
+  QTest::keyRelease(form.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(ErrorMessageForm->isVisible());
+}
+
+TEST_F(MainForm, RemoteExit_PausesTheStatusWithoutBlocking) {
+  start();
+  QElapsedTimer clock;
+  clock.start();
+  dm().ExitRemoteAction->execute();
+  EXPECT_LT(clock.elapsed(), 500);
+  EXPECT_EQ(calls(), Strings{"OrrinQuit()"});
+  EXPECT_FALSE(dm().SenderTimer.enabled());
+  EXPECT_EQ(dm().CommandHistory->count(), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(dm().SenderTimer.enabled(), 3000);
+  EXPECT_GE(clock.elapsed(), 900);
+}
+
+TEST_F(MainForm, VolumeWindowAsksTheEngineOverItsEvaluationTime) {
+  start();
+  flat_fake::setResult("OrrinGetVolume", {-1200, -3400});
+  int levels[2] = {};
+  LoudmeterForm->OnGetVolume(levels, 250);
+  EXPECT_EQ(calls(), (Strings{"OrrinSetVolumeEvaluationTime(250)", "OrrinGetVolume()"}));
+  EXPECT_EQ(levels[0], -1200);
+  EXPECT_EQ(levels[1], -3400);
+}
+
+TEST_F(MainForm, Close_WritesTheValuesFreesTheWindowsThenShutsDown) {
+  start("en");
+  LoudmeterForm->SetDisplayTimeIndex(0);
+  form->close();
+  EXPECT_EQ(SenderMainForm, form.get());
+  for (const void* window : {static_cast<const void*>(MainDataModule), static_cast<const void*>(ErrorMessageForm),
+                             static_cast<const void*>(LoudmeterForm), static_cast<const void*>(VersionInfoForm)})
+    EXPECT_EQ(window, nullptr);
+  EXPECT_EQ(flat_fake::registry("SenderRemote", "Language"), "en");
+  EXPECT_EQ(flat_fake::registry("SenderRemote", "LoudmeterDisplayTime"), "60s");
+  EXPECT_EQ(flat_fake::registry("SenderRemote", "EncoderShowControl"), "Require");
+  EXPECT_EQ(flat_fake::count("OrrinShutdown"), 0u);
+  form.reset();
+  EXPECT_EQ(calls().back(), "OrrinShutdown()");
+  EXPECT_EQ(SenderMainForm, nullptr);
+}
+
+}  // namespace
