@@ -10,15 +10,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 #include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
 #include "pellam_build.h"
+#include "pellam_controls.h"
+#include "up_down.h"
 
 namespace {
 
@@ -27,12 +26,6 @@ using platform::gui::Action;
 // Rows the rejection list takes from the engine at the most (its count is
 // a remote answer).
 constexpr unsigned kMaxRejectionAddresses = 1024;
-
-template <class T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 void markRefused(QWidget* field, bool refused) {
   if (field->property("refused").toBool() == refused) return;
@@ -77,14 +70,18 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   addressGrid->addWidget(MulticastDetectLabel, 2, 2);
 
   TTLLabel = named(new QLabel(this), "TTLLabel");
-  TTLEdit = named(new QSpinBox(this), "TTLEdit");
-  TTLEdit->setRange(0, 100);
-  TTLEdit->setGroupSeparatorShown(false);
-  TTLEdit->setWrapping(false);
+  TTLEdit = named(new QLineEdit(this), "TTLEdit");
+  TTLUpDown = named(new platform::gui::UpDown(TTLEdit), "TTLUpDown");
+  TTLUpDown->setRange(0, 100);
+  TTLUpDown->setPosition(0);
   TTLUpdateButton = named(new QPushButton(this), "TTLUpdateButton");
   auto* ttl = new QHBoxLayout;
+  ttl->setSpacing(0);
   ttl->addWidget(TTLLabel);
+  ttl->addSpacing(6);
   ttl->addWidget(TTLEdit, 1);
+  ttl->addWidget(TTLUpDown);
+  ttl->addSpacing(6);
   ttl->addWidget(TTLUpdateButton);
 
   RejectionAddressGroupBox = named(new QGroupBox(this), "RejectionAddressGroupBox");
@@ -133,8 +130,9 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   dm.AddressUpdateAction->setOnUpdate(
       [this](Action& a) { a.setEnabled(!AddressEdit->text().isEmpty() && AddressModified); });
   dm.TTLUpdateAction->setOnExecute([this](Action&) {
-    const int timeToLive = TTLEdit->value();
-    if (timeToLive < 1) {
+    bool number = false;
+    const int timeToLive = TTLEdit->text().trimmed().toInt(&number);
+    if (!number || timeToLive < 1 || timeToLive > TTLUpDown->maximum()) {
       markRefused(TTLEdit, true);
       return;
     }
@@ -173,7 +171,7 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   _settle->setInterval(kDetectSettleMs);
   connect(_settle, &QTimer::timeout, this, [this] { DetectEditedAddress(); });
   connect(AddressEdit, &QLineEdit::textChanged, this, [this] { AddressEditChange(); });
-  connect(TTLEdit, &QSpinBox::textChanged, this, [this] { TTLEditChange(); });
+  connect(TTLEdit, &QLineEdit::textChanged, this, [this] { TTLEditChange(); });
   connect(RejectionAddressList, &QListWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
   connect(dm.MulticastSettingTimer, &QTimer::timeout, this, [this] { MulticastSettingTimerTimer(); });
 }
@@ -206,7 +204,7 @@ void TMulticastSettingForm::hideEvent(QHideEvent* event) {
 void TMulticastSettingForm::LoadSettings() {
   _dataModule.SynchronizeSenderAddressOnAction->setChecked(PellamGetSynchronizeSenderAddressOn());
   AddressEdit->setText(QString::fromUtf8(PellamGetAddress()));
-  TTLEdit->setValue(static_cast<int>(std::min<unsigned long>(PellamGetTimeToLive(), 100)));
+  TTLEdit->setText(QString::number(PellamGetTimeToLive()));
   MulticastDetectLabel->hide();
 }
 

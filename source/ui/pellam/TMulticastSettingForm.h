@@ -3,7 +3,8 @@
 // switch that follows the address the sender announces, and the senders
 // whose traffic is rejected. Edits take effect only through their update
 // buttons; a value that is no numeric multicast group, or a time to live
-// of 0, is marked on its field and not applied.
+// that is no number from 1 to the up-down's 100, is marked on its field and
+// not applied.
 //
 // The engine detects traffic on one address at a time for the dialog: the
 // detector moves to an edited address once the typing has paused
@@ -22,9 +23,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
 class QTimer;
 class TMainDataModule;
+namespace platform::gui {
+class UpDown;
+}
 
 class TMulticastSettingForm : public QDialog {
  public:
@@ -54,7 +57,8 @@ class TMulticastSettingForm : public QDialog {
   QPushButton* CreateIPv4AddressButton;
   QLabel* MulticastDetectLabel;
   QLabel* TTLLabel;
-  QSpinBox* TTLEdit;  // edit and up-down in one, 0 to 100
+  QLineEdit* TTLEdit;
+  platform::gui::UpDown* TTLUpDown;  // 0 to 100
   QPushButton* TTLUpdateButton;
   QGroupBox* RejectionAddressGroupBox;
   QListWidget* RejectionAddressList;

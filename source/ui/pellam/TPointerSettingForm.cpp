@@ -10,28 +10,24 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "TMainDataModule.h"
 #include "pellam_build.h"
+#include "pellam_controls.h"
+#include "up_down.h"
 
 namespace {
 
 using platform::gui::Action;
 
-template <class T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-QSpinBox* colorEdit(QWidget* parent, const char* name) {
-  auto* edit = named(new QSpinBox(parent), name);
-  edit->setRange(0, 255);
-  edit->setValue(255);
-  edit->setWrapping(false);
-  return edit;
+// A colour component's edit with its up-down (0 to 255, at 255).
+platform::gui::UpDown* colorUpDown(QLineEdit* edit, const char* name) {
+  auto* upDown = named(new platform::gui::UpDown(edit), name);
+  upDown->setRange(0, 255);
+  upDown->setPosition(255);
+  edit->setFixedWidth(40);
+  return upDown;
 }
 
 }  // namespace
@@ -68,9 +64,12 @@ TPointerSettingForm::TPointerSettingForm(TMainDataModule& dataModule)
   PointerColorRLabel = named(new QLabel("r", PointerSettingGroupBox), "PointerColorRLabel");
   PointerColorGLabel = named(new QLabel("g", PointerSettingGroupBox), "PointerColorGLabel");
   PointerColorBLabel = named(new QLabel("b", PointerSettingGroupBox), "PointerColorBLabel");
-  PointerColorREdit = colorEdit(PointerSettingGroupBox, "PointerColorREdit");
-  PointerColorGEdit = colorEdit(PointerSettingGroupBox, "PointerColorGEdit");
-  PointerColorBEdit = colorEdit(PointerSettingGroupBox, "PointerColorBEdit");
+  PointerColorREdit = named(new QLineEdit(PointerSettingGroupBox), "PointerColorREdit");
+  PointerColorGEdit = named(new QLineEdit(PointerSettingGroupBox), "PointerColorGEdit");
+  PointerColorBEdit = named(new QLineEdit(PointerSettingGroupBox), "PointerColorBEdit");
+  PointerColorRUpDown = colorUpDown(PointerColorREdit, "PointerColorRUpDown");
+  PointerColorGUpDown = colorUpDown(PointerColorGEdit, "PointerColorGUpDown");
+  PointerColorBUpDown = colorUpDown(PointerColorBEdit, "PointerColorBUpDown");
   PointerColorChooseButton = named(new QPushButton(PointerSettingGroupBox), "PointerColorChooseButton");
   PointerColorChooseButton->setFixedWidth(32);
 
@@ -82,10 +81,14 @@ TPointerSettingForm::TPointerSettingForm(TMainDataModule& dataModule)
   settings->addWidget(PointerPhraseComboBox, 2, 1);
   settings->addWidget(PointerColorLabel, 3, 0);
   auto* color = new QHBoxLayout;
-  for (auto [label, edit] : {std::pair{PointerColorRLabel, PointerColorREdit}, std::pair{PointerColorGLabel, PointerColorGEdit},
-                             std::pair{PointerColorBLabel, PointerColorBEdit}}) {
+  const std::tuple<QLabel*, QLineEdit*, platform::gui::UpDown*> components[] = {
+      {PointerColorRLabel, PointerColorREdit, PointerColorRUpDown},
+      {PointerColorGLabel, PointerColorGEdit, PointerColorGUpDown},
+      {PointerColorBLabel, PointerColorBEdit, PointerColorBUpDown}};
+  for (const auto& [label, edit, upDown] : components) {
     color->addWidget(label);
     color->addWidget(edit);
+    color->addWidget(upDown);
   }
   color->addWidget(PointerColorChooseButton);
   settings->addLayout(color, 3, 1);
@@ -117,8 +120,8 @@ TPointerSettingForm::TPointerSettingForm(TMainDataModule& dataModule)
   connect(PointerShapeComboBox, &QComboBox::activated, this, [this](int index) { PointerShapeComboBoxChange(index); });
   connect(PointerPhraseComboBox, &QComboBox::activated, this, [this](int index) { PointerPhraseComboBoxClick(index); });
   PointerPhraseComboBox->lineEdit()->installEventFilter(this);
-  for (QSpinBox* edit : {PointerColorREdit, PointerColorGEdit, PointerColorBEdit})
-    connect(edit, &QSpinBox::valueChanged, this, [this] { PointerColorEditChange(); });
+  for (QLineEdit* edit : {PointerColorREdit, PointerColorGEdit, PointerColorBEdit})
+    connect(edit, &QLineEdit::textChanged, this, [this] { PointerColorEditChange(); });
 }
 
 void TPointerSettingForm::showEvent(QShowEvent* event) {
@@ -151,18 +154,14 @@ void TPointerSettingForm::LoadPointerSetting() {
 
   unsigned char rgb[3] = {0, 0, 0};
   PellamGetPointerColor(PointerSlot, rgb);
-  {
-    const QSignalBlocker r(PointerColorREdit), g(PointerColorGEdit), b(PointerColorBEdit);
-    PointerColorREdit->setValue(rgb[0]);
-    PointerColorGEdit->setValue(rgb[1]);
-    PointerColorBEdit->setValue(rgb[2]);
-  }
+  SetColorEdits(rgb[0], rgb[1], rgb[2]);
   _dataModule.ColorDialog.Color = rgb[0] + rgb[1] * 256 + rgb[2] * 65536;
 
   const bool manual = !PellamGetPointerAutomaticSetupOn();
   for (QWidget* control : std::initializer_list<QWidget*>{
            PointerShapeLabel, PointerShapeComboBox, PointerColorLabel, PointerColorRLabel, PointerColorGLabel,
-           PointerColorBLabel, PointerColorREdit, PointerColorGEdit, PointerColorBEdit})
+           PointerColorBLabel, PointerColorREdit, PointerColorGEdit, PointerColorBEdit, PointerColorRUpDown,
+           PointerColorGUpDown, PointerColorBUpDown})
     control->setEnabled(manual);
   _dataModule.PointerColorChooseAction->setEnabled(manual);
 
@@ -198,19 +197,21 @@ void TPointerSettingForm::PointerColorEditChange() {
 void TPointerSettingForm::PointerColorChoose() {
   if (!_dataModule.ColorDialog.Execute(this)) return;
   const int c = _dataModule.ColorDialog.Color;
-  {
-    const QSignalBlocker r(PointerColorREdit), g(PointerColorGEdit), b(PointerColorBEdit);
-    PointerColorREdit->setValue(c % 256);
-    PointerColorGEdit->setValue(c / 256 % 256);
-    PointerColorBEdit->setValue(c / 65536 % 256);
-  }
+  SetColorEdits(c % 256, c / 256 % 256, c / 65536 % 256);
   SendColor();  // the three components at once
 }
 
+void TPointerSettingForm::SetColorEdits(int r, int g, int b) {
+  const QSignalBlocker blockR(PointerColorREdit), blockG(PointerColorGEdit), blockB(PointerColorBEdit);
+  PointerColorRUpDown->setPosition(r);
+  PointerColorGUpDown->setPosition(g);
+  PointerColorBUpDown->setPosition(b);
+}
+
 void TPointerSettingForm::SendColor() {
-  const unsigned char rgb[3] = {static_cast<unsigned char>(PointerColorREdit->value()),
-                                static_cast<unsigned char>(PointerColorGEdit->value()),
-                                static_cast<unsigned char>(PointerColorBEdit->value())};
+  const unsigned char rgb[3] = {static_cast<unsigned char>(PointerColorRUpDown->position()),
+                                static_cast<unsigned char>(PointerColorGUpDown->position()),
+                                static_cast<unsigned char>(PointerColorBUpDown->position())};
   PellamSetPointerColor(PointerSlot, rgb);
   _dataModule.ColorDialog.Color = rgb[0] + rgb[1] * 256 + rgb[2] * 65536;
 }

@@ -16,10 +16,13 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class TMainDataModule;
+namespace platform::gui {
+class UpDown;
+}
 
 class TPointerSettingForm : public QDialog {
  public:
@@ -45,9 +48,12 @@ class TPointerSettingForm : public QDialog {
   QLabel* PointerColorRLabel;
   QLabel* PointerColorGLabel;
   QLabel* PointerColorBLabel;
-  QSpinBox* PointerColorREdit;  // edit and up-down in one, 0 to 255
-  QSpinBox* PointerColorGEdit;
-  QSpinBox* PointerColorBEdit;
+  QLineEdit* PointerColorREdit;
+  QLineEdit* PointerColorGEdit;
+  QLineEdit* PointerColorBEdit;
+  platform::gui::UpDown* PointerColorRUpDown;  // 0 to 255: the colour sent is theirs
+  platform::gui::UpDown* PointerColorGUpDown;
+  platform::gui::UpDown* PointerColorBUpDown;
   QPushButton* PointerColorChooseButton;
 
  protected:
@@ -62,7 +68,9 @@ class TPointerSettingForm : public QDialog {
   void PointerPhraseComboBoxEnter();
   void PointerColorEditChange();
   void PointerColorChoose();
-  // The three colour edits' values as the engine's colour, and the chooser's.
+  // Shows a colour in the three edits without running their change handlers.
+  void SetColorEdits(int r, int g, int b);
+  // The three up-downs' positions as the engine's colour, and the chooser's.
   void SendColor();
 
   TMainDataModule& _dataModule;

@@ -34,7 +34,7 @@ constexpr Getter kGetters[TReceiveMonitorForm::kColumns][TReceiveMonitorForm::kR
 
 QLabel* label(QWidget* parent, const QString& name, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
   auto* l = new QLabel(parent);
-  l->setObjectName(name);
+  l->setObjectName(name);  // names made of row and column
   l->setAlignment(alignment);
   return l;
 }

@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
 #include "TMulticastSettingForm.h"
+#include "up_down.h"
 #include "receiver_program.h"
 
 namespace pellamui_test {
@@ -74,7 +74,7 @@ TEST_F(MulticastSettings, ShowingLoadsTheEngineAndWatchesItsAddress) {
     EXPECT_EQ(flat_fake::lastCall("PellamAddMulticastDetector"), (Values{"239.1.2.3"}));
     EXPECT_TRUE(d.SynchronizeSenderAddressOnCheckBox->isChecked());
     EXPECT_EQ(d.AddressEdit->text(), "239.1.2.3");
-    EXPECT_EQ(d.TTLEdit->value(), 8);
+    EXPECT_EQ(d.TTLEdit->text(), "8");
     ASSERT_EQ(d.RejectionAddressList->count(), 2);
     EXPECT_EQ(d.RejectionAddressList->item(1)->text(), "10.0.0.9");
     EXPECT_TRUE(d.RejectionAddressList->selectedItems().isEmpty());
@@ -155,16 +155,22 @@ TEST_F(MulticastSettings, RefusedValuesAreMarkedAndNotApplied) {
     EXPECT_EQ(flat_fake::lastCall("PellamSetAddress"), (Values{"239.0.0.7"}));
     EXPECT_FALSE(d.AddressUpdateButton->isEnabled());
 
-    d.TTLEdit->setValue(0);
-    EXPECT_TRUE(d.TTLUpdateButton->isEnabled());
-    d.TTLUpdateButton->click();
-    EXPECT_TRUE(TMulticastSettingForm::Refused(d.TTLEdit));
+    // Times to live outside 1 to the up-down's 100, or no number at all.
+    for (const char* refused : {"0", "101", "250", "-3", "ttl", ""}) {
+      d.TTLEdit->setText(refused);
+      EXPECT_FALSE(TMulticastSettingForm::Refused(d.TTLEdit)) << refused;  // an edit clears the mark
+      EXPECT_TRUE(d.TTLUpdateButton->isEnabled()) << refused;
+      d.TTLUpdateButton->click();
+      EXPECT_TRUE(TMulticastSettingForm::Refused(d.TTLEdit)) << refused;
+    }
     EXPECT_EQ(flat_fake::count("PellamSetTimeToLive"), 0u);
-    d.TTLEdit->setValue(250);  // the up-down's bound
-    EXPECT_FALSE(TMulticastSettingForm::Refused(d.TTLEdit));
+    d.TTLEdit->setText("100");
     d.TTLUpdateButton->click();
     EXPECT_EQ(flat_fake::lastCall("PellamSetTimeToLive"), (Values{100}));
     EXPECT_FALSE(d.TTLUpdateButton->isEnabled());
+    d.TTLUpDown->stepBy(-1);  // the arrows change it too
+    d.TTLUpdateButton->click();
+    EXPECT_EQ(flat_fake::lastCall("PellamSetTimeToLive"), (Values{99}));
   });
 }
 

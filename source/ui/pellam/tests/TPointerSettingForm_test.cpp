@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTest>
 
 #include "TPointerSettingForm.h"
+#include "up_down.h"
 #include "receiver_program.h"
 
 namespace pellamui_test {
@@ -62,9 +62,9 @@ TEST_F(PointerSettings, ShowingLoadsTheRememberedSlotAndSendsNothing) {
     EXPECT_EQ(dialog().PointerSelectionComboBox->currentIndex(), 3);
     EXPECT_EQ(dialog().PointerShapeComboBox->currentIndex(), 10);
     EXPECT_EQ(dialog().PointerPhraseComboBox->currentText(), "Kestova");
-    EXPECT_EQ(dialog().PointerColorREdit->value(), 0x10);
-    EXPECT_EQ(dialog().PointerColorGEdit->value(), 0x20);
-    EXPECT_EQ(dialog().PointerColorBEdit->value(), 0x30);
+    EXPECT_EQ(dialog().PointerColorREdit->text(), "16");
+    EXPECT_EQ(dialog().PointerColorGEdit->text(), "32");
+    EXPECT_EQ(dialog().PointerColorBEdit->text(), "48");
     EXPECT_EQ(dm().ColorDialog.Color, 0x10 + 0x20 * 256 + 0x30 * 65536);
     EXPECT_FALSE(dialog().PointerCoordinateDesktopWindowRadio->isChecked());
     EXPECT_TRUE(dialog().PointerCoordinateVideoWindowRadio->isChecked());
@@ -86,12 +86,12 @@ TEST_F(PointerSettings, EachControlSendsItsValueForTheSelectedSlot) {
     emit dialog().PointerSelectionComboBox->activated(4);
     EXPECT_EQ(dialog().PointerSlot, 4);
     EXPECT_TRUE(setters().empty());
-    EXPECT_EQ(dialog().PointerColorGEdit->value(), 0xFF);
+    EXPECT_EQ(dialog().PointerColorGUpDown->position(), 0xFF);
 
     flat_fake::clearCalls();
     dialog().PointerShapeComboBox->setCurrentIndex(8);
     emit dialog().PointerShapeComboBox->activated(8);
-    dialog().PointerColorREdit->setValue(300);  // the up-down keeps it within 0 to 255
+    dialog().PointerColorREdit->setText("300");  // the up-down keeps it within 0 to 255
     dialog().PointerCoordinateDesktopWindowRadio->click();
     const std::vector<Call> calls = flat_fake::calls();
     ASSERT_EQ(calls.size(), 3u);
@@ -143,7 +143,7 @@ TEST_F(PointerSettings, AutomaticSetupLeavesOnlyThePhraseEditable) {
     for (QWidget* control : std::initializer_list<QWidget*>{d.PointerShapeLabel, d.PointerShapeComboBox,
                                                             d.PointerColorLabel, d.PointerColorRLabel,
                                                             d.PointerColorREdit, d.PointerColorBEdit,
-                                                            d.PointerColorChooseButton})
+                                                            d.PointerColorGUpDown, d.PointerColorChooseButton})
       EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     for (QWidget* control : std::initializer_list<QWidget*>{d.PointerSelectionComboBox, d.PointerPhraseLabel,
                                                             d.PointerPhraseComboBox})
@@ -167,7 +167,7 @@ TEST_F(PointerSettings, TheColourChooserSendsTheChosenColourOnce) {
     dialog().PointerColorChooseButton->click();
     EXPECT_EQ(setters(), (std::vector<std::string>{"PellamSetPointerColor"}));
     EXPECT_EQ(flat_fake::lastCall("PellamSetPointerColor"), (Values{0, 0x010203}));
-    EXPECT_EQ(dialog().PointerColorBEdit->value(), 3);
+    EXPECT_EQ(dialog().PointerColorBEdit->text(), "3");
 
     vz_gui_test::whenShown<QColorDialog>([](QColorDialog* chooser) { chooser->reject(); });
     dialog().PointerColorChooseButton->click();
@@ -177,7 +177,7 @@ TEST_F(PointerSettings, TheColourChooserSendsTheChosenColourOnce) {
 
 TEST_F(PointerSettings, ColourEditsActOnlyWhileShown) {
   start();
-  dialog().PointerColorREdit->setValue(12);
+  dialog().PointerColorREdit->setText("12");
   EXPECT_EQ(flat_fake::count("PellamSetPointerColor"), 0u);
 }
 

@@ -1,10 +1,6 @@
 // Pictures of this build's main form, menus and dialogs, in English and
 // Japanese, left beside the test binary to be looked at.
-#include <QCoreApplication>
-#include <QLabel>
-#include <QListWidget>
 #include <QMenu>
-#include <QPixmap>
 
 #include "TErrorMessageForm.h"
 #include "TMulticastSettingForm.h"
@@ -12,6 +8,7 @@
 #include "TReceiveMonitorForm.h"
 #include "TVersionInfoForm.h"
 #include "receiver_program.h"
+#include "screenshot.h"
 
 namespace pellamui_test {
 namespace {
@@ -19,9 +16,7 @@ namespace {
 class Screenshots : public ReceiverProgram {
  protected:
   static void save(QWidget* widget, const QString& name) {
-    QCoreApplication::processEvents();
-    const QString path = QString(VZ_TEST_OUTPUT_DIR) + "/" + (kPellamPanel ? "pellampanel_" : "pellamdesk_") + name + ".png";
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+    saveScreenshot(widget, qPrintable((kPellamPanel ? "pellampanel_" : "pellamdesk_") + name));
   }
   static void saveMenu(QMenu* menu, const QString& name) {
     emit menu->aboutToShow();
