@@ -92,13 +92,13 @@ function(varzel_plugin)
   varzel_warnings(${P_NAME})
 endfunction()
 
-# Helpers for tests and benchmarks, kept in the folder's testing/ (its include
-# folder); built only when tests or benchmarks are. Without SOURCES, headers
-# only. EMBED: the sources are compiled into every program that links the
+# Helpers for tests, benchmarks and fuzz targets, kept in the folder's testing/
+# (its include folder); built only when some of those are. Without SOURCES,
+# headers only. EMBED: the sources are compiled into every program that links the
 # library (for code nothing calls: a set-up before main, a sanitizer hook).
 function(varzel_testing_library)
   cmake_parse_arguments(T "EMBED" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(NOT VARZEL_TESTS AND NOT VARZEL_BENCHMARKS)
+  if(NOT VARZEL_TESTS AND NOT VARZEL_BENCHMARKS AND NOT VARZEL_FUZZERS)
     return()
   endif()
   list(TRANSFORM T_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

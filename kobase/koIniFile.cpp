@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "durable_file.h"
 #include "koNotify.h"
 #include "src/text_helpers.h"
 
@@ -167,17 +167,6 @@ ReadResult readFile(const std::string& path, std::string& content) {
   return ReadResult::Ok;
 }
 
-bool writeAll(int fd, const std::string& content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    ssize_t put = ::write(fd, content.data() + done, content.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 // Holds an exclusive flock on "<path>.lock" for its lifetime.
 class FileLock {
  public:
@@ -202,22 +191,6 @@ class FileLock {
  private:
   int _fd = -1;
 };
-
-// Replaces the file by a new one holding `content`, keeping its permissions.
-bool replaceFile(const std::string& path, const std::string& content) {
-  static std::atomic<unsigned> counter{0};
-  std::string temporary = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = true;
-  if (::stat(path.c_str(), &info) == 0) ok = ::fchmod(fd, info.st_mode & 07777) == 0;
-  ok = ok && writeAll(fd, content);
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
-}
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -289,7 +262,7 @@ bool koIniFile::writeString(const koString& section, const koString& key, const 
   IniText ini;
   ini.parse(content);
   ini.set(sectionName, keyName, text);
-  return replaceFile(path, ini.text());
+  return platform::settings::replaceFile(path, ini.text(), 0666);
 }
 
 bool koIniFile::writeUInt(const koString& section, const koString& key, unsigned value) {

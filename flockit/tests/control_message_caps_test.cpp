@@ -1,7 +1,8 @@
 // Control receivers refuse a message longer than their largest real one before
-// allocating anything for it: a forged header announcing 32 MiB costs nothing.
-// Each case sends the forged header and then real traffic on the same socket;
-// once the real traffic is seen, the header before it has been dealt with.
+// allocating anything for it: a forged header announcing 32 MiB, followed by the
+// packet at its far end, costs nothing. Each case sends the forged message and
+// then real traffic on the same socket; once the real traffic is seen, the
+// forged datagrams before it have been dealt with.
 #include <atomic>
 
 #include "forged_message.h"
@@ -39,21 +40,22 @@ class ControlMessageCaps : public testing::Test {
   void SetUp() override { SKIP_OUTSIDE_NETNS(); }
 };
 
-// The harness itself: a receiver left at the transport's default allocates what
-// the header announces, so the cases below would see it.
-TEST_F(ControlMessageCaps, DefaultReceiverAllocatesWhatAHeaderAnnounces) {
+// The harness itself: a receiver left at the transport's default grows its
+// buffer to what the header announces once the far end arrives, so the cases
+// below would see it.
+TEST_F(ControlMessageCaps, DefaultReceiverGrowsToTheFarEndOfAForgedMessage) {
   const koString group = testGroup();
   zeMessageReceiver receiver(7);
   receiver.setAddress(zeString(group.c_str()));
   receiver.setPort(8520);
   ASSERT_TRUE(receiver.open());
   largest_allocation::reset();
-  ASSERT_TRUE(sendMessageHeader(group, 8520, 7, kForgedLength));
+  ASSERT_TRUE(sendMessageEnds(group, 8520, 7, kForgedLength));
   std::atomic<bool> done{false};
   std::thread reader([&] {
     char* data = nullptr;
     uint32_t length = 0;
-    receiver.receive(&data, &length);  // the header begins a message that never completes
+    receiver.receive(&data, &length);  // the message never completes
     done = true;
   });
   EXPECT_TRUE(eventually([] { return largest_allocation::bytes() >= kForgedLength; }));
@@ -72,14 +74,14 @@ TEST_F(ControlMessageCaps, RemoteObjectRefusesAnOversizedRequest) {
   ASSERT_TRUE(calling->open());
 
   largest_allocation::reset();
-  ASSERT_TRUE(sendMessageHeader(group, 8510, RemoteInvokeStreamId, kForgedLength));
+  ASSERT_TRUE(sendMessageEnds(group, 8510, RemoteInvokeStreamId, kForgedLength));
   EXPECT_TRUE(eventually([&] {
     vzInvokeData result;
     return calling->invoke("ping", vzInvokeData(), result);
   }));
   EXPECT_LT(largest_allocation::bytes(), kSmall);
   // A reply is refused as well: the calling end takes no more than a request.
-  ASSERT_TRUE(sendMessageHeader(group, 8511, RemoteInvokeStreamId, kForgedLength));
+  ASSERT_TRUE(sendMessageEnds(group, 8511, RemoteInvokeStreamId, kForgedLength));
   EXPECT_TRUE(eventually([&] {
     vzInvokeData result;
     return calling->invoke("ping", vzInvokeData(), result);
@@ -106,7 +108,7 @@ TEST_F(ControlMessageCaps, ValueMediatorRefusesAnOversizedMessage) {
   ASSERT_TRUE(listening->open());
 
   largest_allocation::reset();
-  ASSERT_TRUE(sendMessageHeader(group, 8530, vzValueMediator::StreamId, kForgedLength));
+  ASSERT_TRUE(sendMessageEnds(group, 8530, vzValueMediator::StreamId, kForgedLength));
   ASSERT_TRUE(talking->open());
   EXPECT_TRUE(eventually([&] { return detected == 8302; }));
   EXPECT_LT(largest_allocation::bytes(), kSmall);
@@ -125,7 +127,7 @@ TEST_F(ControlMessageCaps, DetectorRefusesAnOversizedMessage) {
   ASSERT_TRUE(traffic->open());
 
   largest_allocation::reset();
-  ASSERT_TRUE(sendMessageHeader(group, 8540, 0x29099137, kForgedLength));  // a media sample's stream
+  ASSERT_TRUE(sendMessageEnds(group, 8540, 0x29099137, kForgedLength));  // a media sample's stream
   EXPECT_TRUE(eventually([&] {
     traffic->invoke("ping");
     return detector->detected(1000);

@@ -29,7 +29,7 @@ TEST(StatusMessageCap, ReceiverRefusesAnOversizedMessage) {
   ASSERT_TRUE(sender->open());
 
   largest_allocation::reset();
-  ASSERT_TRUE(sendMessageHeader(group, 8000, HeraldaStreamId, 32u << 20));
+  ASSERT_TRUE(sendMessageEnds(group, 8000, HeraldaStreamId, 32u << 20));
   Heralda status;
   status.multicastAddress = group;
   EXPECT_TRUE(eventually([&] {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,34 @@ TEST_F(koIniFileTest, RefusesWhatWouldNotStayOneLine) {
   EXPECT_FALSE(fs::exists(_path));
   koIniFile unwritable((_dir + "/missing/settings.ini").c_str());
   EXPECT_FALSE(unwritable.writeString("A", "Key", "v"));
+}
+
+// Writers killed in the middle of a write leave no temporary file behind once
+// the next write is done.
+TEST_F(koIniFileTest, KilledWritersLeaveNoTemporaryFiles) {
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(_dir))
+      n += entry.path().filename().string().starts_with("settings.ini.tmp") ? 1 : 0;
+    return n;
+  };
+  const std::string big(1 << 21, 'v');  // long enough for a write to be caught at it
+  for (int kill = 0; kill < 4; ++kill) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (;;) _ini.writeString("S", "Big", big.c_str());
+    }
+    bool caught = false;
+    for (int spin = 0; spin < 200000 && !caught; ++spin) caught = temporaries() > 0;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(caught) << "no write was seen";
+  }
+  ASSERT_TRUE(_ini.writeString("S", "After", "1"));
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(_ini.readUInt("S", "After", 0), 1u);
 }
 
 TEST_F(koIniFileTest, ConcurrentWritersLoseNothing) {

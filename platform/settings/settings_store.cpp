@@ -16,6 +16,8 @@
 #include <sstream>
 #include <variant>
 
+#include "durable_file.h"
+
 // File format, one file per hive ("HKEY_CURRENT_USER.reg" and so on):
 //
 //   [Software\Kestova\Product\Sender]
@@ -42,6 +44,22 @@ struct Key {
   std::string name;                                 // as first written
   std::map<std::string, std::pair<std::string, Value>> values;  // lower name -> (name, value)
   std::map<std::string, std::unique_ptr<Key>> subkeys;          // lower name -> key
+
+  Key() = default;
+  Key(Key&&) = default;
+  Key& operator=(Key&&) = default;
+  // Frees the subtree without recursion.
+  ~Key() {
+    std::vector<std::unique_ptr<Key>> doomed;
+    for (auto& [_, sub] : subkeys)
+      if (sub) doomed.push_back(std::move(sub));
+    while (!doomed.empty()) {
+      std::unique_ptr<Key> k = std::move(doomed.back());
+      doomed.pop_back();
+      for (auto& [_, sub] : k->subkeys)
+        if (sub) doomed.push_back(std::move(sub));
+    }
+  }
 };
 
 // Splits "a\b\\c" into its non-empty components.
@@ -79,9 +97,13 @@ const Value* findValue(const Key& root, std::string_view path, std::string_view 
   return it == k->values.end() ? nullptr : &it->second.second;
 }
 
-Key& create(Key& root, std::string_view path) {
+// The key, made with every missing key above it; null for a path deeper than
+// the store allows.
+Key* create(Key& root, std::string_view path) {
+  const auto parts = split(path);
+  if (parts.size() > static_cast<size_t>(Store::kMaxKeyDepth)) return nullptr;
   Key* k = &root;
-  for (auto part : split(path)) {
+  for (auto part : parts) {
     auto& slot = k->subkeys[lower(part)];
     if (!slot) {
       slot = std::make_unique<Key>();
@@ -89,7 +111,7 @@ Key& create(Key& root, std::string_view path) {
     }
     k = slot.get();
   }
-  return *k;
+  return k;
 }
 
 bool needsEscape(unsigned char c, bool inName) {
@@ -164,7 +186,7 @@ void parse(std::string_view text, Key& root) {
         if (!path.empty()) path += '\\';
         path += unescape(part);
       }
-      current = &create(root, path);
+      if (Key* k = create(root, path)) current = k;  // too deep: skipped like a damaged line
       continue;
     }
     size_t p = 0;
@@ -186,30 +208,42 @@ void parse(std::string_view text, Key& root) {
   }
 }
 
-void print(const Key& key, const std::string& path, std::string& out) {
-  if (!path.empty()) {
-    out += '[';
-    out += path;
-    out += "]\n";
-    for (const auto& [_, nv] : key.values) {
+void printValues(const Key& key, const std::string& path, std::string& out) {
+  out += '[';
+  out += path;
+  out += "]\n";
+  for (const auto& [_, nv] : key.values) {
+    out += '"';
+    out += escape(nv.first, true);
+    out += "\"=";
+    if (const auto* d = std::get_if<uint32_t>(&nv.second)) {
+      out += "dword:";
+      out += std::to_string(*d);
+    } else {
+      out += "sz:\"";
+      out += escape(std::get<std::string>(nv.second), false);
       out += '"';
-      out += escape(nv.first, true);
-      out += "\"=";
-      if (const auto* d = std::get_if<uint32_t>(&nv.second)) {
-        out += "dword:";
-        out += std::to_string(*d);
-      } else {
-        out += "sz:\"";
-        out += escape(std::get<std::string>(nv.second), false);
-        out += '"';
-      }
-      out += '\n';
     }
     out += '\n';
   }
-  for (const auto& [_, sub] : key.subkeys) {
-    std::string subPath = path.empty() ? escape(sub->name, true) : path + '\\' + escape(sub->name, true);
-    print(*sub, subPath, out);
+  out += '\n';
+}
+
+// Every key below the root, parents first and siblings in order, without recursion.
+void print(const Key& root, std::string& out) {
+  std::vector<std::pair<const Key*, std::string>> pending;
+  auto pushSubkeys = [&](const Key& key, const std::string& path) {
+    for (auto it = key.subkeys.rbegin(); it != key.subkeys.rend(); ++it) {
+      const std::string name = escape(it->second->name, true);
+      pending.emplace_back(it->second.get(), path.empty() ? name : path + '\\' + name);
+    }
+  };
+  pushSubkeys(root, "");
+  while (!pending.empty()) {
+    auto [key, path] = std::move(pending.back());
+    pending.pop_back();
+    printValues(*key, path, out);
+    pushSubkeys(*key, path);
   }
 }
 
@@ -259,28 +293,8 @@ class WriteLock {
 
 bool save(const fs::path& file, const Key& root) {
   std::string text = "; Varzel settings store\n\n";
-  print(root, "", text);
-  fs::path tmp = file;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  bool ok = ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  print(root, text);
+  return replaceFile(file, text, 0600);
 }
 
 // The parsed hive files of the process, each kept while its file is unchanged
@@ -398,10 +412,7 @@ Store::Store(fs::path root) : _root(std::move(root)) {}
 fs::path Store::root() const { return _root.empty() ? rootFromEnvironment() : _root; }
 
 bool Store::createKey(Hive hive, std::string_view path) {
-  return modify(root(), hive, [&](Key& tree) {
-    create(tree, path);
-    return true;
-  });
+  return modify(root(), hive, [&](Key& tree) { return create(tree, path) != nullptr; });
 }
 
 bool Store::keyExists(Hive hive, std::string_view path) const {
@@ -440,14 +451,18 @@ std::optional<std::string> Store::readString(Hive hive, std::string_view path, s
 
 bool Store::writeDword(Hive hive, std::string_view path, std::string_view name, uint32_t value) {
   return modify(root(), hive, [&](Key& tree) {
-    create(tree, path).values[lower(name)] = {std::string(name), value};
+    Key* k = create(tree, path);
+    if (k == nullptr) return false;
+    k->values[lower(name)] = {std::string(name), value};
     return true;
   });
 }
 
 bool Store::writeString(Hive hive, std::string_view path, std::string_view name, std::string_view value) {
   return modify(root(), hive, [&](Key& tree) {
-    create(tree, path).values[lower(name)] = {std::string(name), std::string(value)};
+    Key* k = create(tree, path);
+    if (k == nullptr) return false;
+    k->values[lower(name)] = {std::string(name), std::string(value)};
     return true;
   });
 }

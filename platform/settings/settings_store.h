@@ -24,6 +24,10 @@ enum class Hive { ClassesRoot = 0, CurrentUser = 1, LocalMachine = 2, Users = 3,
 
 class Store {
  public:
+  // Keys nest at most this deep (the file is outside input: deeper key lines
+  // are skipped when read, deeper paths refused when written).
+  static constexpr int kMaxKeyDepth = 512;
+
   // The process-wide store; it follows the environment (see rootFromEnvironment).
   static Store& instance();
   // The root the environment names now.

@@ -12,7 +12,7 @@ namespace platform::sysfilters {
 
 bool AudioDecoder::open(int codecId, int sampleRate, int channels, std::span<const std::uint8_t> extradata,
                         int blockAlign, int bitsPerSample) {
-  quietFfmpegLog();
+  prepareFfmpeg();
   _context.reset();
   _resampler.reset();
   const AVCodec* codec = avcodec_find_decoder(static_cast<AVCodecID>(codecId));

@@ -11,7 +11,7 @@ extern "C" {
 namespace platform::sysfilters {
 
 bool AudioEncoder::open(const CodecEntry& entry, int sampleRate, int channels, std::int64_t bitRate) {
-  quietFfmpegLog();
+  prepareFfmpeg();
   _context.reset();
   _resampler.reset();
   if (entry.kind != CodecKind::Audio || !entry.encoderName || channels <= 0 || channels > 2 || sampleRate <= 0)

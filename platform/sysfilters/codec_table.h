@@ -27,6 +27,13 @@ struct CodecEntry {
 
 std::span<const CodecEntry> codecTable();
 
+// The largest picture side, audio sampling rate and channel count a stream or
+// type may have: the splitter offers no stream beyond them, the type readers
+// accept no type beyond them.
+inline constexpr int kMaxPictureSide = 8192;
+inline constexpr int kMaxSampleRate = 384000;
+inline constexpr int kMaxChannels = 8;
+
 // The entry of a video subtype or FOURCC / an audio format tag / a codec id.
 const CodecEntry* findVideoCodec(const GUID& subtype);
 const CodecEntry* findVideoCodecByFourCC(DWORD fourcc);

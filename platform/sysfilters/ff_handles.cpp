@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -19,9 +20,12 @@ void FfDeleter::operator()(AVPacket* p) const { av_packet_free(&p); }
 void FfDeleter::operator()(SwsContext* p) const { sws_freeContext(p); }
 void FfDeleter::operator()(SwrContext* p) const { swr_free(&p); }
 
-void quietFfmpegLog() {
+void prepareFfmpeg() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+  std::call_once(once, [] {
+    av_log_set_level(AV_LOG_ERROR);
+    av_max_alloc(kMaxFfmpegAllocation);
+  });
 }
 
 bool setExtradata(AVCodecContext& context, std::span<const std::uint8_t> data) {

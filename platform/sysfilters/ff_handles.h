@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 
+#include "codec_table.h"
+
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -32,9 +34,15 @@ using PacketPtr = std::unique_ptr<AVPacket, FfDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, FfDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, FfDeleter>;
 
-// Lets FFmpeg report errors only (its encoders chat on standard error at
-// every open and close). Called before a codec or demuxer opens.
-void quietFfmpegLog();
+// The largest block FFmpeg may allocate at once: a picture of the largest size
+// at four bytes a pixel, and a little more. A file's header that claims more
+// (a 5 KB file can announce a sample table of 1 GiB) fails the open instead.
+inline constexpr std::size_t kMaxFfmpegAllocation = std::size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (1 << 20);
+
+// Once per process: FFmpeg reports errors only (its encoders chat on standard
+// error at every open and close) and allocates no block larger than
+// kMaxFfmpegAllocation. Called before a codec or demuxer opens.
+void prepareFfmpeg();
 
 // Gives the codec a copy of `data` as its private data (padded). False when out of memory.
 bool setExtradata(AVCodecContext& context, std::span<const std::uint8_t> data);

@@ -84,7 +84,7 @@ void FileDemuxer::close() {
 }
 
 bool FileDemuxer::open(std::shared_ptr<MediaFile> file) {
-  quietFfmpegLog();
+  prepareFfmpeg();
   close();
   if (!file || !_packet) return false;
   _file = std::move(file);
@@ -120,14 +120,16 @@ bool FileDemuxer::open(std::shared_ptr<MediaFile> file) {
     if (p->extradata && p->extradata_size > 0) info.extradata.assign(p->extradata, p->extradata + p->extradata_size);
     info.bitRate = static_cast<int>(p->bit_rate);
     if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
-      if (p->width <= 0 || p->height <= 0 || p->width > 16384 || p->height > 16384) continue;
+      if (p->width <= 0 || p->height <= 0 || p->width > kMaxPictureSide || p->height > kMaxPictureSide) continue;
       info.kind = CodecKind::Video;
       info.width = p->width;
       info.height = p->height;
       const AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
       if (rate.num > 0 && rate.den > 0) info.frameDuration = av_rescale(10'000'000, rate.den, rate.num);
     } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
-      if (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0 || p->ch_layout.nb_channels > 8) continue;
+      if (p->sample_rate <= 0 || p->sample_rate > kMaxSampleRate || p->ch_layout.nb_channels <= 0 ||
+          p->ch_layout.nb_channels > kMaxChannels)
+        continue;
       info.kind = CodecKind::Audio;
       info.sampleRate = p->sample_rate;
       info.channels = p->ch_layout.nb_channels;

@@ -108,7 +108,7 @@ CMediaType makeAudioType(const AudioFormat& format) {
       wfx.cbSize = static_cast<WORD>(std::min(format.extradata.size(), kMaxExtradata - 1));
       block.resize(sizeof wfx + wfx.cbSize);
       std::memcpy(block.data(), &wfx, sizeof wfx);
-      std::memcpy(block.data() + sizeof wfx, format.extradata.data(), wfx.cbSize);
+      if (wfx.cbSize != 0) std::memcpy(block.data() + sizeof wfx, format.extradata.data(), wfx.cbSize);
       break;
   }
   mt.SetFormat(block.data(), static_cast<ULONG>(block.size()));
@@ -154,7 +154,8 @@ bool readAudioType(const AM_MEDIA_TYPE& mt, AudioFormat& out) {
   std::memcpy(&wfx, mt.pbFormat, sizeof wfx);
   AudioFormat f;
   f.codec = findAudioCodec(wfx.wFormatTag);
-  if (!f.codec || wfx.nChannels == 0 || wfx.nChannels > 8 || wfx.nSamplesPerSec == 0 || wfx.nSamplesPerSec > 384000)
+  if (!f.codec || wfx.nChannels == 0 || wfx.nChannels > kMaxChannels || wfx.nSamplesPerSec == 0 ||
+      wfx.nSamplesPerSec > kMaxSampleRate)
     return false;
   f.sampleRate = static_cast<int>(wfx.nSamplesPerSec);
   f.channels = wfx.nChannels;

@@ -29,8 +29,6 @@ struct AudioFormat {
   std::vector<std::uint8_t> extradata;
 };
 
-inline constexpr int kMaxPictureSide = 8192;
-
 CMediaType makeRgb24Type(int width, int height, std::int64_t frameDuration);
 CMediaType makeVideoType(const VideoFormat& format);
 CMediaType makePcmType(int sampleRate, int channels);

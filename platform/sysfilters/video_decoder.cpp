@@ -9,7 +9,7 @@ extern "C" {
 namespace platform::sysfilters {
 
 bool VideoDecoder::open(int codecId, int width, int height, std::span<const std::uint8_t> extradata) {
-  quietFfmpegLog();
+  prepareFfmpeg();
   _context.reset();
   const AVCodec* codec = avcodec_find_decoder(static_cast<AVCodecID>(codecId));
   if (!codec) return false;

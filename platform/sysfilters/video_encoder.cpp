@@ -8,7 +8,7 @@ extern "C" {
 namespace platform::sysfilters {
 
 bool VideoEncoder::open(const CodecEntry& entry, int width, int height, std::int64_t frameDuration) {
-  quietFfmpegLog();
+  prepareFfmpeg();
   _context.reset();
   if (entry.kind != CodecKind::Video || !entry.encoderName || width <= 0 || height <= 0) return false;
   const AVCodec* codec = avcodec_find_encoder_by_name(entry.encoderName);

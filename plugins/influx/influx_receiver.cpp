@@ -93,7 +93,7 @@ void InfluxReceiver::onMessage(const uint8_t* data, uint32_t length) {
 bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
   MediaSampleMessage::Fields f;
   RecursiveGuard hold(_lock);
-  if (!MediaSampleMessage::parse(data, length, &f)) {
+  if (!MediaSampleMessage::parse(data, length, &f) || !bufferFits(f.mediaType)) {
     _rejected.fetch_add(1);  // dropped whole: no state changes
     return false;
   }
@@ -388,6 +388,7 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
     uint32_t k = 0;
     char a[kMaxAddressLength + 1] = {};
     in.getLength(&k, kMaxAddressLength).getBytes(a, k);
+    if (FAILED(in.result())) break;  // k may be the refused length
     rejections.emplace_back(a, k);
   }
   for (int32_t& c : codes) in.get(&c);
@@ -397,6 +398,9 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
     in.getBytes(format.data(), formatLength);
   }
   if (FAILED(in.result())) return in.result();
+  AM_MEDIA_TYPE settled{};
+  MediaSampleMessage::decodeMediaType(type, &settled);
+  if (!bufferFits(settled)) return E_FAIL;
 
   _connectReceived.store(connectReceived);
   _timeStampMode.store(mode);
@@ -418,8 +422,6 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
   _preset.setAudioBitCount(codes[4]);
   _preset.setAudioFrequency(codes[5]);
   _preset.setAudioStereo(codes[6]);
-  AM_MEDIA_TYPE settled{};
-  MediaSampleMessage::decodeMediaType(type, &settled);
   _settled.assign(settled, format.data(), formatLength);
   return S_OK;
 }

@@ -59,6 +59,11 @@ class InfluxReceiver : public IvzInflux {
   HRESULT checkType(const AM_MEDIA_TYPE& mt);
   // Buffer size for a connection of type `mt`.
   static ULONG bufferSizeFor(const AM_MEDIA_TYPE& mt);
+  // A type from outside (a message, saved settings) may ask for no larger
+  // buffer than one message can carry.
+  bool bufferFits(const AM_MEDIA_TYPE& mt) const {
+    return bufferSizeFor(mt) <= _receiver.getMaximumMessageLength();
+  }
   // The pin connected (replay from the start) / disconnected.
   void onConnected();
   // The streaming thread started: samples queued before are dropped.
@@ -77,7 +82,8 @@ class InfluxReceiver : public IvzInflux {
   // Bytes saveBody writes now.
   uint32_t bodySize();
 
-  // Messages dropped as malformed or too large for the pin's buffers.
+  // Messages dropped as malformed (a type asking for too large a buffer
+  // included) or too large for the pin's buffers.
   uint32_t getNumRejectedFrames() const { return _rejected.load(); }
 
   // IvzInflux

@@ -4,26 +4,30 @@
 
 bool zeMessageReader::take(const char* datagram, uint32_t length, const SenderSource& sender) {
   if (length == MulticastMessageHeader::kSize &&
-      zewire::opensWith(datagram, length, kMulticastKindMessage)) {
-    // A new header ends the message in progress; only that one is lost.
-    if (_reading) giveUp();
-    return beginMessage(datagram, sender);
-  }
+      zewire::opensWith(datagram, length, kMulticastKindMessage))
+    return takeHeader(datagram, sender);
   if (!_reading) return false;  // packets of a message not being read
   return takePacket(datagram, length);
 }
 
-bool zeMessageReader::beginMessage(const char* datagram, const SenderSource& sender) {
+bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sender) {
   MulticastMessageHeader h;
   h.read(datagram, MulticastMessageHeader::kSize);
   const zeString from = sender.getSenderAddress();
+  bool rejected;
   {
     std::lock_guard<std::mutex> lock(_lock);
     _senderAddress = from;
-    if (_hasRejections && _rejected.contains(from)) return false;
+    rejected = _hasRejections && _rejected.contains(from);
   }
-  if (_streamId != 0 && h.streamId != _streamId) return false;
-  if (!_reassembler.begin(h.serial, h.totalLength, h.numPackets, h.packetSize)) return false;
+  if (rejected || (_streamId != 0 && h.streamId != _streamId) ||
+      !_reassembler.accepts(h.totalLength, h.numPackets, h.packetSize)) {
+    drop();
+    return false;
+  }
+  // A valid header ends the message in progress; only that one is lost.
+  if (_reading) giveUp();
+  _reassembler.begin(h.serial, h.totalLength, h.numPackets, h.packetSize);
   _reading = true;
   _readingPacketSize = h.packetSize;
   {
@@ -38,11 +42,12 @@ bool zeMessageReader::beginMessage(const char* datagram, const SenderSource& sen
 }
 
 bool zeMessageReader::takePacket(const char* datagram, uint32_t length) {
-  MulticastPacketHeader h;
-  if (length != _readingPacketSize || !h.read(datagram, length)) {
-    giveUp();
+  if (length != _readingPacketSize || !_reassembler.belongs(datagram, length)) {
+    drop();
     return false;
   }
+  MulticastPacketHeader h;
+  h.read(datagram, length);
   _reassembler.add(datagram, length);
   {
     std::lock_guard<std::mutex> lock(_lock);
@@ -70,8 +75,10 @@ void zeMessageReader::giveUp() {
   _lostPackets += _reassembler.getNumPackets() - _reassembler.getNumReceived();
 }
 
-void zeMessageReader::fail() {
-  if (_reading) giveUp();
+void zeMessageReader::drop() {
+  if (!_reading) return;
+  std::lock_guard<std::mutex> lock(_lock);
+  ++_droppedDatagrams;
 }
 
 void zeMessageReader::addRejectionAddress(const zeString& address) {
@@ -147,11 +154,16 @@ uint32_t zeMessageReader::getNumLostPackets() const {
   return _lostPackets;
 }
 
+uint32_t zeMessageReader::getNumDroppedDatagrams() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _droppedDatagrams;
+}
+
 void zeMessageReader::resetStatistics() {
   std::lock_guard<std::mutex> lock(_lock);
   _senderAddress = "";
   _packetSize = 0;
   _byteMeter.reset();
   _messageMeter.reset();
-  _messagesReceived = _packetsReceived = _lostMessages = _lostPackets = 0;
+  _messagesReceived = _packetsReceived = _lostMessages = _lostPackets = _droppedDatagrams = 0;
 }

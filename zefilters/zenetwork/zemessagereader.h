@@ -5,12 +5,19 @@
 //
 //   Idle    --valid message header------------------------> Reading (or a delivered
 //                                                             zero-length message)
-//   Reading --data packet completing the message----------> Idle, delivered
+//   Reading --packet completing the message---------------> Idle, delivered
 //   Reading --flagged last packet, message incomplete-----> Idle, lost
-//   Reading --message header-----------------------------> lost, then as from Idle
-//   Reading --any other datagram, or a failed read--------> Idle, lost
+//   Reading --valid message header-----------------------> lost, then as from Idle
+//   Reading --anything else------------------------------> dropped, still Reading
 //
-// Threads: one reading thread calls take, fail and abandon; the rejection list,
+// A valid header is one of the reader's stream, from a sender not rejected, whose
+// length, packet size and count the reassembler accepts; a packet of the message
+// is a datagram of its packet size that the reassembler finds belongs to it
+// (repetitions included). Anything else that arrives while a message is read
+// (junk, a foreign packet, a refused header, a datagram that could not be read)
+// is counted and dropped, so that no stray datagram costs the message in progress.
+//
+// Threads: one reading thread calls take, drop and abandon; the rejection list,
 // the sender address and the statistics may be used from any thread (one lock).
 #pragma once
 
@@ -36,9 +43,9 @@ class zeMessageReader {
   // Takes one datagram of length bytes; true when it completed a message, which
   // getMessage then gives out until the next take.
   bool take(const char* datagram, uint32_t length, const SenderSource& sender);
-  // A read that failed (for example a datagram larger than any packet): gives the
-  // message in progress up.
-  void fail();
+  // A datagram that could not be read (empty, or larger than any packet): dropped
+  // like any other stray datagram.
+  void drop();
   // Forgets the message in progress without counting it (the reading was aborted).
   void abandon() { _reading = false; }
   void getMessage(char** data, uint32_t* length) { _reassembler.getData(data, length); }
@@ -61,10 +68,12 @@ class zeMessageReader {
   uint32_t getNumReceivedPackets() const;
   uint32_t getNumLostMessages() const;
   uint32_t getNumLostPackets() const;
+  // Datagrams dropped while a message was read: neither its packets nor a valid header.
+  uint32_t getNumDroppedDatagrams() const;
   void resetStatistics();
 
  private:
-  bool beginMessage(const char* datagram, const SenderSource& sender);
+  bool takeHeader(const char* datagram, const SenderSource& sender);
   bool takePacket(const char* datagram, uint32_t length);
   bool delivered();
   void giveUp();
@@ -85,4 +94,5 @@ class zeMessageReader {
   uint32_t _packetsReceived = 0;
   uint32_t _lostMessages = 0;
   uint32_t _lostPackets = 0;
+  uint32_t _droppedDatagrams = 0;
 };

@@ -72,7 +72,7 @@ bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
       return false;
     }
     if (r == 0) {
-      _reader.fail();
+      _reader.drop();
       continue;
     }
     if (_reader.take(_datagram.get(), static_cast<uint32_t>(length), sender)) return true;

@@ -10,46 +10,66 @@ zeReassembler::zeReassembler() {
   _receivedFlags.setCapacity(256);
 }
 
-zeReassembler::~zeReassembler() { delete[] _buffer; }
+zeReassembler::~zeReassembler() = default;
 
-bool zeReassembler::begin(uint32_t serial, uint32_t totalLength, uint32_t numPackets,
-                          uint32_t packetSize) {
+bool zeReassembler::accepts(uint32_t totalLength, uint32_t numPackets, uint32_t packetSize) const {
+  return packetSize >= kMinPacketSize && packetSize <= kMaxPacketSize && totalLength <= _maximumLength &&
+         numPackets == packetsFor(totalLength, packetSize);
+}
+
+bool zeReassembler::begin(uint32_t serial, uint32_t totalLength, uint32_t numPackets, uint32_t packetSize) {
   _active = false;
   _received = 0;
-  if (packetSize < kMinPacketSize || packetSize > kMaxPacketSize) return false;
-  if (totalLength > _maximumLength || numPackets != packetsFor(totalLength, packetSize)) return false;
+  if (!accepts(totalLength, numPackets, packetSize)) return false;
   _serial = serial;
   _totalLength = totalLength;
   _numPackets = numPackets;
   _packetSize = packetSize;
-  if (_capacity < totalLength) {
-    delete[] _buffer;
-    _buffer = nullptr;
-    _capacity = 0;
-    _buffer = new char[totalLength];
-    _capacity = totalLength;
+  _written = 0;
+  if (++_round == 0) {
+    const uint32_t n = _receivedFlags.getSize();
+    if (n != 0) std::memset(&_receivedFlags[0], 0, n);
+    _round = 1;
   }
-  _zeroed = false;
-  _receivedFlags.setSize(numPackets);
-  if (numPackets != 0) std::memset(&_receivedFlags[0], 0, numPackets);
   _active = true;
   return true;
 }
 
+bool zeReassembler::fits(const MulticastPacketHeader& h, uint32_t length) const {
+  // Inside the message, without 32-bit wrap, and inside the datagram as received.
+  return h.serial == _serial && h.packetIndex < _numPackets && h.fragmentOffset <= _totalLength &&
+         h.fragmentLength <= _totalLength - h.fragmentOffset &&
+         h.fragmentLength <= length - MulticastPacketHeader::kSize &&
+         h.fragmentLength <= _packetSize - MulticastPacketHeader::kSize;
+}
+
+bool zeReassembler::belongs(const char* packet, uint32_t length) const {
+  MulticastPacketHeader h;
+  return _active && h.read(packet, length) && fits(h, length);
+}
+
 bool zeReassembler::add(const char* packet, uint32_t length) {
   MulticastPacketHeader h;
-  if (!_active || !h.read(packet, length)) return false;
-  if (h.serial != _serial || h.packetIndex >= _numPackets || _receivedFlags[h.packetIndex] != 0)
-    return false;
-  // Inside the message, without 32-bit wrap, and inside the datagram as received.
-  if (h.fragmentOffset > _totalLength || h.fragmentLength > _totalLength - h.fragmentOffset) return false;
-  if (h.fragmentLength > length - MulticastPacketHeader::kSize ||
-      h.fragmentLength > _packetSize - MulticastPacketHeader::kSize)
-    return false;
-  if (!_zeroed && !isInPlace(h)) zeroUnwritten();
-  _receivedFlags[h.packetIndex] = 1;
+  if (!_active || !h.read(packet, length) || !fits(h, length) || isTaken(h.packetIndex)) return false;
+  // The packet's own place: where the packetizer puts its fragment.
+  const uint32_t payload = _packetSize - MulticastPacketHeader::kSize;
+  const uint32_t place = h.packetIndex * payload;  // below the total length: the count fits it
+  const uint32_t placeEnd = place + std::min(payload, _totalLength - place);
+  const uint32_t fragmentEnd = h.fragmentOffset + h.fragmentLength;
+  reserve(std::max(placeEnd, fragmentEnd));
+  char* buffer = _buffer.get();
+  // Bytes not received read as zero. A fragment in place covers its place; one
+  // out of place leaves the rest of its place to clear (only this packet's place:
+  // the places of the others are theirs to fill).
+  if (!isInPlace(h)) {
+    const uint32_t before = std::clamp(h.fragmentOffset, place, placeEnd);
+    const uint32_t after = std::clamp(fragmentEnd, place, placeEnd);
+    std::memset(buffer + place, 0, before - place);
+    std::memset(buffer + std::max(after, before), 0, placeEnd - std::max(after, before));
+  }
   if (h.fragmentLength != 0)
-    std::memcpy(_buffer + h.fragmentOffset, packet + MulticastPacketHeader::kSize, h.fragmentLength);
+    std::memcpy(buffer + h.fragmentOffset, packet + MulticastPacketHeader::kSize, h.fragmentLength);
+  markTaken(h.packetIndex);
   ++_received;
   return true;
 }
@@ -61,20 +81,36 @@ bool zeReassembler::isInPlace(const MulticastPacketHeader& h) const {
   return h.fragmentOffset == offset && h.fragmentLength == std::min<uint64_t>(payload, _totalLength - offset);
 }
 
-// Bytes not received read as zero. Fragments in place tile the message, so the buffer
-// is cleared only once a fragment out of place arrives: then every place not yet filled.
-void zeReassembler::zeroUnwritten() {
-  const uint32_t payload = _packetSize - MulticastPacketHeader::kSize;
-  for (uint32_t i = 0; i < _numPackets; ++i) {
-    if (_receivedFlags[i] != 0) continue;
-    const uint64_t offset = uint64_t{i} * payload;
-    std::memset(_buffer + offset, 0, std::min<uint64_t>(payload, _totalLength - offset));
+bool zeReassembler::isTaken(uint32_t index) const {
+  return index < _receivedFlags.getSize() && _receivedFlags[index] == _round;
+}
+
+void zeReassembler::markTaken(uint32_t index) {
+  const uint32_t size = _receivedFlags.getSize();
+  if (index >= size) {
+    // Doubling keeps the growth cheap for packets in order, never past this message's count.
+    const uint32_t grown = std::max<uint32_t>(index + 1, std::min<uint64_t>(uint64_t{size} * 2, _numPackets));
+    _receivedFlags.setSize(grown);
+    std::memset(&_receivedFlags[size], 0, grown - size);
   }
-  _zeroed = true;
+  _receivedFlags[index] = _round;
+}
+
+void zeReassembler::reserve(uint32_t end) {
+  if (end > _capacity) {
+    // Doubling keeps the growth cheap for fragments in order, never past this message's length.
+    const uint32_t capacity = std::max<uint32_t>(end, std::min<uint64_t>(uint64_t{_capacity} * 2, _totalLength));
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (_written != 0) std::memcpy(grown.get(), _buffer.get(), std::min(_written, _capacity));
+    _buffer = std::move(grown);
+    _capacity = capacity;
+  }
+  _written = std::max(_written, end);
 }
 
 void zeReassembler::getData(char** data, uint32_t* length) {
   static char empty[1];
-  *data = _buffer != nullptr ? _buffer : empty;
-  *length = _active ? _totalLength : 0;
+  const bool complete = isComplete() && _totalLength != 0;
+  *data = complete ? _buffer.get() : empty;
+  *length = complete ? _totalLength : 0;
 }

@@ -99,6 +99,41 @@ TEST_F(SettingsStore, DamagedLinesAreSkipped) {
   EXPECT_EQ(s.readDword(Hive::CurrentUser, "K", "After"), 6u);
 }
 
+// A hive file is outside input: one absurdly deep key (a 100 KB line) is
+// refused, the keys around it are kept, and printing the hive back stays safe.
+TEST_F(SettingsStore, OverlyDeepKeyLineIsRefused) {
+  fs::create_directories(dir);
+  std::string deep = "[";
+  for (int i = 0; i < 50000; ++i) deep += i == 0 ? "a" : "\\a";
+  deep += "]\n";
+  {
+    std::FILE* f = std::fopen((dir / "HKEY_CURRENT_USER.reg").c_str(), "w");
+    std::fputs(("[Before]\n\"V\"=dword:1\n" + deep + "[After]\n\"V\"=dword:2\n").c_str(), f);
+    std::fclose(f);
+  }
+  Store s(dir);
+  EXPECT_EQ(s.readDword(Hive::CurrentUser, "Before", "V"), 1u);
+  EXPECT_EQ(s.readDword(Hive::CurrentUser, "After", "V"), 2u);
+  EXPECT_FALSE(s.keyExists(Hive::CurrentUser, "a"));
+  ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "After", "W", 3));  // reads, prints, writes the hive
+  EXPECT_EQ(Store(dir).readDword(Hive::CurrentUser, "Before", "V"), 1u);
+}
+
+TEST_F(SettingsStore, KeysNestAtMostTheLimitDeep) {
+  Store s(dir);
+  auto path = [](int depth) {
+    std::string p = "k";
+    for (int i = 1; i < depth; ++i) p += "\\k";
+    return p;
+  };
+  const int limit = Store::kMaxKeyDepth;
+  ASSERT_TRUE(s.writeDword(Hive::CurrentUser, path(limit), "V", 7));
+  EXPECT_EQ(Store(dir).readDword(Hive::CurrentUser, path(limit), "V"), 7u) << "the deepest key reads back";
+  EXPECT_FALSE(s.createKey(Hive::CurrentUser, path(limit + 1)));
+  EXPECT_FALSE(s.writeString(Hive::CurrentUser, path(limit + 1), "V", "x"));
+  EXPECT_FALSE(s.keyExists(Hive::CurrentUser, path(limit + 1)));
+}
+
 TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
   constexpr int kProcesses = 4, kWrites = 40;
   std::vector<pid_t> children;

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 
+#include "ff_handles.h"
 #include "test_clip.h"
 
 extern "C" {
 #include <libavcodec/codec_id.h>
+#include <libavutil/mem.h>
 }
 
 namespace platform::sysfilters {
@@ -96,6 +98,56 @@ TEST_F(FileDemuxerTest, ClipComesBackStreamByStream) {
   ASSERT_TRUE(video.rewind());
   ASSERT_TRUE(video.read(v.index, p));
   EXPECT_EQ(p.start, 0);
+}
+
+// A stream is offered only when the type its pin would offer can be read
+// again: one set of limits for the splitter and the type readers.
+TEST_F(FileDemuxerTest, StreamsBeyondWhatTypesAllowAreNotOffered) {
+  auto picture = [](int width) {
+    testing::ClipSpec spec;
+    spec.width = width;
+    spec.height = 16;
+    spec.frames = 1;
+    spec.audioEncoder = "";
+    return spec;
+  };
+  auto sound = [](int rate) {
+    testing::ClipSpec spec;
+    spec.container = "wav";
+    spec.videoEncoder = "";
+    spec.sampleRate = rate;
+    spec.seconds = 0.01;
+    return spec;
+  };
+  const struct {
+    const char* what;
+    testing::ClipSpec spec;
+    bool offered;
+  } rows[] = {
+      {"widest picture", picture(kMaxPictureSide), true},
+      {"9000 pixels wide", picture(kMaxPictureSide + 808), false},
+      {"fastest sound", sound(kMaxSampleRate), true},
+      {"one sample a second faster", sound(kMaxSampleRate + 1), false},
+  };
+  for (const auto& row : rows) {
+    const std::string path = (dir / (std::string(row.what) + "." + row.spec.container)).string();
+    ASSERT_TRUE(testing::writeClip(path, row.spec)) << row.what;
+    FileDemuxer demuxer;
+    EXPECT_EQ(demuxer.open(MediaFile::openLocal(path)), row.offered) << row.what;
+  }
+}
+
+// A 5 KB file whose header claims a sample table of 1 GiB: FFmpeg refuses the
+// allocation instead of making it, and the file does not open.
+TEST_F(FileDemuxerTest, HeaderClaimingHugeTablesAllocatesNothingOfIt) {
+  FileDemuxer demuxer;
+  EXPECT_FALSE(demuxer.open(MediaFile::openLocal(VZ_TEST_DATA_DIR "/huge_sample_table.mov")));
+  void* block = av_malloc(kMaxFfmpegAllocation + 1);
+  EXPECT_EQ(block, nullptr);
+  av_free(block);
+  block = av_malloc(std::size_t{kMaxPictureSide} * kMaxPictureSide * 3);  // the largest picture still fits
+  EXPECT_NE(block, nullptr);
+  av_free(block);
 }
 
 }  // namespace

@@ -85,6 +85,22 @@ TEST(MediaFormats, AudioExtensionIsBoundedByTheBlock) {
   EXPECT_FALSE(readAudioType(mt, out));
 }
 
+// AC3 as an MPEG-TS file carries it: no private data at all.
+TEST(MediaFormats, AudioWithoutPrivateDataRoundTrips) {
+  AudioFormat in;
+  in.codec = findAudioCodec(0x2000);
+  in.sampleRate = 48000;
+  in.channels = 6;
+  in.bitRate = 384000;
+  CMediaType mt = makeAudioType(in);
+  EXPECT_EQ(mt.FormatLength(), sizeof(WAVEFORMATEX));
+  AudioFormat out;
+  ASSERT_TRUE(readAudioType(mt, out));
+  EXPECT_EQ(out.codec, in.codec);
+  EXPECT_EQ(out.channels, 6);
+  EXPECT_TRUE(out.extradata.empty());
+}
+
 TEST(MediaFormats, PresetTypesOfCompressedAudio) {
   // An MP3 type as a receiver's preset builds it: subtype GUID_NULL, tag 0x55.
   CMediaType mt = makeAudioType({findAudioCodec(WAVE_FORMAT_MPEGLAYER3), 48000, 2, 16, 0, 128000, {}});

@@ -10,19 +10,12 @@
 #include "com_ptr.h"
 #include "fake_media_sample.h"
 #include "memory_stream.h"
+#include "no_com.h"
 #include "zemessagereceiver.h"
 
 namespace {
 
-class TestSender final : public OutfluxSender {
- public:
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-};
+using TestSender = NoCom<OutfluxSender>;
 
 struct Accepted {
   int kind, videoFormat, resolution, audioFormat, frequency, stereo, bitCount;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "zefmtdata.h"
 #include "zemessagereader.h"
 #include "zereassembler.h"
@@ -17,25 +18,6 @@ namespace {
 
 struct Source : zeMessageReader::SenderSource {
   zeString getSenderAddress() const override { return "198.18.0.9"; }
-};
-
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : _p(data), _end(data + size) {}
-  bool empty() const { return _p >= _end; }
-  uint8_t byte() { return _p < _end ? *_p++ : 0; }
-  uint16_t u16() { return static_cast<uint16_t>(byte() | byte() << 8); }
-  // Copies up to n bytes, zero-filling what the input lacks.
-  void bytes(char* out, size_t n) {
-    const size_t have = std::min(n, static_cast<size_t>(_end - _p));
-    if (have != 0) std::memcpy(out, _p, have);
-    std::memset(out + have, 0, n - have);
-    _p += have;
-  }
-
- private:
-  const uint8_t* _p;
-  const uint8_t* _end;
 };
 
 // Reads every byte of a delivered message, so that a bad length shows under ASan.
@@ -48,7 +30,7 @@ unsigned touch(const char* data, uint32_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
+  FuzzInput in(data, size);
   zeMessageReader reader(in.byte() & 1 ? 0 : 0x1930ACBE);
   reader.setMaximumMessageLength(1 << 20);
   zeReassembler reassembler;
@@ -62,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (in.byte() % 4) {
       case 0:
         length = std::min<uint32_t>(in.u16(), static_cast<uint32_t>(d.size()));
-        in.bytes(d.data(), length);
+        in.fill(d.data(), length);
         break;
       case 1: {
         length = MulticastMessageHeader::kSize;
         MulticastMessageHeader h;
         char f[20];
-        in.bytes(f, sizeof f);
+        in.fill(f, sizeof f);
         h.streamId = ze::getLE32(f);
         h.serial = ze::getLE32(f + 4);
         h.totalLength = ze::getLE32(f + 8);
@@ -82,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         length = std::min<uint32_t>(in.u16(), static_cast<uint32_t>(d.size()));
         if (length < MulticastPacketHeader::kSize) length = MulticastPacketHeader::kSize;
         char f[21];
-        in.bytes(f, sizeof f);
+        in.fill(f, sizeof f);
         MulticastPacketHeader h;
         h.serial = ze::getLE32(f);
         h.numPackets = ze::getLE32(f + 4);
@@ -91,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         h.fragmentLength = ze::getLE32(f + 16);
         h.lastPacket = static_cast<uint8_t>(f[20]);
         h.write(d.data());
-        in.bytes(d.data() + MulticastPacketHeader::kSize, length - MulticastPacketHeader::kSize);
+        in.fill(d.data() + MulticastPacketHeader::kSize, length - MulticastPacketHeader::kSize);
         reassembler.add(d.data(), length);
         break;
       }
       case 3:
-        reader.fail();
+        reader.drop();
         continue;
     }
     if (reader.take(d.data(), length, source)) {

@@ -213,4 +213,32 @@ TEST(ReassemblerGuards, UncoveredBytesReadAsZero) {
   EXPECT_TRUE(testmsg::sameBytes(data + 991, want.data() + 991, 1009));
 }
 
+// A header announces what it likes: the buffer follows the fragments that
+// arrive, and one out of place clears no more than its own place.
+TEST(ReassemblerGuards, MemoryFollowsTheFragmentsNotTheAnnouncement) {
+  constexpr uint32_t kAnnounced = 64u << 20, kSize = 1024, kPayload = kSize - 33;
+  zeReassembler r;
+  auto packet = [](uint32_t serial, uint32_t index, uint32_t offset, uint32_t length) {
+    std::vector<char> pk(kSize, 'p');
+    MulticastPacketHeader h;
+    h.serial = serial;
+    h.numPackets = packetsFor(kAnnounced, kSize);
+    h.packetIndex = index;
+    h.fragmentOffset = offset;
+    h.fragmentLength = length;
+    h.write(pk.data());
+    return pk;
+  };
+  for (uint32_t serial = 1; serial <= 100; ++serial) {
+    ASSERT_TRUE(r.begin(serial, kAnnounced, packetsFor(kAnnounced, kSize), kSize));
+    EXPECT_TRUE(r.add(packet(serial, 0, 10, 5).data(), kSize)) << "out of place";
+    EXPECT_TRUE(r.add(packet(serial, 1, kPayload, kPayload).data(), kSize)) << "in place";
+  }
+  EXPECT_LE(r.getCapacity(), 4 * kPayload);
+  char* data = nullptr;
+  uint32_t length = 1;
+  r.getData(&data, &length);
+  EXPECT_EQ(length, 0u) << "an incomplete message has no bytes to give";
+}
+
 }  // namespace

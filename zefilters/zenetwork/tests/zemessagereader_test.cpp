@@ -52,6 +52,7 @@ struct Row {
   uint32_t delivered;
   uint32_t lostMessages;
   uint32_t lostPackets;
+  uint32_t dropped = 0;
   uint32_t cap = zeReassembler::kDefaultMaximumLength;
 };
 
@@ -63,21 +64,23 @@ std::vector<Row> rows() {
     return m;
   };
   v.push_back({"intact message", message(S, 1, 2000), 1, 0, 0});
-  v.push_back({"fragment offset past the total", tamper(message(S, 1, 2000), 3, 24, 2001), 0, 1, 1});
-  v.push_back({"fragment offset plus length wraps", tamper(message(S, 1, 2000), 3, 24, 0xFFFFFFF0u), 0, 1, 1});
-  v.push_back({"fragment longer than the packet", tamper(message(S, 1, 2000), 2, 28, 1000), 0, 1, 1});
+  // A packet that does not fit is dropped, its last-packet flag with it: the
+  // message stays in progress, neither delivered nor lost.
+  v.push_back({"fragment offset past the total", tamper(message(S, 1, 2000), 3, 24, 2001), 0, 0, 0, 1});
+  v.push_back({"fragment offset plus length wraps", tamper(message(S, 1, 2000), 3, 24, 0xFFFFFFF0u), 0, 0, 0, 1});
+  v.push_back({"fragment longer than the packet", tamper(message(S, 1, 2000), 2, 28, 1000), 0, 1, 1, 1});
   {
     std::vector<Datagram> m = message(S, 1, 2000);
     m[2].resize(600);  // a datagram shorter than the packet size announced
-    v.push_back({"datagram shorter than the packet size", m, 0, 1, 2});
+    v.push_back({"datagram shorter than the packet size", m, 0, 1, 1, 1});
   }
   v.push_back({"packet count not matching length", tamper(message(S, 1, 2000), 0, 28, 2), 0, 0, 0});
   v.push_back({"empty message announcing a packet", {header(S, 9, 0, 1024, 1)}, 0, 0, 0});
   v.push_back({"length without packets", {header(S, 9, 5, 1024, 0)}, 0, 0, 0});
   v.push_back({"packet size above 8192", tamper(message(S, 1, 2000), 0, 24, 9000), 0, 0, 0});
   v.push_back({"packet size below 128", tamper(message(S, 1, 2000), 0, 24, 100), 0, 0, 0});
-  v.push_back({"length above the cap", message(S, 1, 2000), 0, 0, 0, 1999});
-  v.push_back({"length at the cap", message(S, 1, 2000), 1, 0, 0, 2000});
+  v.push_back({"length above the cap", message(S, 1, 2000), 0, 0, 0, 0, 1999});
+  v.push_back({"length at the cap", message(S, 1, 2000), 1, 0, 0, 0, 2000});
   v.push_back({"huge length, consistent count", {header(S, 9, 0xFFFFFFF0u, 8192, packetsFor(0xFFFFFFF0u, 8192))}, 0, 0, 0});
   {
     // The next header arrives after one packet of a three-packet message.
@@ -95,7 +98,29 @@ std::vector<Row> rows() {
     std::vector<Datagram> m = message(S, 1, 2000);
     Datagram stray(64, 0x5A);
     m.insert(m.begin() + 2, stray);
-    v.push_back({"other datagram while reading", m, 0, 1, 2});
+    v.push_back({"other datagram while reading", m, 1, 0, 0, 1});
+  }
+  {
+    // Junk of every kind between the packets: the message goes on.
+    const std::vector<Datagram> m = message(S, 1, 3000);
+    Datagram wrongKind = m[1];
+    setField(wrongKind, 8, 0x12345678);
+    Datagram foreignFlagged = message(S, 7, 2000)[3];  // another message's flagged last packet
+    const std::vector<Datagram> junk = {Datagram(),
+                                        Datagram(1, 'x'),
+                                        Datagram(1024, 0x5A),
+                                        wrongKind,
+                                        foreignFlagged,
+                                        Datagram(8192, 0),
+                                        header(S, 9, 2000, 9000, 1),       // refused header
+                                        header(0x33334608, 9, 100, 1024, 1),  // another stream's
+                                        header(S, 9, 0xFFFFFFF0u, 8192, 3)};  // a lying count
+    std::vector<Datagram> mixed{m[0]};
+    for (size_t i = 1; i < m.size(); ++i) {
+      mixed.insert(mixed.end(), junk.begin(), junk.end());
+      mixed.push_back(m[i]);
+    }
+    v.push_back({"junk between every packet", mixed, 1, 0, 0, uint32_t(junk.size() * (m.size() - 1))});
   }
   v.push_back({"packets without a header", {message(S, 1, 2000)[1]}, 0, 0, 0});
   return v;
@@ -124,6 +149,7 @@ TEST_P(MalformedDatagrams, AreSkippedAndCounted) {
   EXPECT_EQ(reader.getNumReceivedMessages(), row.delivered) << row.what;
   EXPECT_EQ(reader.getNumLostMessages(), row.lostMessages) << row.what;
   EXPECT_EQ(reader.getNumLostPackets(), row.lostPackets) << row.what;
+  EXPECT_EQ(reader.getNumDroppedDatagrams(), row.dropped) << row.what;
 }
 
 std::string rowName(const ::testing::TestParamInfo<Row>& p) {
