@@ -5,6 +5,7 @@
 #include "orrin_filters.h"
 #include "koRegistry.h"
 #include "message_box.h"
+#include "registry_names.h"
 #include "runtime.h"
 
 namespace {
@@ -22,8 +23,7 @@ const koString Orrin::kIndexOutOfBounds("#Index out-of-bounds#");
 const koString Orrin::kNotUse("<Not Use>");
 
 Orrin::Orrin() {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
+  engines::setRegistryNames();
 }
 
 // Members go in the reverse order of their declaration; no shutdown step.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Orrin.h"
+#include "audio_renderer_choice.h"
 #include "koFile.h"
 #include "orrin_rules.h"
 #include "orrin_filters.h"
@@ -29,21 +30,6 @@ void enumerate(vzFilterEnumerator::CategoryEnum category, Orrin::FilterList& lis
   koObjectPtr<vzFilterEnumerator> enumerator(new vzFilterEnumerator(category));
   koObjectPtr<vzFilter> filter;
   while (enumerator->nextFilter(filter)) list.append(filter);
-}
-
-// The renderer the rules pick (see orrin_rules.h); null without any.
-koObjectPtr<vzAudioRenderFilter> chooseAudioRenderer() {
-  koObjectPtr<vzFilterEnumerator> renderers(new vzFilterEnumerator(vzFilterEnumerator::AudioRendererCategory));
-  std::vector<koObjectPtr<vzAudioRenderFilter>> found;
-  std::vector<std::string> names;
-  koObjectPtr<vzFilter> filter;
-  while (renderers->nextFilter(filter)) {
-    auto* renderer = static_cast<vzAudioRenderFilter*>(filter.get());
-    found.emplace_back(renderer);
-    names.emplace_back(renderer->getFriendlyName().isEmpty() ? "" : renderer->getFriendlyName().c_str());
-  }
-  const int chosen = orrin::chooseAudioRenderer(names);
-  return chosen < 0 ? nullptr : found[static_cast<std::size_t>(chosen)];
 }
 
 bool isExactly(const vzFilter* filter, const std::type_info& type) {
@@ -88,7 +74,7 @@ bool Orrin::createFilters() {
   enumerate(vzFilterEnumerator::AudioCompressorCategory, _audioEncoders);
 
   _videoRender = new vzVideoRenderFilter("VideoRender");
-  _audioRender = chooseAudioRenderer();
+  _audioRender = engines::findAudioRenderer();
   _videoSenderMain = new vzOutfluxFilter("VideoSender(Main)");
   _videoSenderSub = new vzOutfluxFilter("VideoSender(Sub)");
   _audioSender = new vzOutfluxFilter("AudioSender");

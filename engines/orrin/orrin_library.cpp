@@ -6,6 +6,7 @@
 #include "koRegistry.h"
 #include "orrin_flat_forward.h"
 #include "orrin_skeleton.h"
+#include "registry_names.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ Orrin* running() { return orrin_flat::target() ? gEngine.get() : nullptr; }
 
 // The registry key every value of the flat entries lies under.
 void nameProduct() {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
+  engines::setRegistryNames();
 }
 
 koString text(const char* value) { return koString(value ? value : ""); }

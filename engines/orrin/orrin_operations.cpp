@@ -10,7 +10,9 @@
 #include "Orrin.h"
 #include "orrin_rules.h"
 #include "orrin_skeleton.h"
+#include "remote_call.h"
 #include "rmilink/rmi_codec.h"
+#include "video_window_placement.h"
 #include "vzMulticastAddress.h"
 #include "window_geometry.h"
 
@@ -68,7 +70,7 @@ koString friendlyNameOf(const vzFilter* filter) {
 
 }  // namespace
 
-bool Orrin::isRemoteCall() const { return OrrinEngineSkel::inRemoteCall(); }
+bool Orrin::isRemoteCall() const { return engines::inRemoteCall(); }
 
 bool Orrin::onGuiThread() const { return !isRemoteCall() && std::this_thread::get_id() == _guiThread; }
 
@@ -782,8 +784,9 @@ void Orrin::computeVideoWindow() {
     if (_uiCallback) _uiCallback("ResizeForm", OrrinResizeFormDatum(videoWidth, videoHeight), _uiCallbackUserData);
     owner = platform::devices::windowSize(_ownerWindow);
   }
-  const WindowPlacement p = videoWindowPlacement(_videoWindowPolicy, _keepVideoAspect, static_cast<unsigned>(owner.width),
-                                                 static_cast<unsigned>(owner.height), videoWidth, videoHeight);
+  const engines::VideoWindowPlacement p =
+      engines::placeVideoWindow(_videoWindowPolicy, _keepVideoAspect, static_cast<unsigned>(owner.width),
+                                static_cast<unsigned>(owner.height), videoWidth, videoHeight);
   _graphManager->setVideoWindowSize(p.width, p.height);
   _graphManager->setVideoWindowPosition(p.x, p.y);
 }

@@ -25,14 +25,6 @@ CaptionUserData captionUserData(bool captionOn, const koString& caption) {
   return block;
 }
 
-int chooseAudioRenderer(const std::vector<std::string>& names) {
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == "Default Sound Output") return static_cast<int>(i);
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i].rfind("Default", 0) != 0 && names[i].rfind("Direct", 0) != 0) return static_cast<int>(i);
-  return static_cast<int>(names.size()) - 1;
-}
-
 void frameSize(int code, unsigned& width, unsigned& height) {
   static const unsigned kSizes[16][2] = {{128, 96},   {176, 144},  {352, 288},   {160, 120},
                                          {320, 240},  {360, 240},  {640, 480},   {720, 480},
@@ -44,37 +36,6 @@ void frameSize(int code, unsigned& width, unsigned& height) {
   }
   width = kSizes[code][0];
   height = kSizes[code][1];
-}
-
-WindowPlacement videoWindowPlacement(int policy, bool keepAspect, unsigned ownerWidth, unsigned ownerHeight,
-                                     unsigned videoWidth, unsigned videoHeight) {
-  WindowPlacement p;
-  if (policy == OriginalSize) {
-    if (videoWidth == 0 || videoHeight == 0) return p;
-    p.x = ownerWidth < videoWidth ? 0 : static_cast<int>((ownerWidth - videoWidth) / 2);
-    p.y = ownerHeight < videoHeight ? 0 : static_cast<int>((ownerHeight - videoHeight) / 2);
-    p.width = videoWidth;
-    p.height = videoHeight;
-    return p;
-  }
-  if (policy != FitToWindow) return p;
-  if (!keepAspect) {
-    p.width = ownerWidth;
-    p.height = ownerHeight;
-    return p;
-  }
-  if (videoHeight == 0 || ownerHeight == 0) return p;
-  const double aspect = static_cast<double>(videoWidth) / videoHeight;
-  if (static_cast<double>(ownerWidth) / ownerHeight < aspect) {
-    p.width = ownerWidth;
-    p.height = static_cast<unsigned>(std::trunc(ownerWidth / aspect));
-    p.y = static_cast<int>((ownerHeight - p.height) / 2);
-  } else {
-    p.height = ownerHeight;
-    p.width = static_cast<unsigned>(std::trunc(ownerHeight * aspect));
-    p.x = static_cast<int>((ownerWidth - p.width) / 2);
-  }
-  return p;
 }
 
 FocusRegion focusRegion(int coordinate, int x, int y, unsigned w, unsigned h, unsigned desktopWidth,

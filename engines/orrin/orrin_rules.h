@@ -1,6 +1,6 @@
 // The engine's pure rules, kept apart so that tests can drive them by table:
-// the caption block, the choice of the audio renderer, the focus frame sizes,
-// the layout of the local video window and the pointer capture region.
+// the caption block, the focus frame sizes and the pointer capture region
+// (the video window's place and the audio renderer: engines/common).
 #pragma once
 
 #include <array>
@@ -19,29 +19,9 @@ inline constexpr unsigned kCaptionBytes = 62;
 using CaptionUserData = std::array<unsigned char, 64>;
 CaptionUserData captionUserData(bool captionOn, const koString& caption);
 
-// Index of the renderer to use among the friendly names, -1 for none: the
-// system's default output ("Default Sound Output") where listed; else the
-// first whose name begins neither with "Default" nor with "Direct", else
-// the last one.
-int chooseAudioRenderer(const std::vector<std::string>& names);
-
 // The focus frame's size for a VideoResolutionEnum code; 10 x 10 for any
 // code without a size of its own (Through included).
 void frameSize(int code, unsigned& width, unsigned& height);
-
-struct WindowPlacement {
-  int x = 0;
-  int y = 0;
-  unsigned width = 1;
-  unsigned height = 1;
-  friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
-};
-
-// Where the local video window goes in an owner of W x H for a video of
-// vw x vh (0 while unknown), by VideoWindowPolicyEnum; 1 x 1 at (0, 0)
-// where nothing sensible fits.
-WindowPlacement videoWindowPlacement(int policy, bool keepAspect, unsigned ownerWidth, unsigned ownerHeight,
-                                     unsigned videoWidth, unsigned videoHeight);
 
 struct FocusRegion {
   float originX = 0;

@@ -1,16 +1,11 @@
 #include "orrin_skeleton.h"
 
-namespace {
-thread_local bool tRemoteCall = false;
-}  // namespace
+#include "remote_call.h"
 
 // The channel stops (after the request in flight) before this object goes.
 OrrinEngineSkel::~OrrinEngineSkel() { _remoteObject = nullptr; }
 
-bool OrrinEngineSkel::inRemoteCall() { return tRemoteCall; }
-
 void OrrinEngineSkel::invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) {
-  tRemoteCall = true;
+  engines::RemoteCallScope remote;
   OrrinSkel::invoke(name, in, out);
-  tRemoteCall = false;
 }

@@ -10,9 +10,6 @@ class ORRIN_API OrrinEngineSkel : public OrrinSkel {
  public:
   explicit OrrinEngineSkel(OrrinIf* engine) : OrrinSkel(engine) {}
 
-  // True on a thread while it carries out a remote call.
-  static bool inRemoteCall();
-
  protected:
   ~OrrinEngineSkel() override;
   void invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) override;

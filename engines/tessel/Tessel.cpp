@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "koRegistry.h"
+#include "registry_names.h"
 #include "runtime.h"
 
 namespace {
@@ -26,8 +27,7 @@ void dropAt(koArray<T>& array, unsigned i) {
 }  // namespace
 
 Tessel::Tessel(unsigned maxMediaReceivers) : _maxMediaReceivers(maxMediaReceivers) {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
+  engines::setRegistryNames();
 }
 
 Tessel::~Tessel() = default;

@@ -21,6 +21,15 @@ WindowSize sizeOf(Display* display, Window window) {
   return {attributes.width, attributes.height};
 }
 
+WindowPoint originOf(Display* display, Window window) {
+  XErrorTrap trap(display);
+  int x = 0, y = 0;
+  Window child = 0;
+  const Bool got = XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  if (trap.sync() != 0 || !got) return {};
+  return {x, y};
+}
+
 }  // namespace
 
 WindowSize windowSize(WindowHandle window) {
@@ -34,6 +43,13 @@ WindowSize desktopSize() {
   DisplayPtr display = openDisplay();
   if (!display) return {};
   return sizeOf(display.get(), DefaultRootWindow(display.get()));
+}
+
+WindowPoint windowOrigin(WindowHandle window) {
+  if (window == 0) return {};
+  DisplayPtr display = openDisplay();
+  if (!display) return {};
+  return originOf(display.get(), static_cast<Window>(window));
 }
 
 }  // namespace platform::devices

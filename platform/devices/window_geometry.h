@@ -13,6 +13,12 @@
 
 namespace platform::devices {
 
+struct WindowPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const WindowPoint&, const WindowPoint&) = default;
+};
+
 struct WindowSize {
   int width = 0;
   int height = 0;
@@ -23,5 +29,8 @@ struct WindowSize {
 WindowSize windowSize(WindowHandle window);
 // The size of the default screen's root window.
 WindowSize desktopSize();
+// Where the window's inside begins on its screen (its top-left corner in
+// desktop pixels); 0, 0 for window 0 or a window that is gone.
+WindowPoint windowOrigin(WindowHandle window);
 
 }  // namespace platform::devices

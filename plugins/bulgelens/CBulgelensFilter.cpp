@@ -176,6 +176,7 @@ HRESULT CBulgelensFilter::Transform(IMediaSample* in, IMediaSample* out) {
     if (g.maskType == static_cast<int>(bulgelens::ZoomMask::Oval) && placeRegion(g, place) &&
         (_ovalRebuild || !_oval.fits(place.maskWidth, place.maskHeight, g.outWidth, g.outHeight))) {
       _ovalRebuild = false;
+      ++_ovalBuildsOnStream;
       try {
         _oval.build(place.maskWidth, place.maskHeight, g.outWidth, g.outHeight);
       } catch (const std::bad_alloc&) {
@@ -242,8 +243,12 @@ HRESULT CBulgelensFilter::getMask(int* mask) {
 }
 
 HRESULT CBulgelensFilter::setMask(int mask) {
-  CAutoLock lock(&_settingsLock);
-  if (change(_mask, mask)) SetDirty(true);
+  {
+    CAutoLock lock(&_settingsLock);
+    if (!change(_mask, mask)) return S_OK;
+    SetDirty(true);
+  }
+  prepareOval();
   return S_OK;
 }
 
@@ -271,16 +276,53 @@ HRESULT CBulgelensFilter::getMaskSize(int* width, int* height) {
 }
 
 HRESULT CBulgelensFilter::setMaskSize(int width, int height) {
-  CAutoLock lock(&_settingsLock);
-  // A mask of no size or a negative one is refused.
-  if ((width == _maskWidth && height == _maskHeight) || width <= 0 || height <= 0) return S_OK;
-  _maskWidth = width;
-  _maskHeight = height;
-  if (m_pInput != nullptr) clampMaskTo(m_pInput->CurrentMediaType());
-  if (m_pOutput != nullptr) clampMaskTo(m_pOutput->CurrentMediaType());
-  _ovalRebuild = true;
-  SetDirty(true);
+  {
+    CAutoLock lock(&_settingsLock);
+    // A mask of no size or a negative one is refused.
+    if ((width == _maskWidth && height == _maskHeight) || width <= 0 || height <= 0) return S_OK;
+    _maskWidth = width;
+    _maskHeight = height;
+    if (m_pInput != nullptr) clampMaskTo(m_pInput->CurrentMediaType());
+    if (m_pOutput != nullptr) clampMaskTo(m_pOutput->CurrentMediaType());
+    _ovalRebuild = true;
+    SetDirty(true);
+  }
+  prepareOval();
   return S_OK;
+}
+
+// The table of a few megabytes takes longer than a frame to build: built
+// here, a mask change never stalls the stream. Without connected frames the
+// first frame builds it.
+void CBulgelensFilter::prepareOval() {
+  VideoFrameFormat in, out;
+  if (m_pInput == nullptr || m_pOutput == nullptr || !m_pInput->IsConnected() || !m_pOutput->IsConnected() ||
+      !readVideoFrameFormat(m_pInput->CurrentMediaType(), in) ||
+      !readVideoFrameFormat(m_pOutput->CurrentMediaType(), out))
+    return;
+  const auto regionOf = [&](int maskWidth, int maskHeight) {
+    return std::pair{std::min({maskWidth, in.width, out.width}), std::min({maskHeight, in.height, out.height})};
+  };
+  std::pair<int, int> region;
+  {
+    CAutoLock lock(&_settingsLock);
+    if (_mask != static_cast<int>(bulgelens::ZoomMask::Oval)) return;
+    region = regionOf(_maskWidth, _maskHeight);
+    if (!_ovalRebuild && _oval.fits(region.first, region.second, out.width, out.height)) return;
+  }
+  if (region.first <= 0 || region.second <= 0) return;
+  bulgelens::OvalTable table;
+  try {
+    table.build(region.first, region.second, out.width, out.height);
+  } catch (const std::bad_alloc&) {
+    return;  // the stream tries again
+  }
+  CAutoLock lock(&_settingsLock);
+  // Kept only when the mask did not change again meanwhile.
+  if (_mask == static_cast<int>(bulgelens::ZoomMask::Oval) && regionOf(_maskWidth, _maskHeight) == region) {
+    _oval = std::move(table);
+    _ovalRebuild = false;
+  }
 }
 
 HRESULT CBulgelensFilter::getPointerInDisable(bool* disable) {

@@ -11,6 +11,8 @@
 // the pointer record; the zoom holds it for the whole frame.
 #pragma once
 
+#include <atomic>
+
 #include "bulgelens_zoom.h"
 #include "IvzBulgelens.h"
 #include "persist_stream_base.h"
@@ -49,6 +51,9 @@ class CBulgelensFilter : public CTransformFilter,
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override;
 
   CCritSec* PointerReceiveLock() override { return &m_csReceive; }
+  // Oval tables the streaming thread had to build itself (none while the
+  // setters prepare them).
+  unsigned ovalBuildsOnStream() const { return _ovalBuildsOnStream; }
   HRESULT ReceivePointerSample(IMediaSample* sample, CPointerInputPin* pin) override;
 
   // IvzBulgelens
@@ -75,6 +80,9 @@ class CBulgelensFilter : public CTransformFilter,
  private:
   // With _settingsLock held: keeps the mask below a connected frame's size.
   void clampMaskTo(const AM_MEDIA_TYPE& mt);
+  // Builds the oval table for the current mask and frames on the calling
+  // thread, outside the settings lock, so the stream finds it ready.
+  void prepareOval();
   void reconnectOutput();
   static HRESULT copySampleMarks(IMediaSample* in, IMediaSample* out);
 
@@ -87,5 +95,6 @@ class CBulgelensFilter : public CTransformFilter,
   bool _pointerInDisable = false;
   bool _ovalRebuild = true;  // the oval table no longer matches the mask
   bulgelens::OvalTable _oval;
+  std::atomic<unsigned> _ovalBuildsOnStream{0};
   PointerRecord _pointer;
 };

@@ -16,8 +16,11 @@ class IvzPointerMixer : public IUnknown {
   using Base = IUnknown;
   static constexpr const IID& iid = IID_IvzPointerMixer;
 
-  // The part of the frame the pointers' normalised positions span, in frame
-  // pixels from the top-left corner; a size of 0 or less spans the frame.
+  // The rectangle of pointer positions that spans the frame: a position
+  // (x, y) lands at ((x - left) / width, (y - top) / height) of the frame
+  // (the receiver engine sets 0, 0 and the video's size, and its
+  // participants give their positions in pixels of the video). A size of 0
+  // or less: the positions are fractions of the frame.
   virtual HRESULT getWindowPosition(float* x, float* y) = 0;
   virtual HRESULT setWindowPosition(float x, float y) = 0;
   virtual HRESULT getWindowSize(float* width, float* height) = 0;

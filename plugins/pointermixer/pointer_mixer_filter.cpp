@@ -145,14 +145,21 @@ HRESULT CPointerMixerFilter::Transform(IMediaSample* in, IMediaSample* out) {
   return S_OK;
 }
 
+// Without a window the positions are fractions of the frame; with one they
+// are in the window's units, and the window spans the frame.
 void CPointerMixerFilter::toFrame(float nx, float ny, int frameWidth, int frameHeight, int* x, int* y) const {
   const bool window = _windowWidth > 0 && _windowHeight > 0;
-  const double left = window && std::isfinite(_windowX) ? _windowX : 0;
-  const double top = window && std::isfinite(_windowY) ? _windowY : 0;
-  const int width = window ? static_cast<int>(std::min<double>(_windowWidth, kPointerPixelLimit)) : frameWidth;
-  const int height = window ? static_cast<int>(std::min<double>(_windowHeight, kPointerPixelLimit)) : frameHeight;
-  *x = static_cast<int>(std::clamp(left + pointerPixels(nx, width), -kPointerPixelLimit, kPointerPixelLimit));
-  *y = static_cast<int>(std::clamp(top + pointerPixels(ny, height), -kPointerPixelLimit, kPointerPixelLimit));
+  if (!window) {
+    *x = static_cast<int>(pointerPixels(nx, frameWidth));
+    *y = static_cast<int>(pointerPixels(ny, frameHeight));
+    return;
+  }
+  const auto place = [](float position, float origin, float extent, int frame) {
+    const double at = (static_cast<double>(position) - (std::isfinite(origin) ? origin : 0.0)) * frame / extent;
+    return static_cast<int>(std::isnan(at) ? 0.0 : std::clamp(at, -kPointerPixelLimit, kPointerPixelLimit));
+  };
+  *x = place(nx, _windowX, _windowWidth, frameWidth);
+  *y = place(ny, _windowY, _windowHeight, frameHeight);
 }
 
 void CPointerMixerFilter::drawPhrase(const BitmapView& frame, const char* text, int x, int y, Colour colour,

@@ -10,7 +10,7 @@
    (the host's, the remote-control channel's or a graph's event thread), so a
    program hands window work to its GUI thread. The result is ignored; programs
    return 0. The events and their datum:
-     "ResizeForm"                   0                      engines
+     "ResizeForm"                   the video's size       engines (VZ_RESIZE_FORM_*)
      "TimerStop", "TimerStart"      0                      engines
      "AddMediaReceiver"             AddMediaReceiverInfo*  Tessel, engine lock held
      "RemoveMediaReceiver"          the removed index      Tessel, engine lock held
@@ -31,6 +31,14 @@
 typedef uintptr_t HWND;
 
 typedef int (*UICallbackFunction)(const char* event, intptr_t datum, void* user);
+
+/* The datum of "ResizeForm": the native size of the video, carried by value
+   (a host that posts the event to its GUI thread still has it): the width in
+   the low 32 bits, the height in the high 32 bits. */
+#define VZ_RESIZE_FORM_DATUM(width, height) \
+  ((intptr_t)(((uint64_t)(uint32_t)(height) << 32) | (uint32_t)(width)))
+#define VZ_RESIZE_FORM_WIDTH(datum) ((unsigned)((uint64_t)(datum) & 0xFFFFFFFFu))
+#define VZ_RESIZE_FORM_HEIGHT(datum) ((unsigned)((uint64_t)(datum) >> 32))
 
 /* The datum of "AddMediaReceiver": the new stream's group address (in; null for
    an empty address) and the panel window the program made for it (out; 0 until

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "koRegistry.h"
+#include "registry_names.h"
 #include "runtime.h"
 #include "temporary_registry.h"
 #include "test_clip.h"
@@ -83,8 +84,7 @@ bool runRegister() {
 }  // namespace
 
 void useTestRates() {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
+  engines::setRegistryNames();
   koRegistry registry;
   registry.createKey("1.1.1.1", koRegistry::CurrentUser);
   registry.deleteSection("Sender");  // what an earlier engine of this process saved

@@ -40,19 +40,6 @@ TEST(OrrinCaption, UserDataBlock) {
   }
 }
 
-TEST(OrrinAudioRenderer, Choice) {
-  const struct {
-    std::vector<std::string> names;
-    int expected;
-  } cases[] = {
-      {{"Default Sound Output", "HDA Intel: ALC892 Analog"}, 0},  // the system's default output
-      {{"Default DirectSound Device", "DirectSound: Speakers", "Speakers"}, 2},
-      {{"Default DirectSound Device", "DirectSound: Speakers"}, 1},  // all skipped: the last
-      {{}, -1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(chooseAudioRenderer(c.names), c.expected);
-}
-
 TEST(OrrinFocusFrame, SizeOfEachCode) {
   const struct {
     int code;
@@ -64,32 +51,6 @@ TEST(OrrinFocusFrame, SizeOfEachCode) {
     frameSize(c.code, w, h);
     EXPECT_EQ(w, c.width) << c.code;
     EXPECT_EQ(h, c.height) << c.code;
-  }
-}
-
-TEST(OrrinVideoWindow, Placement) {
-  const struct {
-    const char* what;
-    int policy;
-    bool keepAspect;
-    unsigned ownerWidth, ownerHeight, videoWidth, videoHeight;
-    WindowPlacement expected;
-  } cases[] = {
-      {"fit, aspect kept, wide owner", FitToWindow, true, 800, 400, 640, 480, {133, 0, 533, 400}},
-      {"fit, aspect kept, tall owner", FitToWindow, true, 400, 600, 640, 480, {0, 150, 400, 300}},
-      {"fit, aspect kept, same shape (ties fill the height)", FitToWindow, true, 320, 240, 640, 480, {0, 0, 320, 240}},
-      {"fit, aspect free", FitToWindow, false, 800, 400, 640, 480, {0, 0, 800, 400}},
-      {"fit, aspect kept, no video", FitToWindow, true, 800, 400, 0, 0, {0, 0, 1, 1}},
-      {"fit, aspect kept, owner of no height", FitToWindow, true, 800, 0, 640, 480, {0, 0, 1, 1}},
-      {"original, narrower owner", OriginalSize, true, 600, 500, 640, 480, {0, 10, 640, 480}},
-      {"original, larger owner", OriginalSize, true, 1000, 600, 640, 480, {180, 60, 640, 480}},
-      {"original, no video yet", OriginalSize, true, 600, 500, 0, 0, {0, 0, 1, 1}},
-      {"another policy", 7, true, 600, 500, 640, 480, {0, 0, 1, 1}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(videoWindowPlacement(c.policy, c.keepAspect, c.ownerWidth, c.ownerHeight, c.videoWidth, c.videoHeight),
-              c.expected);
   }
 }
 

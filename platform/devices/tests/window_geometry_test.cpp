@@ -19,6 +19,8 @@ namespace {
 
 using platform::devices::desktopSize;
 using platform::devices::WindowSize;
+using platform::devices::windowOrigin;
+using platform::devices::WindowPoint;
 using platform::devices::windowSize;
 using platform::WindowHandle;
 
@@ -49,6 +51,17 @@ TEST_F(WindowGeometry, SizeOfAWindowAndOfTheDesktop) {
   EXPECT_EQ(desktopSize(), (WindowSize{DisplayWidth(display, screen), DisplayHeight(display, screen)}));
 }
 
+// A top-level window begins where it was made (no window manager runs); a
+// child adds its parent's place.
+TEST_F(WindowGeometry, OriginOnTheDesktop) {
+  const Window top = makeWindow(200, 100);
+  EXPECT_EQ(windowOrigin(top), (WindowPoint{10, 20}));
+  const Window child = XCreateSimpleWindow(display, top, 30, 40, 50, 50, 0, 0, 0);
+  XSync(display, False);
+  EXPECT_EQ(windowOrigin(child), (WindowPoint{40, 60}));
+  EXPECT_EQ(windowOrigin(0), WindowPoint{});
+}
+
 TEST_F(WindowGeometry, MissingWindowsAnswerZero) {
   const Window gone = makeWindow(10, 10);
   XDestroyWindow(display, gone);
@@ -57,6 +70,7 @@ TEST_F(WindowGeometry, MissingWindowsAnswerZero) {
   EXPECT_EQ(windowSize(gone), WindowSize{});
   EXPECT_EQ(windowSize(0), WindowSize{});
   EXPECT_EQ(windowSize(0x7FFFFFFF), WindowSize{});
+  EXPECT_EQ(windowOrigin(gone), WindowPoint{});
 }
 
 TEST_F(WindowGeometry, WithoutADisplayEverythingIsZero) {

@@ -153,6 +153,26 @@ TEST_F(BulgelensGraph, Region_FollowsThePointer) {
   ASSERT_TRUE(renderer->waitForFrame([](const auto& f) { return sourceAt(f, 160, 159, 0) == std::make_pair(319, 0); }));
 }
 
+// Mask changes on a connected filter build the oval table on the caller's
+// thread: the stream never stops to build it.
+TEST_F(BulgelensGraph, OvalMaskChanges_BuildOffTheStream) {
+  connectAndRun(3);
+  filter->setMask(1);
+  filter->setMaskSize(40, 30);
+  const auto frame = coordinateFrame(IW, IH);
+  ASSERT_EQ(pusher.push(pin(2), pointerSample(0.5f, 0.5f)), S_OK);
+  ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+  ASSERT_TRUE(renderer->waitForFrame([](const auto& f) { return f.size() == 160u * 120u * 3u; }));
+  filter->setMaskSize(60, 50);
+  ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+  ASSERT_TRUE(renderer->waitForFrame([](const auto& f) { return f.size() == 160u * 120u * 3u; }));
+  filter->setMask(0);
+  filter->setMask(1);  // the table still fits: nothing to build
+  ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+  ASSERT_TRUE(renderer->waitForFrame([](const auto& f) { return f.size() == 160u * 120u * 3u; }));
+  EXPECT_EQ(filter->ovalBuildsOnStream(), 0u);
+}
+
 TEST_F(BulgelensGraph, EqualSizes_PassThrough) {
   // Size code 4 is the input's own 320 x 240.
   connectAndRun(4);

@@ -247,6 +247,26 @@ TEST(PointerMixer, DrawsShapeLocusAndPhraseWhereTheRecordsSay) {
       }
     return plate > 0 && text > 0;
   }));
+
+  // A window set: positions are in the window's units, and the window spans
+  // the frame. The receiver engine gives its pointers in pixels of the
+  // video and the window as the video's size: pixels land where they say.
+  mixer->setWindowSize(static_cast<float>(W), static_cast<float>(H));
+  {
+    std::lock_guard guard(first.lock);
+    first.record.setNormalizedPosition(100.0f, 20.0f);
+  }
+  EXPECT_TRUE(renderer->waitForFrame([&](const auto& f) { return pixelAt(f, W, H, 100, 20) == kRed; }));
+  // A window of half the frame from (20, 10): (60, 40) lands at (80, 60).
+  mixer->setWindowPosition(20.0f, 10.0f);
+  mixer->setWindowSize(W / 2.0f, H / 2.0f);
+  {
+    std::lock_guard guard(first.lock);
+    first.record.setNormalizedPosition(60.0f, 40.0f);
+  }
+  EXPECT_TRUE(renderer->waitForFrame([&](const auto& f) {
+    return pixelAt(f, W, H, 80, 60) == kRed && pixelAt(f, W, H, 100, 20) != kRed;
+  }));
   ASSERT_TRUE(SUCCEEDED(control->Stop()));
 }
 

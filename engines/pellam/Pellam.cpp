@@ -1,0 +1,185 @@
+// The engine object's start and stop.
+#include "Pellam.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "HeraldaReceiver.h"
+#include "registry_names.h"
+#include "message_box.h"
+#include "pellam_filters.h"
+#include "runtime.h"
+#include "vzAutoLock.h"
+#include "vzGraphManager.h"
+#include "vzMulticastDetectors.h"
+#include "vzValueMediator.h"
+#include "work_queue.h"
+
+using namespace pellam;
+
+Pellam::Pellam(const PellamOptions& options) : _options(options) {
+  engines::setRegistryNames();
+  _pointerReceivers.setGrowBy(16);
+}
+
+// An engine released without shutdown (a failed start) still lets its
+// threads go before its members do.
+Pellam::~Pellam() {
+  stopThreads();
+  _detectors = nullptr;
+  releaseFilters();
+  if (_graphManager) _graphManager->shutdown();
+  _graphManager = nullptr;
+}
+
+std::int64_t Pellam::now() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Pellam::resetSettings() {
+  _valid = true;
+  _start = true;
+  _lastStatusTime = kNever;
+  _frozen = false;
+  _quit = false;
+  _callback.set(nullptr, nullptr);
+  _synchronizeSenderAddressOn = false;
+  _focusDisplay = FocusNone;
+  _directVideoModeOn = false;
+  _dvInterleavedModeOn = false;
+  _inPlace = {};
+  _pointerCoordinate = 1;
+  resetPointerSettings();
+  _videoWindowPolicy = 1;
+  _keepVideoAspect = true;
+  _fitWindowToVideo = false;
+}
+
+bool Pellam::initialize(HWND owner) {
+  _owner = owner;
+  resetSettings();
+  if (FAILED(CoInitialize(nullptr))) return false;
+  _graphManager = new vzGraphManager(&Pellam::graphEventProc, this, &Pellam::filtersAddedProc, this);
+  if (!_graphManager->initialize(true)) {
+    _graphManager->shutdown();
+    _graphManager = nullptr;
+    return false;
+  }
+  _detectors = new vzMulticastDetectors;
+  if (!createFilters()) {
+    releaseFilters();
+    _graphManager->shutdown();
+    _graphManager = nullptr;
+    return false;
+  }
+  configureFilters();
+  loadRegistry();
+
+  _work = std::make_unique<WorkQueue>();
+  _valueMediator = new vzValueMediator(&Pellam::valueMediatorProc, this);
+  _valueMediator->setAddress(_options.group);
+  _valueMediator->setTimeToLive(1);
+  _valueMediator->setPort(MediatorPort);
+  _valueMediator->setNotifyInterval(_options.mediatorNotifyMs);
+  _valueMediator->setReceiveLostInterval(_options.mediatorLostMs);
+  _valueMediator->setEventBlankTimeInValueDetected(_options.mediatorDetectedBlankMs);
+  _valueMediator->setEventBlankTimeInValueLost(_options.mediatorLostBlankMs);
+  _valueMediator->setValue(vzValueMediator::getFreeValue(kFirstPointerPort, kPointerPortLimit));
+  _valueMediator->open();
+
+  _statusReceiver = new HeraldaReceiver(&Pellam::statusProc, this);
+  _statusReceiver->setAddress(_options.group);
+  _statusReceiver->setTimeToLive(1);
+  _statusReceiver->setPort(StatusPort);
+  _statusReceiver->open();
+
+  vzAutoLock lock(_lock);
+  _ownPort = _valueMediator->getValue();
+  resizePointerReceivers(1);
+  assignPointerPorts({});
+  _pointerSender->setPort(static_cast<unsigned short>(_ownPort));
+  setupPointerAutomatically(_ownPort);
+  setupPointerCapture();
+  return true;
+}
+
+// The threads that call the engine back go first: the status receiver's,
+// the work thread, then the mediator's. None is waited for with the lock
+// held; each handler that gets the lock after `_stopping` does nothing.
+void Pellam::stopThreads() {
+  {
+    vzAutoLock lock(_lock);
+    _stopping = true;
+  }
+  if (_statusReceiver) _statusReceiver->close();
+  _statusReceiver = nullptr;
+  if (_work) _work->stop();
+  if (_valueMediator) _valueMediator->close();
+  _valueMediator = nullptr;
+}
+
+bool Pellam::shutdown() {
+  if (!_graphManager) return true;
+  stopThreads();
+  _detectors = nullptr;
+  {
+    vzAutoLock lock(_lock);
+    _graphManager->stop();
+    tearDownGraph();
+    saveRegistry();
+  }
+  releaseFilters();
+  _graphManager->shutdown();
+  _graphManager = nullptr;
+  CoUninitialize();
+  return true;
+}
+
+bool Pellam::setCallbackFunction(UICallbackFunction function, void* user) {
+  vzAutoLock lock(_lock);
+  _callback.set(function, user);
+  return true;
+}
+
+bool Pellam::checkQuit() const { return _quit; }
+
+void Pellam::quit() { _quit = true; }
+
+void Pellam::showMessage(const koString& text) const {
+  platform::messageBox(text.isEmpty() ? "" : text.c_str(), "Error", platform::MessageBoxButtons::Ok);
+}
+
+int Pellam::pointerPort() const {
+  vzAutoLock lock(_lock);
+  return _ownPort;
+}
+
+unsigned Pellam::getNumBuilds() const {
+  vzAutoLock lock(_lock);
+  return _builds;
+}
+
+bool Pellam::isGraphRunning() const {
+  vzAutoLock lock(_lock);
+  return _graphManager && _graphManager->getStatus() == vzGraphManager::StatusRunning;
+}
+
+void Pellam::drainWork() {
+  if (_work) _work->drain();
+}
+
+koString Pellam::mediatorAddress() {
+  auto address = std::make_shared<std::promise<koString>>();
+  std::future<koString> read = address->get_future();
+  if (!_work || !_work->post(0, [this, address] {
+        address->set_value(_valueMediator ? _valueMediator->getAddress() : koString());
+      }))
+    return koString();
+  try {
+    return read.get();
+  } catch (const std::future_error&) {
+    return koString();  // the work thread stopped first
+  }
+}

@@ -1,0 +1,347 @@
+// Pellam: the receiver engine object. It receives a sender's video, audio
+// and pointer streams from a multicast group, rebuilds its one filter graph
+// whenever the sender's announced status asks for another layout, shares
+// the participants' pointers through the value mediator and mixes them into
+// the picture, and renders it into the window its host gives it. It
+// implements the 91 operations of PellamIf for the host (flat entries) and
+// for remote controls (through the skeleton).
+//
+// Threads and the one engine lock `_lock` (re-entrant):
+//   host thread          flat entries; every operation takes the lock
+//   skeleton thread      remote operations, carried out under the lock
+//   graph event thread   reconnect requests: rebuild under the lock
+//   status thread        status records, handled under the lock
+//   work thread          the value mediator's events and every call of the
+//                        mediator but getValue and setValue (atomic)
+// The mediator's threads never take the engine lock: its events are handed
+// to the work thread, which takes the lock for what touches filters. The
+// mediator is closed, moved and reopened only on the work thread without
+// the engine lock (its close waits for its threads). The lock is never held
+// while a thread is joined, the graph manager shuts down or the status
+// receiver, the mediator or the work thread is closed: shutdown sets
+// `_stopping` under the lock first, and every later handler does nothing.
+// No thread holds the mediator's lock and the engine lock together: under
+// its lock the mediator only hands work over, and the engine calls it only
+// for its value (which takes no lock) while holding the engine lock. The
+// work queue's lock is a leaf.
+//
+// UI events ("TimerStop", "TimerStart", "ResizeForm") are raised on the
+// working thread with the lock held: the host must not block in them.
+//
+// Text results (const koString&) refer to storage of the engine or of a
+// filter wrapper, valid until the next change; callers copy them under the
+// lock (the flat entries and the skeleton do).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Heralda.h"
+#include "PellamIf.h"
+#include "koArray.h"
+#include "koCriticalSection.h"
+#include "koObject.h"
+#include "koObjectPtr.h"
+#include "koString.h"
+#include "pellam_rules.h"
+#include "types.h"
+#include "ui_events.h"
+#include "vzValueMediator.h"
+
+class HeraldaReceiver;
+class vzAudioRenderFilter;
+class vzBulgelensFilter;
+class vzCursorpinFilter;
+class vzDVSplitterFilter;
+class vzDrawCaptionFilter;
+class vzFilter;
+class vzGraphManager;
+class vzInfluxFilter;
+class vzLayerblendFilter;
+class vzLoudmeterFilter;
+class vzMulticastDetectors;
+class vzOutfluxFilter;
+class vzPointerMixerFilter;
+class vzReshaperFilter;
+class vzVideoRenderFilter;
+
+namespace pellam {
+class WorkQueue;
+}
+
+// Where the engine starts and the times it keeps; the defaults are the
+// system's. Tests start on a group of their own and shorten the times.
+struct PellamOptions {
+  koString group = pellam::kDefaultGroup;  // every channel's group at start
+  std::uint32_t statusLifetimeMs = 3000;   // a sender silent this long counts as gone
+  std::uint32_t mediatorNotifyMs = 2500;  // the value mediator's own defaults
+  std::uint32_t mediatorLostMs = 5000;
+  std::uint32_t mediatorDetectedBlankMs = 1000;
+  std::uint32_t mediatorLostBlankMs = 10000;
+};
+
+// The failure record of the graph builds: count, ErrorCategoryEnum, step text.
+struct PellamErrorState {
+  int count = 0;
+  int category = 0;
+  koString text;
+};
+
+class Pellam : public koObject, public PellamIf {
+  KO_CLASS_INFO(Pellam, koObject)
+
+ public:
+  explicit Pellam(const PellamOptions& options = {});
+  Pellam(const Pellam&) = delete;
+  Pellam& operator=(const Pellam&) = delete;
+
+  // Starts COM, the graph manager, the filters, the value mediator and the
+  // status receiver; reads the registry values. No graph is built yet.
+  // False when COM, the graph manager or a required filter is missing.
+  bool initialize(HWND owner);
+  // Stops everything, writes the registry values; always true. The skeleton
+  // must be closed before (no remote call in flight).
+  bool shutdown();
+
+  bool setCallbackFunction(UICallbackFunction function, void* user);
+  bool checkQuit() const;
+  bool writeIniFile(const koString& path);
+  bool readIniFile(const koString& path);
+
+  // The engine lock, for the flat entries and the skeleton.
+  const koCriticalSection& engineLock() const { return _lock; }
+
+  // What tests and benchmarks look at (under the lock).
+  vzGraphManager* graphManager() const { return _graphManager.get(); }
+  vzVideoRenderFilter* videoRender() const { return _videoRender.get(); }
+  // The filter of that instance name ("PointerReceiver1", "DrawCaption",
+  // "AudioRender" for the audio renderer); null when the engine has none.
+  vzFilter* filter(const char* name) const;
+  int pointerPort() const;
+  unsigned getNumPointerReceivers() const;
+  // The port each pointer receiver listens on, own first.
+  std::vector<unsigned short> pointerReceiverPorts() const;
+  // How many graph builds the engine made so far.
+  unsigned getNumBuilds() const;
+  // Whether the graph runs now.
+  bool isGraphRunning() const;
+  // Hands a task to the work thread and waits until it and everything
+  // handed over before it has run (tests: let the mediator's events settle).
+  void drainWork();
+  // The mediator's group, read on the work thread.
+  koString mediatorAddress();
+  // How many unknown status values were reported so far.
+  unsigned getNumStatusReports() const;
+
+  // PellamIf.
+  bool getValid() const override;
+  void getErrorMessage(int& count, int& category, koString& text) const override;
+  void setStart(bool start) override;
+  bool getStart() const override;
+  void setPointerTransmissionOn(bool value) override;
+  bool getPointerTransmissionOn() const override;
+  bool receiveSenderData() const override;
+  bool receiveVideo() const override;
+  bool receiveAudio() const override;
+  bool receivePointerFocus() const override;
+  void setAddress(const koString& address) override;
+  const koString& getAddress() const override;
+  void setTimeToLive(unsigned long timeToLive) override;
+  unsigned long getTimeToLive() const override;
+  void setSynchronizeSenderAddressOn(bool value) override;
+  bool getSynchronizeSenderAddressOn() const override;
+  koString createIPv4Address() override;
+  koString createIPv6Address() override;
+  const koString& getCurrentReceiveAddress() const override;
+  unsigned getNumRejectionAddress() const override;
+  koString getRejectionAddress(unsigned index) override;
+  void addRejectionAddress(const koString& address) override;
+  void removeRejectionAddress(unsigned index) override;
+  int getVideoReceiverMainReceiveRate() const override;
+  int getVideoReceiverMainFrameRate() const override;
+  int getVideoReceiverMainNumDropPackets() const override;
+  int getVideoReceiverMainNumDropFrames() const override;
+  int getVideoReceiverMainPacketSize() const override;
+  int getVideoReceiverSubReceiveRate() const override;
+  int getVideoReceiverSubFrameRate() const override;
+  int getVideoReceiverSubNumDropPackets() const override;
+  int getVideoReceiverSubNumDropFrames() const override;
+  int getVideoReceiverSubPacketSize() const override;
+  int getAudioReceiverReceiveRate() const override;
+  int getAudioReceiverFrameRate() const override;
+  int getAudioReceiverNumDropPackets() const override;
+  int getAudioReceiverNumDropFrames() const override;
+  int getAudioReceiverPacketSize() const override;
+  int getPointerFocusReceiverReceiveRate() const override;
+  int getPointerFocusReceiverFrameRate() const override;
+  int getPointerFocusReceiverNumDropPackets() const override;
+  int getPointerFocusReceiverNumDropFrames() const override;
+  int getPointerFocusReceiverPacketSize() const override;
+  int getPointerReceiverReceiveRate() const override;
+  int getPointerReceiverFrameRate() const override;
+  int getPointerReceiverNumDropPackets() const override;
+  int getPointerReceiverNumDropFrames() const override;
+  int getPointerReceiverPacketSize() const override;
+  void setPointerSenderMaxTransmissionRate(int value) override;
+  int getPointerSenderMaxTransmissionRate() const override;
+  void setPointerSenderTransmissionCount(int value) override;
+  int getPointerSenderTransmissionCount() const override;
+  void setPointerSenderPacketSize(int value) override;
+  int getPointerSenderPacketSize() const override;
+  bool addMulticastDetector(const koString& address) override;
+  bool removeMulticastDetector(const koString& address) override;
+  bool wasDetectedMulticast(const koString& address) override;
+  void setPointerAutomaticSetupOn(bool value) override;
+  bool getPointerAutomaticSetupOn() const override;
+  void setGeneralPointer(int value) override;
+  int getGeneralPointer() const override;
+  void setRaiseOn(bool value) override;
+  bool getRaiseOn() const override;
+  void setRaisePointer(int value) override;
+  int getRaisePointer() const override;
+  void setDrawLocusOn(bool value) override;
+  bool getDrawLocusOn() const override;
+  void setLocusPointer(int value) override;
+  int getLocusPointer() const override;
+  void setPointer(int slot, int shape) override;
+  int getPointer(int slot) const override;
+  void setPointerPhrase(int slot, const koString& phrase) override;
+  const koString& getPointerPhrase(int slot) const override;
+  void setPointerColor(int slot, const unsigned char* rgb) override;
+  void getPointerColor(int slot, unsigned char* rgb) const override;
+  void setPointerCoordinate(int value) override;
+  int getPointerCoordinate() const override;
+  void computePointerRegion() override;
+  void updateCaption() override;
+  void setVideoWindowPolicy(int value) override;
+  int getVideoWindowPolicy() const override;
+  void setKeepVideoAspect(bool value) override;
+  bool getKeepVideoAspect() const override;
+  void setFitWindowToVideo(bool value) override;
+  bool getFitWindowToVideo() const override;
+  void computeVideoWindow() override;
+  void getVolume(int& left, int& right) const override;
+  void setVolumeEvaluationTime(int value) override;
+  int getVolumeEvaluationTime() const override;
+  void quit() override;
+  void freeze(bool on) override;
+
+ protected:
+  ~Pellam() override;
+
+ private:
+  // Lifecycle (Pellam.cpp).
+  void resetSettings();
+  void stopThreads();
+  void showMessage(const koString& text) const;
+  std::int64_t now() const;
+
+  // Filter set (pellam_filter_set.cpp).
+  bool createFilters();
+  void configureFilters();
+  void releaseFilters();
+
+  // Graph layouts (pellam_graph.cpp); the lock is held.
+  void tearDownGraph();
+  bool buildGraph();
+  bool buildDVGraph();
+  bool buildNoneGraph();
+  bool buildPartialZoomGraph();
+  bool buildBulgelensGraph();
+  bool buildImageCompoundGraph();
+  bool buildAudioGraph();
+  bool buildCommonTail();
+  bool connect(const vzFilter* up, unsigned out, const vzFilter* down, unsigned in, int category,
+               const char* text);
+  bool connectIndirect(const vzFilter* up, unsigned out, const vzFilter* down, unsigned in, int category,
+                       const char* text);
+  bool recordFailure(int category, const koString& text);
+  // Stop and tear down, then build and start or stop; nothing while frozen.
+  void rebuild();
+
+  // Following the sender's status (pellam_status.cpp).
+  static void statusProc(int mask, const Heralda& record, void* user);
+  static void graphEventProc(int kind, void* param1, void* param2, void* user);
+  static void filtersAddedProc(const koObjectPtr<vzFilter>* filters, unsigned count, void* user);
+  void onStatus(int mask, const Heralda& record);
+  void onGraphEvent(int kind);
+  void onFiltersAdded(const koObjectPtr<vzFilter>* filters, unsigned count);
+  void applyLayout(const Heralda& record);
+  void applyInPlace(const Heralda& record, unsigned invalid);
+  void followSenderAddress(const koString& address);
+
+  // Pointer sharing (pellam_pointers.cpp).
+  static void valueMediatorProc(vzValueMediator::EventTypeEnum event, void* data, void* user);
+  void onValueList(const std::vector<int>& values);
+  void onSameValue();
+  void onOtherMediatorEvent();
+  void resetPointerSettings();
+  void resizePointerReceivers(unsigned n);
+  void assignPointerPorts(const std::vector<int>& others);
+  void setupPointerAutomatically(int port);
+  void setupPointerCapture();
+  // Hand the mediator's moves to the work thread (which makes them without
+  // the engine lock); the rejection list goes over whole.
+  void moveMediator(const koString& address);
+  void setMediatorTimeToLive(unsigned long timeToLive);
+  void setMediatorRejections();
+
+  // Settings (pellam_settings.cpp).
+  void loadRegistry();
+  void saveRegistry();
+
+  mutable koCriticalSection _lock;     // the engine lock; see the head of this file
+  std::atomic<bool> _stopping{false};  // set under _lock before shutdown lets the threads go
+  const PellamOptions _options;
+  HWND _owner = 0;
+
+  koObjectPtr<vzGraphManager> _graphManager;
+  koObjectPtr<HeraldaReceiver> _statusReceiver;
+  koObjectPtr<vzValueMediator> _valueMediator;  // touched on the work thread only, but for its value
+  koObjectPtr<vzMulticastDetectors> _detectors;
+  std::unique_ptr<pellam::WorkQueue> _work;
+
+  bool _valid = true;
+  bool _start = true;
+  std::atomic<std::int64_t> _lastStatusTime{pellam::kNever};  // ms on the engine's clock; written by the status thread
+  PellamErrorState _error;
+  unsigned _builds = 0;
+  bool _frozen = false;
+  std::atomic<bool> _quit{false};  // read by the host's poll
+  engines::UiCallback _callback;
+  bool _synchronizeSenderAddressOn = false;
+  int _focusDisplay = 0;
+  bool _directVideoModeOn = false;
+  bool _dvInterleavedModeOn = false;
+  pellam::InPlaceSettings _inPlace;  // the zoom and overlay values last given to the filters
+  unsigned _statusReports = 0;  // unknown status values reported
+  int _pointerCoordinate = 1;
+  pellam::PointerSettings _pointers;
+  int _videoWindowPolicy = 1;
+  bool _keepVideoAspect = true;
+  bool _fitWindowToVideo = false;
+  koArray<koString> _rejections;  // the one rejection list, copied into every receiver
+  int _ownPort = 8400;            // the mediated pointer port (the mediator's own value)
+  koString _emptyText;
+
+  // The filters, in the order they are made.
+  koObjectPtr<vzVideoRenderFilter> _videoRender;
+  koObjectPtr<vzAudioRenderFilter> _audioRender;
+  koObjectPtr<vzInfluxFilter> _videoReceiverMain;
+  koObjectPtr<vzInfluxFilter> _videoReceiverSub;
+  koObjectPtr<vzInfluxFilter> _audioReceiver;
+  koObjectPtr<vzInfluxFilter> _pointerFocusReceiver;
+  koArray<koObjectPtr<vzInfluxFilter>> _pointerReceivers;
+  koObjectPtr<vzOutfluxFilter> _pointerSender;
+  koObjectPtr<vzReshaperFilter> _reshaper1;
+  koObjectPtr<vzReshaperFilter> _reshaper2;
+  koObjectPtr<vzLayerblendFilter> _layerblend;
+  koObjectPtr<vzBulgelensFilter> _bulgelens;
+  koObjectPtr<vzPointerMixerFilter> _pointerMixer;
+  koObjectPtr<vzCursorpinFilter> _cursorpin;
+  koObjectPtr<vzDVSplitterFilter> _dvSplitter;
+  koObjectPtr<vzLoudmeterFilter> _loudmeter;
+  koObjectPtr<vzDrawCaptionFilter> _drawCaption;
+};

@@ -1,0 +1,103 @@
+// The library's own flat entries: start and stop of the engine and its
+// skeleton, the two channel settings that move the remote-control channel
+// too, the quit flag, the settings file, the registry and the UI callback.
+// Every other entry forwards one operation (pellam_flat_forward.cpp), under
+// the engine lock, once Initialize has bound the engine.
+//
+// The host calls Initialize and Shutdown on its own thread, never while
+// another of its threads is inside an entry.
+#include "Kobase.h"
+#include "Pellam.h"
+#include "flat_text.h"
+#include "engine_start.h"
+#include "pellam_flat.h"
+#include "pellam_flat_forward.h"
+#include "pellam_skeleton.h"
+#include "registry_names.h"
+
+namespace {
+
+// Released at unload in the reverse order: the skeleton, then the engine.
+koObjectPtr<Pellam> gEngine;
+koObjectPtr<PellamEngineSkel> gSkeleton;
+
+// Stops what a previous Initialize started: remote calls first (closing
+// the skeleton waits for the one in flight), then the engine.
+void stop() {
+  pellam_flat::bind(nullptr, nullptr);
+  if (gSkeleton) gSkeleton->close();
+  gSkeleton = nullptr;
+  if (gEngine) gEngine->shutdown();
+  gEngine = nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// A failed start leaves the engine object in place (IsInitialized answers
+// true) but unbound: every forwarding entry answers its default until
+// Shutdown.
+PELLAM_FLAT_API bool PellamInitialize(HWND owner) {
+  stop();
+  Kobase::initialize();
+  if (!engines::checkMulticast()) return false;
+  gEngine = new Pellam;
+  if (!gEngine->initialize(owner)) return false;
+  gSkeleton = new PellamEngineSkel(gEngine.get());
+  gSkeleton->setEngineLock(&gEngine->engineLock());
+  gSkeleton->open();
+  pellam_flat::bind(gEngine.get(), &gEngine->engineLock());
+  return true;
+}
+
+PELLAM_FLAT_API bool PellamShutdown(void) {
+  stop();
+  Kobase::shutdown();
+  return true;
+}
+
+PELLAM_FLAT_API bool PellamIsInitialized(void) { return static_cast<bool>(gEngine); }
+
+// A local change moves the remote-control channel as well (to a multicast
+// group only, as a remote change would).
+PELLAM_FLAT_API void PellamSetAddress(const char* address) {
+  if (!pellam_flat::target()) return;
+  const koString text(address);
+  gEngine->setAddress(text);
+  gSkeleton->followAddress(text);
+}
+
+PELLAM_FLAT_API void PellamSetTimeToLive(unsigned long timeToLive) {
+  if (!pellam_flat::target()) return;
+  gEngine->setTimeToLive(timeToLive);
+  gSkeleton->followTimeToLive(timeToLive);
+}
+
+PELLAM_FLAT_API bool PellamCheckQuit(void) { return pellam_flat::target() && gEngine->checkQuit(); }
+
+PELLAM_FLAT_API bool PellamWriteIniFile(const char* path) {
+  return pellam_flat::target() && gEngine->writeIniFile(koString(path));
+}
+
+PELLAM_FLAT_API bool PellamReadIniFile(const char* path) {
+  return pellam_flat::target() && gEngine->readIniFile(koString(path));
+}
+
+// Usable before Initialize too: the product's names are set first.
+PELLAM_FLAT_API void PellamReadRegistry(const char* section, const char* key, const char* defaultValue,
+                                        char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
+  engines::setRegistryNames();
+  flat::readRegistry(section, key, defaultValue, value);
+}
+
+PELLAM_FLAT_API void PellamWriteRegistry(const char* section, const char* key, const char* value) {
+  engines::setRegistryNames();
+  flat::writeRegistry(section, key, value);
+}
+
+PELLAM_FLAT_API bool PellamSetCallbackFunction(UICallbackFunction callback, void* user) {
+  return pellam_flat::target() && gEngine->setCallbackFunction(callback, user);
+}
+
+}  // extern "C"

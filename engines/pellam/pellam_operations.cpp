@@ -1,0 +1,429 @@
+// The operations of PellamIf that no other file details: start, the
+// pointer transmission switch, reception indicators, group address and time
+// to live, rejection addresses, statistics, pointer sender settings,
+// detectors, the pointer settings, volume and freeze.
+//
+// Every operation takes the engine lock. Remote calls are outside input:
+// every index, code, count and size is range-checked for every caller
+// (the local GUI only offers values in range), and an address from a
+// remote caller must be a numeric multicast group.
+#include "HeraldaReceiver.h"
+#include "Pellam.h"
+#include "pellam_filters.h"
+#include "remote_call.h"
+#include "vzAutoLock.h"
+#include "vzGraphManager.h"
+#include "vzMulticastAddress.h"
+#include "vzMulticastDetectors.h"
+
+using namespace pellam;
+
+namespace {
+
+constexpr unsigned long kMaxTimeToLive = 255;
+constexpr int kMaxTransmissionCount = 100;
+constexpr int kMaxEvaluationTime = 60000;
+constexpr unsigned kMaxAddressLength = 255;
+constexpr unsigned long kDetectionWindowMs = 1000;
+
+// Removes the entry holding `text` from a receiver's rejection list.
+template <typename Receiver>
+void removeRejection(Receiver& receiver, const koString& text) {
+  for (unsigned i = 0; i < receiver.getNumRejectionAddress(); ++i) {
+    if (receiver.getRejectionAddress(i) == text.c_str()) {
+      receiver.removeRejectionAddress(i);
+      return;
+    }
+  }
+}
+
+int asInt(unsigned value) { return static_cast<int>(std::min<unsigned>(value, 0x7FFFFFFF)); }
+
+}  // namespace
+
+bool Pellam::getValid() const {
+  vzAutoLock lock(_lock);
+  return _valid;
+}
+
+void Pellam::getErrorMessage(int& count, int& category, koString& text) const {
+  vzAutoLock lock(_lock);
+  count = _error.count;
+  category = _error.category;
+  text = _error.text;
+}
+
+void Pellam::setStart(bool start) {
+  vzAutoLock lock(_lock);
+  if (start == _start) return;
+  _start = start;
+  if (_valid && start)
+    _graphManager->start();
+  else
+    _graphManager->stop();
+}
+
+bool Pellam::getStart() const {
+  vzAutoLock lock(_lock);
+  return _start;
+}
+
+void Pellam::setPointerTransmissionOn(bool value) {
+  vzAutoLock lock(_lock);
+  _pointerSender->setEnableTransmission(value);
+}
+
+bool Pellam::getPointerTransmissionOn() const {
+  vzAutoLock lock(_lock);
+  return _pointerSender->getEnableTransmission();
+}
+
+bool Pellam::receiveVideo() const {
+  vzAutoLock lock(_lock);
+  return _videoReceiverMain->isStreaming() || _videoReceiverSub->isStreaming();
+}
+
+bool Pellam::receiveAudio() const {
+  vzAutoLock lock(_lock);
+  return _audioReceiver->isStreaming();
+}
+
+bool Pellam::receivePointerFocus() const {
+  vzAutoLock lock(_lock);
+  return _pointerFocusReceiver->isStreaming();
+}
+
+// Every channel but the remote control's; the mediator moves on the work thread.
+void Pellam::setAddress(const koString& address) {
+  vzAutoLock lock(_lock);
+  if (address.isEmpty() || address.length() > kMaxAddressLength) return;
+  if (engines::inRemoteCall() && !isMulticastGroup(address)) return;
+  for (vzInfluxFilter* receiver : {_videoReceiverMain.get(), _videoReceiverSub.get(), _audioReceiver.get(),
+                                   _pointerFocusReceiver.get()})
+    receiver->setAddress(address);
+  for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i) _pointerReceivers[i]->setAddress(address);
+  _pointerSender->setAddress(address);
+  if (_statusReceiver) _statusReceiver->setAddress(address);
+  moveMediator(address);
+}
+
+const koString& Pellam::getAddress() const {
+  vzAutoLock lock(_lock);
+  return _videoReceiverMain->getAddress();
+}
+
+void Pellam::setTimeToLive(unsigned long timeToLive) {
+  vzAutoLock lock(_lock);
+  if (timeToLive < 1 || timeToLive > kMaxTimeToLive) return;
+  for (vzInfluxFilter* receiver : {_videoReceiverMain.get(), _videoReceiverSub.get(), _audioReceiver.get(),
+                                   _pointerFocusReceiver.get()})
+    receiver->setTimeToLive(timeToLive);
+  for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i) _pointerReceivers[i]->setTimeToLive(timeToLive);
+  _pointerSender->setTimeToLive(timeToLive);
+  if (_statusReceiver) _statusReceiver->setTimeToLive(timeToLive);
+  setMediatorTimeToLive(timeToLive);
+}
+
+unsigned long Pellam::getTimeToLive() const {
+  vzAutoLock lock(_lock);
+  return _videoReceiverMain->getTimeToLive();
+}
+
+void Pellam::setSynchronizeSenderAddressOn(bool value) {
+  vzAutoLock lock(_lock);
+  _synchronizeSenderAddressOn = value;
+}
+
+bool Pellam::getSynchronizeSenderAddressOn() const {
+  vzAutoLock lock(_lock);
+  return _synchronizeSenderAddressOn;
+}
+
+koString Pellam::createIPv4Address() { return vzMulticastAddress::createAddress(vzMulticastAddress::IPv4Family); }
+
+koString Pellam::createIPv6Address() { return vzMulticastAddress::createAddress(vzMulticastAddress::IPv6Family); }
+
+const koString& Pellam::getCurrentReceiveAddress() const {
+  vzAutoLock lock(_lock);
+  return _videoReceiverMain->getSenderAddress();
+}
+
+unsigned Pellam::getNumRejectionAddress() const {
+  vzAutoLock lock(_lock);
+  return _rejections.getSize();
+}
+
+koString Pellam::getRejectionAddress(unsigned index) {
+  vzAutoLock lock(_lock);
+  return index < _rejections.getSize() ? _rejections[index] : koString();
+}
+
+// The one list goes to every receiver but the pointer focus receiver, which
+// keeps hearing every sender's pointer; new pointer receivers copy it.
+void Pellam::addRejectionAddress(const koString& address) {
+  vzAutoLock lock(_lock);
+  if (address.isEmpty() || address.length() > kMaxAddressLength) return;
+  if (_rejections.getSize() >= kMaxRejectionAddresses) return;
+  unsigned existing = 0;
+  if (_rejections.find(address, existing)) return;
+  _rejections.append(address);
+  for (vzInfluxFilter* receiver : {_videoReceiverMain.get(), _videoReceiverSub.get(), _audioReceiver.get()})
+    receiver->addRejectionAddress(address);
+  for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i) _pointerReceivers[i]->addRejectionAddress(address);
+  if (_statusReceiver) _statusReceiver->addRejectionAddress(address);
+  setMediatorRejections();
+}
+
+void Pellam::removeRejectionAddress(unsigned index) {
+  vzAutoLock lock(_lock);
+  if (index >= _rejections.getSize()) return;
+  const koString address = _rejections[index];
+  _rejections.removeAt(index);
+  for (vzInfluxFilter* receiver : {_videoReceiverMain.get(), _videoReceiverSub.get(), _audioReceiver.get()})
+    removeRejection(*receiver, address);
+  for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i) removeRejection(*_pointerReceivers[i], address);
+  if (_statusReceiver) removeRejection(*_statusReceiver, address);
+  setMediatorRejections();
+}
+
+// Statistics of one receiver, 0 when its plug-in is missing.
+#define PELLAM_RECEIVER_STATISTICS(Word, member)                                                   \
+  int Pellam::get##Word##ReceiveRate() const {                                                     \
+    vzAutoLock lock(_lock);                                                                        \
+    return asInt(member->getReceiveRate());                                                        \
+  }                                                                                                \
+  int Pellam::get##Word##FrameRate() const {                                                       \
+    vzAutoLock lock(_lock);                                                                        \
+    return asInt(member->getFrameRate());                                                          \
+  }                                                                                                \
+  int Pellam::get##Word##NumDropPackets() const {                                                  \
+    vzAutoLock lock(_lock);                                                                        \
+    return asInt(member->getNumDropPackets());                                                     \
+  }                                                                                                \
+  int Pellam::get##Word##NumDropFrames() const {                                                   \
+    vzAutoLock lock(_lock);                                                                        \
+    return asInt(member->getNumDropFrames());                                                      \
+  }                                                                                                \
+  int Pellam::get##Word##PacketSize() const {                                                      \
+    vzAutoLock lock(_lock);                                                                        \
+    return asInt(member->getPacketSize());                                                         \
+  }
+PELLAM_RECEIVER_STATISTICS(VideoReceiverMain, _videoReceiverMain)
+PELLAM_RECEIVER_STATISTICS(VideoReceiverSub, _videoReceiverSub)
+PELLAM_RECEIVER_STATISTICS(AudioReceiver, _audioReceiver)
+PELLAM_RECEIVER_STATISTICS(PointerFocusReceiver, _pointerFocusReceiver)
+#undef PELLAM_RECEIVER_STATISTICS
+
+// The pointer receivers together: sums, and the first one's packet size.
+#define PELLAM_POINTER_RECEIVER_SUM(Statistic)                                      \
+  int Pellam::getPointerReceiver##Statistic() const {                               \
+    vzAutoLock lock(_lock);                                                         \
+    unsigned long long sum = 0;                                                     \
+    for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i)                      \
+      sum += _pointerReceivers[i]->get##Statistic();                                \
+    return static_cast<int>(std::min<unsigned long long>(sum, 0x7FFFFFFF));         \
+  }
+PELLAM_POINTER_RECEIVER_SUM(ReceiveRate)
+PELLAM_POINTER_RECEIVER_SUM(FrameRate)
+PELLAM_POINTER_RECEIVER_SUM(NumDropPackets)
+PELLAM_POINTER_RECEIVER_SUM(NumDropFrames)
+#undef PELLAM_POINTER_RECEIVER_SUM
+
+int Pellam::getPointerReceiverPacketSize() const {
+  vzAutoLock lock(_lock);
+  return _pointerReceivers.getSize() > 0 ? asInt(_pointerReceivers[0]->getPacketSize()) : 0;
+}
+
+void Pellam::setPointerSenderMaxTransmissionRate(int value) {
+  vzAutoLock lock(_lock);
+  if (value > 0) _pointerSender->setMaximumTransmissionRate(static_cast<unsigned>(value));
+}
+
+int Pellam::getPointerSenderMaxTransmissionRate() const {
+  vzAutoLock lock(_lock);
+  return asInt(_pointerSender->getMaximumTransmissionRate());
+}
+
+void Pellam::setPointerSenderTransmissionCount(int value) {
+  vzAutoLock lock(_lock);
+  if (value >= 1 && value <= kMaxTransmissionCount) _pointerSender->setTransmissionCount(static_cast<unsigned>(value));
+}
+
+int Pellam::getPointerSenderTransmissionCount() const {
+  vzAutoLock lock(_lock);
+  return asInt(_pointerSender->getTransmissionCount());
+}
+
+void Pellam::setPointerSenderPacketSize(int value) {
+  vzAutoLock lock(_lock);
+  if (value > 0) _pointerSender->setMaximumPacketSize(static_cast<unsigned>(value));
+}
+
+int Pellam::getPointerSenderPacketSize() const {
+  vzAutoLock lock(_lock);
+  return asInt(_pointerSender->getMaximumPacketSize());
+}
+
+// Detectors watch the status port of a group.
+bool Pellam::addMulticastDetector(const koString& address) {
+  vzAutoLock lock(_lock);
+  if (engines::inRemoteCall() && !isMulticastGroup(address)) return false;
+  return _detectors && _detectors->add(address, StatusPort);
+}
+
+bool Pellam::removeMulticastDetector(const koString& address) {
+  vzAutoLock lock(_lock);
+  return _detectors && _detectors->remove(address, StatusPort);
+}
+
+bool Pellam::wasDetectedMulticast(const koString& address) {
+  vzAutoLock lock(_lock);
+  return _detectors && _detectors->detected(address, StatusPort, kDetectionWindowMs);
+}
+
+// The pointer settings: each setter stores and tells the capture filter;
+// none rebuilds.
+void Pellam::setPointerAutomaticSetupOn(bool value) {
+  vzAutoLock lock(_lock);
+  _pointers.automaticSetupOn = value;
+  setupPointerAutomatically(_ownPort);
+  setupPointerCapture();
+}
+
+bool Pellam::getPointerAutomaticSetupOn() const {
+  vzAutoLock lock(_lock);
+  return _pointers.automaticSetupOn;
+}
+
+void Pellam::setGeneralPointer(int value) {
+  vzAutoLock lock(_lock);
+  if (!validGeneralPointer(value)) return;
+  _pointers.generalPointer = value;
+  setupPointerCapture();
+}
+
+int Pellam::getGeneralPointer() const {
+  vzAutoLock lock(_lock);
+  return _pointers.generalPointer;
+}
+
+void Pellam::setRaiseOn(bool value) {
+  vzAutoLock lock(_lock);
+  _pointers.raiseOn = value;
+  setupPointerCapture();
+}
+
+bool Pellam::getRaiseOn() const {
+  vzAutoLock lock(_lock);
+  return _pointers.raiseOn;
+}
+
+void Pellam::setRaisePointer(int value) {
+  vzAutoLock lock(_lock);
+  if (!validRaisePointer(value)) return;
+  _pointers.raisePointer = value;
+  setupPointerCapture();
+}
+
+int Pellam::getRaisePointer() const {
+  vzAutoLock lock(_lock);
+  return _pointers.raisePointer;
+}
+
+void Pellam::setDrawLocusOn(bool value) {
+  vzAutoLock lock(_lock);
+  _pointers.drawLocusOn = value;
+  setupPointerCapture();
+}
+
+bool Pellam::getDrawLocusOn() const {
+  vzAutoLock lock(_lock);
+  return _pointers.drawLocusOn;
+}
+
+void Pellam::setLocusPointer(int value) {
+  vzAutoLock lock(_lock);
+  if (!validLocusPointer(value)) return;
+  _pointers.locusPointer = value;
+  setupPointerCapture();
+}
+
+int Pellam::getLocusPointer() const {
+  vzAutoLock lock(_lock);
+  return _pointers.locusPointer;
+}
+
+void Pellam::setPointer(int slot, int shape) {
+  vzAutoLock lock(_lock);
+  if (!validSlot(slot) || !validShape(shape)) return;
+  _pointers.slots[static_cast<std::size_t>(slot)].shape = shape;
+  setupPointerCapture();
+}
+
+int Pellam::getPointer(int slot) const {
+  vzAutoLock lock(_lock);
+  return validSlot(slot) ? _pointers.slots[static_cast<std::size_t>(slot)].shape : 0;
+}
+
+void Pellam::setPointerPhrase(int slot, const koString& phrase) {
+  vzAutoLock lock(_lock);
+  if (!validSlot(slot)) return;
+  _pointers.slots[static_cast<std::size_t>(slot)].phrase = limitedPhrase(phrase);
+  setupPointerCapture();
+}
+
+const koString& Pellam::getPointerPhrase(int slot) const {
+  vzAutoLock lock(_lock);
+  return validSlot(slot) ? _pointers.slots[static_cast<std::size_t>(slot)].phrase : _emptyText;
+}
+
+void Pellam::setPointerColor(int slot, const unsigned char* rgb) {
+  vzAutoLock lock(_lock);
+  if (!validSlot(slot) || rgb == nullptr) return;
+  auto& colour = _pointers.slots[static_cast<std::size_t>(slot)].colour;
+  colour = {rgb[0], rgb[1], rgb[2]};
+  setupPointerCapture();
+}
+
+void Pellam::getPointerColor(int slot, unsigned char* rgb) const {
+  vzAutoLock lock(_lock);
+  if (rgb == nullptr) return;
+  const std::array<unsigned char, 3> colour =
+      validSlot(slot) ? _pointers.slots[static_cast<std::size_t>(slot)].colour : std::array<unsigned char, 3>{};
+  for (int i = 0; i < 3; ++i) rgb[i] = colour[static_cast<std::size_t>(i)];
+}
+
+void Pellam::getVolume(int& left, int& right) const {
+  vzAutoLock lock(_lock);
+  _loudmeter->getVolume(left, right);
+}
+
+void Pellam::setVolumeEvaluationTime(int value) {
+  vzAutoLock lock(_lock);
+  if (value >= 1 && value <= kMaxEvaluationTime) _loudmeter->setEvaluationTime(static_cast<unsigned long>(value));
+}
+
+int Pellam::getVolumeEvaluationTime() const {
+  vzAutoLock lock(_lock);
+  return asInt(static_cast<unsigned>(_loudmeter->getEvaluationTime()));
+}
+
+// Frozen: the graph torn down and status records dropped unseen; thawing
+// builds once, whatever changed meanwhile.
+void Pellam::freeze(bool on) {
+  vzAutoLock lock(_lock);
+  if (on == _frozen) return;
+  if (on) {
+    if (_statusReceiver) _statusReceiver->setReceiveOn(false);
+    _graphManager->stop();
+    tearDownGraph();
+    _frozen = true;
+    return;
+  }
+  _frozen = false;
+  if (buildGraph() && _start)
+    _graphManager->start();
+  else
+    _graphManager->stop();
+  if (_statusReceiver) _statusReceiver->setReceiveOn(true);
+}

@@ -1,0 +1,144 @@
+// The library as a host loads it, through its flat entries only: what they
+// do without an engine, the start and stop, the first answers, texts in the
+// result buffer, and a local address change that moves the remote-control
+// channel too.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "PellamStub.h"
+#include "netns_test.h"
+#include "pellam_flat.h"
+#include "temporary_registry.h"
+#include "test_group.h"
+#include "test_store.h"
+
+namespace {
+
+class Stub : public PellamStub {
+ public:
+  void invokeNotify(const koString&, bool succeeded) override { failed += !succeeded; }
+  std::atomic<int> failed{0};
+};
+
+// A stub on the group whose queries give up after `timeoutMs`.
+koObjectPtr<Stub> stubOn(const koString& group, unsigned timeoutMs) {
+  koObjectPtr<Stub> stub(new Stub);
+  koObjectPtr<vzRMIProperty> settings = stub->getRMIProperty();
+  settings->setAddress(group);
+  settings->setInvokeTimeout(timeoutMs);
+  stub->setRMIProperty(settings);
+  stub->open();
+  return stub;
+}
+
+TEST(PellamFlat, EntriesWithoutAnEngine) {
+  TemporaryRegistry registry;
+  EXPECT_FALSE(PellamIsInitialized());
+  EXPECT_FALSE(PellamGetValid());
+  ASSERT_NE(PellamGetAddress(), nullptr);
+  EXPECT_STREQ(PellamGetAddress(), "");
+  PellamSetAddress("239.1.2.3");
+  PellamSetTimeToLive(4);
+  EXPECT_EQ(PellamGetTimeToLive(), 0ul);
+  EXPECT_FALSE(PellamCheckQuit());
+  EXPECT_FALSE(PellamReadIniFile("/nonexistent.ini"));
+  EXPECT_FALSE(PellamWriteIniFile("/tmp/never-written.ini"));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.ini"));
+  EXPECT_FALSE(PellamSetCallbackFunction(nullptr, nullptr));
+  EXPECT_TRUE(PellamShutdown()) << "only ends the core library";
+
+  // The registry entries work at any time, under the product's own key.
+  PellamWriteRegistry("Receiver", "Left", "120");
+  char value[VZ_FLAT_REGISTRY_VALUE_SIZE] = {};
+  PellamReadRegistry("Receiver", "Left", "0", value);
+  EXPECT_STREQ(value, "120");
+  PellamReadRegistry("Receiver", "Missing", "default", value);
+  EXPECT_STREQ(value, "default");
+}
+
+class PellamFlatEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_OUTSIDE_NETNS();
+    ASSERT_TRUE(pellamtest::fillStore(registry));
+    ASSERT_TRUE(PellamInitialize(0));
+  }
+  void TearDown() override { EXPECT_TRUE(PellamShutdown()); }
+  TemporaryRegistry registry;
+};
+
+TEST_F(PellamFlatEngine, FirstAnswers) {
+  EXPECT_TRUE(PellamIsInitialized());
+  EXPECT_TRUE(PellamGetValid());
+  EXPECT_FALSE(PellamReceiveSenderData());
+  EXPECT_STREQ(PellamGetAddress(), "234.5.6.7");
+  PellamSetAddress(testGroup().c_str());  // away from the default group before anything else
+  const char* general = PellamGetPointerPhrase(0);
+  ASSERT_NE(general, nullptr);
+  EXPECT_STREQ(general, "");
+  EXPECT_STREQ(PellamGetPointerPhrase(2), "Kestova");
+  EXPECT_STREQ(PellamGetPointerPhrase(99), "");
+  int count = -1, category = -1;
+  char text[VZ_FLAT_ERROR_TEXT_SIZE] = "x";
+  PellamGetErrorMessage(&count, &category, text);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(category, 0);
+  EXPECT_STREQ(text, "");
+  unsigned char rgb[3] = {};
+  PellamGetPointerColor(0, rgb);
+  EXPECT_EQ(rgb[0], 255);
+  EXPECT_TRUE(PellamSetCallbackFunction(nullptr, nullptr));
+  EXPECT_FALSE(PellamCheckQuit());
+}
+
+// A text result lives in this thread's buffer until its next text result.
+TEST_F(PellamFlatEngine, TextResultsShareTheThreadsBuffer) {
+  PellamSetAddress(testGroup().c_str());
+  const std::string phrase(127, 'p');
+  PellamSetPointerPhrase(3, std::string(400, 'p').c_str());
+  const char* first = PellamGetPointerPhrase(3);
+  EXPECT_EQ(std::string(first), phrase) << "kept at the filter's 127 bytes";
+  const char* second = PellamGetPointerPhrase(2);
+  EXPECT_EQ(first, second) << "one buffer";
+  EXPECT_STREQ(first, "Kestova");
+}
+
+// A local change of group moves the remote-control channel too: a control
+// on the old group no longer reaches the engine, one on the new group does.
+TEST_F(PellamFlatEngine, SetAddressMovesTheRemoteControlChannel) {
+  const koString before = testGroup(0), after = testGroup(1);
+  PellamSetAddress(before.c_str());
+  koObjectPtr<Stub> old = stubOn(before, 300);
+  PellamSetTimeToLive(2);
+  EXPECT_EQ(PellamGetTimeToLive(), 2ul);
+  bool reached = false;
+  for (int i = 0; i < 20 && !reached; ++i) reached = old->getTimeToLive() == 2;
+  ASSERT_TRUE(reached) << "the control reaches the engine on its group";
+
+  PellamSetAddress(after.c_str());
+  EXPECT_STREQ(PellamGetAddress(), after.c_str());
+  const int failedBefore = old->failed;
+  old->getTimeToLive();
+  EXPECT_GT(old->failed, failedBefore) << "the old group hears nothing";
+  koObjectPtr<Stub> moved = stubOn(after, 300);
+  reached = false;
+  for (int i = 0; i < 20 && !reached; ++i) reached = std::strcmp(moved->getAddress().c_str(), after.c_str()) == 0;
+  EXPECT_TRUE(reached) << "the new group does";
+  old->close();
+  moved->close();
+}
+
+// A second start without a stop stops the first engine cleanly first.
+TEST_F(PellamFlatEngine, InitializeTwice) {
+  PellamSetAddress(testGroup().c_str());
+  ASSERT_TRUE(PellamInitialize(0));
+  PellamSetAddress(testGroup().c_str());
+  EXPECT_TRUE(PellamIsInitialized());
+  EXPECT_TRUE(PellamGetValid());
+}
+
+}  // namespace

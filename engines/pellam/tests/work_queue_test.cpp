@@ -1,0 +1,69 @@
+// The work thread: order, replacement by key, drain and stop.
+#include "work_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using pellam::WorkQueue;
+
+TEST(WorkQueue, RunsInOrderAndReplacesWaitingTasksOfAKey) {
+  WorkQueue queue;
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  std::mutex mutex;
+  std::vector<int> ran;
+  const auto record = [&](int n) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ran.push_back(n);
+  };
+  queue.post(0, [gate] { gate.wait(); });  // holds the thread while the rest queues up
+  queue.post(0, [&] { record(1); });
+  queue.post(7, [&] { record(2); });
+  queue.post(0, [&] { record(3); });
+  queue.post(7, [&] { record(4); });  // replaces 2 in its place
+  queue.post(0, [&] { record(5); });  // key 0 never replaces
+  release.set_value();
+  queue.drain();
+  EXPECT_EQ(ran, (std::vector<int>{1, 4, 3, 5}));
+}
+
+TEST(WorkQueue, StopDropsWhatWaitsAndRefusesMore) {
+  std::atomic<int> ran{0};
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  WorkQueue queue;
+  std::promise<void> started;
+  queue.post(0, [gate, &ran, &started] {
+    started.set_value();
+    gate.wait();
+    ++ran;
+  });
+  started.get_future().wait();
+  for (int i = 0; i < 5; ++i) queue.post(0, [&ran] { ++ran; });
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release.set_value();
+  });
+  queue.stop();  // waits for the running task only
+  releaser.join();
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(queue.post(0, [&ran] { ++ran; }));
+  queue.drain();  // returns at once
+  EXPECT_EQ(ran, 1);
+}
+
+TEST(WorkQueue, KnowsItsThread) {
+  WorkQueue queue;
+  std::promise<bool> on;
+  queue.post(0, [&] { on.set_value(queue.onWorkThread()); });
+  EXPECT_TRUE(on.get_future().get());
+  EXPECT_FALSE(queue.onWorkThread());
+}
+
+}  // namespace
