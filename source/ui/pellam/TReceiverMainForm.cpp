@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -226,10 +225,12 @@ void TReceiverMainForm::VideoRenderPanelResize() {
   Resizing = false;
 }
 
-void TReceiverMainForm::FitToVideo(int width, int height) {
-  if (Resizing || width <= 0 || height <= 0) return;
+void TReceiverMainForm::FitToVideo(unsigned width, unsigned height) {
+  // A window no X server makes (nor a video any sender sends) is left alone.
+  constexpr unsigned kLargest = 32767;
+  if (Resizing || width == 0 || height == 0 || width > kLargest || height > kLargest) return;
   // The menu bar and the status bar keep their heights around the video.
-  resize(width, height + this->height() - VideoRenderPanel->height());
+  resize(static_cast<int>(width), static_cast<int>(height) + this->height() - VideoRenderPanel->height());
 }
 
 int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
@@ -247,10 +248,11 @@ int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
       ReceiverTimer.pause();
     } else if (name == "TimerStart") {
       ReceiverTimer.resume();
-    } else if (name == "ResizeForm" && datum != 0) {
-      int size[2];
-      std::memcpy(size, reinterpret_cast<const void*>(datum), sizeof size);  // lives only during the call
-      Events.deliver([this, width = size[0], height = size[1]] { FitToVideo(width, height); });
+    } else if (name == "ResizeForm") {
+      // The video's size travels in the datum itself.
+      Events.deliver([this, width = VZ_RESIZE_FORM_WIDTH(datum), height = VZ_RESIZE_FORM_HEIGHT(datum)] {
+        FitToVideo(width, height);
+      });
     }
   }
   return 0;

@@ -89,7 +89,7 @@ class TReceiverMainForm : public QMainWindow {
   // Pellampanel: the window holds just its menu and its status bar.
   void FitPanelToContent();
   // "ResizeForm": the client area fitted to the video and the status bar.
-  void FitToVideo(int width, int height);
+  void FitToVideo(unsigned width, unsigned height);
   // In Pellampanel, after a remote call: true when it went unanswered, and
   // then the status bar says so (the tick ends there).
   bool Unanswered();

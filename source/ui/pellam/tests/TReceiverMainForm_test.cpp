@@ -240,38 +240,37 @@ TEST_F(Program, DeskPausesItsTickWhileTheEngineRebuilds) {
 
 TEST_F(Program, DeskFitsItsClientAreaToTheVideo) {
   start();
-  int size[2] = {352, 288};
-  // From an engine thread: the numbers are copied before the event returns.
-  std::thread engine([&size] {
-    flat_fake::raise("ResizeForm", reinterpret_cast<std::intptr_t>(size));
-    size[0] = size[1] = 0;
-  });
+  // From an engine thread: handed to the GUI thread.
+  std::thread engine([] { flat_fake::raise("ResizeForm", VZ_RESIZE_FORM_DATUM(352, 288)); });
   engine.join();
+  EXPECT_NE(_form->VideoRenderPanel->size(), QSize(352, 288));
   QApplication::processEvents();
   EXPECT_EQ(_form->VideoRenderPanel->size(), QSize(352, 288));
 
   // On the GUI thread inside the form's own layout: ignored while resizing.
   flat_fake::clearCalls();
-  int larger[2] = {640, 480};
-  flat_fake::setOnCall([&larger](const std::string& entry) {
-    if (entry == "PellamComputeVideoWindow") flat_fake::raise("ResizeForm", reinterpret_cast<std::intptr_t>(larger));
+  flat_fake::setOnCall([](const std::string& entry) {
+    if (entry == "PellamComputeVideoWindow") flat_fake::raise("ResizeForm", VZ_RESIZE_FORM_DATUM(640, 480));
   });
   _form->resize(500, 400);
   QApplication::processEvents();
   EXPECT_GE(flat_fake::count("PellamComputeVideoWindow"), 1u);
   EXPECT_EQ(_form->width(), 500);
+  flat_fake::setOnCall(nullptr);
 
-  // Outside a resize the same event fits the window.
-  flat_fake::raise("ResizeForm", reinterpret_cast<std::intptr_t>(larger));
-  QApplication::processEvents();
+  // Outside a resize the same event fits the window; sizes no window can have change nothing.
+  flat_fake::raise("ResizeForm", VZ_RESIZE_FORM_DATUM(640, 480));
+  EXPECT_EQ(_form->VideoRenderPanel->size(), QSize(640, 480));
+  for (std::intptr_t odd : {VZ_RESIZE_FORM_DATUM(0, 480), VZ_RESIZE_FORM_DATUM(640, 0),
+                            VZ_RESIZE_FORM_DATUM(0xFFFFFFFFu, 480), std::intptr_t{0}})
+    flat_fake::raise("ResizeForm", odd);
   EXPECT_EQ(_form->VideoRenderPanel->size(), QSize(640, 480));
 }
 
 TEST_F(Program, DeskDropsEventsOnceClosing) {
   start();
   ASSERT_TRUE(_form->close());
-  int size[2] = {100, 100};
-  std::thread engine([&size] { flat_fake::raise("ResizeForm", reinterpret_cast<std::intptr_t>(size)); });
+  std::thread engine([] { flat_fake::raise("ResizeForm", VZ_RESIZE_FORM_DATUM(100, 100)); });
   engine.join();
   QApplication::processEvents();
   EXPECT_NE(_form->VideoRenderPanel->size(), QSize(100, 100));

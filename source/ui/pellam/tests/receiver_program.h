@@ -66,6 +66,7 @@ class ReceiverProgram : public vz_gui_test::AppTest {
     if (*language != '\0') flat_fake::setRegistry(kPellamGuiSection, "Language", language);
     _form = TReceiverMainForm::create(_programPath);
     EXPECT_NE(_form, nullptr);
+    _form->ReceiverTimer.setEnabled(false);  // the tests tick it themselves
     _form->show();
     QApplication::processEvents();
     flat_fake::clearCalls();
