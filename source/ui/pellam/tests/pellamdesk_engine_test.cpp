@@ -40,19 +40,6 @@ bool near(QRgb a, QRgb b) {
   return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 && std::abs(qBlue(a) - qBlue(b)) < 24;
 }
 
-// A status record showing the main video as it comes (no focus display).
-Heralda plainStatus(const koString& group) {
-  Heralda r;
-  r.focusDisplay = 0;
-  r.partialZoomOutputVideoResolution = 1;
-  r.bulgelensOutputVideoResolution = 4;
-  r.bulgelensMaskWidth = 64;
-  r.bulgelensMaskHeight = 48;
-  r.imageCompoundMainVideoResolution = 4;
-  r.multicastAddress = group;
-  return r;
-}
-
 // A remote panel's end of the receiver's remote-control channel.
 class RemotePanel : public PellamStub {
  public:
@@ -83,7 +70,7 @@ class DeskWithEngine : public vz_gui_test::AppTest {
   void startSender(int width, int height) {
     _sender = std::make_unique<ScriptedSender>(_group);
     _sender->setMain(Picture::solid(width, height, qRed(kSent), qGreen(kSent), qBlue(kSent)));
-    _sender->announce(plainStatus(_group));
+    _sender->announce(pellamtest::status(0, _group));
     _sender->repeatEvery(500);
     _sender->start();
   }
@@ -173,7 +160,7 @@ TEST_F(DeskWithEngine, MulticastDialogDetectsASendersTraffic) {
   const koString busy = testGroup(1);
   const koString quiet = testGroup(2);
   ScriptedSender other(busy);
-  other.announce(plainStatus(busy));
+  other.announce(pellamtest::status(0, busy));
   other.repeatEvery(200);
   other.start();
 
