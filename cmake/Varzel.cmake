@@ -6,7 +6,7 @@
 #   varzel_plugin(NAME n SOURCES ... [LIBS ...] [OUTPUT file])
 #   varzel_testing_library(NAME n [SOURCES ...] [LIBS ...] [EMBED])
 #   varzel_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [MODULES ...] [DEFINES ...]
-#               [INCLUDES ...] [ENV ...] [XVFB])
+#               [INCLUDES ...] [ENV ...] [XVFB] [HOSTS n])
 #   varzel_benchmark(NAME n SOURCES ... [LIBS ...] [MODULES ...] [PROGRAM])
 #   varzel_fuzz(NAME n SOURCES ... [LIBS ...])
 #   varzel_engine_library, varzel_proxy_library, varzel_gui_program,
@@ -28,6 +28,9 @@ set(VARZEL_LSAN_ENV "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../tool
 # Prefix for tests that need an X display: $DISPLAY when set (tools/test runs
 # the suite on one virtual server), else a private one.
 set(VARZEL_XVFB_RUN ${CMAKE_CURRENT_LIST_DIR}/../tools/with-display)
+
+# Prefix for tests whose peers run in network namespaces of their own.
+set(VARZEL_NETNS_HOSTS ${CMAKE_CURRENT_LIST_DIR}/../tools/netns-hosts)
 
 # Include folders relative to the calling folder, the folder itself by default.
 function(_varzel_includes target scope)
@@ -120,9 +123,11 @@ endfunction()
 # where it may leave screenshots and files. ENV entries and the leak suppressions reach
 # each case through `env` (the test discovery cannot carry a list of
 # variables). XVFB: the cases need an X display (Qt on xcb) and run one at a
-# time, since they share the pointer.
+# time, since they share the pointer. HOSTS n: each case runs on the last of n
+# network namespaces of its own, the others free for the peers it starts
+# (tools/netns-hosts).
 function(varzel_test)
-  cmake_parse_arguments(T "XVFB" "NAME;LABEL" "SOURCES;LIBS;ENV;MODULES;DEFINES;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME;LABEL;HOSTS" "SOURCES;LIBS;ENV;MODULES;DEFINES;INCLUDES" ${ARGN})
   if(NOT VARZEL_TESTS)
     return()
   endif()
@@ -143,6 +148,9 @@ function(varzel_test)
   if(T_XVFB)
     list(APPEND launcher QT_QPA_PLATFORM=xcb ${VARZEL_XVFB_RUN})
     set(extra RESOURCE_LOCK xvfb)
+  endif()
+  if(T_HOSTS)
+    list(APPEND launcher ${VARZEL_NETNS_HOSTS} ${T_HOSTS})
   endif()
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${T_NAME}

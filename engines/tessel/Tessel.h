@@ -32,6 +32,7 @@
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "koString.h"
+#include "tessel_settings_file.h"
 #include "vzMediaReceiver.h"
 
 class Tessel : public koObject, public TesselIf {
@@ -39,7 +40,7 @@ class Tessel : public koObject, public TesselIf {
 
  public:
   // At most this many streams at once.
-  static constexpr unsigned kMaxMediaReceivers = 64;
+  static constexpr unsigned kMaxMediaReceivers = tessel::kMaxStreams;
   // At most this many requests wait in each queue; a full queue refuses more.
   static constexpr unsigned kMaxQueuedRequests = 64;
   // The longest address an add request carries (the host pops it into

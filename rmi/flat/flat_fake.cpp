@@ -16,6 +16,7 @@ struct Record {
   UICallbackFunction callback = nullptr;
   void* user = nullptr;
   std::function<void(const std::string&)> onCall;
+  std::map<std::string, std::function<Values(const Values&)>, std::less<>> answers;
 };
 
 Record& theRecord() {
@@ -64,6 +65,7 @@ void reset() {
   r.callback = nullptr;
   r.user = nullptr;
   r.onCall = nullptr;
+  r.answers.clear();
 }
 
 void setResult(std::string_view entry, Values outputs) {
@@ -116,21 +118,34 @@ void setOnCall(std::function<void(const std::string& entry)> hook) {
   r.onCall = std::move(hook);
 }
 
+void setAnswer(std::string_view entry, std::function<Values(const Values& arguments)> answer) {
+  Record& r = theRecord();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (answer)
+    r.answers[std::string(entry)] = std::move(answer);
+  else if (auto found = r.answers.find(entry); found != r.answers.end())
+    r.answers.erase(found);
+}
+
 Values record(const char* entry, Values arguments) {
   Values outputs;
   std::function<void(const std::string&)> onCall;
+  std::function<Values(const Values&)> answer;
   {
     Record& r = theRecord();
     std::lock_guard<std::mutex> guard(r.lock);
-    r.calls.push_back({entry, std::move(arguments)});
     onCall = r.onCall;
     if (auto queued = r.queued.find(std::string_view(entry)); queued != r.queued.end() && !queued->second.empty()) {
       outputs = std::move(queued->second.front());
       queued->second.erase(queued->second.begin());
+    } else if (auto found = r.answers.find(std::string_view(entry)); found != r.answers.end()) {
+      answer = found->second;
     } else if (auto set = r.results.find(std::string_view(entry)); set != r.results.end()) {
       outputs = set->second;
     }
+    r.calls.push_back({entry, answer ? arguments : std::move(arguments)});
   }
+  if (answer) outputs = answer(arguments);
   if (onCall) onCall(entry);
   return outputs;
 }

@@ -76,6 +76,13 @@ FLAT_FAKE_API int raise(const char* event, std::intptr_t datum);
 // ("InvokeSucceeded", "InvokeFailed"). An empty hook, or reset(), removes it.
 FLAT_FAKE_API void setOnCall(std::function<void(const std::string& entry)> hook);
 
+// Answers every later call of the entry with what `answer` makes of its
+// arguments, on the calling thread and without the record's lock (it may
+// raise events and call entries, as a library does inside a call). A queued
+// result still answers first; the answer comes before a set result. An empty
+// answer, or reset(), removes it.
+FLAT_FAKE_API void setAnswer(std::string_view entry, std::function<Values(const Values& arguments)> answer);
+
 // For the generated entries: records a call and answers its outputs.
 FLAT_FAKE_API Values record(const char* entry, Values arguments);
 FLAT_FAKE_API void registerCallback(UICallbackFunction callback, void* user);

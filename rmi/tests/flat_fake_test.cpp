@@ -176,6 +176,27 @@ TEST_F(FlatFake, OnCallHookRunsInsideEveryCall) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST_F(FlatFake, AnswerMakesTheOutputsFromTheArgumentsInsideTheCall) {
+  const std::vector<std::string> listed = {"239.1.1.1", "239.1.1.2"};
+  flat_fake::setAnswer("TesselGetMediaReceiverAddress", [&listed](const Values& arguments) -> Values {
+    const auto index = static_cast<std::size_t>(std::get<std::int64_t>(arguments.at(0)));
+    // Inside the call: it is recorded already, and entries may be called.
+    EXPECT_EQ(flat_fake::lastCall("TesselGetMediaReceiverAddress"), arguments);
+    TesselGetNumMediaReceiver();
+    return {index < listed.size() ? listed[index] : std::string()};
+  });
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "239.1.1.1");
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(1), "239.1.1.2");
+  EXPECT_EQ(flat_fake::lastCall("TesselGetMediaReceiverAddress"), (Values{1}));
+
+  flat_fake::queueResult("TesselGetMediaReceiverAddress", {"queued"});  // first
+  flat_fake::setResult("TesselGetMediaReceiverAddress", {"set"});      // after the answer
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "queued");
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "239.1.1.1");
+  flat_fake::setAnswer("TesselGetMediaReceiverAddress", nullptr);
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "set");
+}
+
 TEST_F(FlatFake, CallersInCOfBothBuildsReachTheFakes) {
   ASSERT_EQ(flatEngineCalls(), 0);
   EXPECT_EQ(flat_fake::lastCall("OrrinInitialize"), (Values{0x42}));

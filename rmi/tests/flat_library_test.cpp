@@ -3,25 +3,12 @@
 // its C++ code stay inside). And a proxy library's program calls through them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 
 #include "command_lines.h"
 
 namespace {
-
-// The functions a shared library exports (nm -D, defined, text).
-std::set<std::string> exportedFunctions(const std::string& library) {
-  std::set<std::string> names;
-  for (const std::string& line : commandLines("nm -D --defined-only '" + library + "'")) {
-    char type = 0;
-    char name[512];
-    if (std::sscanf(line.c_str(), "%*s %c %511s", &type, name) == 2 && (type == 'T' || type == 'W') && name[0] != '_')
-      names.insert(name);
-  }
-  return names;
-}
 
 TEST(FlatLibrary, ExportsItsEntriesAndNothingElse) {
   struct Row {

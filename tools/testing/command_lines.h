@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,4 +14,17 @@ inline std::vector<std::string> commandLines(const std::string& command) {
   char line[4096];
   while (pipe && std::fgets(line, sizeof line, pipe.get())) lines.emplace_back(line);
   return lines;
+}
+
+// The functions a shared library exports (nm -D: defined text), without the
+// names that begin with an underscore (C++ and the runtime's own).
+inline std::set<std::string> exportedFunctions(const std::string& library) {
+  std::set<std::string> names;
+  for (const std::string& line : commandLines("nm -D --defined-only '" + library + "'")) {
+    char type = 0;
+    char name[512];
+    if (std::sscanf(line.c_str(), "%*s %c %511s", &type, name) == 2 && (type == 'T' || type == 'W') && name[0] != '_')
+      names.insert(name);
+  }
+  return names;
 }

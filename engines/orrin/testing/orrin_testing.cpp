@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "koRegistry.h"
+#include "netns_test.h"
 #include "registry_names.h"
 #include "runtime.h"
 #include "temporary_registry.h"
@@ -125,12 +126,7 @@ std::string shortClip(double seconds) {
 }
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
+  return eventually(condition, limit);
 }
 
 Engine::Engine(const koString& group) : _group(group) {}

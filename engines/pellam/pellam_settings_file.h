@@ -1,0 +1,45 @@
+// Section "Receiver" of a settings file, written and read entirely through
+// PellamIf, so that the same procedure runs on the engine itself and, in the
+// receiver's proxy library, on a remote engine, where every getter and setter
+// is a remote call.
+//
+// A settings file is outside input: numbers are read as leading decimal
+// integers, names and switches without regard to case (an unknown one gives
+// the first value), counts are capped.
+#pragma once
+
+#include <functional>
+
+#include "PellamIf.h"
+#include "koString.h"
+#include "settings_file_access.h"
+#include "settings_link.h"
+
+namespace pellam {
+
+inline constexpr const char* kSettingsSection = "Receiver";
+// The pointer slots (general, locus, five raise slots) and the most rejected
+// sender addresses a file, or an engine's answer, may list.
+inline constexpr int kPointerSlots = 7;
+inline constexpr unsigned kMaxRejections = 256;
+
+// The keys from the engine's getters, in file order; false, with the entries
+// incomplete, at the first query that got no answer.
+bool askSettings(PellamIf& engine, const engines::Answered& answered, engines::SettingsEntries& entries);
+
+struct ApplyOptions {
+  engines::Answered answered;
+  // Called after the setters of the group and the time to live, which move
+  // a proxy's channel and the engine's skeleton: a proxy waits there until
+  // the engine answers on the moved channel.
+  std::function<void()> channelMoved;
+};
+
+// Applies the file's keys through the setters in file order, each read with
+// the current value as default, as the engine's reader does between its
+// freeze on and off (which the caller sends): the rejected addresses are
+// replaced by the file's. False at the first query that got no answer, with
+// no setter sent after it.
+bool applySettings(PellamIf& engine, const koString& path, const ApplyOptions& options);
+
+}  // namespace pellam

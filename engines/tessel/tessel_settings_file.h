@@ -1,0 +1,28 @@
+// Section "MultiReceiver" of a settings file: the list of streams, written
+// and read by the engine on itself and by its proxy library, which asks the
+// engine for the list and turns a file's list into queued requests.
+//
+//   NumberOfMediaReceiver=n
+//   MediaReceiver0Address=... up to MediaReceiver<n-1>Address
+#pragma once
+
+#include <vector>
+
+#include "koString.h"
+
+namespace tessel {
+
+// The most streams an engine shows at once, and so the most a file's list
+// gives (a file is outside input).
+inline constexpr unsigned kMaxStreams = 64;
+
+// Writes the count and the addresses in list order. Address keys of a longer
+// earlier list stay in the file; the count hides them. False when a key could
+// not be written.
+bool writeStreamList(const koString& path, const std::vector<koString>& addresses);
+
+// The file's list, at most `limit` entries; a missing address key reads as
+// "234.5.6.7", a missing count as 0.
+std::vector<koString> readStreamList(const koString& path, unsigned limit);
+
+}  // namespace tessel

@@ -1,0 +1,56 @@
+// The one proxy object of a proxy library, behind its flat entries.
+// Initialize makes it and opens its channel, and binds the generated
+// forwarders to it when the channel opened; Shutdown unbinds, closes and
+// releases it. A failed Initialize keeps the object until Shutdown
+// (IsInitialized answers nonzero). Nothing is sent at either. Both on the
+// program's thread.
+#pragma once
+
+#include "Kobase.h"
+#include "koCriticalSection.h"
+#include "koObjectPtr.h"
+
+namespace proxies {
+
+template <typename Proxy, typename Interface>
+class ProxyLibrary {
+ public:
+  using Bind = void (*)(Interface* target, const koCriticalSection* lock);
+
+  explicit ProxyLibrary(Bind bind) : _bind(bind) {}
+
+  bool initialize() {
+    Kobase::initialize();
+    release();  // a second Initialize starts afresh
+    _proxy = new Proxy;
+    if (!_proxy->open()) return false;
+    _bind(_proxy.get(), nullptr);  // the stub serialises its own calls
+    _open = true;
+    return true;
+  }
+
+  void shutdown() {
+    release();
+    Kobase::shutdown();
+  }
+
+  // The object, while one exists (also after a failed Initialize).
+  Proxy* object() const { return _proxy.get(); }
+  // The object whose channel opened; null otherwise, and the entries then
+  // answer 0, false or an empty text.
+  Proxy* running() const { return _open ? _proxy.get() : nullptr; }
+
+ private:
+  void release() {
+    _bind(nullptr, nullptr);
+    _open = false;
+    if (_proxy) _proxy->close();
+    _proxy = nullptr;
+  }
+
+  Bind _bind;
+  koObjectPtr<Proxy> _proxy;  // released at unload if still held
+  bool _open = false;
+};
+
+}  // namespace proxies

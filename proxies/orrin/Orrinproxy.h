@@ -1,0 +1,24 @@
+// The sender's proxy object: OrrinStub, whose every operation is a remote
+// call of the engine's operation of that name, plus the program's UI
+// callback, to which each call reports its outcome, and section "Sender" of
+// a settings file carried to and from the engine key by key.
+#pragma once
+
+#include "OrrinStub.h"
+#include "proxy_object.h"
+
+class Orrinproxy : public proxies::ProxyObject<OrrinStub> {
+  KO_CLASS_INFO(Orrinproxy, proxies::ProxyObject<OrrinStub>)
+
+ public:
+  // The settings file on this machine, each of the 34 keys of the operations
+  // asked from the engine (writing) or sent to it (reading; between freeze on
+  // and off, which always goes out once sent). False for an empty path, a
+  // file that cannot be opened, and at the first query the engine does not
+  // answer: then no key is written, and no setter is sent after it.
+  bool writeIniFile(const koString& path);
+  bool readIniFile(const koString& path);
+
+ protected:
+  ~Orrinproxy() override;
+};

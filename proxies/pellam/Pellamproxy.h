@@ -1,0 +1,24 @@
+// The receiver's proxy object: PellamStub, whose every operation is a remote
+// call of the engine's operation of that name, plus the program's UI
+// callback, to which each call reports its outcome, and section "Receiver"
+// of a settings file carried to and from the engine key by key.
+#pragma once
+
+#include "PellamStub.h"
+#include "proxy_object.h"
+
+class Pellamproxy : public proxies::ProxyObject<PellamStub> {
+  KO_CLASS_INFO(Pellamproxy, proxies::ProxyObject<PellamStub>)
+
+ public:
+  // The settings file on this machine, every key asked from the engine
+  // (writing) or sent to it (reading, between freeze on and off, which
+  // always goes out once sent). False for an empty path, a file that cannot
+  // be opened, and at the first query the engine does not answer: then no
+  // key is written, and no setter is sent after it.
+  bool writeIniFile(const koString& path);
+  bool readIniFile(const koString& path);
+
+ protected:
+  ~Pellamproxy() override;
+};

@@ -1,0 +1,95 @@
+#include "proxy_testing.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <unistd.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "temporary_registry.h"
+
+namespace proxytest {
+
+int InvokeLog::callback(const char* event, std::intptr_t datum, void* user) {
+  auto* log = static_cast<InvokeLog*>(user);
+  const char* name = reinterpret_cast<const char*>(datum);
+  log->_events.push_back(std::string(event) + " " + (name ? name : "(null)"));
+  log->_data.push_back(name);
+  if (log->onEvent) log->onEvent(log->_events.back());
+  return 0;
+}
+
+Settings readSection(const std::string& path, const std::string& section) {
+  Settings settings;
+  std::ifstream in(path);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') {
+      inside = line == "[" + section + "]";
+      continue;
+    }
+    const auto eq = line.find('=');
+    if (inside && eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return settings;
+}
+
+void writeSection(const std::string& path, const std::string& section, const Settings& settings) {
+  std::ofstream out(path, std::ios::trunc);
+  out << "[" << section << "]\n";
+  for (const auto& [key, value] : settings) out << key << "=" << value << "\n";
+}
+
+Settings without(Settings settings, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) settings.erase(key);
+  return settings;
+}
+
+namespace {
+
+struct Scratch {
+  std::string path;
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "proxies_test.XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+const std::string& scratchDirectory() {
+  static const Scratch scratch;
+  return scratch.path;
+}
+
+bool registerModules() {
+  static TemporaryRegistry registry;
+  static const bool registered = registry.registerBuild();
+  return registered;
+}
+
+bool CommandInput::poll(int ms, const std::function<void(const std::string& line)>& handle) {
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&ready, 1, ms) <= 0) return true;
+  char buffer[1024];
+  const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  _pending.append(buffer, static_cast<size_t>(n));
+  for (size_t end; (end = _pending.find('\n')) != std::string::npos; _pending.erase(0, end + 1))
+    handle(_pending.substr(0, end));
+  return true;
+}
+
+bool isMulticastGroup(const char* address) {
+  in_addr parsed{};
+  return address && inet_pton(AF_INET, address, &parsed) == 1 && (ntohl(parsed.s_addr) >> 28) == 0xE;
+}
+
+}  // namespace proxytest

@@ -1,0 +1,84 @@
+// proxies_tessel_host: the multi-stream engine's host for the proxy tests,
+// run on a host of its own. It does what the local multi-stream program
+// does for its engine, without windows: polls the quit flag, then carries
+// out the queued removals before the queued additions. One line on standard
+// output for each thing it does; commands on standard input:
+//   hold / go      stop and resume carrying requests out
+//   list           "list <n> <address>..." of the engine's streams
+//   channel        "channel <group> <time to live>" of the engine's skeleton
+//   write <path>   "written 1" (or 0): the engine's own settings file
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "proxy_testing.h"
+#include "tessel_flat.h"
+
+namespace {
+
+int onEvent(const char* event, intptr_t datum, void*) {
+  if (std::strcmp(event, "AddMediaReceiver") == 0) {
+    const auto* info = reinterpret_cast<const AddMediaReceiverInfo*>(datum);
+    std::printf("event AddMediaReceiver %s\n", info->address ? info->address : "");
+  } else if (std::strcmp(event, "RemoveMediaReceiver") == 0) {
+    std::printf("event RemoveMediaReceiver %d\n", static_cast<int>(datum));
+  }
+  return 0;
+}
+
+void carryOutRequests() {
+  int index = 0;
+  while (TesselCheckRequestRemoveMediaReceiver(&index))
+    std::printf("removed %d %d\n", index, TesselRemoveMediaReceiver(index) ? 1 : 0);
+  char address[VZ_FLAT_QUEUED_ADDRESS_SIZE];
+  while (TesselCheckRequestAddMediaReceiver(address))
+    std::printf("added %s %d\n", address, TesselAddMediaReceiver(address) ? 1 : 0);
+}
+
+void answer(const std::string& line, bool& holding) {
+  std::istringstream words(line);
+  std::string command;
+  words >> command;
+  if (command == "hold") {
+    holding = true;
+    std::printf("holding\n");
+  } else if (command == "go") {
+    holding = false;
+    std::printf("going\n");
+  } else if (command == "list") {
+    const int count = TesselGetNumMediaReceiver();
+    std::printf("list %d", count);
+    for (int i = 0; i < count; ++i) std::printf(" %s", TesselGetMediaReceiverAddress(i));
+    std::printf("\n");
+  } else if (command == "channel") {
+    const std::string group = TesselGetAddress();
+    std::printf("channel %s %lu\n", group.c_str(), TesselGetTimeToLive());
+  } else if (command == "write") {
+    std::string path;
+    words >> path;
+    std::printf("written %d\n", TesselWriteIniFile(path.c_str()) ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (!TesselInitialize()) {
+    std::printf("failed\n");
+    TesselShutdown();
+    return 1;
+  }
+  TesselSetUICallbackFunction(&onEvent, nullptr);
+  std::printf("ready\n");
+  bool holding = false;
+  proxytest::CommandInput input;
+  while (!TesselCheckQuit()) {
+    if (!holding) carryOutRequests();
+    if (!input.poll(10, [&](const std::string& line) { answer(line, holding); })) break;  // the test ended
+  }
+  std::printf("quit\n");
+  TesselShutdown();
+  return 0;
+}

@@ -1,0 +1,376 @@
+// Orrinproxy against the sender host program on another host: flat calls
+// and their effect on the engine, settings files written and read remotely
+// against the ones the engine writes itself, an engine that stops answering
+// in the middle of a read, a remote quit; and the library alone, with no
+// engine on the group.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "HeraldaReceiver.h"
+#include "host_process.h"
+#include "koRegistry.h"
+#include "netns_test.h"
+#include "orrin_flat.h"
+#include "orrinproxy_library.h"
+#include "proxy_testing.h"
+
+using namespace proxytest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The keys only the engine holds: the proxy neither writes nor reads them.
+const std::vector<std::string> kEngineOnlyKeys = {"StillPictureFilePath", "DigitalClockHeaderString",
+                                                  "DigitalClockFooterString"};
+
+// Rates at which uncompressed pictures go out in time, so that the graph's
+// rebuilds are quick.
+void useTestRates() {
+  koRegistry::setCompanyName("Kestova");
+  koRegistry::setProductName("Varzel Software (03.11.11)");
+  koRegistry registry;
+  registry.createKey("1.1.1.1", koRegistry::CurrentUser);
+  registry.deleteSection("Sender");
+  for (const char* name : {"VideoSenderMainMaxTransmissionRate", "VideoSenderSubMaxTransmissionRate",
+                           "AudioSenderMaxTransmissionRate", "PointerSenderReceiverMaxTransmissionRate"})
+    registry.writeUInt("Sender", name, 200'000'000);
+  registry.closeKey();
+}
+
+// The status records the engine announces on its group.
+struct StatusCount {
+  StatusCount() : receiver(new HeraldaReceiver(&heard, this)) {
+    receiver->setAddress("234.5.6.7");
+    receiver->setPort(8000);
+    receiver->open();
+  }
+  ~StatusCount() { receiver->close(); }
+  static void heard(int, const Heralda&, void* user) { ++static_cast<StatusCount*>(user)->records; }
+
+  std::atomic<int> records{0};
+  koObjectPtr<HeraldaReceiver> receiver;
+};
+
+class OrrinProxyAlone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (hostNames().empty()) GTEST_SKIP() << "needs tools/netns-hosts";
+    ASSERT_TRUE(OrrinInitialize());
+    OrrinSetUICallbackFunction(&InvokeLog::callback, &log);
+  }
+  void TearDown() override { OrrinShutdown(); }
+
+  InvokeLog log;
+};
+
+// With no engine on the group, a query gives its failure value after the
+// reply wait and "InvokeFailed"; a call without result returns at once and
+// "InvokeSucceeded", since nothing confirms it.
+TEST_F(OrrinProxyAlone, QueriesFailAfterTheReplyWaitAndCallsWithoutResultSucceed) {
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(OrrinGetPacketSize(), 0u);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 95ms);
+  EXPECT_LT(waited, 2s);
+  EXPECT_STREQ(OrrinGetCaption(), "");
+  int width = 7, height = 7;
+  OrrinGetBulgelensMaskSize(&width, &height);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
+  start = std::chrono::steady_clock::now();
+  OrrinSetStart(true);
+  OrrinQuit();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 95ms);
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeFailed getPacketSize", "InvokeFailed getCaption",
+                                                    "InvokeFailed getBulgelensMaskSize", "InvokeSucceeded setStart",
+                                                    "InvokeSucceeded quit"}));
+  // Each name outlives the call it reported: a program may keep it.
+  ASSERT_EQ(log.data().size(), 5u);
+  EXPECT_STREQ(log.data()[0], "getPacketSize");
+  EXPECT_STREQ(log.data()[3], "setStart");
+  OrrinSetUICallbackFunction(nullptr, nullptr);
+  log.clear();
+  EXPECT_FALSE(OrrinGetStart());
+  OrrinSetCaption("unheard");
+  EXPECT_TRUE(log.events().empty());
+}
+
+// A settings file through a proxy whose engine does not answer: writing
+// leaves the file without a key and says false; reading sends freeze on,
+// stops at the first query and still sends freeze off.
+TEST_F(OrrinProxyAlone, SettingsFilesFailAtTheFirstUnansweredQuery) {
+  const std::string written = scratchDirectory() + "/unanswered.ini";
+  EXPECT_FALSE(OrrinWriteIniFile(written.c_str()));
+  EXPECT_TRUE(readSection(written, "Sender").empty());
+  EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeFailed getVideoTransmissionOn"});
+
+  log.clear();
+  const std::string file = scratchDirectory() + "/to_read.ini";
+  writeSection(file, "Sender", {{"Caption", "never sent"}, {"FocusDisplay", "Bulgelens"}});
+  EXPECT_FALSE(OrrinReadIniFile(file.c_str()));
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded freeze", "InvokeFailed getVideoTransmissionOn",
+                                                    "InvokeSucceeded freeze"}));
+
+  // Paths that name no file send nothing at all.
+  log.clear();
+  EXPECT_FALSE(OrrinReadIniFile(""));
+  EXPECT_FALSE(OrrinReadIniFile(nullptr));
+  EXPECT_FALSE(OrrinReadIniFile((scratchDirectory() + "/missing.ini").c_str()));
+  EXPECT_FALSE(OrrinReadIniFile(scratchDirectory().c_str()));
+  EXPECT_FALSE(OrrinWriteIniFile(""));
+  EXPECT_FALSE(OrrinWriteIniFile((scratchDirectory() + "/no/such/folder.ini").c_str()));
+  EXPECT_TRUE(log.events().empty());
+}
+
+// Registry values and the address generators' neighbours that need no
+// engine: the registry is this machine's, and nothing travels.
+TEST_F(OrrinProxyAlone, RegistryEntriesActOnThisMachine) {
+  ASSERT_TRUE(registerModules());
+  OrrinWriteRegistry("SenderRemote", "Language", "xx");
+  char value[VZ_FLAT_REGISTRY_VALUE_SIZE] = {};
+  OrrinReadRegistry("SenderRemote", "Language", "ja", value);
+  EXPECT_STREQ(value, "xx");
+  OrrinReadRegistry("SenderRemote", "Missing", "fallback", value);
+  EXPECT_STREQ(value, "fallback");
+  koRegistry registry;
+  registry.createKey("1.1.1.1", koRegistry::CurrentUser);
+  EXPECT_EQ(registry.readString("SenderRemote", "Language", ""), "xx");
+  registry.closeKey();
+  EXPECT_EQ(OrrinIsInitialized(), 1);
+  EXPECT_TRUE(log.events().empty());
+}
+
+// Between Shutdown and the next Initialize nothing is sent and nothing
+// reported; the registry entries still work.
+TEST(OrrinProxyLibrary, ShutdownLeavesOnlyTheRegistryEntries) {
+  if (hostNames().empty()) GTEST_SKIP() << "needs tools/netns-hosts";
+  ASSERT_TRUE(registerModules());
+  InvokeLog log;
+  ASSERT_TRUE(OrrinInitialize());
+  OrrinSetUICallbackFunction(&InvokeLog::callback, &log);
+  EXPECT_TRUE(OrrinShutdown());
+  EXPECT_EQ(OrrinIsInitialized(), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(OrrinGetPacketSize(), 0u);
+  EXPECT_STREQ(OrrinGetAddress(), "");
+  OrrinSetCaption("nowhere");
+  OrrinQuit();
+  EXPECT_FALSE(OrrinWriteIniFile((scratchDirectory() + "/after.ini").c_str()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+  EXPECT_TRUE(log.events().empty());
+  OrrinWriteRegistry("SenderRemote", "After", "1");
+  char value[VZ_FLAT_REGISTRY_VALUE_SIZE] = {};
+  OrrinReadRegistry("SenderRemote", "After", "0", value);
+  EXPECT_STREQ(value, "1");
+  EXPECT_TRUE(OrrinShutdown());
+}
+
+// The sender host program on host 1, this proxy on the last host.
+class OrrinProxy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (hostNames().size() < 2) GTEST_SKIP() << "needs tools/netns-hosts 2";
+    ASSERT_TRUE(registerModules());
+    useTestRates();
+    ASSERT_TRUE(OrrinInitialize());
+    waitForRepliesUpTo(*orrinproxy::proxy(), 1000);
+    OrrinSetUICallbackFunction(&InvokeLog::callback, &log);
+  }
+  void TearDown() override { OrrinShutdown(); }
+
+  // Starts the host (it writes its settings file when it ends) and waits
+  // until its engine answers through the proxy.
+  void startEngine() {
+    std::remove(hostFile.c_str());
+    host = std::make_unique<HostProcess>(1, std::vector<std::string>{VZ_PEER, "--settings", hostFile, "--source",
+                                                                     "still"});
+    ASSERT_TRUE(host->started());
+    ASSERT_TRUE(eventually([] { return OrrinGetPacketSize() == 1024; }, 30s));
+    log.clear();
+  }
+  // A remote quit: the host ends of itself and writes its settings file.
+  Settings quitEngine() {
+    OrrinQuit();
+    EXPECT_EQ(host->waitForExit(15s), 0);
+    return readSection(hostFile, "Sender");
+  }
+  bool failed() const {
+    for (const std::string& event : log.events())
+      if (event.rfind("InvokeFailed", 0) == 0) return true;
+    return false;
+  }
+
+  InvokeLog log;
+  std::unique_ptr<HostProcess> host;
+  const std::string hostFile = scratchDirectory() + "/host.ini";
+};
+
+// Each flat call through the proxy reaches the engine: its getter answers
+// the new value, each call is reported under its operation's name, and the
+// settings file the host writes when a remote quit ends it holds the values.
+TEST_F(OrrinProxy, FlatCallsReachTheEngine) {
+  startEngine();
+  const std::string group = "239.77.0.9";
+  const struct {
+    const char* operation;  // reported for the setter
+    std::function<void()> call;
+    std::function<bool()> check;
+    const char* key;  // in the host's settings file
+    const char* value;
+  } rows[] = {
+      {"setCaption", [] { OrrinSetCaption("from afar \xE3\x81\x82"); },
+       [] { return std::strcmp(OrrinGetCaption(), "from afar \xE3\x81\x82") == 0; }, "Caption",
+       "from afar \xE3\x81\x82"},
+      {"setCaptionOn", [] { OrrinSetCaptionOn(true); }, [] { return OrrinGetCaptionOn(); }, "CaptionOn", "true"},
+      {"setVideoTransmissionOn", [] { OrrinSetVideoTransmissionOn(false); },
+       [] { return !OrrinGetVideoTransmissionOn(); }, "VideoTransmissionOn", "false"},
+      {"setFocusDisplay", [] { OrrinSetFocusDisplay(2); }, [] { return OrrinGetFocusDisplay() == 2; }, "FocusDisplay",
+       "Bulgelens"},
+      {"setBulgelensMaskSize", [] { OrrinSetBulgelensMaskSize(200, 150); },
+       [] {
+         int width = 0, height = 0;
+         OrrinGetBulgelensMaskSize(&width, &height);
+         return width == 200 && height == 150;
+       },
+       "FocusDisplayBulgelensMaskHeight", "150"},
+      {"setFocusCoordinate", [] { OrrinSetFocusCoordinate(1); }, [] { return OrrinGetFocusCoordinate() == 1; },
+       "FocusCoordinate", "VideoWindow"},
+      {"setPacketSize", [] { OrrinSetPacketSize(2048); }, [] { return OrrinGetPacketSize() == 2048; },
+       "MulticastPacketSize", "2048"},
+      {"setAudioSenderMaxTransmissionRate", [] { OrrinSetAudioSenderMaxTransmissionRate(90'000'000); },
+       [] { return OrrinGetAudioSenderMaxTransmissionRate() == 90'000'000; }, "AudioSenderMaxTransmissionRate",
+       "90000000"},
+      // The stub's channel follows the call, and the skeleton's: both on
+      // the new time to live and the new group.
+      {"setTimeToLive", [] { OrrinSetTimeToLive(3); },
+       [] { return OrrinGetTimeToLive() == 3 && orrinproxy::proxy()->getChannelTimeToLive() == 3; },
+       "MulticastTimeToLive", "3"},
+      {"setAddress", [&] { OrrinSetAddress(group.c_str()); },
+       [&] { return OrrinGetAddress() == group && orrinproxy::proxy()->getChannelAddress() == group.c_str(); },
+       "MulticastAddress", group.c_str()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.operation);
+    log.clear();
+    row.call();
+    ASSERT_FALSE(log.events().empty());
+    EXPECT_EQ(log.events().front(), std::string("InvokeSucceeded ") + row.operation);
+    EXPECT_TRUE(eventually(row.check, 10s));
+  }
+  // A malformed group moves neither end: the engine still answers.
+  OrrinSetAddress("198.18.0.11");
+  EXPECT_EQ(orrinproxy::proxy()->getChannelAddress(), group.c_str());
+  EXPECT_EQ(OrrinGetAddress(), group);
+
+  // Queries with text and pairs, the address generators on the engine's machine.
+  log.clear();
+  EXPECT_STREQ(OrrinGetVideoSourceFriendlyName(OrrinGetVideoSource()), "Still Picture");
+  EXPECT_TRUE(isMulticastGroup(OrrinCreateIPv4Address()));
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded getVideoSource",
+                                                    "InvokeSucceeded getVideoSourceFriendlyName",
+                                                    "InvokeSucceeded createIPv4Address"}));
+
+  const Settings saved = quitEngine();
+  EXPECT_EQ(log.events().back(), "InvokeSucceeded quit");
+  for (const auto& row : rows) EXPECT_EQ(saved.at(row.key), row.value) << row.key;
+}
+
+// A file written through the proxy holds the engine's values of the 34 keys
+// as the engine writes them itself; a file read through the proxy changes
+// the engine as the engine's own reader would, moving the proxy with the
+// group it names, and leaves the engine's own three keys alone.
+TEST_F(OrrinProxy, SettingsFilesEqualTheEnginesOwn) {
+  startEngine();
+  const std::string written = scratchDirectory() + "/remote.ini";
+  ASSERT_TRUE(OrrinWriteIniFile(written.c_str()));
+  const Settings remote = readSection(written, "Sender");
+  EXPECT_EQ(remote.size(), 34u);
+  EXPECT_FALSE(failed());
+
+  Settings changed = remote;
+  changed["Caption"] = "read remotely";
+  changed["CaptionOn"] = "true";
+  changed["FocusDisplay"] = "ImageCompound";
+  changed["FocusDisplayImageCompoundMaskType"] = "Checkers";
+  changed["FocusDisplayBulgelensMaskWidth"] = "320";
+  changed["FocusDisplayBulgelensMaskHeight"] = "200";
+  changed["MulticastAddress"] = "239.77.0.10";
+  changed["MulticastTimeToLive"] = "2";
+  changed["VideoSenderSubMaxTransmissionRate"] = "80000000";
+  changed["VideoTransmissionOn"] = "false";
+  Settings toRead = changed;
+  toRead["StillPictureFilePath"] = "/nowhere/picture.bmp";  // not the proxy's to carry
+  const std::string file = scratchDirectory() + "/changed.ini";
+  writeSection(file, "Sender", toRead);
+  log.clear();
+  ASSERT_TRUE(OrrinReadIniFile(file.c_str()));
+  // Only the probes that wait for the engine's skeleton on its new group or
+  // time to live may have gone unanswered.
+  for (const std::string& event : log.events()) EXPECT_NE(event.rfind("InvokeFailed", 0) == 0 && event != "InvokeFailed getTimeToLive", true) << event;
+  EXPECT_EQ(log.events().front(), "InvokeSucceeded freeze");
+  EXPECT_EQ(log.events().back(), "InvokeSucceeded freeze");
+  EXPECT_EQ(orrinproxy::proxy()->getChannelAddress(), "239.77.0.10");
+
+  const std::string again = scratchDirectory() + "/again.ini";
+  ASSERT_TRUE(eventually([&] { return OrrinWriteIniFile(again.c_str()); }, 10s));
+  EXPECT_EQ(readSection(again, "Sender"), changed);
+
+  const Settings local = quitEngine();
+  EXPECT_EQ(local.size(), 37u);
+  EXPECT_EQ(without(local, kEngineOnlyKeys), changed);
+  EXPECT_NE(local.at("StillPictureFilePath"), "/nowhere/picture.bmp");
+}
+
+// The engine stops answering in the middle of a read (its host stands
+// still): the read stops at the first query without reply and says false,
+// sends no setter after it and still sends freeze off. When the engine goes
+// on, the keys read before it stopped are applied, the rest untouched, and
+// the engine is not left frozen.
+TEST_F(OrrinProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
+  startEngine();
+  OrrinSetCaption("before");
+  OrrinSetFocusDisplay(1);
+  ASSERT_TRUE(eventually([] { return OrrinGetFocusDisplay() == 1; }, 10s));
+  const std::string file = scratchDirectory() + "/stop.ini";
+  writeSection(file, "Sender",
+               {{"AudioTransmissionOn", "false"},
+                {"AudioSenderMaxTransmissionRate", "70000000"},
+                {"StatusSenderMaxTransmissionRate", "2000000"},
+                {"FocusDisplay", "Bulgelens"},
+                {"Caption", "after"}});
+  StatusCount status;
+  waitForRepliesUpTo(*orrinproxy::proxy(), 300);
+  log.onEvent = [&](const std::string& event) {
+    if (event == "InvokeSucceeded setAudioSenderMaxTransmissionRate") host->stop();
+  };
+  log.clear();
+  EXPECT_FALSE(OrrinReadIniFile(file.c_str()));
+  log.onEvent = nullptr;
+  const std::vector<std::string> events = log.events();
+  host->resume();
+
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), "InvokeSucceeded freeze");
+  EXPECT_EQ(events[events.size() - 2], "InvokeFailed getPointerSenderMaxTransmissionRate");
+  EXPECT_EQ(events.back(), "InvokeSucceeded freeze");
+
+  waitForRepliesUpTo(*orrinproxy::proxy(), 1000);
+  ASSERT_TRUE(eventually([] { return OrrinGetPacketSize() == 1024; }, 10s));
+  EXPECT_FALSE(OrrinGetAudioTransmissionOn());
+  EXPECT_EQ(OrrinGetAudioSenderMaxTransmissionRate(), 70'000'000);
+  EXPECT_NE(OrrinGetStatusSenderMaxTransmissionRate(), 2'000'000);
+  EXPECT_EQ(OrrinGetFocusDisplay(), 1);
+  EXPECT_STREQ(OrrinGetCaption(), "before");
+  // Thawed: a frozen engine announces nothing; this one does again.
+  status.records = 0;
+  EXPECT_TRUE(eventually([&] { return status.records > 0; }, 10s));
+  const Settings local = quitEngine();
+  EXPECT_EQ(local.at("Caption"), "before");
+  EXPECT_EQ(local.at("AudioSenderMaxTransmissionRate"), "70000000");
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Pellamproxy against the receiver engine run by a small host program on
+// another host: flat calls and their effect on the engine, settings files
+// written and read remotely against the engine's own, an engine that stops
+// answering in the middle of a read, a remote quit; the exact calls that
+// reach an engine then, seen by a double behind the real skeleton; and the
+// library alone.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host_process.h"
+#include "netns_test.h"
+#include "pellam_flat.h"
+#include "pellamproxy_library.h"
+#include "proxy_testing.h"
+
+using namespace proxytest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class PellamProxyAlone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (hostNames().empty()) GTEST_SKIP() << "needs tools/netns-hosts";
+    ASSERT_TRUE(PellamInitialize());
+    PellamSetCallbackFunction(&InvokeLog::callback, &log);
+  }
+  void TearDown() override { PellamShutdown(); }
+
+  InvokeLog log;
+};
+
+// No engine answers: reading sends freeze on, stops at the first query and
+// sends freeze off; writing leaves the file without a key; the registry is
+// this machine's and nothing travels for it.
+TEST_F(PellamProxyAlone, WithoutAnEngine) {
+  EXPECT_TRUE(PellamIsInitialized());
+  const std::string file = scratchDirectory() + "/receiver.ini";
+  writeSection(file, "Receiver", {{"PointerGeneralPointer", "Star"}});
+  EXPECT_FALSE(PellamReadIniFile(file.c_str()));
+  EXPECT_EQ(log.events(),
+            (std::vector<std::string>{"InvokeSucceeded freeze", "InvokeFailed getAddress", "InvokeSucceeded freeze"}));
+  log.clear();
+  const std::string written = scratchDirectory() + "/written.ini";
+  EXPECT_FALSE(PellamWriteIniFile(written.c_str()));
+  EXPECT_TRUE(readSection(written, "Receiver").empty());
+  EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeFailed getAddress"});
+
+  log.clear();
+  ASSERT_TRUE(registerModules());
+  PellamWriteRegistry("ReceiverRemote", "Language", "xx");
+  char value[VZ_FLAT_REGISTRY_VALUE_SIZE] = {};
+  PellamReadRegistry("ReceiverRemote", "Language", "ja", value);
+  EXPECT_STREQ(value, "xx");
+  EXPECT_TRUE(log.events().empty());
+  EXPECT_TRUE(PellamShutdown());
+  EXPECT_FALSE(PellamIsInitialized());
+}
+
+// An engine's program on host 1, this proxy on the last host.
+class PellamProxy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (hostNames().size() < 2) GTEST_SKIP() << "needs tools/netns-hosts 2";
+    ASSERT_TRUE(registerModules());
+    ASSERT_TRUE(PellamInitialize());
+    waitForRepliesUpTo(*pellamproxy::proxy(), 1000);
+    PellamSetCallbackFunction(&InvokeLog::callback, &log);
+  }
+  void TearDown() override { PellamShutdown(); }
+
+  // Starts the program and waits until its engine answers through the proxy.
+  void startEngine(const char* program = VZ_PEER) {
+    engine = std::make_unique<HostProcess>(1, std::vector<std::string>{program});
+    ASSERT_TRUE(engine->started());
+    ASSERT_TRUE(engine->waitForLine("ready", 30s));
+    ASSERT_TRUE(eventually([] { return std::string(PellamGetAddress()) == "234.5.6.7"; }, 30s));
+    log.clear();
+  }
+  std::string ask(const std::string& command, const std::string& answer) {
+    engine->writeLine(command);
+    std::string line;
+    EXPECT_TRUE(engine->waitForLine(answer, 10s, &line)) << command;
+    return line;
+  }
+  // The settings file the engine writes itself.
+  Settings engineSettings() {
+    const std::string path = scratchDirectory() + "/engine.ini";
+    std::remove(path.c_str());
+    EXPECT_EQ(ask("write " + path, "written"), "written 1");
+    return readSection(path, "Receiver");
+  }
+
+  InvokeLog log;
+  std::unique_ptr<HostProcess> engine;
+};
+
+// Each flat call through the proxy reaches the engine: its getter answers
+// the new value through the proxy, each call is reported under its
+// operation's name, and the engine's own settings file holds the value.
+TEST_F(PellamProxy, FlatCallsReachTheEngine) {
+  startEngine();
+  EXPECT_STREQ(PellamGetPointerPhrase(2), "Kestova");
+  const unsigned char red[3] = {200, 10, 20};
+  const struct {
+    const char* operation;
+    std::function<void()> call;
+    std::function<bool()> check;
+    const char* key;
+    const char* value;
+  } rows[] = {
+      {"setGeneralPointer", [] { PellamSetGeneralPointer(5); }, [] { return PellamGetGeneralPointer() == 5; },
+       "PointerGeneralPointer", "Star"},
+      {"setRaiseOn", [] { PellamSetRaiseOn(true); }, [] { return PellamGetRaiseOn(); }, "PointerRaiseOn", "true"},
+      {"setPointerPhrase", [] { PellamSetPointerPhrase(2, "from afar \xE3\x81\x82"); },
+       [] { return std::string(PellamGetPointerPhrase(2)) == "from afar \xE3\x81\x82"; },
+       "PointerDetailRaise1PointerPhrase", "from afar \xE3\x81\x82"},
+      {"setPointerColor", [&] { PellamSetPointerColor(1, red); },
+       [] {
+         unsigned char rgb[3] = {};
+         PellamGetPointerColor(1, rgb);
+         return rgb[0] == 200 && rgb[1] == 10 && rgb[2] == 20;
+       },
+       "PointerDetailLocusPointerColorR", "200"},
+      {"addRejectionAddress", [] { PellamAddRejectionAddress("198.18.0.99"); },
+       [] { return PellamGetNumRejectionAddress() == 1 && std::string(PellamGetRejectionAddress(0)) == "198.18.0.99"; },
+       "RejectionAddress0", "198.18.0.99"},
+      {"setPointerSenderPacketSize", [] { PellamSetPointerSenderPacketSize(2048); },
+       [] { return PellamGetPointerSenderPacketSize() == 2048; }, "PointerSenderPacketSize", "2048"},
+      {"setPointerCoordinate", [] { PellamSetPointerCoordinate(1); }, [] { return PellamGetPointerCoordinate() == 1; },
+       "PointerCoordinate", "VideoWindow"},
+      // The stub's channel follows the call, and the skeleton's.
+      {"setTimeToLive", [] { PellamSetTimeToLive(4); },
+       [] { return PellamGetTimeToLive() == 4 && pellamproxy::proxy()->getChannelTimeToLive() == 4; },
+       "MulticastTimeToLive", "4"},
+      {"setAddress", [] { PellamSetAddress("239.88.0.1"); },
+       [] {
+         return std::string(PellamGetAddress()) == "239.88.0.1" &&
+                pellamproxy::proxy()->getChannelAddress() == "239.88.0.1";
+       },
+       "MulticastAddress", "239.88.0.1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.operation);
+    log.clear();
+    row.call();
+    ASSERT_FALSE(log.events().empty());
+    EXPECT_EQ(log.events().front(), std::string("InvokeSucceeded ") + row.operation);
+    EXPECT_TRUE(eventually(row.check, 10s));
+  }
+  const Settings saved = engineSettings();
+  for (const auto& row : rows) EXPECT_EQ(saved.at(row.key), row.value) << row.key;
+}
+
+// A file written through the proxy equals the engine's own; a file read
+// through the proxy leaves the engine with exactly its values (the rejected
+// senders replaced).
+TEST_F(PellamProxy, SettingsFilesEqualTheEnginesOwn) {
+  startEngine();
+  PellamAddRejectionAddress("198.18.0.20");
+  PellamAddRejectionAddress("198.18.0.21");
+  ASSERT_TRUE(eventually([&] { return PellamGetNumRejectionAddress() == 2; }, 10s));
+  const std::string remote = scratchDirectory() + "/remote.ini";
+  ASSERT_TRUE(PellamWriteIniFile(remote.c_str()));
+  const Settings written = readSection(remote, "Receiver");
+  EXPECT_EQ(written, engineSettings());
+  EXPECT_EQ(written.size(), 3u + 1 + 2 + 3 + 5 + 35 + 2);  // two rejected senders
+
+  Settings changed = written;
+  changed["MulticastAddress"] = "239.88.0.2";
+  changed["MulticastTimeToLive"] = "3";
+  changed["NumberOfRejectionAddress"] = "1";
+  changed["RejectionAddress0"] = "198.18.0.22";
+  changed.erase("RejectionAddress1");
+  changed["PointerRaisePointer"] = "DetailPointer";
+  changed["PointerDetailGeneralPointerPhrase"] = "read remotely";
+  changed["PointerDetailRaise5PointerColorB"] = "7";
+  changed["SynchronizeSenderAddressOn"] = "true";
+  const std::string file = scratchDirectory() + "/changed.ini";
+  writeSection(file, "Receiver", changed);
+  log.clear();
+  ASSERT_TRUE(PellamReadIniFile(file.c_str()));
+  EXPECT_EQ(log.events().front(), "InvokeSucceeded freeze");
+  EXPECT_EQ(log.events().back(), "InvokeSucceeded freeze");
+  // Only the probes that wait for the skeleton on its new group or time to
+  // live may have gone unanswered.
+  for (const std::string& event : log.events())
+    EXPECT_FALSE(event.rfind("InvokeFailed", 0) == 0 && event != "InvokeFailed getTimeToLive") << event;
+  EXPECT_EQ(pellamproxy::proxy()->getChannelAddress(), "239.88.0.2");
+  EXPECT_EQ(engineSettings(), changed);
+}
+
+// The engine stops answering in the middle of a read (its program stands
+// still): the read says false, and once the engine goes on only the keys
+// read before it stopped have changed.
+TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
+  startEngine();
+  PellamAddRejectionAddress("198.18.0.30");
+  ASSERT_TRUE(eventually([] { return PellamGetNumRejectionAddress() == 1; }, 10s));
+  const Settings before = engineSettings();
+  const std::string file = scratchDirectory() + "/stop.ini";
+  writeSection(file, "Receiver",
+               {{"SynchronizeSenderAddressOn", "true"},
+                {"NumberOfRejectionAddress", "0"},
+                {"PointerGeneralPointer", "Target"},
+                {"PointerDetailGeneralPointerPhrase", "never"}});
+  waitForRepliesUpTo(*pellamproxy::proxy(), 300);
+  log.onEvent = [&](const std::string& event) {
+    if (event == "InvokeSucceeded setSynchronizeSenderAddressOn") engine->stop();
+  };
+  EXPECT_FALSE(PellamReadIniFile(file.c_str()));
+  log.onEvent = nullptr;
+  engine->resume();
+  const std::vector<std::string>& events = log.events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[events.size() - 2], "InvokeFailed getNumRejectionAddress");
+  EXPECT_EQ(events.back(), "InvokeSucceeded freeze");
+
+  Settings expected = before;
+  expected["SynchronizeSenderAddressOn"] = "true";
+  EXPECT_EQ(engineSettings(), expected);
+}
+
+// A remote quit only sets the engine's quit flag; its program sees it and ends.
+TEST_F(PellamProxy, QuitEndsTheEnginesProgram) {
+  startEngine();
+  PellamQuit();
+  EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeSucceeded quit"});
+  EXPECT_TRUE(engine->waitForLine("quit", 10s));
+  EXPECT_EQ(engine->waitForExit(15s), 0);
+}
+
+// The calls that reach an engine that stops answering in the middle of a
+// read, as a double behind the real skeleton sees them: no setter after the
+// query that went unanswered, and freeze off; the engine is not left frozen.
+TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadGetsFreezeOffAndNoSetter) {
+  startEngine(VZ_DOUBLE);
+  const std::string file = scratchDirectory() + "/stop.ini";
+  writeSection(file, "Receiver", {{"SynchronizeSenderAddressOn", "true"}, {"PointerGeneralPointer", "Target"}});
+  waitForRepliesUpTo(*pellamproxy::proxy(), 300);
+  log.onEvent = [&](const std::string& event) {
+    if (event == "InvokeSucceeded setSynchronizeSenderAddressOn") engine->stop();
+  };
+  EXPECT_FALSE(PellamReadIniFile(file.c_str()));
+  log.onEvent = nullptr;
+  engine->resume();
+  EXPECT_TRUE(engine->waitForLine("call setSynchronizeSenderAddressOn", 10s));
+  std::string line;
+  ASSERT_TRUE(engine->readLine(line, 10s));
+  EXPECT_EQ(line, "call getNumRejectionAddress");
+  ASSERT_TRUE(engine->readLine(line, 10s));
+  EXPECT_EQ(line, "call freeze");
+  EXPECT_EQ(ask("frozen", "frozen"), "frozen 0");
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// Tesselproxy against the multi-stream engine run by a small host program on
+// another host: queued adds and removes that only the engine's host carries
+// out, flat calls and their effect on the engine, the proxy's own channel
+// followed by the engine's skeleton, settings files written and read
+// remotely against the engine's own, an engine that does not answer, a
+// remote quit; and the library alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "host_process.h"
+#include "netns_test.h"
+#include "proxy_testing.h"
+#include "tessel_flat.h"
+#include "tesselproxy_library.h"
+
+using namespace proxytest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class TesselProxyAlone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (hostNames().empty()) GTEST_SKIP() << "needs tools/netns-hosts";
+    ASSERT_TRUE(TesselInitialize());
+    TesselSetUICallbackFunction(&InvokeLog::callback, &log);
+  }
+  void TearDown() override { TesselShutdown(); }
+
+  InvokeLog log;
+};
+
+// No engine answers: queries and requests fail and say so; the switches
+// count as sent.
+TEST_F(TesselProxyAlone, RequestsAndQueriesFailWithoutAnEngine) {
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 0);
+  EXPECT_FALSE(TesselAddMediaReceiver("239.1.2.3"));
+  EXPECT_FALSE(TesselRemoveMediaReceiver(0));
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "");
+  TesselSetVideoWindowMinimize(true);
+  TesselQuit();
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeFailed getNumMediaReceiver",
+                                                    "InvokeFailed _requestAddMediaReceiver",
+                                                    "InvokeFailed _requestRemoveMediaReceiver",
+                                                    "InvokeFailed getMediaReceiverAddress",
+                                                    "InvokeSucceeded setVideoWindowMinimize",
+                                                    "InvokeSucceeded quit"}));
+}
+
+// The channel's address and time to live are the proxy's own: set with a
+// pseudo-operation the engine's skeleton follows, read without asking
+// anybody. A value that is no multicast group or no time to live moves
+// nothing. New group addresses are drawn here.
+TEST_F(TesselProxyAlone, ChannelAndNewAddressesAreAnsweredHere) {
+  EXPECT_STREQ(TesselGetAddress(), "234.5.6.7");
+  EXPECT_EQ(TesselGetTimeToLive(), 1u);
+  const struct {
+    const char* address;
+    unsigned long timeToLive;
+    const char* group;  // the channel's afterwards
+    unsigned long ttl;
+  } rows[] = {
+      {"239.1.2.3", 4, "239.1.2.3", 4},
+      {"ff15::9", 255, "ff15::9", 255},
+      {"198.18.0.11", 0, "ff15::9", 255},  // a host, no group; no time to live
+      {"not an address", 256, "ff15::9", 255},
+      {"", 7, "ff15::9", 7},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.address);
+    log.clear();
+    TesselSetAddress(row.address);
+    TesselSetTimeToLive(row.timeToLive);
+    EXPECT_STREQ(TesselGetAddress(), row.group);
+    EXPECT_EQ(TesselGetTimeToLive(), row.ttl);
+    EXPECT_EQ(log.events(),
+              (std::vector<std::string>{"InvokeSucceeded _property_Address", "InvokeSucceeded _property_TimeToLive"}));
+    EXPECT_STREQ(log.data().front(), "_property_Address");  // outlives the call it reported
+  }
+  log.clear();
+  const std::string v4 = TesselCreateIPv4Address();
+  EXPECT_TRUE(isMulticastGroup(v4.c_str())) << v4;
+  EXPECT_EQ(std::string(TesselCreateIPv6Address()).rfind("ff", 0), 0u);
+  EXPECT_TRUE(log.events().empty());
+}
+
+// Reading a settings file when the engine does not answer the count queues
+// nothing at all (no add requests on top of streams that stay); writing
+// leaves the file without a key.
+TEST_F(TesselProxyAlone, SettingsFilesQueueNothingWithoutAnEngine) {
+  const std::string file = scratchDirectory() + "/streams.ini";
+  writeSection(file, "MultiReceiver", {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.1.1"}});
+  EXPECT_FALSE(TesselReadIniFile(file.c_str()));
+  EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeFailed getNumMediaReceiver"});
+  log.clear();
+  const std::string written = scratchDirectory() + "/written.ini";
+  EXPECT_FALSE(TesselWriteIniFile(written.c_str()));
+  EXPECT_TRUE(readSection(written, "MultiReceiver").empty());
+  log.clear();
+  EXPECT_FALSE(TesselReadIniFile((scratchDirectory() + "/missing.ini").c_str()));
+  EXPECT_FALSE(TesselReadIniFile(""));
+  EXPECT_FALSE(TesselWriteIniFile(""));
+  EXPECT_TRUE(log.events().empty());
+}
+
+// The engine's host on host 1, this proxy on the last host.
+class TesselProxy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (hostNames().size() < 2) GTEST_SKIP() << "needs tools/netns-hosts 2";
+    ASSERT_TRUE(registerModules());
+    ASSERT_TRUE(TesselInitialize());
+    waitForRepliesUpTo(*tesselproxy::proxy(), 1000);
+    TesselSetUICallbackFunction(&InvokeLog::callback, &log);
+    host = std::make_unique<HostProcess>(1, std::vector<std::string>{VZ_PEER});
+    ASSERT_TRUE(host->started());
+    ASSERT_TRUE(host->waitForLine("ready", 30s));
+    ASSERT_TRUE(eventually([] { return TesselGetNumMediaReceiver() == 0 && TesselGetVideoWindowMinimize() == false; }, 30s));
+    log.clear();
+  }
+  void TearDown() override { TesselShutdown(); }
+
+  // What the host printed for a command.
+  std::string ask(const std::string& command, const std::string& answer) {
+    host->writeLine(command);
+    std::string line;
+    EXPECT_TRUE(host->waitForLine(answer, 10s, &line)) << command;
+    return line;
+  }
+  // Adds streams through the proxy and waits until the host carried them out.
+  void addStreams(const std::vector<std::string>& groups) {
+    for (const std::string& group : groups) {
+      ASSERT_TRUE(TesselAddMediaReceiver(group.c_str()));
+      ASSERT_TRUE(host->waitForLine("added " + group + " 1", 10s));
+    }
+  }
+
+  InvokeLog log;
+  std::unique_ptr<HostProcess> host;
+};
+
+// An add or remove through the proxy is true once the request is queued; the
+// list changes only when the engine's host carries it out, removals first.
+TEST_F(TesselProxy, AddAndRemoveAreQueuedForTheEnginesHost) {
+  ask("hold", "holding");
+  EXPECT_TRUE(TesselAddMediaReceiver("239.1.0.1"));
+  EXPECT_TRUE(TesselAddMediaReceiver("239.1.0.2"));
+  EXPECT_TRUE(TesselRemoveMediaReceiver(7));  // tested only when carried out
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 0);
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded _requestAddMediaReceiver",
+                                                    "InvokeSucceeded _requestAddMediaReceiver",
+                                                    "InvokeSucceeded _requestRemoveMediaReceiver",
+                                                    "InvokeSucceeded getNumMediaReceiver"}));
+  ask("go", "going");
+  EXPECT_TRUE(host->waitForLine("removed 7 0", 10s));
+  EXPECT_TRUE(host->waitForLine("added 239.1.0.1 1", 10s));
+  EXPECT_TRUE(host->waitForLine("added 239.1.0.2 1", 10s));
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 2);
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(1), "239.1.0.2");
+
+  EXPECT_TRUE(TesselRemoveMediaReceiver(0));
+  EXPECT_TRUE(host->waitForLine("removed 0 1", 10s));
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 1);
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "239.1.0.2");
+}
+
+// The other entries reach the engine as remote calls of the operation of
+// the same name: the switches without waiting, the queries with their
+// answers; a bad index answers the failure values.
+TEST_F(TesselProxy, FlatCallsReachTheEngine) {
+  addStreams({"239.1.0.3"});
+  log.clear();
+  TesselSetVideoWindowMinimize(true);
+  EXPECT_TRUE(eventually([] { return TesselGetVideoWindowMinimize(); }, 10s));
+  TesselSetVideoWindowMinimize(false);
+  EXPECT_TRUE(eventually([] { return !TesselGetVideoWindowMinimize(); }, 10s));
+  EXPECT_EQ(log.events().front(), "InvokeSucceeded setVideoWindowMinimize");
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "239.1.0.3");
+  EXPECT_TRUE(TesselGetMediaReceiverSocketOpen(0));
+  EXPECT_EQ(TesselGetMediaReceiverNumDropPackets(0), 0);
+
+  log.clear();
+  TesselSetMediaReceiverVideoSize(0, 200, 150);
+  TesselSetMediaReceiverVideoPosition(0, 5, 6);
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(5), "");
+  EXPECT_FALSE(TesselGetMediaReceiverValid(-1));
+  int x = 11, y = 12;
+  TesselGetMediaReceiverVideoPosition(5, &x, &y);
+  // The engine leaves a bad index's outputs alone; the reply carries the
+  // skeleton's zeros.
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded setMediaReceiverVideoSize",
+                                                    "InvokeSucceeded setMediaReceiverVideoPosition",
+                                                    "InvokeSucceeded getMediaReceiverAddress",
+                                                    "InvokeSucceeded getMediaReceiverValid",
+                                                    "InvokeSucceeded getMediaReceiverVideoPosition"}));
+}
+
+// The proxy moves its channel and the engine's skeleton follows: the engine
+// answers on the new group and time to live, which the proxy knows without
+// asking.
+TEST_F(TesselProxy, TheSkeletonFollowsTheProxysChannel) {
+  TesselSetAddress("239.1.0.99");
+  TesselSetTimeToLive(3);
+  EXPECT_STREQ(TesselGetAddress(), "239.1.0.99");
+  EXPECT_EQ(TesselGetTimeToLive(), 3u);
+  EXPECT_EQ(log.events(),
+            (std::vector<std::string>{"InvokeSucceeded _property_Address", "InvokeSucceeded _property_TimeToLive"}));
+  EXPECT_EQ(ask("channel", "channel "), "channel 239.1.0.99 3");
+  EXPECT_TRUE(eventually([] { return TesselAddMediaReceiver("239.1.0.4"); }, 10s));
+  EXPECT_TRUE(host->waitForLine("added 239.1.0.4 1", 10s));
+}
+
+// A file written through the proxy equals the one the engine writes itself;
+// reading one queues a removal of index 0 per stream the engine shows, then
+// an add per stored address, and the host ends with the file's streams.
+TEST_F(TesselProxy, SettingsFilesEqualTheEnginesOwn) {
+  addStreams({"239.1.0.5", "239.1.0.6", "239.1.0.7"});
+  const std::string remote = scratchDirectory() + "/remote.ini";
+  const std::string local = scratchDirectory() + "/local.ini";
+  ASSERT_TRUE(TesselWriteIniFile(remote.c_str()));
+  EXPECT_EQ(ask("write " + local, "written"), "written 1");
+  EXPECT_EQ(readSection(remote, "MultiReceiver"), readSection(local, "MultiReceiver"));
+  EXPECT_EQ(readSection(remote, "MultiReceiver").at("MediaReceiver2Address"), "239.1.0.7");
+
+  const std::string file = scratchDirectory() + "/two.ini";
+  writeSection(file, "MultiReceiver", {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.0.8"}});
+  log.clear();
+  ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+  EXPECT_EQ(log.events(), (std::vector<std::string>{
+                              "InvokeSucceeded getNumMediaReceiver", "InvokeSucceeded _requestRemoveMediaReceiver",
+                              "InvokeSucceeded _requestRemoveMediaReceiver",
+                              "InvokeSucceeded _requestRemoveMediaReceiver",
+                              "InvokeSucceeded _requestAddMediaReceiver", "InvokeSucceeded _requestAddMediaReceiver"}));
+  ASSERT_TRUE(host->waitForLine("added 234.5.6.7 1", 10s));  // the missing address key's default
+  EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.8 234.5.6.7");
+}
+
+// An engine that does not answer the count (its host stands still) gets no
+// request from the read: it keeps its streams.
+TEST_F(TesselProxy, AnEngineThatDoesNotAnswerKeepsItsStreams) {
+  addStreams({"239.1.0.9"});
+  log.clear();
+  const std::string file = scratchDirectory() + "/one.ini";
+  writeSection(file, "MultiReceiver", {{"NumberOfMediaReceiver", "1"}, {"MediaReceiver0Address", "239.1.0.10"}});
+  waitForRepliesUpTo(*tesselproxy::proxy(), 300);
+  host->stop();
+  EXPECT_FALSE(TesselReadIniFile(file.c_str()));
+  host->resume();
+  EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeFailed getNumMediaReceiver"});
+  waitForRepliesUpTo(*tesselproxy::proxy(), 1000);
+  EXPECT_EQ(ask("list", "list"), "list 1 239.1.0.9");
+}
+
+// A remote quit only sets the engine's quit flag; its host sees it and ends.
+TEST_F(TesselProxy, QuitEndsTheEnginesHost) {
+  TesselQuit();
+  EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeSucceeded quit"});
+  EXPECT_TRUE(host->waitForLine("quit", 10s));
+  EXPECT_EQ(host->waitForExit(15s), 0);
+}
+
+}  // namespace
