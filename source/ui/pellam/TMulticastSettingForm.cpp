@@ -222,9 +222,15 @@ void TMulticastSettingForm::LoadRejectionAddresses() {
 }
 
 void TMulticastSettingForm::MulticastSettingTimerTimer() {
-  const bool detected = !DetectAddress.isEmpty() && PellamWasDetectedMulticast(DetectAddress.toUtf8().constData());
-  MulticastDetectLabel->setVisible(detected && !Unanswered());
-  if (Unanswered()) return;
+  bool detected = false;
+  if (!DetectAddress.isEmpty()) {
+    detected = PellamWasDetectedMulticast(DetectAddress.toUtf8().constData());
+    if (Unanswered()) {
+      MulticastDetectLabel->hide();
+      return;
+    }
+  }
+  MulticastDetectLabel->setVisible(detected);
   const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
   if (!Unanswered()) CurrentAddressValueLabel->setText(current);
 }

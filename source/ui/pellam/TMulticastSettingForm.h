@@ -79,7 +79,7 @@ class TMulticastSettingForm : public QDialog {
   void DetectEditedAddress();
   void SetDetectAddress(const QString& address);
   void UpdateActions();
-  // In Pellampanel, after a remote call: true when it went unanswered.
+  // In Pellampanel, right after a remote call: true when it went unanswered.
   bool Unanswered() const;
 
   TMainDataModule& _dataModule;

@@ -255,6 +255,17 @@ TEST_F(MulticastSettings, PanelStopsAskingWhenTheEngineIsSilent) {
     dialog().MulticastSettingTimerTimer();
     EXPECT_EQ(entries(), (std::vector<std::string>{"PellamWasDetectedMulticast"}));
     EXPECT_FALSE(dialog().MulticastDetectLabel->isVisible());
+
+    // The engine answers again: the next tick asks, whatever an earlier call met.
+    reportCallsAsProxy();
+    flat_fake::setResult("PellamGetCurrentReceiveAddress", {"10.0.0.7"});
+    dialog().AddressEdit->clear();
+    settle();
+    _form->NoResponse = true;  // as the last call of an earlier tick left it
+    flat_fake::clearCalls();
+    dialog().MulticastSettingTimerTimer();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetCurrentReceiveAddress"}));
+    EXPECT_EQ(dialog().CurrentAddressValueLabel->text(), "10.0.0.7");
     flat_fake::setOnCall(nullptr);
   });
 }
