@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv) {
   return RunGuiProgram(argc, argv,
-                       {kPellamPanel ? "pellampanel" : "pellamdesk", QIcon(drawProgramIcon(QColor(0, 128, 64), 'R')),
-                        [] { return TReceiverMainForm::create(); }});
+                       {kPellamPanel ? "pellampanel" : "pellamdesk",
+                        {},
+                        [] { return TReceiverMainForm::create(); },
+                        [] { return drawProgramIcon(QColor(0, 128, 64), 'R'); }});
 }

@@ -1,7 +1,7 @@
 // Pellampanel over the receiver's proxy library: against an engine that
 // does not answer, each tick costs one unanswered call and the panel says
-// so; against an engine on another host, the panel shows and changes it and
-// ends its host.
+// so; against Pellamdesk on another host (its own X client), the panel
+// shows and changes the desk's engine and ends the desk.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -53,12 +53,12 @@ class PanelOverProxy : public vz_gui_test::AppTest {
   }
   std::vector<std::string> takeCalls() { return std::exchange(_calls, {}); }
 
-  void startEngine() {
-    _engine = std::make_unique<proxytest::HostProcess>(1, std::vector<std::string>{VZ_PEER});
-    ASSERT_TRUE(_engine->started());
-    ASSERT_TRUE(_engine->waitForLine("ready", 30s));
+  // Pellamdesk on host 1, once its engine answers on the group.
+  void startDesk() {
+    _desk = std::make_unique<proxytest::HostProcess>(1, std::vector<std::string>{VZ_DESK});
+    ASSERT_TRUE(_desk->started());
     proxytest::waitForRepliesUpTo(*pellamproxy::proxy(), 1000);  // a loaded machine answers late
-    ASSERT_TRUE(eventually([] { return std::string(PellamGetAddress()) == "234.5.6.7"; }));
+    ASSERT_TRUE(eventually([] { return std::string(PellamGetAddress()) == "234.5.6.7"; }, 30s));
     takeCalls();
   }
   TMainDataModule& dm() { return *_form->MainDataModule; }
@@ -66,7 +66,7 @@ class PanelOverProxy : public vz_gui_test::AppTest {
   QTemporaryDir _dir;
   std::unique_ptr<TReceiverMainForm> _form;
   std::vector<std::string> _calls;
-  std::unique_ptr<proxytest::HostProcess> _engine;
+  std::unique_ptr<proxytest::HostProcess> _desk;
 };
 
 // No engine on the group: a tick and a monitor tick cost one time-out each,
@@ -85,11 +85,19 @@ TEST_F(PanelOverProxy, SilentEngineCostsOneUnansweredCallPerTick) {
   EXPECT_EQ(takeCalls(), std::vector<std::string>{"InvokeSucceeded quit"});
 }
 
-TEST_F(PanelOverProxy, ShowsAndChangesAnEngineOnAnotherHost) {
-  startEngine();
+TEST_F(PanelOverProxy, DrivesADeskOnAnotherHost) {
+  startDesk();
   _form->ReceiverTimer.tick();
   EXPECT_EQ(_form->StatusText(0), "No Data Received: ");  // running, no sender on the group
   EXPECT_FALSE(_form->NoResponse);
+
+  // Reception off and on again, as the desk's engine reports it.
+  dm().ReceiveOnOffAction->trigger();
+  _form->ReceiverTimer.tick();
+  EXPECT_EQ(_form->StatusText(0), "Stopped: ");
+  dm().ReceiveOnOffAction->trigger();
+  _form->ReceiverTimer.tick();
+  EXPECT_EQ(_form->StatusText(0), "No Data Received: ");
 
   dm().GeneralPointerStarAction->trigger();
   emit dm().GeneralPointerMenuItem->aboutToShow();
@@ -97,9 +105,9 @@ TEST_F(PanelOverProxy, ShowsAndChangesAnEngineOnAnotherHost) {
   EXPECT_TRUE(dm().GeneralPointerStarAction->checked());
   EXPECT_FALSE(dm().GeneralPointerStandardAction->checked());
 
-  // The remote exit ends the engine's host.
+  // The remote exit closes the desk, which ends as a program does.
   dm().ExitRemoteAction->trigger();
-  EXPECT_TRUE(_engine->waitForLine("quit", 10s));
+  EXPECT_EQ(_desk->waitForExit(20s), 0);
 }
 
 }  // namespace
