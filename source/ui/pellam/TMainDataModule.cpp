@@ -55,13 +55,7 @@ TMainDataModule::TMainDataModule(TReceiverMainForm& mainForm)
   ReceiveMonitorTimer->setInterval(500);
   MulticastSettingTimer->setInterval(500);
 
-  // The file dialogs' own texts until a language replaces them.
-  for (FileDialog* dialog : {&IniFileOpenDialog, &IniFileSaveDialog}) {
-    dialog->DefaultExt = "ini";
-    dialog->Filter = "設定ファイル|*.ini";
-  }
-  IniFileOpenDialog.Title = "設定ファイルを読込む";
-  IniFileSaveDialog.Title = "現在の設定を保存";
+  setUpSettingsFileDialogs(IniFileOpenDialog, IniFileSaveDialog);
 
   CreateOperationActions();
   CreateShowActions();

@@ -1,7 +1,5 @@
 #include "TMulticastSettingForm.h"
 
-#include <arpa/inet.h>
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,8 +13,8 @@
 
 #include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
+#include "dialog_fields.h"
 #include "pellam_build.h"
-#include "pellam_controls.h"
 #include "up_down.h"
 
 namespace {
@@ -27,22 +25,7 @@ using platform::gui::Action;
 // a remote answer).
 constexpr unsigned kMaxRejectionAddresses = 1024;
 
-void markRefused(QWidget* field, bool refused) {
-  if (field->property("refused").toBool() == refused) return;
-  field->setProperty("refused", refused);
-  field->setStyleSheet(refused ? "background-color: #ffd6d6;" : "");
-}
-
 }  // namespace
-
-bool IsMulticastGroup(const QString& text) {
-  const QByteArray address = text.toLatin1();
-  if (address.isEmpty() || address.contains('\0') || text != QString::fromLatin1(address)) return false;
-  unsigned char bytes[16];
-  if (inet_pton(AF_INET, address.constData(), bytes) == 1) return (bytes[0] & 0xF0) == 0xE0;
-  if (inet_pton(AF_INET6, address.constData(), bytes) == 1) return bytes[0] == 0xFF;
-  return false;
-}
 
 TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
@@ -119,7 +102,7 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   dm.CreateIPv4AddressAction->setOnExecute([generate](Action&) { generate(PellamCreateIPv4Address); });
   dm.AddressUpdateAction->setOnExecute([this](Action&) {
     const QString address = AddressEdit->text();
-    if (!IsMulticastGroup(address)) {
+    if (!isMulticastGroup(address)) {
       markRefused(AddressEdit, true);
       return;
     }
@@ -176,7 +159,6 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   connect(dm.MulticastSettingTimer, &QTimer::timeout, this, [this] { MulticastSettingTimerTimer(); });
 }
 
-bool TMulticastSettingForm::Refused(const QWidget* field) { return field->property("refused").toBool(); }
 
 void TMulticastSettingForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -252,7 +234,7 @@ void TMulticastSettingForm::TTLEditChange() {
 void TMulticastSettingForm::DetectEditedAddress() {
   _settle->stop();
   const QString address = AddressEdit->text();
-  SetDetectAddress(IsMulticastGroup(address) ? address : QString());
+  SetDetectAddress(isMulticastGroup(address) ? address : QString());
 }
 
 void TMulticastSettingForm::SetDetectAddress(const QString& address) {

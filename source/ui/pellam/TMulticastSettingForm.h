@@ -41,8 +41,6 @@ class TMulticastSettingForm : public QDialog {
   void LoadRejectionAddresses();
   // The data module's MulticastSettingTimer: detection and current sender.
   void MulticastSettingTimerTimer();
-  // Whether `field` is marked as holding a value that cannot be applied.
-  static bool Refused(const QWidget* field);
 
   bool Watching = false;  // from the end of FormShow to FormHide
   QString DetectAddress;  // the address the engine detects traffic on; empty: none
@@ -85,6 +83,3 @@ class TMulticastSettingForm : public QDialog {
   TMainDataModule& _dataModule;
   QTimer* _settle;  // single shot: the typing has paused
 };
-
-// Whether `text` is a numeric IPv4 or IPv6 multicast group address.
-bool IsMulticastGroup(const QString& text);

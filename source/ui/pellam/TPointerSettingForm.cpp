@@ -14,7 +14,7 @@
 
 #include "TMainDataModule.h"
 #include "pellam_build.h"
-#include "pellam_controls.h"
+#include "dialog_fields.h"
 #include "up_down.h"
 
 namespace {

@@ -45,13 +45,7 @@ TMainDataModule::TMainDataModule(TMultiReceiverMainForm& mainForm)
   ReceiveMonitorTimer->setInterval(500);
   connect(ReceiveMonitorTimer, &QTimer::timeout, this, [this] { ReceiveMonitorTimerTimer(); });
 
-  // The file dialogs' own texts until a language replaces them.
-  for (FileDialog* dialog : {&IniFileOpenDialog, &IniFileSaveDialog}) {
-    dialog->DefaultExt = "ini";
-    dialog->Filter = "設定ファイル|*.ini";
-  }
-  IniFileOpenDialog.Title = "設定ファイルを読込む";
-  IniFileSaveDialog.Title = "現在の設定を保存";
+  setUpSettingsFileDialogs(IniFileOpenDialog, IniFileSaveDialog);
 
   CreateFileActions();
   CreateMulticastActions();

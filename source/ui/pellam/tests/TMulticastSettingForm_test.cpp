@@ -10,24 +10,12 @@
 #include <QTimer>
 
 #include "TMulticastSettingForm.h"
+#include "dialog_fields.h"
 #include "up_down.h"
 #include "receiver_program.h"
 
 namespace pellamui_test {
 namespace {
-
-TEST(MulticastGroup, NumericMulticastGroupsOnly) {
-  const struct {
-    const char* text;
-    bool group;
-  } cases[] = {
-      {"234.5.6.7", true},  {"224.0.0.1", true},   {"239.255.255.255", true}, {"ff15::1234", true},
-      {"FF02::1", true},    {"223.255.255.255", false}, {"240.0.0.1", false},     {"192.168.1.1", false},
-      {"fe80::1", false},   {"234.5.6", false},     {"234.5.6.7 ", false},     {" 234.5.6.7", false},
-      {"239.1.2.300", false}, {"group.example", false}, {"", false},           {"２３４.5.6.7", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsMulticastGroup(QString::fromUtf8(c.text)), c.group) << c.text;
-}
 
 class MulticastSettings : public ReceiverProgram {
  protected:
@@ -146,11 +134,11 @@ TEST_F(MulticastSettings, RefusedValuesAreMarkedAndNotApplied) {
     flat_fake::clearCalls();
     type("192.168.0.1");
     d.AddressUpdateButton->click();
-    EXPECT_TRUE(TMulticastSettingForm::Refused(d.AddressEdit));
+    EXPECT_TRUE(isRefused(d.AddressEdit));
     EXPECT_EQ(flat_fake::count("PellamSetAddress"), 0u);
     EXPECT_TRUE(d.AddressUpdateButton->isEnabled());  // still to be applied
     type("239.0.0.7");
-    EXPECT_FALSE(TMulticastSettingForm::Refused(d.AddressEdit));
+    EXPECT_FALSE(isRefused(d.AddressEdit));
     d.AddressUpdateButton->click();
     EXPECT_EQ(flat_fake::lastCall("PellamSetAddress"), (Values{"239.0.0.7"}));
     EXPECT_FALSE(d.AddressUpdateButton->isEnabled());
@@ -158,10 +146,10 @@ TEST_F(MulticastSettings, RefusedValuesAreMarkedAndNotApplied) {
     // Times to live outside 1 to the up-down's 100, or no number at all.
     for (const char* refused : {"0", "101", "250", "-3", "ttl", ""}) {
       d.TTLEdit->setText(refused);
-      EXPECT_FALSE(TMulticastSettingForm::Refused(d.TTLEdit)) << refused;  // an edit clears the mark
+      EXPECT_FALSE(isRefused(d.TTLEdit)) << refused;  // an edit clears the mark
       EXPECT_TRUE(d.TTLUpdateButton->isEnabled()) << refused;
       d.TTLUpdateButton->click();
-      EXPECT_TRUE(TMulticastSettingForm::Refused(d.TTLEdit)) << refused;
+      EXPECT_TRUE(isRefused(d.TTLEdit)) << refused;
     }
     EXPECT_EQ(flat_fake::count("PellamSetTimeToLive"), 0u);
     d.TTLEdit->setText("100");

@@ -22,29 +22,13 @@
 #include "gui_app.h"
 #include "pellam_build.h"
 
-// Texts in test messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace pellamui_test {
 
 using flat_fake::Call;
 using flat_fake::Values;
 
-// The names of the calls so far, in order.
-inline std::vector<std::string> entries() {
-  std::vector<std::string> names;
-  for (const Call& call : flat_fake::calls()) names.push_back(call.entry);
-  return names;
-}
-
-// Reports every later call as a proxy library does: "InvokeFailed" for
-// the entries in `unanswered` (all when `allUnanswered`), else "InvokeSucceeded".
-inline void reportCallsAsProxy(std::set<std::string> unanswered = {}, bool allUnanswered = false) {
-  flat_fake::setOnCall([unanswered = std::move(unanswered), allUnanswered](const std::string& entry) {
-    const bool failed = allUnanswered || unanswered.count(entry) > 0;
-    flat_fake::raise(failed ? "InvokeFailed" : "InvokeSucceeded", reinterpret_cast<std::intptr_t>(entry.c_str()));
-  });
-}
+using flat_fake::entries;
+using flat_fake::reportCallsAsProxy;
 
 class ReceiverProgram : public vz_gui_test::AppTest {
  protected:
