@@ -128,17 +128,11 @@ void TMainDataModule::CreateOperationActions() {
 
 #ifdef PELLAM_FLAT_PROXY
   // The remote engine's host only sees a quit flag it polls; the status
-  // tick rests meanwhile, without holding up the GUI.
-  _exitRemoteWait = new QTimer(this);
-  _exitRemoteWait->setSingleShot(true);
-  _exitRemoteWait->setInterval(1000);
-  _exitRemoteWait->setTimerType(Qt::PreciseTimer);
-  connect(_exitRemoteWait, &QTimer::timeout, this, [this] { ReceiverTimer.setEnabled(true); });
+  // tick rests a second meanwhile, without holding up the GUI.
   ExitRemoteAction = OperationActionList->add("ExitRemoteAction");
   ExitRemoteAction->setOnExecute([this](Action&) {
-    ReceiverTimer.setEnabled(false);
     PellamQuit();
-    _exitRemoteWait->start();
+    ReceiverTimer.restFor(1000);
   });
 #endif
 

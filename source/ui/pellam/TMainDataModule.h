@@ -143,5 +143,4 @@ class TMainDataModule : public QObject {
   void WriteIniFile();
   void ShowError(int message);
 
-  QTimer* _exitRemoteWait = nullptr;  // Pellampanel: the second after a remote quit
 };

@@ -87,15 +87,10 @@ void TMainDataModule::CreateFileActions() {
 #ifdef TESSEL_FLAT_PROXY
   // The remote engine's host only sees a quit flag it polls; the status
   // tick rests for a second meanwhile, without holding up the GUI.
-  _exitRemoteWait = new QTimer(this);
-  _exitRemoteWait->setSingleShot(true);
-  _exitRemoteWait->setInterval(1000);
-  connect(_exitRemoteWait, &QTimer::timeout, this, [this] { MultiReceiverTimer.setEnabled(true); });
   ExitRemoteAction = FileActionList->add("ExitRemoteAction");
   ExitRemoteAction->setOnExecute([this](Action&) {
-    MultiReceiverTimer.setEnabled(false);
     TesselQuit();
-    _exitRemoteWait->start();
+    MultiReceiverTimer.restFor(1000);
   });
 #endif
   // The form closes once this item's trigger has returned: closing frees
