@@ -107,7 +107,7 @@ TEST_F(PointerSettings, EachControlSendsItsValueForTheSelectedSlot) {
   });
   // The slot is kept for the next showing.
   flat_fake::clearCalls();
-  showAndDrive([this] { EXPECT_EQ(flat_fake::lastCall("PellamGetPointer"), (Values{4})); });
+  showAndDrive([] { EXPECT_EQ(flat_fake::lastCall("PellamGetPointer"), (Values{4})); });
 }
 
 TEST_F(PointerSettings, PhrasesGoOutOnEnterOrFromTheList) {
