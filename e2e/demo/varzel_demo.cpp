@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   summary.check(senderWindow.has_value(), "sender host (orrinhost) shows the " +
                                               (camera.empty() ? std::string("digital clock") : "camera " + camera));
   std::vector<Program*> desks{&rig.startReceiver(), &rig.startReceiver()};
-  for (Program* desk : desks) summary.check(rig.waitForWindow(*desk).has_value(), desk->name() + " (" + SystemRig::receiverDeskName() + ") started");
+  for (Program* desk : desks) summary.check(rig.waitForWindow(*desk).has_value(), desk->name() + " (pellamdesk) started");
   Program& multi = rig.startMultiReceiver();
   summary.check(rig.waitForWindow(multi).has_value(), "multi-stream desk (tesseldesk) started");
   rig.multiReceiver()._requestAddMediaReceiver(kGroup);
@@ -150,8 +150,7 @@ int main(int argc, char** argv) {
     sampling = false;
     senderRate.join();
     summary.line("  sender: about %d frames sent (its frame rate, added up each second)", sentFrames.load());
-    const std::string desk = " (" + SystemRig::receiverDeskName() + ")";
-    const std::string names[] = {"receiver1" + desk, "receiver2" + desk, "multi-stream panel"};
+    const std::string names[] = {"receiver1 (pellamdesk)", "receiver2 (pellamdesk)", "multi-stream panel"};
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const auto& f = shown[i].figures;
       const double loss = f.shown + f.missed ? 100.0 * f.missed / (f.shown + f.missed) : 0;

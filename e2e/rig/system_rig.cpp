@@ -250,8 +250,6 @@ Program& SystemRig::startSender(const std::string& source, const std::vector<std
 
 Program& SystemRig::startReceiver() { return start("receiver", VZ_PELLAMDESK, {}); }
 
-std::string SystemRig::receiverDeskName() { return std::filesystem::path(VZ_PELLAMDESK).filename(); }
-
 Program& SystemRig::startMultiReceiver() { return start("multireceiver", VZ_TESSELDESK, {}); }
 
 std::pair<int, int> SystemRig::place(const watch::WindowBox& window) {

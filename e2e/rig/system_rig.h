@@ -119,11 +119,8 @@ class SystemRig {
   // "file=PATH") and lines of a settings file for it (section "Sender"; none:
   // no file). It starts with rates that send uncompressed pictures in time.
   Program& startSender(const std::string& source, const std::vector<std::string>& settings = {});
-  // A receiver desk (pellamdesk, or varzel-receiver standing in where the
-  // tree does not build it yet) or a multi-stream desk (tesseldesk).
+  // A receiver desk (pellamdesk) or a multi-stream desk (tesseldesk).
   Program& startReceiver();
-  // The program startReceiver runs.
-  static std::string receiverDeskName();
   Program& startMultiReceiver();
   // Picture size and rate of the stamp camera for programs started later.
   void setCameraFormat(const std::string& format) { _cameraFormat = format; }
