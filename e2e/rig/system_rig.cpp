@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -262,7 +263,10 @@ std::pair<int, int> SystemRig::place(const watch::WindowBox& window) {
   const std::pair<int, int> at{_nextLeft, _nextTop};
   _screen->move(window.window, at.first, at.second);
   _nextLeft += window.width + 8;
-  _rowHeight = std::max(_rowHeight, window.height + 40);
+  // A desk may still grow to fit the picture, with its menu and status bars.
+  int pictureHeight = 240;
+  std::sscanf(_cameraFormat.c_str(), "%*dx%d", &pictureHeight);
+  _rowHeight = std::max(_rowHeight, std::max(window.height, pictureHeight + 100) + 40);
   return at;
 }
 
@@ -290,7 +294,7 @@ std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program,
           return found->x == left && found->y == top;
         },
         2s);
-    note(program.name() + " shows its window");
+    note(program.name() + " shows its window at " + std::to_string(left) + ", " + std::to_string(top));
   }
   return found;
 }
