@@ -93,6 +93,8 @@ function(varzel_plugin)
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
   target_link_options(${P_NAME} PRIVATE "LINKER:--exclude-libs,ALL")
   varzel_warnings(${P_NAME})
+  # Every plug-in, for what runs the whole system (e2e/).
+  set_property(GLOBAL APPEND PROPERTY VARZEL_PLUGINS ${P_NAME})
 endfunction()
 
 # Helpers for tests, benchmarks and fuzz targets, kept in the folder's testing/
@@ -236,7 +238,9 @@ function(varzel_gui_program)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
   add_executable(${P_NAME} ${P_SOURCES})
   set_target_properties(${P_NAME} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
-  target_link_libraries(${P_NAME} PRIVATE ${P_LIBRARY} vz_gui Qt6::Widgets ${P_LIBS})
+  # The program's own static libraries first: the linker keeps a shared library
+  # (--as-needed) only for what comes before it.
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} ${P_LIBRARY} vz_gui Qt6::Widgets)
   varzel_warnings(${P_NAME})
 endfunction()
 
