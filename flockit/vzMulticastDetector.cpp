@@ -20,9 +20,10 @@ vzMulticastDetector::~vzMulticastDetector() {
   zeNetwork::shutdown();
 }
 
+// Closed first: a message taken just before the change must not count after it.
 void vzMulticastDetector::reopen() {
-  _lastArrival = 0;
   _receiver->close();
+  _lastArrival = 0;
 }
 
 void vzMulticastDetector::setAddress(const koString& address) {

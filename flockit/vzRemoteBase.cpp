@@ -11,17 +11,25 @@
 #include "zemessagereceiver.h"
 #include "zemessagesender.h"
 #include "zenetwork.h"
+#include "destination_turn.h"
+#include "zesendqueue.h"
 
 vzRemoteBase::vzRemoteBase() {
   zeNetwork::initialize();
   _sender = std::make_unique<zeMessageSender>(RemoteInvokeStreamId);
   _receiver = std::make_unique<zeMessageReceiver>(RemoteInvokeStreamId);
   _receiver->setMaximumMessageLength(kMaximumMessageLength);
+  _queue = std::make_unique<zeSendQueue>(*_sender, 2, zeSendQueue::Mode::FirstCopyInline);
+  _turn = std::make_unique<DestinationTurn>();
+  _turn->setDestination(_sender->getAddress().c_str(), _sender->getPort());
+  _queue->setTurn(_turn.get());
   _thread = std::make_unique<koThread>(&vzRemoteBase::threadLoopProc, this, false);
 }
 
 vzRemoteBase::~vzRemoteBase() {
   stopThread();
+  _queue.reset();
+  _turn.reset();
   _sender.reset();
   _receiver.reset();
   zeNetwork::shutdown();
@@ -48,8 +56,10 @@ bool vzRemoteBase::openSockets() {
   return true;
 }
 
-// The receiver first: its close aborts the channel thread's blocked wait.
+// What is queued leaves on this channel first. Then the receiver: its close aborts
+// the channel thread's blocked wait.
 void vzRemoteBase::closeSockets() {
+  _queue->flush();
   ++_generation;
   _receiver->close();
   _sender->close();
@@ -87,14 +97,15 @@ unsigned long vzRemoteBase::getTimeToLive() const {
 
 void vzRemoteBase::setAddress(const koString& address) {
   std::lock_guard<std::recursive_mutex> guard(_channelLock);
-  if (!_property) return;
+  // An unchanged group keeps the channel open: reopening would lose what arrives meanwhile.
+  if (!_property || sameAddressText(_property->getAddress().c_str(), address.c_str())) return;
   _property->setAddress(address);
   updateProperty();
 }
 
 void vzRemoteBase::setTimeToLive(unsigned long timeToLive) {
   std::lock_guard<std::recursive_mutex> guard(_channelLock);
-  if (!_property) return;
+  if (!_property || _property->getTimeToLive() == timeToLive) return;
   _property->setTimeToLive(timeToLive);
   updateProperty();
 }
@@ -103,6 +114,7 @@ void vzRemoteBase::updateProperty() {
   std::lock_guard<std::recursive_mutex> guard(_channelLock);
   if (!_property) return;
   const vzRMIProperty& p = *_property;
+  _queue->flush();  // the sender's settings change only while it does not send
   const bool wasOpen = _openFlag.exchange(false);
   if (wasOpen) closeSockets();
   if (!sameAddressText(_sender->getAddress().c_str(), p.getAddress().c_str())) {
@@ -111,6 +123,7 @@ void vzRemoteBase::updateProperty() {
   }
   if (p.getPort(vzRMIProperty::SendPortID) != _sender->getPort())
     _sender->setPort(p.getPort(vzRMIProperty::SendPortID));
+  _turn->setDestination(_sender->getAddress().c_str(), _sender->getPort());
   if (p.getPort(vzRMIProperty::ReceivePortID) != _receiver->getPort())
     _receiver->setPort(p.getPort(vzRMIProperty::ReceivePortID));
   if (p.getTimeToLive() != _sender->getTimeToLive())
@@ -161,7 +174,6 @@ unsigned vzRemoteBase::threadLoop() {
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::yield();
   }
   return 0;
 }

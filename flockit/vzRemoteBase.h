@@ -1,6 +1,9 @@
 // vzRemoteBase: one end of remote invocation: a message sender and a message
 // receiver on the remote-invocation stream, and a channel thread that hands every
-// received message to the derived class's receive.
+// received message to the derived class's receive. Messages leave through a send
+// queue: the thread that sends one puts its first copy on the wire itself and the
+// queue's thread paces the repeats the transmission count asks for, so a caller
+// waits for its reply as soon as its request is out.
 //
 // Threading: open, close and setProperty may come from any thread, the channel
 // thread included (a handler may move or close its own channel). The channel
@@ -31,6 +34,8 @@ class koCriticalSection;
 class koThread;
 class zeMessageReceiver;
 class zeMessageSender;
+class zeSendQueue;
+class DestinationTurn;
 
 class FLOCKIT_API vzRemoteBase : public koObject {
   KO_CLASS_INFO(vzRemoteBase, koObject)
@@ -60,7 +65,8 @@ class FLOCKIT_API vzRemoteBase : public koObject {
   koString getAddress() const;
   unsigned long getTimeToLive() const;
   // Set the group or time to live in the settings and apply them, under the
-  // channel lock (reopening an open channel). Nothing without settings.
+  // channel lock (reopening an open channel). Nothing without settings or for
+  // an unchanged value.
   void setAddress(const koString& address);
   void setTimeToLive(unsigned long timeToLive);
 
@@ -80,6 +86,12 @@ class FLOCKIT_API vzRemoteBase : public koObject {
 
   std::unique_ptr<zeMessageSender> _sender;
   std::unique_ptr<zeMessageReceiver> _receiver;
+  // Sends through _sender on a thread of its own. Settings change and the channel
+  // closes only once it has sent what it holds, so no message goes to a moved channel.
+  std::unique_ptr<zeSendQueue> _queue;
+  // The queue's turn at the destination among the ends of this process; set with
+  // the settings.
+  std::unique_ptr<DestinationTurn> _turn;
   // Held by the channel thread while it handles a message, and by every change of
   // the channel. Recursive: a handler may move or close its own channel.
   mutable std::recursive_mutex _channelLock;

@@ -5,26 +5,20 @@
 
 #include "random_draw.h"
 #include "remote_message.h"
-#include "zemessagesender.h"
-#include "zeoutputbytestream.h"
+#include "zesendqueue.h"
 
 vzRemoteInterface::vzRemoteInterface(RemoteInvokeNotifyProc notify, void* user)
-    : _notify(notify),
-      _user(user),
-      _caller(vzRandomBits()),
-      _writer(std::make_unique<zeOutputByteStream>()) {}
+    : _notify(notify), _user(user), _caller(vzRandomBits()) {}
 
 vzRemoteInterface::~vzRemoteInterface() { stopThread(); }
 
-void vzRemoteInterface::sendRequest(const koString& name, const vzInvokeData* arguments) {
+uint64_t vzRemoteInterface::sendRequest(const koString& name, const vzInvokeData* arguments) {
   const uint32_t argumentLength = arguments != nullptr ? arguments->getDataLength() : 0;
-  writeRemoteInvokeRequest(*_writer, _counter, _caller, name.c_str(), name.length(),
+  // Not while the channel moves: a move sends what is queued on the old channel first.
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
+  writeRemoteInvokeRequest(_queue->begin(), _counter, _caller, name.c_str(), name.length(),
                            argumentLength > 0 ? arguments->getData() : nullptr, argumentLength);
-  const char* data = nullptr;
-  uint32_t length = 0;
-  _writer->getBuffer(&data, &length);
-  std::lock_guard<std::recursive_mutex> guard(_channelLock);  // not while the channel moves
-  _sender->send(data, length);
+  return _queue->post();
 }
 
 bool vzRemoteInterface::invoke(const koString& name) {
@@ -48,12 +42,18 @@ bool vzRemoteInterface::invoke(const koString& name, const vzInvokeData& argumen
   if (name.isEmpty()) return false;
   result.reset();
   const uint32_t counter = _counter;
-  sendRequest(name, &arguments);
+  // The time-out runs from the moment the request's first copy is on the wire; its
+  // repeats follow while we wait.
+  _queue->waitOnWire(sendRequest(name, &arguments));
 
-  // The reply wakes us at once; the 1 ms step only bounds how late a changed
-  // time-out is noticed.
+  // At the fastest settings a reply comes within some tens of microseconds: for
+  // that long we look for it without sleeping, which saves this thread a wake-up
+  // as long as the round trip. Then the reply wakes us at once; the 1 ms step only
+  // bounds how late a changed time-out is noticed.
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
+  while (_replied.load() != counter && Clock::now() - start < kReplySpin) {
+  }
   bool succeeded = false;
   {
     std::unique_lock lock(_replyMutex);
@@ -85,5 +85,6 @@ void vzRemoteInterface::receive(char* data, unsigned length) {
     _replyData.setDataLength(reply.resultLength);
     if (reply.resultLength > 0) std::memcpy(_replyData.getData(), reply.result, reply.resultLength);
   }
+  _replied.store(reply.counter);
   _replyArrived.notify_all();
 }

@@ -6,17 +6,15 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 
 #include "flockit_export.h"
 #include "koString.h"
 #include "vzInvokeData.h"
 #include "vzRemoteBase.h"
-
-class zeOutputByteStream;
 
 // Called after every invocation with its outcome.
 using RemoteInvokeNotifyProc = void (*)(const koString& name, bool succeeded, void* user);
@@ -42,16 +40,20 @@ class FLOCKIT_API vzRemoteInterface : public vzRemoteBase {
   void receive(char* data, unsigned length) override;
 
  private:
-  void sendRequest(const koString& name, const vzInvokeData* arguments);
+  // Queues the request; its ticket in the send queue.
+  uint64_t sendRequest(const koString& name, const vzInvokeData* arguments);
 
   RemoteInvokeNotifyProc _notify;
   void* _user;
   const uint32_t _caller;
   std::atomic<uint32_t> _counter{0};  // the current or next invocation
-  std::unique_ptr<zeOutputByteStream> _writer;  // invoking thread only
+
+  // How long a call looks for its reply before it sleeps.
+  static constexpr std::chrono::microseconds kReplySpin{50};
 
   std::mutex _replyMutex;  // guards the reply slot
   std::condition_variable _replyArrived;
   uint32_t _replyCounter = 0xFFFFFFFF;
   vzInvokeData _replyData;
+  std::atomic<uint32_t> _replied{0xFFFFFFFF};  // the reply counter, once the slot holds it
 };

@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "remote_message.h"
-#include "zemessagesender.h"
-#include "zeoutputbytestream.h"
+#include "zesendqueue.h"
 
 vzRemoteObject::vzRemoteObject(RemoteInvokeHandlerProc handler, void* user)
-    : _handler(handler), _user(user), _writer(std::make_unique<zeOutputByteStream>()) {}
+    : _handler(handler), _user(user) {}
 
 vzRemoteObject::~vzRemoteObject() { stopThread(); }
 
@@ -21,10 +20,7 @@ void vzRemoteObject::receive(char* data, unsigned length) {
   _result.reset();
   _handler(koString(request.name), _arguments, _result, _user);
   if (_result.getDataLength() == 0) return;
-  writeRemoteInvokeReply(*_writer, request.counter, request.caller, _result.getData(),
+  writeRemoteInvokeReply(_queue->begin(), request.counter, request.caller, _result.getData(),
                          _result.getDataLength());
-  const char* reply = nullptr;
-  uint32_t replyLength = 0;
-  _writer->getBuffer(&reply, &replyLength);
-  _sender->send(reply, replyLength);
+  _queue->post();
 }

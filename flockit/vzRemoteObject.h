@@ -5,14 +5,10 @@
 // gives the lock order).
 #pragma once
 
-#include <memory>
-
 #include "flockit_export.h"
 #include "koString.h"
 #include "vzInvokeData.h"
 #include "vzRemoteBase.h"
-
-class zeOutputByteStream;
 
 // Carries out one request; writes nothing to result for an operation without result
 // or an unknown name (no reply is sent).
@@ -38,5 +34,4 @@ class FLOCKIT_API vzRemoteObject : public vzRemoteBase {
   void* _user;
   vzInvokeData _arguments;  // channel thread only
   vzInvokeData _result;     // channel thread only
-  std::unique_ptr<zeOutputByteStream> _writer;
 };

@@ -1,5 +1,6 @@
 // Remote invocation between a calling end and a serving end in the namespace.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -117,6 +118,47 @@ TEST_F(RemoteInvocation, CallWithReply) {
   EXPECT_TRUE(_notes.outcomes[0].succeeded);
   EXPECT_TRUE(_client->isDerivedFrom(vzRemoteBase::getStaticClassType()));
   EXPECT_FALSE(_client->isDerivedFrom(vzRemoteObject::getStaticClassType()));
+}
+
+// At 16 kbit/s the request's header owes 45 ms and each copy of its packet half a
+// second. The server answers the first copy at once, and the caller has the reply
+// while the repeat is still paced out behind it (a second later); a one-way call
+// queued behind that repeat still leaves before the channel closes.
+TEST_F(RemoteInvocation, CallerWaitsFromTheFirstCopyNotTheWholePacing) {
+  koObjectPtr<vzRMIProperty> p = _client->getProperty();
+  p->setMaximumTransmissionRate(16'384);
+  p->setTransmissionCount(2);
+  _client->setProperty(p);
+  const auto start = std::chrono::steady_clock::now();
+  bool ok = false;
+  EXPECT_EQ(add(*_client, 20, 22, &ok), 42);
+  EXPECT_TRUE(ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_TRUE(_client->invoke("oneWay"));
+  EXPECT_TRUE(_client->close());
+  EXPECT_TRUE(eventually([&] { return _server.oneWayCalls == 1; }));
+}
+
+// Two calling ends of this process on one destination take turns: a call of the
+// second waits until the first's one-way call has sent its repeat, which would
+// otherwise land in the middle of the second's two-packet request at the server.
+TEST_F(RemoteInvocation, EndsOnOneDestinationTakeTurns) {
+  koObjectPtr<vzRemoteInterface> other = newClient();
+  for (vzRemoteInterface* end : {_client.get(), other.get()}) {
+    koObjectPtr<vzRMIProperty> p = end->getProperty();
+    p->setMaximumTransmissionRate(1'048'576);  // 8 ms a packet
+    end->setProperty(p);
+  }
+  vzInvokeData arguments = pair(20, 22);
+  const std::vector<unsigned char> padding(1500, 0x55);  // a second packet
+  arguments.writeByte(padding.data(), static_cast<unsigned>(padding.size()));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(_client->invoke("oneWay"));
+    vzInvokeData result;
+    EXPECT_TRUE(other->invoke("add", arguments, result)) << i;
+    EXPECT_EQ(result.readInt(), 42);
+  }
+  EXPECT_TRUE(eventually([&] { return _server.oneWayCalls == 3; }));
 }
 
 TEST_F(RemoteInvocation, OneWayCallGetsNoReply) {

@@ -174,17 +174,29 @@ HRESULT CBulgelensFilter::Transform(IMediaSample* in, IMediaSample* out) {
     video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, g.inWidth, g.inHeight, &g.x, &g.y);
     bulgelens::ZoomPlacement place;
     if (g.maskType == static_cast<int>(bulgelens::ZoomMask::Oval) && placeRegion(g, place) &&
-        (_ovalRebuild || !_oval.fits(place.maskWidth, place.maskHeight, g.outWidth, g.outHeight))) {
+        (_ovalRebuild || !_oval->fits(place.maskWidth, place.maskHeight, g.outWidth, g.outHeight))) {
       _ovalRebuild = false;
       ++_ovalBuildsOnStream;
       try {
-        _oval.build(place.maskWidth, place.maskHeight, g.outWidth, g.outHeight);
+        // The map builder may still read the table it was given: that one stays as it is.
+        if (_oval.use_count() > 1) _oval = std::make_shared<bulgelens::OvalTable>();
+        _oval->build(place.maskWidth, place.maskHeight, g.outWidth, g.outHeight);
       } catch (const std::bad_alloc&) {
         _ovalRebuild = true;
         return E_OUTOFMEMORY;
       }
     }
-    bulgelens::zoomFrame({src, static_cast<std::size_t>(inLength)}, {dst, static_cast<std::size_t>(outLength)}, g, _oval);
+    const std::span<const std::uint8_t> from{src, static_cast<std::size_t>(inLength)};
+    const std::span<std::uint8_t> to{dst, static_cast<std::size_t>(outLength)};
+    if (const auto map = _maps.find(g, *_oval)) {
+      map->apply(from, to);
+    } else {
+      bulgelens::zoomFrame(from, to, g, *_oval);
+      // A geometry that held for two frames running is worth a map; while the
+      // pointer moves, nothing is built.
+      if (g == _lastGeometry) _maps.request(g, _oval);
+    }
+    _lastGeometry = g;
   }
   return copySampleMarks(in, out);
 }
@@ -308,7 +320,7 @@ void CBulgelensFilter::prepareOval() {
     CAutoLock lock(&_settingsLock);
     if (_mask != static_cast<int>(bulgelens::ZoomMask::Oval)) return;
     region = regionOf(_maskWidth, _maskHeight);
-    if (!_ovalRebuild && _oval.fits(region.first, region.second, out.width, out.height)) return;
+    if (!_ovalRebuild && _oval->fits(region.first, region.second, out.width, out.height)) return;
   }
   if (region.first <= 0 || region.second <= 0) return;
   bulgelens::OvalTable table;
@@ -320,7 +332,7 @@ void CBulgelensFilter::prepareOval() {
   CAutoLock lock(&_settingsLock);
   // Kept only when the mask did not change again meanwhile.
   if (_mask == static_cast<int>(bulgelens::ZoomMask::Oval) && regionOf(_maskWidth, _maskHeight) == region) {
-    _oval = std::move(table);
+    _oval = std::make_shared<bulgelens::OvalTable>(std::move(table));  // a map build may hold the old one
     _ovalRebuild = false;
   }
 }

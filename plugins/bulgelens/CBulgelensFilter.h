@@ -8,12 +8,16 @@
 // Threading: the input's streaming thread (Transform), the pointer stream's
 // thread (ReceivePointerSample), the interface's callers and the graph's
 // thread (connection). _settingsLock guards the settings, the oval table and
-// the pointer record; the zoom holds it for the whole frame.
+// the pointer record; the zoom holds it for the whole frame. A geometry that
+// holds from frame to frame gets its mapping computed once, by the map cache's
+// own thread, and its frames are then a gather (bulgelens_zoom_cache.h).
 #pragma once
 
+#include <memory>
 #include <atomic>
 
 #include "bulgelens_zoom.h"
+#include "bulgelens_zoom_cache.h"
 #include "IvzBulgelens.h"
 #include "persist_stream_base.h"
 #include "CPointerInputPin.h"
@@ -94,7 +98,10 @@ class CBulgelensFilter : public CTransformFilter,
   int _maskWidth = 128, _maskHeight = 96;
   bool _pointerInDisable = false;
   bool _ovalRebuild = true;  // the oval table no longer matches the mask
-  bulgelens::OvalTable _oval;
+  // Shared with a map build under way; a rebuild then makes a new table.
+  std::shared_ptr<bulgelens::OvalTable> _oval = std::make_shared<bulgelens::OvalTable>();
+  bulgelens::ZoomMapCache _maps;           // the mapping of a steady geometry
+  bulgelens::ZoomGeometry _lastGeometry;  // the previous frame's
   std::atomic<unsigned> _ovalBuildsOnStream{0};
   PointerRecord _pointer;
 };

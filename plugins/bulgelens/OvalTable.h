@@ -41,6 +41,13 @@ class OvalTable {
   int halfWidth() const { return _halfWidth; }
   int halfHeight() const { return _halfHeight; }
 
+  // What the entries depend on: two tables of equal shape hold the same.
+  struct Shape {
+    int maskWidth = 0, maskHeight = 0, halfWidth = 0, halfHeight = 0;
+    bool operator==(const Shape&) const = default;
+  };
+  Shape shape() const { return {_maskWidth, _maskHeight, _halfWidth, _halfHeight}; }
+
  private:
   OvalEntry computeEntry(int dx, int dy) const;
   OvalEntry edgePoint(int dx, int dy) const;

@@ -3,6 +3,7 @@
 #include "bulgelens_zoom.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -38,23 +39,51 @@ Coord coordinate(Ext v, long long limit, Exact exact) {
   return {static_cast<long long>(v), v > -1 && v < limit};
 }
 
-struct Frames {
+// Where the mapping goes: straight into the output frame (drawing), or into
+// a map of input pixel indices (ZoomMap).
+struct PixelCopy {
   const std::uint8_t* in;
   std::uint8_t* out;
+  long long iw, ow;
+
+  void put(long long X, long long Y, long long col, long long row) const {
+    const std::uint8_t* s = in + (row * iw + col) * 3;
+    std::uint8_t* d = out + (Y * ow + X) * 3;
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+  }
+  // Output row Y from column X takes `count` input pixels from (col, row) on.
+  void putRow(long long X, long long Y, long long col, long long row, long long count) const {
+    std::memcpy(out + (Y * ow + X) * 3, in + (row * iw + col) * 3, static_cast<std::size_t>(count) * 3);
+  }
+};
+
+struct PixelRecord {
+  std::int32_t* map;
+  long long iw, ow;
+
+  void put(long long X, long long Y, long long col, long long row) const {
+    map[Y * ow + X] = static_cast<std::int32_t>(row * iw + col);
+  }
+  void putRow(long long X, long long Y, long long col, long long row, long long count) const {
+    for (long long k = 0; k < count; ++k) put(X + k, Y, col + k, row);
+  }
+};
+
+template <class Sink>
+struct Frames {
+  const Sink& sink;
   long long iw, ih, ow, oh;
   ZoomPlacement place;
   float sx, sy;
   long long dx, dy;  // input minus output position of the region
 
-  // Copies input pixel (col, row) to output pixel (X, Y) when both lie
-  // inside the input; false when not.
+  // Maps input pixel (col, row) to output pixel (X, Y) when both lie inside
+  // the input; false when not.
   bool map(long long X, long long Y, Coord col, Coord row) const {
     if (!col.valid || !row.valid) return false;
-    const std::uint8_t* s = in + (row.index * iw + col.index) * 3;
-    std::uint8_t* d = out + (Y * ow + X) * 3;
-    d[0] = s[0];
-    d[1] = s[1];
-    d[2] = s[2];
+    sink.put(X, Y, col.index, row.index);
     return true;
   }
 
@@ -160,7 +189,8 @@ void weigh(Span& s, long long d, long long D, float sx, float sy) {
 // The four bands, drawn row by row. Where bands overlap the one drawn last
 // in the order bottom, right, top, left wins, as long as its mapping lands
 // inside the input; otherwise the one before it.
-void rectangleMode(const Frames& f) {
+template <class Sink>
+void rectangleMode(const Frames<Sink>& f) {
   const long long ox = f.place.outLeft, ob = f.place.outBottom;
   const long long R = ox + f.place.maskWidth, T = ob + f.place.maskHeight;
   const long long ow = f.ow, oh = f.oh;
@@ -215,18 +245,16 @@ void rectangleMode(const Frames& f) {
   }
 }
 
-void regionCopy(const Frames& f) {
-  const auto bytes = static_cast<std::size_t>(f.place.maskWidth) * 3;
-  for (long long k = 0; k < f.place.maskHeight; ++k) {
-    const std::uint8_t* s = f.in + ((f.place.inBottom + k) * f.iw + f.place.inLeft) * 3;
-    std::uint8_t* d = f.out + ((f.place.outBottom + k) * f.ow + f.place.outLeft) * 3;
-    std::memcpy(d, s, bytes);
-  }
+template <class Sink>
+void regionCopy(const Frames<Sink>& f) {
+  for (long long k = 0; k < f.place.maskHeight; ++k)
+    f.sink.putRow(f.place.outLeft, f.place.outBottom + k, f.place.inLeft, f.place.inBottom + k, f.place.maskWidth);
 }
 
 // A triangle pixel outside the oval, mapped with w = u^2, u = num / den; a
 // zero denominator yields no input pixel.
-bool ovalMix(const Frames& f, long long X, long long Y, long long num, long long den) {
+template <class Sink>
+bool ovalMix(const Frames<Sink>& f, long long X, long long Y, long long num, long long den) {
   if (den == 0) return false;
   const Ext u = static_cast<Ext>(num) / den;
   const Ext w = u * u;
@@ -243,7 +271,8 @@ bool ovalMix(const Frames& f, long long X, long long Y, long long num, long long
 // The four triangles between the oval's centre and the frame's corners,
 // drawn row by row; where they overlap, the one drawn last in the order
 // bottom, top, left, right wins as long as it yields an input pixel.
-void ovalMode(const Frames& f, const OvalTable& table) {
+template <class Sink>
+void ovalMode(const Frames<Sink>& f, const OvalTable& table) {
   const long long ow = f.ow, oh = f.oh;
   const long long cx = f.place.outLeft + f.place.maskWidth / 2;
   const long long cy = f.place.outBottom + f.place.maskHeight / 2;
@@ -274,6 +303,28 @@ void ovalMode(const Frames& f, const OvalTable& table) {
     }
   }
 }
+
+// Draws the geometry's mapping into `sink`; the region is placed.
+template <class Sink>
+void draw(const Sink& sink, const ZoomGeometry& g, const ZoomPlacement& place, const OvalTable& table) {
+  const Frames<Sink> f{sink, g.inWidth, g.inHeight, g.outWidth, g.outHeight, place,
+                       static_cast<float>(static_cast<Wide>(g.inWidth) / g.outWidth),
+                       static_cast<float>(static_cast<Wide>(g.inHeight) / g.outHeight),
+                       place.inLeft - place.outLeft, place.inBottom - place.outBottom};
+  switch (g.maskType) {
+    case static_cast<int>(ZoomMask::Rectangle):
+      rectangleMode(f);
+      regionCopy(f);
+      break;
+    case static_cast<int>(ZoomMask::Oval):
+      ovalMode(f, table);
+      break;
+    default:
+      break;
+  }
+}
+
+std::size_t frameBytes(int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3; }
 
 }  // namespace
 
@@ -306,24 +357,74 @@ void zoomFrame(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, co
   if (!out.empty()) std::memset(out.data(), 0, out.size());
   ZoomPlacement place;
   if (!placeRegion(g, place)) return;
-  const auto frameBytes = [](int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3; };
   if (in.size() < frameBytes(g.inWidth, g.inHeight) || out.size() < frameBytes(g.outWidth, g.outHeight)) return;
 
-  const Frames f{in.data(), out.data(), g.inWidth, g.inHeight, g.outWidth, g.outHeight, place,
-                 static_cast<float>(static_cast<Wide>(g.inWidth) / g.outWidth),
-                 static_cast<float>(static_cast<Wide>(g.inHeight) / g.outHeight),
-                 place.inLeft - place.outLeft, place.inBottom - place.outBottom};
-  switch (g.maskType) {
-    case static_cast<int>(ZoomMask::Rectangle):
-      rectangleMode(f);
-      regionCopy(f);
-      break;
-    case static_cast<int>(ZoomMask::Oval):
-      ovalMode(f, table);
-      break;
-    default:
-      break;
+  draw(PixelCopy{in.data(), out.data(), g.inWidth, g.outWidth}, g, place, table);
+}
+
+namespace {
+
+// One pixel of the gather: input pixel k, or black for -1.
+void putPixel(std::uint8_t* d, const std::uint8_t* s, std::int32_t k) {
+  if (k < 0) {
+    d[0] = d[1] = d[2] = 0;
+    return;
   }
+  const std::uint8_t* p = s + static_cast<std::size_t>(k) * 3;
+  d[0] = p[0];
+  d[1] = p[1];
+  d[2] = p[2];
+}
+
+}  // namespace
+
+bool ZoomMap::build(const ZoomGeometry& g, const OvalTable& table) {
+  _geometry = g;
+  _table = table.shape();
+  _source.clear();
+  ZoomPlacement place;
+  _placed = g.inWidth != g.outWidth || g.inHeight != g.outHeight ? placeRegion(g, place) : false;
+  if (!_placed) return true;
+  if (static_cast<long long>(g.inWidth) * g.inHeight > INT32_MAX) {
+    _placed = false;
+    return false;
+  }
+  _source.assign(static_cast<std::size_t>(g.outWidth) * static_cast<std::size_t>(g.outHeight), -1);
+  draw(PixelRecord{_source.data(), g.inWidth, g.outWidth}, g, place, table);
+  return true;
+}
+
+bool ZoomMap::matches(const ZoomGeometry& g, const OvalTable& table) const {
+  return g == _geometry && (g.maskType != static_cast<int>(ZoomMask::Oval) || table.shape() == _table);
+}
+
+void ZoomMap::apply(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
+  const ZoomGeometry& g = _geometry;
+  if (g.inWidth == g.outWidth && g.inHeight == g.outHeight) {
+    if (const std::size_t n = std::min(in.size(), out.size()); n > 0) std::memcpy(out.data(), in.data(), n);
+    return;
+  }
+  const std::size_t frame = frameBytes(g.outWidth, g.outHeight);
+  if (!_placed || in.size() < frameBytes(g.inWidth, g.inHeight) || out.size() < frame) {
+    if (!out.empty()) std::memset(out.data(), 0, out.size());
+    return;
+  }
+  // Four bytes a pixel where they can be read and written: the fourth byte
+  // written belongs to the next pixel, which is written after it.
+  const std::uint8_t* s = in.data();
+  std::uint8_t* d = out.data();
+  const std::size_t n = _source.size();
+  const auto wide = static_cast<std::int32_t>(std::min<std::size_t>((in.size() - 1) / 3, INT32_MAX));
+  for (std::size_t i = 0; i + 1 < n; ++i, d += 3) {
+    const std::int32_t k = _source[i];
+    if (k >= 0 && k < wide) {
+      std::memcpy(d, s + static_cast<std::size_t>(k) * 3, 4);
+    } else {
+      putPixel(d, s, k);
+    }
+  }
+  if (n > 0) putPixel(d, s, _source[n - 1]);
+  if (out.size() > frame) std::memset(out.data() + frame, 0, out.size() - frame);
 }
 
 }  // namespace bulgelens

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "OvalTable.h"
 
@@ -23,6 +24,8 @@ struct ZoomGeometry {
   int maskType = 0;  // 0 rectangle, 1 oval, anything else: black output
   int x = 0;         // the region's top-left corner in the input, from the top
   int y = 0;
+
+  bool operator==(const ZoomGeometry&) const = default;
 };
 
 // Where the region lies in both frames (buffer coordinates, row 0 at the
@@ -47,5 +50,27 @@ bool placeRegion(const ZoomGeometry& g, ZoomPlacement& place);
 // (OvalTable::fits); offsets outside its grid are computed on the spot.
 void zoomFrame(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, const ZoomGeometry& geometry,
                const OvalTable& table);
+
+// The mapping of one geometry, computed once: for every output pixel the
+// index of its input pixel, or -1 where the output stays black. Applying it,
+// a gather, gives byte for byte the frame zoomFrame draws for that geometry
+// and table.
+class ZoomMap {
+ public:
+  // Computes the mapping of `geometry` (the oval mode reads `table`, as
+  // zoomFrame does). False, and no mapping, when the frames hold more pixels
+  // than an index reaches.
+  bool build(const ZoomGeometry& geometry, const OvalTable& table);
+  // Whether this is the mapping zoomFrame would use for the geometry and table.
+  bool matches(const ZoomGeometry& geometry, const OvalTable& table) const;
+  // Fills `out` from `in` as zoomFrame does for the geometry built.
+  void apply(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
+
+ private:
+  ZoomGeometry _geometry;
+  OvalTable::Shape _table;     // what the oval mode read
+  bool _placed = false;        // the region has a place: something is drawn
+  std::vector<std::int32_t> _source;  // per output pixel, bottom row first
+};
 
 }  // namespace bulgelens

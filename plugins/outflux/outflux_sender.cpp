@@ -81,28 +81,34 @@ HRESULT OutfluxSender::render(IMediaSample* sample) {
   _clock.update();
   f.senderClock = _clock.get();
   MediaSampleMessage::fromSample(sample, &f);
-  _out.reset();
+  // The message goes into a slot of the send queue, whose thread paces it out while
+  // this streaming thread goes on; with every slot taken it waits here.
   try {
-    MediaSampleMessage::write(_out, f);
+    MediaSampleMessage::write(_queue.begin(), f);
   } catch (...) {
     return S_OK;  // a sample beyond 4 GiB is not sent
   }
-  const char* data = nullptr;
-  uint32_t length = 0;
-  _out.getBuffer(&data, &length);
-  _sender.send(data, length);
+  _queue.post();
   return S_OK;
 }
 
+zeMessageSender& OutfluxSender::idleSender() {
+  _queue.flush();
+  return _sender;
+}
+
+// The statistics restart once the samples rendered before have left.
 void OutfluxSender::onRun() {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   _sequence = 0;
-  _sender.resetStatistics();
+  idleSender().resetStatistics();
+  _queue.resetStatistics();
 }
 
 void OutfluxSender::onStop() {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  _sender.resetStatistics();
+  idleSender().resetStatistics();
+  _queue.resetStatistics();
 }
 
 HRESULT OutfluxSender::saveBody(IStream* stream) {
@@ -146,7 +152,7 @@ HRESULT OutfluxSender::loadBody(IStream* stream) {
 
   // From here a failure must not leave an open sender closed.
   const bool wasOpen = _sender.isOpen();
-  _sender.close();
+  idleSender().close();
   HRESULT hr = S_OK;
   uint32_t addressLength = 0;
   char address[kMaxAddressLength + 1] = {};
@@ -279,7 +285,7 @@ HRESULT OutfluxSender::setAddress(const char* address) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   if (std::strcmp(addressText(_sender.getAddress()), address) == 0) return S_OK;
   // A different address reopens the sender even when it was closed before.
-  _sender.close();
+  idleSender().close();
   _sender.setAddress(zeString(address));
   _sender.open();
   return S_OK;
@@ -294,7 +300,7 @@ HRESULT OutfluxSender::getPort(unsigned short* port) {
 HRESULT OutfluxSender::setPort(unsigned short port) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   if (_sender.getPort() == port) return S_OK;
-  _sender.close();
+  idleSender().close();
   _sender.setPort(port);
   _sender.open();
   return S_OK;
@@ -309,7 +315,7 @@ HRESULT OutfluxSender::getTimeToLive(ULONG* ttl) {
 HRESULT OutfluxSender::setTimeToLive(ULONG ttl) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   if (_sender.getTimeToLive() == ttl) return S_OK;
-  _sender.close();
+  idleSender().close();
   _sender.setTimeToLive(ttl);
   _sender.open();
   return S_OK;
@@ -334,7 +340,7 @@ HRESULT OutfluxSender::getTransmissionCount(unsigned* n) {
 
 HRESULT OutfluxSender::setTransmissionCount(unsigned n) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  _sender.setTransmissionCount(n);
+  idleSender().setTransmissionCount(n);
   return S_OK;
 }
 
@@ -346,7 +352,7 @@ HRESULT OutfluxSender::getMaximumTransmissionRate(unsigned* v) {
 
 HRESULT OutfluxSender::setMaximumTransmissionRate(unsigned v) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  _sender.setMaximumTransmissionRate(v == 0 ? 1 : v);
+  idleSender().setMaximumTransmissionRate(v == 0 ? 1 : v);
   return S_OK;
 }
 
@@ -358,7 +364,7 @@ HRESULT OutfluxSender::getSystemBufferSize(unsigned* v) {
 
 HRESULT OutfluxSender::setSystemBufferSize(unsigned v) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  _sender.setSystemBufferSize(v == 0 ? 1 : v);
+  idleSender().setSystemBufferSize(v == 0 ? 1 : v);
   return S_OK;
 }
 
@@ -370,13 +376,13 @@ HRESULT OutfluxSender::getClockMinimumInterval(float* v) {
 
 HRESULT OutfluxSender::setClockMinimumInterval(float v) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  _sender.setClockMinimumInterval(v);
+  idleSender().setClockMinimumInterval(v);
   return S_OK;
 }
 
 HRESULT OutfluxSender::measureClockMinimumInterval() {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  _sender.calibrateClock();
+  idleSender().calibrateClock();
   return S_OK;
 }
 
@@ -388,7 +394,7 @@ HRESULT OutfluxSender::getMaximumPacketSize(unsigned* v) {
 
 HRESULT OutfluxSender::setMaximumPacketSize(unsigned v) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  _sender.setPacketSize(v);
+  idleSender().setPacketSize(v);
   return S_OK;
 }
 

@@ -4,11 +4,13 @@
 // COutfluxFilter derives from it and answers IUnknown.
 //
 // Threads: render runs on the upstream streaming thread; the interface methods
-// on callers' threads. Lock: _lock (the filter lock) guards the message sender,
-// the render step, the byte stream, the sequence counter, the user data, the
-// input type and the saved settings; the preset, the transmission switch and
-// the plain getters take none (the switch is atomic, the preset is changed by
-// one caller at a time and read at connection).
+// on callers' threads; the send queue's thread sends. Lock: _lock (the filter
+// lock) guards the message sender's settings, the render step, the sequence
+// counter, the user data, the input type and the saved settings; the preset,
+// the transmission switch and the plain getters take none (the switch is
+// atomic, the preset is changed by one caller at a time and read at
+// connection). Render hands each message to the send queue and returns; a
+// setter of the sender first waits until the queue has sent what it holds.
 #pragma once
 
 #include <atomic>
@@ -22,7 +24,7 @@
 #include "owned_media_type.h"
 #include "stream.h"
 #include "zemessagesender.h"
-#include "zeoutputbytestream.h"
+#include "zesendqueue.h"
 #include "zesystemtime.h"
 
 class OutfluxSender : public IvzOutflux {
@@ -49,6 +51,14 @@ class OutfluxSender : public IvzOutflux {
   // After the graph ran / stopped.
   void onRun();
   void onStop();
+
+  // Returns once every sample rendered so far has left (the wire is quiet).
+  void waitUntilSent() { _queue.flush(); }
+
+  // Samples that waited for a free slot of the send queue, and for how long in
+  // all (microseconds), since the last statistics reset.
+  unsigned getNumSendWaits() const { return _queue.getNumWaits(); }
+  uint64_t getSendWaitMicroseconds() const { return _queue.getWaitMicroseconds(); }
 
   HRESULT saveBody(IStream* stream);
   HRESULT loadBody(IStream* stream);
@@ -107,13 +117,20 @@ class OutfluxSender : public IvzOutflux {
   // One code of the connected input type, or `unknown` when not connected.
   template <class Get>
   HRESULT inputCode(int* out, int unknown, Get get);
+  // The message sender once the queue has sent everything (under _lock): ready
+  // for a setter.
+  zeMessageSender& idleSender();
 
   std::recursive_mutex _lock;
   zeMessageSender _sender{MediaSampleMessage::kStreamId};
+  // One message in hand: render returns while it is paced out, and the next
+  // sample waits only when it comes before that message has left, so a sample
+  // reaches the wire no later than when render sent it itself. Destroyed before
+  // the sender, which the destructor closes first.
+  zeSendQueue _queue{_sender, 1};
   zeSystemTime _clock;        // render step (under _lock)
   zeSystemTime _getterClock;  // getAbsoluteTime
   std::mutex _getterClockLock;
-  zeOutputByteStream _out;
   uint32_t _sequence = 0;
   std::atomic<bool> _enable{true};
   uint32_t _userDataLength = 0;

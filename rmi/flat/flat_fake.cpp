@@ -15,6 +15,8 @@ struct Record {
   std::map<std::pair<std::string, std::string>, std::string> registry;
   UICallbackFunction callback = nullptr;
   void* user = nullptr;
+  std::function<void(const std::string&)> onCall;
+  std::map<std::string, std::function<Values(const Values&)>, std::less<>> answers;
 };
 
 Record& theRecord() {
@@ -62,6 +64,8 @@ void reset() {
   r.registry.clear();
   r.callback = nullptr;
   r.user = nullptr;
+  r.onCall = nullptr;
+  r.answers.clear();
 }
 
 void setResult(std::string_view entry, Values outputs) {
@@ -108,17 +112,42 @@ int raise(const char* event, std::intptr_t datum) {
   return callback ? callback(event, datum, user) : 0;
 }
 
-Values record(const char* entry, Values arguments) {
+void setOnCall(std::function<void(const std::string& entry)> hook) {
   Record& r = theRecord();
   std::lock_guard<std::mutex> guard(r.lock);
-  r.calls.push_back({entry, std::move(arguments)});
-  if (auto queued = r.queued.find(std::string_view(entry)); queued != r.queued.end() && !queued->second.empty()) {
-    Values outputs = std::move(queued->second.front());
-    queued->second.erase(queued->second.begin());
-    return outputs;
+  r.onCall = std::move(hook);
+}
+
+void setAnswer(std::string_view entry, std::function<Values(const Values& arguments)> answer) {
+  Record& r = theRecord();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (answer)
+    r.answers[std::string(entry)] = std::move(answer);
+  else if (auto found = r.answers.find(entry); found != r.answers.end())
+    r.answers.erase(found);
+}
+
+Values record(const char* entry, Values arguments) {
+  Values outputs;
+  std::function<void(const std::string&)> onCall;
+  std::function<Values(const Values&)> answer;
+  {
+    Record& r = theRecord();
+    std::lock_guard<std::mutex> guard(r.lock);
+    onCall = r.onCall;
+    if (auto queued = r.queued.find(std::string_view(entry)); queued != r.queued.end() && !queued->second.empty()) {
+      outputs = std::move(queued->second.front());
+      queued->second.erase(queued->second.begin());
+    } else if (auto found = r.answers.find(std::string_view(entry)); found != r.answers.end()) {
+      answer = found->second;
+    } else if (auto set = r.results.find(std::string_view(entry)); set != r.results.end()) {
+      outputs = set->second;
+    }
+    r.calls.push_back({entry, answer ? arguments : std::move(arguments)});
   }
-  if (auto set = r.results.find(std::string_view(entry)); set != r.results.end()) return set->second;
-  return {};
+  if (answer) outputs = answer(arguments);
+  if (onCall) onCall(entry);
+  return outputs;
 }
 
 void registerCallback(UICallbackFunction callback, void* user) {

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,19 @@ FLAT_FAKE_API std::optional<std::string> registry(std::string_view section, std:
 // would (answers the callback's result, 0 without one).
 FLAT_FAKE_API bool hasCallback();
 FLAT_FAKE_API int raise(const char* event, std::intptr_t datum);
+
+// Runs `hook` inside every later call, once the call is recorded and before
+// its outputs are decoded, on the calling thread and without the record's
+// lock: with raise() it reports each call the way a proxy library does
+// ("InvokeSucceeded", "InvokeFailed"). An empty hook, or reset(), removes it.
+FLAT_FAKE_API void setOnCall(std::function<void(const std::string& entry)> hook);
+
+// Answers every later call of the entry with what `answer` makes of its
+// arguments, on the calling thread and without the record's lock (it may
+// raise events and call entries, as a library does inside a call). A queued
+// result still answers first; the answer comes before a set result. An empty
+// answer, or reset(), removes it.
+FLAT_FAKE_API void setAnswer(std::string_view entry, std::function<Values(const Values& arguments)> answer);
 
 // For the generated entries: records a call and answers its outputs.
 FLAT_FAKE_API Values record(const char* entry, Values arguments);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "flat_fake.h"
 #include "orrin_flat.h"
@@ -156,6 +157,44 @@ TEST_F(FlatFake, RaisesEventsThroughTheRegisteredCallback) {
   AddMediaReceiverInfo info{"239.1.2.3", 0};
   flat_fake::raise("AddMediaReceiver", reinterpret_cast<std::intptr_t>(&info));
   EXPECT_EQ(raised.datum, reinterpret_cast<std::intptr_t>(&info));
+}
+
+// A test reports each call as a proxy does: inside the call, before the
+// outputs are decoded, with the record free for the callback to use.
+TEST_F(FlatFake, OnCallHookRunsInsideEveryCall) {
+  std::vector<std::string> seen;
+  flat_fake::setResult("PellamGetTimeToLive", {7});
+  flat_fake::setOnCall([&seen](const std::string& entry) {
+    seen.push_back(entry + "@" + std::to_string(flat_fake::count(entry)));
+  });
+  EXPECT_EQ(PellamGetTimeToLive(), 7u);
+  PellamSetStart(false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"PellamGetTimeToLive@1", "PellamSetStart@1"}));
+
+  flat_fake::reset();  // removes the hook
+  PellamSetStart(true);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(FlatFake, AnswerMakesTheOutputsFromTheArgumentsInsideTheCall) {
+  const std::vector<std::string> listed = {"239.1.1.1", "239.1.1.2"};
+  flat_fake::setAnswer("TesselGetMediaReceiverAddress", [&listed](const Values& arguments) -> Values {
+    const auto index = static_cast<std::size_t>(std::get<std::int64_t>(arguments.at(0)));
+    // Inside the call: it is recorded already, and entries may be called.
+    EXPECT_EQ(flat_fake::lastCall("TesselGetMediaReceiverAddress"), arguments);
+    TesselGetNumMediaReceiver();
+    return {index < listed.size() ? listed[index] : std::string()};
+  });
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "239.1.1.1");
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(1), "239.1.1.2");
+  EXPECT_EQ(flat_fake::lastCall("TesselGetMediaReceiverAddress"), (Values{1}));
+
+  flat_fake::queueResult("TesselGetMediaReceiverAddress", {"queued"});  // first
+  flat_fake::setResult("TesselGetMediaReceiverAddress", {"set"});      // after the answer
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "queued");
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "239.1.1.1");
+  flat_fake::setAnswer("TesselGetMediaReceiverAddress", nullptr);
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "set");
 }
 
 TEST_F(FlatFake, CallersInCOfBothBuildsReachTheFakes) {

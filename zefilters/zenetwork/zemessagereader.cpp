@@ -30,6 +30,11 @@ bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sende
   _reassembler.begin(h.serial, h.totalLength, h.numPackets, h.packetSize);
   _reading = true;
   _readingPacketSize = h.packetSize;
+  const uint64_t wire = MulticastMessageHeader::kSize + uint64_t{h.numPackets} * h.packetSize;
+  if (wire > _largestWireLength) {
+    _largestWireLength = wire;
+    _largestDatagrams = h.numPackets + 1;
+  }
   {
     std::lock_guard<std::mutex> lock(_lock);
     _byteMeter.mark();

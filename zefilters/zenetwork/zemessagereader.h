@@ -50,6 +50,11 @@ class zeMessageReader {
   void abandon() { _reading = false; }
   void getMessage(char** data, uint32_t* length) { _reassembler.getData(data, length); }
 
+  // The largest message begun so far: its bytes on the wire (header and packets
+  // of one transmission) and its datagrams. Reading thread.
+  uint64_t getLargestWireLength() const { return _largestWireLength; }
+  uint32_t getLargestDatagrams() const { return _largestDatagrams; }
+
   void setMaximumMessageLength(uint32_t bytes) { _reassembler.setMaximumLength(bytes); }
   uint32_t getMaximumMessageLength() const { return _reassembler.getMaximumLength(); }
   uint32_t getStreamId() const { return _streamId; }
@@ -82,6 +87,8 @@ class zeMessageReader {
   zeReassembler _reassembler;   // reading thread only
   bool _reading = false;             // reading thread only: a message is in progress
   uint32_t _readingPacketSize = 0;  // reading thread only: its packet size
+  uint64_t _largestWireLength = 0;  // reading thread only
+  uint32_t _largestDatagrams = 0;   // reading thread only
 
   mutable std::mutex _lock;  // guards everything below
   zeHash<zeString> _rejected{101};

@@ -1,8 +1,9 @@
 #include "zemessagereceiver.h"
 
-#include <sched.h>
-
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <thread>
 
 #include "zefmtdata.h"
@@ -21,8 +22,13 @@ namespace {
 // Linux counts each datagram's own bookkeeping against the receive buffer, so
 // the 8192 bytes a Windows receiver asked for hold only about seven packets
 // here and a receiving thread that stalls for a moment loses whole messages.
-// Receivers ask for the system's default maximum (net.core.rmem_max) instead.
+// Receivers ask for at least the system's default (net.core.rmem_default), and
+// for two of their largest messages, so that one can wait while the other is read.
 constexpr int kReceiveBufferSize = 212992;
+// The system grants twice what is asked and charges each datagram about twice
+// its bytes and 256 more (a 1024-byte packet takes 2304): asking for its bytes
+// and 128 more holds it.
+constexpr uint64_t kBookkeeping = 128;
 }  // namespace
 
 zeMessageReceiver::zeMessageReceiver(uint32_t streamId)
@@ -35,6 +41,9 @@ bool zeMessageReceiver::open() {
   bool ok = _group.open(_address, _port, _timeToLive, true, kReceiveBufferSize, zeMulticastGroup::modeReceive,
                         _tryUnicast);
   _reader.abandon();
+  _bufferFor = 0;
+  _capReported = false;
+  if (ok) sizeReceiveBuffer();
   if (ok && _proc != nullptr) {
     _run.store(true);
     _thread = std::make_unique<zeThread>(&zeMessageReceiver::callbackLoop, this);
@@ -75,9 +84,26 @@ bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
       _reader.drop();
       continue;
     }
-    if (_reader.take(_datagram.get(), static_cast<uint32_t>(length), sender)) return true;
+    const bool complete = _reader.take(_datagram.get(), static_cast<uint32_t>(length), sender);
+    if (_reader.getLargestWireLength() > _bufferFor) sizeReceiveBuffer();
+    if (complete) return true;
   }
   return false;
+}
+
+void zeMessageReceiver::sizeReceiveBuffer() {
+  _bufferFor = _reader.getLargestWireLength();
+  const uint64_t message = _bufferFor + _reader.getLargestDatagrams() * kBookkeeping;
+  const uint64_t wanted = std::max<uint64_t>(2 * message, kReceiveBufferSize);
+  const int asked = static_cast<int>(std::min<uint64_t>(wanted, INT_MAX / 2));
+  const int granted = _group.setReceiveBufferSize(asked);
+  if (granted > 0 && granted < asked && !_capReported) {
+    _capReported = true;
+    std::fprintf(stderr,
+                 "zeMessageReceiver: port %u: a receive buffer for two messages of %llu bytes needs %d bytes; "
+                 "the system allows %d (net.core.rmem_max)\n",
+                 static_cast<unsigned>(_port), static_cast<unsigned long long>(_bufferFor), asked, granted);
+  }
 }
 
 bool zeMessageReceiver::receive(char** data, uint32_t* length) {
@@ -97,7 +123,6 @@ unsigned long zeMessageReceiver::callbackLoop(void* self) {
     uint32_t length = 0;
     r->_reader.getMessage(&data, &length);
     if (r->_proc != nullptr) r->_proc(data, length, r->_user);
-    sched_yield();
   }
   return 0;
 }

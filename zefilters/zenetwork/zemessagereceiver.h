@@ -46,6 +46,12 @@ class zeMessageReceiver {
   void setMaximumMessageLength(uint32_t bytes) { _reader.setMaximumMessageLength(bytes); }
   uint32_t getMaximumMessageLength() const { return _reader.getMaximumMessageLength(); }
 
+  // The socket's receive buffer in bytes, 0 when closed. It is asked to hold two of
+  // the largest messages seen (at least the system's default of 212,992 bytes) and
+  // grows when a larger message begins; where the system allows less, the receiver
+  // says so once on stderr.
+  int getReceiveBufferSize() const { return _group.getReceiveBufferSize(); }
+
   bool isOpen() const { return _open.load(); }
   // True when the group took the unicast fallback.
   bool isUnicast() const { return _group.isUnicast(); }
@@ -81,6 +87,8 @@ class zeMessageReceiver {
   static unsigned long callbackLoop(void* self);
   // Reads until a message completes (true) or the reading ends (false).
   bool readMessage(const std::atomic<bool>& goOn);
+  // Asks for a receive buffer that holds two of the largest messages seen.
+  void sizeReceiveBuffer();
 
   zeMulticastGroup _group;
   zeString _address = "234.5.6.7";
@@ -95,4 +103,6 @@ class zeMessageReceiver {
   void* _user = nullptr;
   zeMessageReader _reader;
   std::unique_ptr<char[]> _datagram;  // one datagram as read, up to the largest packet
+  uint64_t _bufferFor = 0;  // reading thread: the largest message the buffer was sized for
+  bool _capReported = false;  // reading thread: the system's cap was reported since open
 };

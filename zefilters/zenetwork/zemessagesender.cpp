@@ -48,10 +48,17 @@ uint32_t zeMessageSender::getMessageRate() const {
 }
 
 bool zeMessageSender::send(const char* data, uint32_t length) {
+  return sendFirst(data, length) && sendRepeats();
+}
+
+bool zeMessageSender::sendFirst(const char* data, uint32_t length) {
   const zeUseCount::Scope inside(_sending);
   if (!_open.load()) return false;
 
-  const uint32_t packetSize = _packetizer.getPacketSize();
+  Pending& m = _pending;
+  m = Pending{};
+  m.packetSize = _packetizer.getPacketSize();
+  m.count = _transmissionCount;
   _rate.reset();
   {
     std::lock_guard<std::mutex> lock(_statsLock);
@@ -59,37 +66,49 @@ bool zeMessageSender::send(const char* data, uint32_t length) {
     _messageMeter.mark();
   }
   _packetizer.packetize(data, length);
-  const uint32_t numPackets = _packetizer.getNumPackets();
+  m.numPackets = _packetizer.getNumPackets();
 
   MulticastMessageHeader header;
   header.streamId = _streamId;
   header.serial = _packetizer.getSerial();
   header.totalLength = length;
-  header.packetSize = packetSize;
-  header.numPackets = numPackets;
+  header.packetSize = m.packetSize;
+  header.numPackets = m.numPackets;
   char headerBytes[MulticastMessageHeader::kSize];
   header.write(headerBytes);
-  uint32_t accepted = _group.send(headerBytes, MulticastMessageHeader::kSize) == 1 ? 1 : 0;
-  _rate.wait(MulticastMessageHeader::kSize);
+  _rate.waitTurn();
+  if (_group.send(headerBytes, MulticastMessageHeader::kSize) == 1) ++m.accepted;
+  _rate.sent(MulticastMessageHeader::kSize);
+  m.active = true;
+  transmit(1);
+  return true;
+}
 
-  const uint32_t count = _transmissionCount;
-  uint32_t sent = 0;
-  for (uint32_t t = 1; t <= count && _open.load(); ++t) {
-    for (uint32_t i = 0; i < numPackets && _open.load(); ++i) {
-      char* packet = _packetizer.getPacket(i);
-      if (t == count && i + 1 == numPackets) packet[32] = 1;  // the last-packet flag
-      if (_group.send(packet, static_cast<int>(packetSize)) == 1) ++accepted;
-      ++sent;
-      _rate.wait(packetSize);
-    }
-  }
-
+bool zeMessageSender::sendRepeats() {
+  const zeUseCount::Scope inside(_sending);
+  Pending& m = _pending;
+  if (!m.active) return false;
+  m.active = false;
+  if (!_open.load()) return m.accepted != 0;  // closed since the first transmission: statistics restarted
+  for (uint32_t t = 2; t <= m.count && _open.load(); ++t) transmit(t);
   {
     std::lock_guard<std::mutex> lock(_statsLock);
-    _byteMeter.add(sent * (packetSize + 28) + MulticastMessageHeader::kSize + 28);
+    _byteMeter.add(m.sent * (m.packetSize + 28) + MulticastMessageHeader::kSize + 28);
     _messageMeter.add(1);
   }
-  _packetsSent += sent;
+  _packetsSent += m.sent;
   _messagesSent += 1;
-  return accepted != 0;
+  return m.accepted != 0;
+}
+
+void zeMessageSender::transmit(uint32_t t) {
+  Pending& m = _pending;
+  for (uint32_t i = 0; i < m.numPackets && _open.load(); ++i) {
+    char* packet = _packetizer.getPacket(i);
+    if (t == m.count && i + 1 == m.numPackets) packet[32] = 1;  // the last-packet flag
+    _rate.waitTurn();
+    if (_group.send(packet, static_cast<int>(m.packetSize)) == 1) ++m.accepted;
+    ++m.sent;
+    _rate.sent(m.packetSize);
+  }
 }

@@ -1,6 +1,8 @@
 // zeMessageSender: sends whole messages of one kind of traffic to one group and port:
 // a 64-byte MulticastMessageHeader, then the data packets as often as the
-// transmission count says, every datagram paced by the rate controller.
+// transmission count says, every datagram paced by the rate controller. A datagram
+// waits for its turn before it leaves, so send returns as soon as the last one is
+// on the wire; the transmission time it still owes delays the next message.
 //
 // Threads: one thread sends; close may come from any thread: it stops the send in
 // progress at once (pacing included) and returns once that thread has left send.
@@ -71,8 +73,26 @@ class zeMessageSender {
   // Sends one message. False when not open or when the socket refused every
   // datagram of it (a close from another thread ends it early).
   bool send(const char* data, uint32_t length);
+  // send in two steps, for a caller that waits for the message to be on the wire
+  // and not for its repeats: the header and the first transmission (false, and
+  // nothing sent, when not open); then, before the next message, the repeats the
+  // transmission count asks for, with send's result. One thread at a time.
+  bool sendFirst(const char* data, uint32_t length);
+  bool sendRepeats();
 
  private:
+  // The message between sendFirst and sendRepeats (sending thread).
+  struct Pending {
+    bool active = false;
+    uint32_t packetSize = 0;
+    uint32_t numPackets = 0;
+    uint32_t count = 1;     // transmissions
+    uint32_t sent = 0;      // packet datagrams sent
+    uint32_t accepted = 0;  // datagrams the socket took, the header included
+  };
+  // Transmission t (1 to the count) of the pending message's packets.
+  void transmit(uint32_t t);
+
   zeMulticastGroup _group;
   zeString _address = "234.5.6.7";
   uint16_t _port = 8000;
@@ -89,4 +109,5 @@ class zeMessageSender {
   std::atomic<uint32_t> _packetsSent{0};
   const uint32_t _streamId;
   zePacketizer _packetizer;
+  Pending _pending;
 };

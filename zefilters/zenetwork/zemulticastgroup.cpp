@@ -253,6 +253,25 @@ int zeMulticastGroup::receiveDatagram(char* buffer, int size, int* length) {
   return 1;
 }
 
+int zeMulticastGroup::setReceiveBufferSize(int bytes) {
+  {
+    const zeUseCount::Scope inside(_users);
+    if (!_open.load()) return 0;
+    setInt(_socket, SOL_SOCKET, SO_RCVBUF, bytes);
+  }
+  return getReceiveBufferSize();
+}
+
+// Linux reports twice what was granted: the other half is its bookkeeping.
+int zeMulticastGroup::getReceiveBufferSize() const {
+  const zeUseCount::Scope inside(_users);
+  if (!_open.load()) return 0;
+  int value = 0;
+  socklen_t length = sizeof value;
+  if (::getsockopt(_socket, SOL_SOCKET, SO_RCVBUF, &value, &length) != 0) return 0;
+  return value / 2;
+}
+
 void zeMulticastGroup::abortSend(int milliseconds) {
   _sendTimer.set(-int64_t{milliseconds} * 10'000, 0);
 }

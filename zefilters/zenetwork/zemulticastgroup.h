@@ -47,6 +47,11 @@ class zeMulticastGroup {
   // open (a datagram larger than size fails), -1 aborted.
   int receiveDatagram(char* buffer, int size, int* length);
 
+  // Asks for a socket receive buffer of that many bytes; the bytes granted (the
+  // system caps them at net.core.rmem_max), 0 when not open.
+  int setReceiveBufferSize(int bytes);
+  int getReceiveBufferSize() const;
+
   // Aborts the direction's next (or current) wait after that many milliseconds.
   void abortSend(int milliseconds);
   void abortReceive(int milliseconds);
@@ -70,7 +75,7 @@ class zeMulticastGroup {
   std::atomic<bool> _open{false};
   int _socket = -1;
   int _closeEvent = -1;           // eventfd that close signals to wake both waits
-  zeUseCount _users;              // threads inside send or receive
+  mutable zeUseCount _users;      // threads inside send, receive or a buffer call
   zeTimer _sendTimer;
   zeTimer _receiveTimer;
   sockaddr_storage _groupAddress{};

@@ -1,50 +1,68 @@
 #include "zeratecontroller.h"
 
-#include <sched.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kCatchUpNanoseconds = 1'000'000;
+
+}  // namespace
 
 zeRateController::zeRateController() { reset(); }
 
-double zeRateController::now() {
-  _clock.update();
-  return static_cast<double>(_clock.get()) / 10'000'000.0;
+int64_t zeRateController::now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-void zeRateController::reset() { _lastStamp = now(); }
+void zeRateController::reset() {
+  if (_maximumRate.load() == kUnpaced) return;
+  _due = std::max(_due, now());
+}
 
-// Each datagram is due one transmission time after the previous one. The schedule is
-// kept from deadline to deadline, so the time the pacing itself takes does not lower
-// the rate; a sender that fell behind (descheduled, a slow send) makes up at most one
-// millisecond, so it never bursts more than that at the receivers.
-void zeRateController::wait(uint32_t n) {
-  const double bits = static_cast<double>(n) * 8 + 224;
-  const double due = _lastStamp + bits / _maximumRate.load();
-  const double w = due - now();
-  if (w > 0 && !_interrupted.load()) {
-    const double ms = std::floor(w * 1000);
-    if (ms > 0) {
-      std::unique_lock<std::mutex> lock(_sleepLock);
-      _wake.wait_for(lock, std::chrono::duration<double, std::milli>(ms), [this] { return _interrupted.load(); });
-    }
-    while (!_interrupted.load() && now() < due) sched_yield();
-  } else if (!_interrupted.load()) {
-    sched_yield();  // yield without waiting
+void zeRateController::sent(uint32_t n) {
+  const uint32_t rate = _maximumRate.load();
+  if (rate == kUnpaced) return;
+  const int64_t bits = int64_t{n} * 8 + 224;
+  const int64_t due = _due + bits * 1'000'000'000 / rate;
+  _due = std::max(due, now() - kCatchUpNanoseconds);
+}
+
+void zeRateController::waitTurn() {
+  if (_maximumRate.load() == kUnpaced || _interrupted.load()) return;
+  if (_due > now()) sleepUntil(_due);
+}
+
+// The condition variable's timed wait is a futex wait on the absolute deadline of
+// the monotonic clock, which interrupt cuts short. A thread's timed waits may end
+// up to its timer slack late (50 us by default, most of a header's time at the
+// default rate), so a thread that paces asks for a slack of one microsecond.
+void zeRateController::sleepUntil(int64_t due) {
+  thread_local bool preciseSleeps = false;
+  if (!preciseSleeps) {
+    ::prctl(PR_SET_TIMERSLACK, 1000UL);
+    preciseSleeps = true;
   }
-  const double end = now();
-  _lastStamp = std::max(due, end - 0.001);
+  const int64_t wake = due - kSpinNanoseconds;
+  if (wake > now()) {
+    std::unique_lock<std::mutex> lock(_sleepLock);
+    _wake.wait_until(lock, Clock::time_point(std::chrono::nanoseconds(wake)),
+                     [this] { return _interrupted.load(); });
+  }
+  while (!_interrupted.load() && now() < due) {
+  }
 }
 
 void zeRateController::calibrate() {
-  _clock.update();
-  const int64_t t0 = _clock.get();
+  const int64_t t0 = now();
   for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  _clock.update();
-  const int64_t t1 = _clock.get();
-  _clockMinimumInterval = std::max(static_cast<double>(t1 - t0) / 1'000'000'000.0, 0.001);
+  const int64_t t1 = now();
+  _clockMinimumInterval = std::max(static_cast<double>(t1 - t0) / 100e9, 0.001);
 }
 
 void zeRateController::interrupt() {

@@ -153,6 +153,35 @@ TEST_F(BulgelensGraph, Region_FollowsThePointer) {
   ASSERT_TRUE(renderer->waitForFrame([](const auto& f) { return sourceAt(f, 160, 159, 0) == std::make_pair(319, 0); }));
 }
 
+// A geometry that holds from frame to frame is drawn through its map once the
+// builder has it; every frame stays what the zoom draws, across a change of the
+// mask (and so of the oval table) and of the picture.
+TEST_F(BulgelensGraph, SteadyGeometry_SameFramesThroughTheMap) {
+  connectAndRun(3);  // 320 x 240 in, 160 x 120 out
+  filter->setMask(1);
+  filter->setPointerInDisable(true);
+  filter->setPosition(100, 50);
+  filter->setMaskSize(40, 30);
+  bulgelens::ZoomGeometry g{IW, IH, 160, 120, 40, 30, 1, 100, 50};
+  bulgelens::OvalTable table;
+  auto frame = coordinateFrame(IW, IH);
+  for (long n = 1; n <= 16; ++n) {
+    if (n == 9) {
+      filter->setMaskSize(60, 40);
+      g.maskWidth = 60;
+      g.maskHeight = 40;
+    }
+    frame[static_cast<std::size_t>(n) * 999] ^= 0xFF;  // each frame its own picture
+    ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+    ASSERT_TRUE(renderer->waitForRendered(n, 3s));
+    table.build(g.maskWidth, g.maskHeight, g.outWidth, g.outHeight);
+    std::vector<BYTE> expected(160 * 120 * 3);
+    bulgelens::zoomFrame(frame, expected, g, table);
+    ASSERT_EQ(renderer->lastFrame(), expected) << "frame " << n;
+    std::this_thread::sleep_for(5ms);  // time for the builder, which nothing shows
+  }
+}
+
 // Mask changes on a connected filter build the oval table on the caller's
 // thread: the stream never stops to build it.
 TEST_F(BulgelensGraph, OvalMaskChanges_BuildOffTheStream) {

@@ -1,9 +1,12 @@
 #include "bulgelens_zoom.h"
+#include "bulgelens_zoom_cache.h"
 
 #include "zoom_reference.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace bulgelens {
@@ -191,6 +194,96 @@ TEST_F(Zoom, SameFramesAsThePlainReference) {
         ASSERT_EQ(out, expected) << c.iw << "x" << c.ih << " to " << c.ow << "x" << c.oh << " mask " << c.mw << "x"
                                  << c.mh << " type " << mask << " at " << x << "," << y;
       }
+}
+
+// A map built once gives byte for byte what zoomFrame draws, for every mode,
+// the corners of the placement, offsets beyond the oval table's grid, buffers
+// too short for the frames and buffers longer than them.
+TEST_F(Zoom, MapGivesTheSameBytesAsDrawing) {
+  struct Case {
+    const char* what;
+    ZoomGeometry g;
+    std::ptrdiff_t inSlack, outSlack;  // bytes beyond (or, negative, short of) the frames
+  };
+  const Case cases[] = {
+      {"rectangle", {640, 480, 320, 240, 160, 120, 0, 200, 150}, 0, 0},
+      {"rectangle at the corner", {640, 480, 352, 288, 127, 95, 0, 640, 480}, 0, 0},
+      {"rectangle, longer output buffer", {720, 480, 176, 144, 40, 30, 0, 0, 0}, 7, 300},
+      {"oval", {1280, 720, 852, 480, 300, 200, 1, 400, 300}, 0, 0},
+      {"oval at the edge", {400, 300, 128, 96, 127, 95, 1, 400, 0}, 0, 0},
+      {"oval beyond the grid", {2400, 1300, 1920, 1080, 1919, 1079, 1, 2400, 0}, 0, 0},
+      {"one-pixel mask", {333, 251, 160, 120, 1, 1, 1, 10, 10}, 0, 0},
+      {"unknown mask", {64, 48, 32, 24, 8, 6, 2, 0, 0}, 0, 0},
+      {"equal sizes", {64, 48, 64, 48, 8, 6, 1, 0, 0}, 0, -5},
+      {"short input", {64, 48, 32, 24, 8, 6, 0, 0, 0}, -1, 0},
+      {"short output", {64, 48, 32, 24, 8, 6, 1, 0, 0}, 0, -3},
+      {"empty mask", {64, 48, 32, 24, 0, 6, 0, 0, 0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ZoomGeometry& g = c.g;
+    in = coordinateFrame(g.inWidth, g.inHeight);
+    in.resize(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(in.size()) + c.inSlack), 0x33);
+    const auto outBytes = static_cast<std::size_t>(g.outWidth * g.outHeight * 3 + c.outSlack);
+    ZoomPlacement p;
+    if (placeRegion(g, p)) table.build(p.maskWidth, p.maskHeight, g.outWidth, g.outHeight);
+    std::vector<std::uint8_t> drawn(outBytes, 0x5A), gathered(outBytes, 0xA5);
+    zoomFrame(in, drawn, g, table);
+    ZoomMap map;
+    ASSERT_TRUE(map.build(g, table)) << c.what;
+    EXPECT_TRUE(map.matches(g, table)) << c.what;
+    map.apply(in, gathered);
+    ASSERT_EQ(gathered, drawn) << c.what;
+  }
+}
+
+TEST(ZoomMap, MatchesOnlyItsGeometryAndTable) {
+  const ZoomGeometry g{640, 480, 320, 240, 160, 120, 1, 200, 150};
+  OvalTable table, other;
+  table.build(160, 120, 320, 240);
+  other.build(158, 120, 320, 240);
+  ZoomMap map;
+  ASSERT_TRUE(map.build(g, table));
+  EXPECT_TRUE(map.matches(g, table));
+  EXPECT_FALSE(map.matches(g, other));
+  ZoomGeometry moved = g;
+  moved.x += 1;
+  EXPECT_FALSE(map.matches(moved, table));
+  // The rectangle mode does not read the table.
+  ZoomGeometry rectangle = g;
+  rectangle.maskType = 0;
+  ASSERT_TRUE(map.build(rectangle, table));
+  EXPECT_TRUE(map.matches(rectangle, other));
+}
+
+// The builder computes what is asked, keeps the newest map, and builds from the
+// table it was given even when the caller has let go of it.
+TEST(ZoomMapCache, BuildsWhatIsAskedAndKeepsTheNewest) {
+  ZoomMapCache cache;
+  const ZoomGeometry g{640, 480, 320, 240, 160, 120, 1, 200, 150};
+  auto table = std::make_shared<OvalTable>();
+  table->build(160, 120, 320, 240);
+  EXPECT_EQ(cache.find(g, *table), nullptr);
+  cache.request(g, table);
+  const OvalTable copy = *table;
+  table.reset();
+  cache.waitIdle();
+  const auto map = cache.find(g, copy);
+  ASSERT_NE(map, nullptr);
+  cache.request(g, std::make_shared<OvalTable>(copy));  // built already: nothing to do
+  cache.waitIdle();
+  EXPECT_EQ(cache.find(g, copy), map);
+
+  ZoomGeometry moved = g;
+  moved.y += 10;
+  EXPECT_EQ(cache.find(moved, copy), nullptr);
+  cache.request(moved, std::make_shared<OvalTable>(copy));
+  cache.waitIdle();
+  EXPECT_NE(cache.find(moved, copy), nullptr);
+  EXPECT_EQ(cache.find(g, copy), nullptr);
+  // The map handed out before stays usable.
+  std::vector<std::uint8_t> in(640 * 480 * 3, 1), out(320 * 240 * 3);
+  map->apply(in, out);
+  EXPECT_EQ(out[0], 1);
 }
 
 TEST(ZoomPlacement, NegativeOrEmptyMask_Refused) {

@@ -1,14 +1,13 @@
-// Frames through the multicast sender and receiver filters (a counting source
-// into Outflux in one graph, Influx into a counting renderer in another)
-// against a plain UDP sender and receiver moving the same bytes, at an
-// unlimited rate. Prints frames per second (sent and delivered) and process
-// CPU time per delivered frame. Run inside tools/netns-run.
+// Raw video at 30 frames/s through the multicast sender and receiver filters
+// (a counting source into Outflux in one graph; Influx into a counting renderer
+// in each receiving graph) at the highest rate, against the anchor: plain UDP
+// moving frames of the same size in datagrams of the same size at the same pace
+// to as many plain receivers, each with a 4 MiB receive buffer. Prints frames
+// sent and rendered per second, the frames lost, and process CPU per frame.
+// Run inside tools/netns-run.
 //
 //   influx_loopback_bench [seconds per run] [packet size]
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -28,15 +28,22 @@
 #include "CInfluxFilter.h"
 #include "media_classes.h"
 #include "COutfluxFilter.h"
+#include "plain_multicast.h"
 #include "runtime.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+constexpr REFERENCE_TIME kFrameTime = 333'333;  // 30 frames/s
+constexpr int kPlainReceiveBuffer = 4 << 20;
+
 struct Result {
   double seconds = 0;
   unsigned sent = 0;
-  unsigned delivered = 0;
-  double cpu = 0;  // process user + system seconds
+  std::vector<unsigned> delivered;  // per receiver
+  double cpu = 0;                   // process user + system seconds
+  unsigned incomplete = 0;          // messages the receivers gave up (all receivers, whole run)
+  unsigned overflowed = 0;          // frames their delivery queues dropped
 };
 
 double cpuSeconds() {
@@ -45,8 +52,6 @@ double cpuSeconds() {
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
-
-using Clock = std::chrono::steady_clock;
 
 using platform::com::ComPtr;
 using namespace platform::mediabase::testing;
@@ -64,172 +69,190 @@ ComPtr<IPin> pinOf(IBaseFilter* f, const char16_t* id) {
   return pin;
 }
 
-Result runFlux(const CMediaType& type, double seconds, unsigned packetSize) {
+// One receiving graph: Influx into a counting renderer.
+struct Receiver {
+  ComPtr<IGraphBuilder> graph = make<IGraphBuilder>(CLSID_FilterGraph);
+  ComPtr<IBaseFilter> influx;
+  ComPtr<IBaseFilter> rendererRef;
+  CCountingRenderer* renderer = nullptr;
+
+  Receiver(const char* group, unsigned short port) {
+    platform::mediabase::createInstance<CInfluxFilter>(nullptr, IID_IBaseFilter, influx.putVoid());
+    auto in = influx.as<IvzInflux>();
+    in->setAddress(group);
+    in->setPort(port);
+    HRESULT hr = S_OK;
+    renderer = new CCountingRenderer(&hr);
+    rendererRef = ComPtr<IBaseFilter>(static_cast<IBaseFilter*>(renderer));
+    graph->AddFilter(influx.get(), u"Influx");
+    graph->AddFilter(rendererRef.get(), u"Renderer");
+  }
+  // Connects once the received type has settled, and runs.
+  bool start() {
+    const auto settle = Clock::now();
+    while (graph->ConnectDirect(pinOf(influx.get(), u"Out").get(), renderer->InputPin(), nullptr) != S_OK) {
+      if (Clock::now() - settle > std::chrono::seconds(5)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return graph.as<IMediaControl>()->Run() == S_OK;
+  }
+};
+
+Result runFlux(int width, int height, int receivers, double seconds, unsigned packetSize) {
+  constexpr const char* kGroup = "239.88.0.1";
   ComPtr<IGraphBuilder> sendGraph = make<IGraphBuilder>(CLSID_FilterGraph);
-  ComPtr<IGraphBuilder> receiveGraph = make<IGraphBuilder>(CLSID_FilterGraph);
-  ComPtr<IBaseFilter> outflux, influx;
+  ComPtr<IBaseFilter> outflux;
   platform::mediabase::createInstance<COutfluxFilter>(nullptr, IID_IBaseFilter, outflux.putVoid());
-  platform::mediabase::createInstance<CInfluxFilter>(nullptr, IID_IBaseFilter, influx.putVoid());
   auto out = outflux.as<IvzOutflux>();
-  auto in = influx.as<IvzInflux>();
-  out->setAddress("239.88.0.1");
+  out->setAddress(kGroup);
   out->setPort(23000);
   out->setMaximumTransmissionRate(0xFFFFFFFF);
   out->setMaximumPacketSize(packetSize);
-  in->setAddress("239.88.0.1");
-  in->setPort(23000);
+  std::vector<std::unique_ptr<Receiver>> rx;
+  for (int i = 0; i < receivers; ++i) rx.push_back(std::make_unique<Receiver>(kGroup, 23000));
   HRESULT hr = S_OK;
   CountingSourceOptions options;
-  options.type = type;
+  options.type = makeRgb24Type(width, height, kFrameTime);
+  options.frameTime = kFrameTime;
   auto* source = new CCountingSource(&hr, options);
   ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
-  auto* renderer = new CCountingRenderer(&hr);
-  ComPtr<IBaseFilter> rendererRef(static_cast<IBaseFilter*>(renderer));
   sendGraph->AddFilter(sourceRef.get(), u"Source");
   sendGraph->AddFilter(outflux.get(), u"Outflux");
   sendGraph->ConnectDirect(source->OutputPin(), pinOf(outflux.get(), u"Input").get(), nullptr);
-  receiveGraph->AddFilter(influx.get(), u"Influx");
-  receiveGraph->AddFilter(rendererRef.get(), u"Renderer");
   sendGraph.as<IMediaControl>()->Run();
-  // The receiver connects once the type has settled.
-  const auto settle = Clock::now();
-  while (receiveGraph->ConnectDirect(pinOf(influx.get(), u"Out").get(), renderer->InputPin(), nullptr) != S_OK &&
-         Clock::now() - settle < std::chrono::seconds(5))
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  receiveGraph.as<IMediaControl>()->Run();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-
   Result r;
-  const long rendered0 = renderer->rendered();
+  for (auto& receiver : rx)
+    if (!receiver->start()) {
+      std::printf("  a receiver did not connect\n");
+      sendGraph.as<IMediaControl>()->Stop();
+      return r;
+    }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  // Frames sent in the window, counted at each receiver by their numbers.
   const long sent0 = source->delivered();
   const double cpu0 = cpuSeconds();
   const auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  r.sent = static_cast<unsigned>(source->delivered() - sent0);
-  r.delivered = static_cast<unsigned>(renderer->rendered() - rendered0);
+  const long sent1 = source->delivered();
+  r.sent = static_cast<unsigned>(sent1 - sent0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last frames on their way
   r.cpu = cpuSeconds() - cpu0;
+  for (auto& receiver : rx) {
+    unsigned n = 0;
+    for (const RenderedSample& f : receiver->renderer->records()) n += f.number >= sent0 && f.number < sent1;
+    r.delivered.push_back(n);
+    auto in = receiver->influx.as<IvzInflux>();
+    unsigned dropped = 0, overflowed = 0;
+    in->getNumDropFrames(&dropped);
+    in->getNumOverflowFrames(&overflowed);
+    r.incomplete += dropped;
+    r.overflowed += overflowed;
+  }
   sendGraph.as<IMediaControl>()->Stop();
-  receiveGraph.as<IMediaControl>()->Stop();
+  for (auto& receiver : rx) receiver->graph.as<IMediaControl>()->Stop();
   return r;
 }
 
-// Plain UDP: each frame as datagrams of `packetSize` bytes, the first 8 bytes
-// of each its frame number and offset; a frame counts when all its bytes came.
-Result runUdp(size_t frameBytes, double seconds, unsigned packetSize, int buffer) {
-  const int rxFd = socket(AF_INET, SOCK_DGRAM, 0);
-  const int txFd = socket(AF_INET, SOCK_DGRAM, 0);
-  const int one = 1;
-  setsockopt(rxFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (setsockopt(rxFd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0)
-    setsockopt(rxFd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-  setsockopt(txFd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
-  sockaddr_in group{};
-  group.sin_family = AF_INET;
-  group.sin_port = htons(23001);
-  inet_pton(AF_INET, "239.88.0.2", &group.sin_addr);
-  sockaddr_in any = group;
-  any.sin_addr.s_addr = htonl(INADDR_ANY);
-  bind(rxFd, reinterpret_cast<sockaddr*>(&any), sizeof any);
-  ip_mreq m{};
-  m.imr_multiaddr = group.sin_addr;
-  setsockopt(rxFd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m);
-  timeval tv{0, 100000};
-  setsockopt(rxFd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-
+// Plain UDP: each frame as datagrams of `packetSize` bytes, the first 8 bytes of
+// each its frame number and offset, one frame every 1/30 s; a frame counts when
+// all its bytes came.
+Result runUdp(size_t frameBytes, int receivers, double seconds, unsigned packetSize) {
+  constexpr const char* kGroup = "239.88.0.2";
+  const size_t payload = packetSize - 8;
   Result r;
   std::atomic<bool> running{true};
-  std::atomic<unsigned> delivered{0};
-  std::thread receiver([&] {
-    std::vector<char> datagram(packetSize + 8);
-    std::vector<char> frame(frameBytes);
-    uint32_t current = 0xFFFFFFFF;
-    size_t got = 0;
-    while (running.load()) {
-      const ssize_t n = recv(rxFd, datagram.data(), datagram.size(), 0);
-      if (n < 8) continue;
-      uint32_t number = 0, offset = 0;
-      std::memcpy(&number, datagram.data(), 4);
-      std::memcpy(&offset, datagram.data() + 4, 4);
-      if (number != current) {
-        current = number;
-        got = 0;
+  std::vector<std::atomic<unsigned>> delivered(static_cast<size_t>(receivers));
+  std::vector<std::thread> threads;
+  for (int k = 0; k < receivers; ++k) {
+    const int fd = plain::openReceiver(kGroup, 23001, kPlainReceiveBuffer);
+    threads.emplace_back([&, fd, k] {
+      std::vector<char> datagram(packetSize), frame(frameBytes);
+      uint32_t current = 0xFFFFFFFF;
+      size_t got = 0;
+      while (running.load()) {
+        const ssize_t n = ::recv(fd, datagram.data(), datagram.size(), 0);
+        if (n < 8) continue;
+        uint32_t number = 0, offset = 0;
+        std::memcpy(&number, datagram.data(), 4);
+        std::memcpy(&offset, datagram.data() + 4, 4);
+        if (number != current) {
+          current = number;
+          got = 0;
+        }
+        const size_t length = static_cast<size_t>(n) - 8;
+        if (offset + length <= frameBytes) std::memcpy(frame.data() + offset, datagram.data() + 8, length);
+        got += length;
+        if (got == frameBytes) delivered[static_cast<size_t>(k)].fetch_add(1);
       }
-      const size_t length = static_cast<size_t>(n) - 8;
-      if (offset + length <= frameBytes) std::memcpy(frame.data() + offset, datagram.data() + 8, length);
-      got += length;
-      if (got == frameBytes) delivered.fetch_add(1);
-    }
-  });
-  std::vector<char> payload(frameBytes, 0x5A);
-  std::vector<char> datagram(packetSize + 8);
+      ::close(fd);
+    });
+  }
+  const int tx = plain::openSender(8192);
+  const sockaddr_in group = plain::groupAddress(kGroup, 23001);
+  std::vector<char> frame(frameBytes, 0x5A), datagram(packetSize);
   const double cpu0 = cpuSeconds();
   const auto t0 = Clock::now();
-  for (uint32_t number = 0; std::chrono::duration<double>(Clock::now() - t0).count() < seconds; ++number) {
-    for (uint32_t offset = 0; offset < frameBytes; offset += packetSize) {
-      const uint32_t length = static_cast<uint32_t>(std::min<size_t>(packetSize, frameBytes - offset));
+  auto next = t0;
+  for (uint32_t number = 0; Clock::now() - t0 < std::chrono::duration<double>(seconds); ++number) {
+    std::this_thread::sleep_until(next);
+    next += std::chrono::nanoseconds(kFrameTime * 100);
+    for (uint32_t offset = 0; offset < frameBytes; offset += static_cast<uint32_t>(payload)) {
+      const auto length = static_cast<uint32_t>(std::min(payload, frameBytes - offset));
       std::memcpy(datagram.data(), &number, 4);
       std::memcpy(datagram.data() + 4, &offset, 4);
-      std::memcpy(datagram.data() + 8, payload.data() + offset, length);
-      sendto(txFd, datagram.data(), length + 8, 0, reinterpret_cast<sockaddr*>(&group), sizeof group);
+      std::memcpy(datagram.data() + 8, frame.data() + offset, length);
+      ::sendto(tx, datagram.data(), length + 8, 0, reinterpret_cast<const sockaddr*>(&group), sizeof group);
     }
     ++r.sent;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   running = false;
-  receiver.join();
+  for (auto& t : threads) t.join();
   r.cpu = cpuSeconds() - cpu0;
-  r.delivered = delivered.load();
-  close(rxFd);
-  close(txFd);
+  for (auto& d : delivered) r.delivered.push_back(d.load());
+  ::close(tx);
   return r;
 }
 
 void print(const char* name, const Result& r) {
-  std::printf("  %-6s sent %8.1f fps  delivered %8.1f fps  CPU %6.2f s (%7.3f ms per delivered frame)\n", name,
-              r.sent / r.seconds, r.delivered / r.seconds, r.cpu,
-              r.delivered ? 1000.0 * r.cpu / r.delivered : 0.0);
+  unsigned worst = r.sent;
+  unsigned total = 0;
+  for (unsigned d : r.delivered) {
+    worst = std::min(worst, d);
+    total += d;
+  }
+  const double lost = r.sent > 0 ? 100.0 * (r.sent - std::min(worst, r.sent)) / r.sent : 0;
+  std::printf("  %-26s sent %5.1f frames/s  rendered (worst receiver) %5.1f frames/s  lost %5.2f %%  "
+              "CPU %.2f ms per rendered frame\n",
+              name, r.sent / r.seconds, worst / r.seconds, lost, total ? 1000.0 * r.cpu / total : 0.0);
+  if (r.incomplete + r.overflowed > 0)
+    std::printf("  %-26s of which given up incomplete %u, dropped by a full delivery queue %u\n", "", r.incomplete,
+                r.overflowed);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-  const unsigned packetSize = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1024;
+  if (std::getenv("VARZEL_NETNS") == nullptr) {
+    std::printf("run inside tools/netns-run\n");
+    return 0;
+  }
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+  const unsigned packetSize = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 8192;
   CoInitialize(nullptr);
   platform::media::registerMediaClasses();
-  const CMediaType rgb = makeRgb24Type(1920, 1080);
-  // No MJPEG encoder here yet: a synthetic payload of a typical 640x480 MJPEG frame.
-  constexpr size_t kMjpegBytes = 48 * 1024;
-  CMediaType mjpeg = makeRgb24Type(640, 480);
-  mjpeg.SetSubtype(&MEDIASUBTYPE_MJPG);
-  reinterpret_cast<VIDEOINFOHEADER*>(mjpeg.pbFormat)->bmiHeader.biCompression = platform::media::makeFourCC('M', 'J', 'P', 'G');
-  mjpeg.SetSampleSize(kMjpegBytes);
   struct Case {
-    const char* name;
-    const CMediaType* type;
-    size_t bytes;
-  } cases[] = {{"1920x1080 RGB24 raw", &rgb, 1920u * 1080 * 3}, {"640x480 MJPEG (synthetic 48 KiB)", &mjpeg, kMjpegBytes}};
-  std::printf("packet size %u bytes, %.1f s per run, unlimited rate\n", packetSize, seconds);
+    int width, height, receivers;
+  } cases[] = {{1920, 1080, 1}, {640, 480, 4}};
+  std::printf("raw RGB24 at 30 frames/s, %u-byte packets, highest rate, %.1f s per run\n", packetSize, seconds);
   for (const Case& c : cases) {
-    std::printf("%s, %zu bytes per frame\n", c.name, c.bytes);
-    const Result flux = runFlux(*c.type, seconds, packetSize);
-    // Socket buffers of 8 KiB as the transport's group socket, then 4 MiB.
-    const Result udp = runUdp(c.bytes, seconds, packetSize, 8192);
-    const Result udpLarge = runUdp(c.bytes, seconds, packetSize, 4 << 20);
-    print("flux", flux);
-    print("udp", udp);
-    print("udp4M", udpLarge);
-    const double fluxFps = flux.delivered / flux.seconds, udpFps = udp.delivered / udp.seconds;
-    std::printf("  ratio flux/udp: delivered fps %.2f, sent fps %.2f, CPU per delivered frame %.2f\n",
-                udpFps > 0 ? fluxFps / udpFps : 0.0, (flux.sent / flux.seconds) / (udp.sent / udp.seconds),
-                (flux.delivered && udp.delivered) ? (flux.cpu / flux.delivered) / (udp.cpu / udp.delivered) : 0.0);
-    const double largeFps = udpLarge.delivered / udpLarge.seconds;
-    std::printf("  ratio flux/udp4M: delivered fps %.2f, CPU per delivered frame %.2f\n",
-                largeFps > 0 ? fluxFps / largeFps : 0.0,
-                (flux.delivered && udpLarge.delivered) ? (flux.cpu / flux.delivered) / (udpLarge.cpu / udpLarge.delivered)
-                                                        : 0.0);
+    std::printf("%dx%d, %d receiver%s\n", c.width, c.height, c.receivers, c.receivers > 1 ? "s" : "");
+    print("Outflux to Influx", runFlux(c.width, c.height, c.receivers, seconds, packetSize));
+    print("anchor: plain UDP, 4 MiB", runUdp(static_cast<size_t>(c.width) * c.height * 3, c.receivers, seconds,
+                                             packetSize));
   }
   return 0;
 }

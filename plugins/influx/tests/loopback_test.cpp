@@ -21,6 +21,7 @@
 #include "buffer_sample.h"
 #include "influx_receiver.h"
 #include "memory_stream.h"
+#include "no_com.h"
 #include "com_ptr.h"
 #include "outflux_sender.h"
 #include "test_receiver.h"
@@ -486,6 +487,7 @@ TEST_F(Loopback, StreamSurvivesAFloodOfJunk) {
     {
       const std::lock_guard<std::mutex> sending(streamLock);
       tx.render(&sample);
+      tx.waitUntilSent();  // render hands the message to a sending thread
     }
     next += std::chrono::milliseconds(40);
     std::this_thread::sleep_until(next);

@@ -174,8 +174,47 @@ TEST(OutfluxSenderNet, SequenceRestartsAtRunAndTheSwitchStopsSending) {
     EXPECT_EQ(f.mediaType.lSampleSize, 100000u) << "fixed-size audio goes out as whole buffers";
   }
   unsigned sent = 0;
+  EXPECT_TRUE(eventually([&] {
+    s.getNumSentFrames(&sent);
+    return sent == 1;  // statistics restarted at Run
+  }));
+}
+
+// Render hands the message to the send queue and goes on while it is paced out;
+// a sample that comes before that message has left waits for it (counted), and
+// nothing is dropped. A setter of the sender waits until the queue has sent
+// everything.
+TEST(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
+  SKIP_OUTSIDE_NETNS();
+  TestSender s;
+  s.setAddress("239.78.1.3");
+  s.setPort(21003);
+  s.setMaximumTransmissionRate(1'048'576);  // a message of two packets takes about 17 ms
+  Listener l("239.78.1.3", 21003);
+  FakeMediaSample sample;
+  sample.data.assign(1000, 0x5A);
+  s.render(&sample);
+  unsigned sent = 0;
   s.getNumSentFrames(&sent);
-  EXPECT_EQ(sent, 1u);  // statistics restarted at Run
+  EXPECT_EQ(sent, 0u);
+  EXPECT_EQ(s.getNumSendWaits(), 0u);
+  s.render(&sample);  // waits for the first to leave
+  EXPECT_EQ(s.getNumSendWaits(), 1u);
+  EXPECT_GT(s.getSendWaitMicroseconds(), 0u);
+  s.getNumSentFrames(&sent);
+  EXPECT_GE(sent, 1u);
+  s.render(&sample);
+  s.setMaximumTransmissionRate(10'485'760);
+  s.getNumSentFrames(&sent);
+  EXPECT_EQ(sent, 3u);
+  MediaSampleMessage::Fields f;
+  std::vector<uint8_t> copy;
+  for (uint32_t expected : {0u, 1u, 2u}) {
+    ASSERT_TRUE(l.next(&f, &copy));
+    EXPECT_EQ(f.sequence, expected);
+  }
+  s.onRun();
+  EXPECT_EQ(s.getNumSendWaits(), 0u);
 }
 
 platform::com::ComPtr<platform::com::MemoryStream> streamOf(std::vector<uint8_t> bytes = {}) {

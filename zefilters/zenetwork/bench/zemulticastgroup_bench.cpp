@@ -1,5 +1,6 @@
-// Datagrams per second through zeMulticastGroup against plain sockets sending and
-// receiving the same datagrams on the same group. Run inside tools/netns-run.
+// Datagrams per second through zeMulticastGroup against plain sockets (the
+// anchor) sending and receiving the same datagrams on the same group with the
+// same buffers. Run inside tools/netns-run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -48,6 +49,7 @@ void plainLoop(benchmark::State& state) {
   int one = 1, big = 1 << 20;
   ::setsockopt(rx, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   ::setsockopt(rx, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+  ::setsockopt(tx, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);  // both buffers as the group's
   sockaddr_in any{};
   any.sin_family = AF_INET;
   any.sin_port = htons(kPort + 1);
@@ -69,7 +71,7 @@ void plainLoop(benchmark::State& state) {
   ::close(tx);
 }
 
-BENCHMARK(plainLoop)->Name("datagrams/plain sendto+recvfrom");
+BENCHMARK(plainLoop)->Name("datagrams/plain sendto+recvfrom (anchor)");
 BENCHMARK(groupLoop)->Name("datagrams/zeMulticastGroup");
 
 }  // namespace

@@ -1,14 +1,14 @@
-// Transport benchmarks, side by side in one run:
+// Transport benchmarks, each beside its anchor in one run:
 //  1. packetize and reassemble in memory against memcpy of the same bytes;
-//  2. pacing: achieved against configured bit rate over 2 s at 10 and 100 Mbit/s;
-//  3. unpaced messages from sender to receiver against a plain UDP loop sending the
-//     same datagrams.
-// 2 and 3 open sockets: run inside tools/netns-run.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+//  2. pacing 64 KiB messages of 1024-byte packets at 10 and 100 Mbit/s for 2 s:
+//     achieved against configured rate and the CPU of the sending thread, against
+//     the same datagrams paced plainly with clock_nanosleep;
+//  3. the highest rate (unpaced): 900 KiB messages of 8192-byte packets from sender
+//     to receiver for 1 s, against plain UDP moving the same datagrams with the same
+//     send and receive buffers (the receive buffer ours asks for: two messages).
+// 2 and 3 open sockets on 234.5.6.7: run inside tools/netns-run. Medians:
+// --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "plain_multicast.h"
 #include "zefmtdata.h"
 #include "zemessagereceiver.h"
 #include "zemessagesender.h"
@@ -28,12 +29,35 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr uint32_t kStream = 0x29099137;
+constexpr const char* kGroup = "234.5.6.7";
+constexpr int kSenderBuffer = 8192;  // what zeMessageSender asks for
 
 bool needNamespace(benchmark::State& state) {
   if (std::getenv("VARZEL_NETNS") != nullptr) return true;
   state.SkipWithError("run inside tools/netns-run");
   return false;
 }
+
+// The datagrams of one message as our sender cuts them: the header, then the packets.
+struct Datagrams {
+  zePacketizer packets;
+  char header[MulticastMessageHeader::kSize];
+
+  Datagrams(const std::vector<char>& message, uint32_t packetSize) {
+    packets.setPacketSize(packetSize);
+    packets.packetize(message.data(), static_cast<uint32_t>(message.size()));
+    MulticastMessageHeader h;
+    h.streamId = kStream;
+    h.serial = packets.getSerial();
+    h.totalLength = static_cast<uint32_t>(message.size());
+    h.packetSize = packetSize;
+    h.numPackets = packets.getNumPackets();
+    h.write(header);
+  }
+  double wireBits() const {
+    return (MulticastMessageHeader::kSize + 28) * 8.0 + packets.getNumPackets() * (packets.getPacketSize() + 28) * 8.0;
+  }
+};
 
 // 1. In memory.
 void packetizeReassemble(benchmark::State& state) {
@@ -64,46 +88,99 @@ void copyBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
 }
 
-// 2. Pacing: 64 KiB messages for two seconds; bits on the wire count 28 bytes of IP
-// and UDP headers per datagram, as the rate does.
+// 2. Pacing. Bits on the wire count 28 bytes of IP and UDP headers per datagram.
+constexpr uint32_t kPacedMessage = 64 * 1024;
+constexpr auto kPacedFor = std::chrono::seconds(2);
+
+
+// Paces messages for two seconds. The mean rate suffers when the machine stalls
+// the thread for longer than the sender makes up (1 ms); the median time from one
+// message's start to the next shows the pacing itself.
+template <class SendOne>
+void measurePacing(benchmark::State& state, uint32_t rate, double bitsPerMessage, SendOne sendOne) {
+  const double cpu0 = plain::threadCpuSeconds();
+  const auto start = Clock::now();
+  std::vector<double> starts;
+  while (Clock::now() - start < kPacedFor) {
+    starts.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    sendOne();
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::vector<double> gaps;
+  for (size_t i = 1; i < starts.size(); ++i) gaps.push_back(starts[i] - starts[i - 1]);
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+  state.counters["configured_Mbps"] = rate / 1e6;
+  state.counters["achieved/configured"] = static_cast<double>(starts.size()) * bitsPerMessage / seconds / rate;
+  state.counters["median_message/expected"] = gaps.empty() ? 0 : gaps[gaps.size() / 2] / (bitsPerMessage / rate);
+  state.counters["thread_CPU_%"] = 100 * (plain::threadCpuSeconds() - cpu0) / seconds;
+  // Messages that took more than a tenth longer than their time: the thread stalled.
+  state.counters["stalls"] = static_cast<double>(
+      std::count_if(gaps.begin(), gaps.end(), [&](double gap) { return gap > 1.1 * bitsPerMessage / rate; }));
+}
+
 void pacing(benchmark::State& state) {
   if (!needNamespace(state)) return;
   const auto rate = static_cast<uint32_t>(state.range(0));
   zeMessageSender sender(kStream);
+  sender.setAddress(kGroup);
   sender.setPort(47301);
   sender.setMaximumTransmissionRate(rate);
   if (!sender.open()) {
     state.SkipWithError("open failed");
     return;
   }
-  std::vector<char> message(64 * 1024, 'p');
-  const uint32_t packets = packetsFor(static_cast<uint32_t>(message.size()), sender.getPacketSize());
-  const double bitsPerMessage = (64 + 28) * 8.0 + packets * (sender.getPacketSize() + 28) * 8.0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    double bits = 0;
-    while (Clock::now() - start < std::chrono::seconds(2)) {
-      sender.send(message.data(), static_cast<uint32_t>(message.size()));
-      bits += bitsPerMessage;
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.counters["configured_Mbps"] = rate / 1e6;
-    state.counters["achieved_Mbps"] = bits / seconds / 1e6;
-    state.counters["achieved/configured"] = bits / seconds / rate;
-  }
+  const std::vector<char> message(kPacedMessage, 'p');
+  const double bitsPerMessage = Datagrams(message, sender.getPacketSize()).wireBits();
+  for (auto _ : state)
+    measurePacing(state, rate, bitsPerMessage, [&] { sender.send(message.data(), kPacedMessage); });
 }
 
-// 3. Unpaced: a sender thread pushes 64 KiB messages for a second while the receiver
-// takes them; messages per second as the receiver gets them whole.
-constexpr uint32_t kMessage = 64 * 1024;
+void pacingPlain(benchmark::State& state) {
+  if (!needNamespace(state)) return;
+  const auto rate = static_cast<uint32_t>(state.range(0));
+  const std::vector<char> message(kPacedMessage, 'p');
+  Datagrams d(message, 1024);
+  const int fd = plain::openSender(kSenderBuffer);
+  const sockaddr_in group = plain::groupAddress(kGroup, 47301);
+  const auto to = reinterpret_cast<const sockaddr*>(&group);
+  for (auto _ : state) {
+    plain::Pacer pacer(rate);
+    measurePacing(state, rate, d.wireBits(), [&] {
+      pacer.waitTurn();
+      ::sendto(fd, d.header, sizeof d.header, 0, to, sizeof group);
+      pacer.sent(sizeof d.header);
+      for (uint32_t i = 0; i < d.packets.getNumPackets(); ++i) {
+        pacer.waitTurn();
+        ::sendto(fd, d.packets.getPacket(i), d.packets.getPacketSize(), 0, to, sizeof group);
+        pacer.sent(d.packets.getPacketSize());
+      }
+    });
+  }
+  ::close(fd);
+}
+
+// 3. Unpaced: what the receiver gets whole, per second.
+constexpr uint32_t kMessage = 900 * 1024;
+constexpr uint32_t kPacketSize = 8192;
+constexpr auto kUnpacedFor = std::chrono::seconds(1);
+
+void reportUnpaced(benchmark::State& state, uint64_t sent, uint64_t delivered, double seconds, int receiveBuffer) {
+  state.counters["sent_MB/s"] = static_cast<double>(sent) * kMessage / seconds / 1e6;
+  state.counters["delivered_MB/s"] = static_cast<double>(delivered) * kMessage / seconds / 1e6;
+  state.counters["lost_%"] = sent > 0 ? 100.0 * static_cast<double>(sent - delivered) / static_cast<double>(sent) : 0;
+  state.counters["receive_buffer"] = receiveBuffer;
+}
 
 void unpacedTransport(benchmark::State& state) {
   if (!needNamespace(state)) return;
   for (auto _ : state) {
     zeMessageSender sender(kStream);
     zeMessageReceiver receiver(kStream);
+    sender.setAddress(kGroup);
+    receiver.setAddress(kGroup);
     sender.setPort(47302);
     receiver.setPort(47302);
+    sender.setPacketSize(kPacketSize);
     sender.setMaximumTransmissionRate(0xFFFFFFFFu);
     std::atomic<uint64_t> delivered{0};
     receiver.setReceiveProc([](char*, uint32_t, void* user) { ++*static_cast<std::atomic<uint64_t>*>(user); },
@@ -112,96 +189,85 @@ void unpacedTransport(benchmark::State& state) {
       state.SkipWithError("open failed");
       return;
     }
-    std::vector<char> message(kMessage, 'u');
+    const std::vector<char> message(kMessage, 'u');
+    sender.send(message.data(), kMessage);  // the receiver sizes its buffer for it
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint64_t before = delivered.load();
     uint64_t sent = 0;
     const auto start = Clock::now();
-    while (Clock::now() - start < std::chrono::seconds(1)) {
+    while (Clock::now() - start < kUnpacedFor) {
       sender.send(message.data(), kMessage);
       ++sent;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    state.counters["sent_msg/s"] = static_cast<double>(sent) / seconds;
-    state.counters["delivered_msg/s"] = static_cast<double>(delivered.load()) / seconds;
-    state.counters["delivered_MB/s"] = static_cast<double>(delivered.load()) * kMessage / seconds / 1e6;
+    reportUnpaced(state, sent, delivered.load() - before, seconds, receiver.getReceiveBufferSize());
   }
 }
 
-// The same datagrams (header and packets, as the packetizer cuts them) through plain
-// sockets with the receiver's 8192-byte buffer; a message counts when all its
-// datagrams arrived.
+// The same datagrams through plain sockets with the same buffers; the reader
+// copies each packet's fragment into the message, as the reassembler does, and a
+// message counts when all its packets arrived.
 void unpacedPlainUdp(benchmark::State& state) {
   if (!needNamespace(state)) return;
-  zePacketizer p;
-  std::vector<char> message(kMessage, 'u');
-  p.packetize(message.data(), kMessage);
-  const uint32_t packets = p.getNumPackets();
-  char header[64];
-  MulticastMessageHeader h;
-  h.totalLength = kMessage;
-  h.packetSize = p.getPacketSize();
-  h.numPackets = packets;
-  h.write(header);
-
+  const std::vector<char> message(kMessage, 'u');
+  Datagrams d(message, kPacketSize);
+  const uint32_t packets = d.packets.getNumPackets();
+  // What ours asks for: two messages, with 128 bytes of the system's bookkeeping a datagram.
+  const int receiveBuffer =
+      static_cast<int>(2 * (MulticastMessageHeader::kSize + packets * kPacketSize + (packets + 1) * 128));
   for (auto _ : state) {
-    const int rx = ::socket(AF_INET, SOCK_DGRAM, 0);
-    const int tx = ::socket(AF_INET, SOCK_DGRAM, 0);
-    int one = 1, buffer = 8192;
-    ::setsockopt(rx, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    ::setsockopt(rx, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    ::setsockopt(tx, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
-    sockaddr_in group{};
-    group.sin_family = AF_INET;
-    group.sin_port = htons(47303);
-    ::bind(rx, reinterpret_cast<sockaddr*>(&group), sizeof group);
-    ip_mreqn m{};
-    ::inet_pton(AF_INET, "234.5.6.7", &m.imr_multiaddr);
-    ::setsockopt(rx, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m);
-    group.sin_addr = m.imr_multiaddr;
-    timeval tv{0, 100'000};
-    ::setsockopt(rx, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-
+    const int rx = plain::openReceiver(kGroup, 47303, receiveBuffer);
+    const int tx = plain::openSender(kSenderBuffer);
+    const sockaddr_in group = plain::groupAddress(kGroup, 47303);
+    const auto to = reinterpret_cast<const sockaddr*>(&group);
     std::atomic<bool> run{true};
     std::atomic<uint64_t> delivered{0};
     std::thread reader([&] {
-      std::vector<char> d(kMaxPacketSize);
+      std::vector<char> datagram(kMaxPacketSize), whole(kMessage);
       uint32_t inMessage = 0;
-      bool whole = false;
+      bool reading = false;
       while (run.load()) {
-        const ssize_t n = ::recv(rx, d.data(), d.size(), 0);
-        if (n == 64) {
+        const ssize_t n = ::recv(rx, datagram.data(), datagram.size(), 0);
+        if (n == MulticastMessageHeader::kSize) {
           inMessage = 0;
-          whole = true;
-        } else if (n > 0 && whole && ++inMessage == packets) {
-          ++delivered;
-          whole = false;
+          reading = true;
+        } else if (n == kPacketSize && reading) {
+          MulticastPacketHeader h;
+          h.read(datagram.data(), kPacketSize);
+          if (h.fragmentOffset + h.fragmentLength <= kMessage)
+            std::memcpy(whole.data() + h.fragmentOffset, datagram.data() + MulticastPacketHeader::kSize,
+                        h.fragmentLength);
+          if (++inMessage == packets) {
+            ++delivered;
+            reading = false;
+          }
         }
       }
     });
     uint64_t sent = 0;
     const auto start = Clock::now();
-    while (Clock::now() - start < std::chrono::seconds(1)) {
-      ::sendto(tx, header, 64, 0, reinterpret_cast<sockaddr*>(&group), sizeof group);
-      for (uint32_t i = 0; i < packets; ++i)
-        ::sendto(tx, p.getPacket(i), p.getPacketSize(), 0, reinterpret_cast<sockaddr*>(&group), sizeof group);
+    while (Clock::now() - start < kUnpacedFor) {
+      ::sendto(tx, d.header, sizeof d.header, 0, to, sizeof group);
+      for (uint32_t i = 0; i < packets; ++i) ::sendto(tx, d.packets.getPacket(i), kPacketSize, 0, to, sizeof group);
       ++sent;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     run = false;
     reader.join();
+    reportUnpaced(state, sent, delivered.load(), seconds, plain::receiveBufferOf(rx));
     ::close(rx);
     ::close(tx);
-    state.counters["sent_msg/s"] = static_cast<double>(sent) / seconds;
-    state.counters["delivered_msg/s"] = static_cast<double>(delivered.load()) / seconds;
-    state.counters["delivered_MB/s"] = static_cast<double>(delivered.load()) * kMessage / seconds / 1e6;
   }
 }
 
-BENCHMARK(copyBytes)->Name("1 memory/memcpy")->Arg(64 * 1024)->Arg(1 << 20);
+BENCHMARK(copyBytes)->Name("1 memory/memcpy (anchor)")->Arg(64 * 1024)->Arg(1 << 20);
 BENCHMARK(packetizeReassemble)->Name("1 memory/packetize+reassemble")->Arg(64 * 1024)->Arg(1 << 20);
-BENCHMARK(pacing)->Name("2 pacing/bit rate")->Arg(10'000'000)->Arg(100'000'000)->Iterations(1)->UseRealTime();
-BENCHMARK(unpacedPlainUdp)->Name("3 unpaced/plain UDP")->Iterations(1)->UseRealTime();
+BENCHMARK(pacingPlain)->Name("2 pacing/plain clock_nanosleep (anchor)")->Arg(10'485'760)->Arg(104'857'600)
+    ->Iterations(1)->UseRealTime();
+BENCHMARK(pacing)->Name("2 pacing/zeMessageSender")->Arg(10'485'760)->Arg(104'857'600)->Iterations(1)->UseRealTime();
+BENCHMARK(unpacedPlainUdp)->Name("3 unpaced/plain UDP (anchor)")->Iterations(1)->UseRealTime();
 BENCHMARK(unpacedTransport)->Name("3 unpaced/sender to receiver")->Iterations(1)->UseRealTime();
 
 }  // namespace

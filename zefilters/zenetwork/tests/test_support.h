@@ -2,10 +2,13 @@
 // byte, and a port per test case.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,24 @@ inline long indexOf(const char* data, uint32_t n) {
 
 // memcmp that also takes null pointers for zero lengths.
 inline bool sameBytes(const void* a, const void* b, size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
+
+// Collects what a callback-mode receiver delivers.
+struct Inbox {
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::vector<std::vector<char>> messages;
+
+  static void proc(char* data, uint32_t length, void* user) {
+    auto* self = static_cast<Inbox*>(user);
+    std::lock_guard<std::mutex> g(self->lock);
+    self->messages.emplace_back(data, data + length);
+    self->arrived.notify_all();
+  }
+  bool waitFor(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::unique_lock<std::mutex> g(lock);
+    return arrived.wait_for(g, limit, [&] { return messages.size() >= n; });
+  }
+};
 
 inline bool inNamespace() { return std::getenv("VARZEL_NETNS") != nullptr; }
 

@@ -16,30 +16,20 @@
 
 namespace {
 
-struct Delivered {
-  std::mutex lock;
-  std::vector<std::vector<char>> messages;
-  static void proc(char* data, uint32_t length, void* user) {
-    auto* self = static_cast<Delivered*>(user);
-    std::lock_guard<std::mutex> g(self->lock);
-    self->messages.emplace_back(data, data + length);
-  }
-};
-
 // Sent twice, most messages arrive; none arrives corrupted or out of order.
 TEST(LossyNetwork, TwoTransmissionsDeliverMostMessagesIntact) {
   REQUIRE_NAMESPACE();
   constexpr uint32_t kStream = 0x29099137;
   constexpr uint32_t kMessages = 200;
   zeMessageSender sender(kStream);
+  testmsg::Inbox delivered;  // outlives the receiver, whose thread writes into it
   zeMessageReceiver receiver(kStream);
   const uint16_t port = testmsg::portOfThisTest();
   sender.setPort(port);
   receiver.setPort(port);
   sender.setTransmissionCount(2);
   sender.setMaximumTransmissionRate(8'000'000);
-  Delivered delivered;
-  receiver.setReceiveProc(&Delivered::proc, &delivered);
+  receiver.setReceiveProc(&testmsg::Inbox::proc, &delivered);
   ASSERT_TRUE(receiver.open());
   ASSERT_TRUE(sender.open());
 

@@ -5,7 +5,9 @@
 #include "zefmtdata.h"
 
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <map>
@@ -23,23 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 constexpr uint32_t kStream = 0x29099137;
 
-// Collects what a callback-mode receiver delivers.
-struct Inbox {
-  std::mutex lock;
-  std::condition_variable arrived;
-  std::vector<std::vector<char>> messages;
-
-  static void proc(char* data, uint32_t length, void* user) {
-    auto* self = static_cast<Inbox*>(user);
-    std::lock_guard<std::mutex> g(self->lock);
-    self->messages.emplace_back(data, data + length);
-    self->arrived.notify_all();
-  }
-  bool waitFor(size_t n, std::chrono::milliseconds limit) {
-    std::unique_lock<std::mutex> g(lock);
-    return arrived.wait_for(g, limit, [&] { return messages.size() >= n; });
-  }
-};
+using testmsg::Inbox;
 
 void configure(zeMessageSender& s, zeMessageReceiver& r, uint16_t port) {
   s.setPort(port);
@@ -64,6 +50,7 @@ class Transport : public ::testing::TestWithParam<TransportCase> {
 TEST_P(Transport, RandomMessagesArriveIntact) {
   const TransportCase c = GetParam();
   zeMessageSender sender(kStream);
+  Inbox inbox;  // outlives the receiver, whose thread writes into it
   zeMessageReceiver receiver(kStream);
   configure(sender, receiver, testmsg::portOfThisTest());
   sender.setTransmissionCount(c.transmissions);
@@ -71,7 +58,6 @@ TEST_P(Transport, RandomMessagesArriveIntact) {
   // The receiver's 8192-byte socket buffer holds only a few packets (about 19 small or
   // 7 of 1024 bytes on Linux), so the rate leaves the receiving thread some slack.
   sender.setMaximumTransmissionRate(c.rate);
-  Inbox inbox;
   if (c.callback) receiver.setReceiveProc(&Inbox::proc, &inbox);
   ASSERT_TRUE(receiver.open());
   ASSERT_TRUE(sender.open());
@@ -164,9 +150,9 @@ TEST(SenderWire, HeaderOnceThenPacketsWithOneFlag) {
 TEST(Receiver, RejectedSenderIsSkipped) {
   REQUIRE_NAMESPACE();
   zeMessageSender sender(kStream);
+  Inbox inbox;  // outlives the receiver, whose thread writes into it
   zeMessageReceiver receiver(kStream);
   configure(sender, receiver, testmsg::portOfThisTest());
-  Inbox inbox;
   receiver.setReceiveProc(&Inbox::proc, &inbox);
   receiver.addRejectionAddress("198.18.0.1");
   ASSERT_TRUE(receiver.open());
@@ -236,6 +222,65 @@ TEST(Sender, CloseFromAnotherThreadStopsPacing) {
   ASSERT_TRUE(underWay());
   sender.reset();
   ASSERT_EQ(again.wait_for(2s), std::future_status::ready);
+}
+
+// What the system allows a socket's receive buffer (net.core.rmem_max).
+int systemReceiveBufferLimit() {
+  std::FILE* f = std::fopen("/proc/sys/net/core/rmem_max", "r");
+  int limit = 0;
+  if (f != nullptr) {
+    if (std::fscanf(f, "%d", &limit) != 1) limit = 0;
+    std::fclose(f);
+  }
+  return limit;
+}
+
+// The receive buffer grows to hold two of the largest messages (header and packets)
+// once one begins, up to what the system allows, which the receiver reports once.
+TEST(Receiver, BufferHoldsTwoOfTheLargestMessages) {
+  REQUIRE_NAMESPACE();
+  const int limit = systemReceiveBufferLimit();
+  ASSERT_GT(limit, 0);
+  zeMessageSender sender(kStream);
+  Inbox inbox;  // outlives the receiver, whose thread writes into it
+  zeMessageReceiver receiver(kStream);
+  configure(sender, receiver, testmsg::portOfThisTest());
+  sender.setPacketSize(8192);
+  sender.setMaximumTransmissionRate(200'000'000);
+  receiver.setReceiveProc(&Inbox::proc, &inbox);
+  ASSERT_TRUE(receiver.open());
+  ASSERT_TRUE(sender.open());
+  EXPECT_EQ(receiver.getReceiveBufferSize(), std::min(212992, limit));
+
+  // Header and packets, and the system's bookkeeping of 128 bytes a datagram.
+  const auto wire = [](uint32_t length) {
+    const uint32_t packets = (length + 8158) / 8159;
+    return static_cast<int>(64 + packets * 8192 + (packets + 1) * 128);
+  };
+  const struct {
+    uint32_t length;
+    bool capped;  // where the system allows less than two of them
+  } steps[] = {{1000, false}, {300'000, 2 * wire(300'000) > limit}, {4'000'000, 2 * wire(4'000'000) > limit},
+               {20'000, false}};
+  size_t delivered = 0;
+  ::testing::internal::CaptureStderr();
+  for (const auto& step : steps) {
+    const std::vector<char> m = testmsg::make(1, step.length);
+    ASSERT_TRUE(sender.send(m.data(), step.length));
+    ASSERT_TRUE(inbox.waitFor(++delivered, 10s)) << step.length;
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  // A smaller message never shrinks the buffer.
+  EXPECT_EQ(receiver.getReceiveBufferSize(), std::min(2 * wire(4'000'000), limit));
+  EXPECT_EQ(log.find("the system allows") != std::string::npos, steps[2].capped) << log;
+  EXPECT_EQ(log.find("the system allows"), log.rfind("the system allows")) << "reported once: " << log;
+
+  // Reopened, it asks for the largest message at once.
+  ASSERT_TRUE(receiver.close());
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(receiver.open());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(receiver.getReceiveBufferSize(), std::min(2 * wire(4'000'000), limit));
 }
 
 TEST(Sender, RefusedEveryDatagramReportsFalse) {

@@ -1,0 +1,110 @@
+// The multi-stream programs' data module: the main menu, the actions
+// behind every command with their Execute and Update handlers, the
+// settings-file dialogs, the receive monitor's timer and the selected
+// stream. An action's Execute makes its calls into the linked library; its
+// Update reads the engine's state back into Checked or Enabled when its
+// menu opens or its dialog shows. Nothing here keeps engine state.
+//
+// The actions of the add dialog and of the multicast settings dialog live
+// in their lists here; each dialog binds its buttons to them.
+//
+// GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "action.h"
+#include "standard_dialogs.h"
+
+class QMenu;
+class QMenuBar;
+class QTimer;
+class TMultiReceiverMainForm;
+namespace platform::gui {
+class StatusTimer;
+}
+
+class TMainDataModule : public QObject {
+ public:
+  using Action = platform::gui::Action;
+  using ActionList = platform::gui::ActionList;
+
+  // DataModuleCreate: actions, menus and dialogs; the status timer on.
+  explicit TMainDataModule(TMultiReceiverMainForm& mainForm);
+  // DataModuleDestroy: the status timer off, the menus freed.
+  ~TMainDataModule() override;
+
+  // The receive monitor's tick: the selected stream's figures and the
+  // totals of every streaming one.
+  void ReceiveMonitorTimerTimer();
+  // The delete command (action and Delete key): asks, then removes the
+  // selected stream; the selection is cleared whatever the removal gives.
+  void DeleteSelectedReceiver();
+
+  TMultiReceiverMainForm& MainForm;
+  // The stream selected in the grid or among the panels; -1: none.
+  int SelectedIndex = -1;
+  platform::gui::StatusTimer& MultiReceiverTimer;  // the main form's (it outlives the library)
+  QTimer* ReceiveMonitorTimer;                     // 500 ms while the receive monitor shows
+  FileDialog IniFileOpenDialog{FileDialog::Kind::Open};
+  FileDialog IniFileSaveDialog{FileDialog::Kind::Save};
+
+  QPointer<QMenuBar> MainMenu;  // the main form shows (and holds) it
+  QMenu* FileMenuItem;
+  QMenu* ShowMenuItem;
+  QMenu* MulticastMenuItem;
+  QMenu* LanguageMenuItem;
+  QMenu* HelpMenuItem;
+  // The item of the video selection command: its caption is its own (the
+  // action's stays), its state the action's.
+  QAction* ShowVideoSelectionPanel;
+
+  ActionList* FileActionList;
+  Action* FileAction;
+  Action* ReadIniFileAction;
+  Action* WriteIniFileAction;
+  Action* ExitRemoteAction = nullptr;  // Tesselpanel only
+  Action* ExitAction;
+
+  ActionList* MulticastActionList;
+  Action* MulticastAction;
+  Action* MulticastAddMediaAction;
+  Action* MulticastDeleteMediaAction;
+  Action* MulticastShowReceiveMonitorAction;
+  Action* MulticastRemoteSettingAction;
+  Action* AddMediaOKAction;
+  Action* AddMediaCancelAction;
+
+  ActionList* ShowActionList;
+  Action* ShowAction;
+  Action* ShowVideoSelectionPanelAction;
+  Action* ShowOriginalVideoSizeAction;
+  Action* ShowMinVideoSizeAction;
+
+  ActionList* MulticastSettingActionList;
+  Action* CreateIPv6AddressAction;
+  Action* CreateIPv4AddressAction;
+  Action* AddressUpdateAction;
+  Action* TTLUpdateAction;
+
+  ActionList* LanguageActionList;
+  Action* LanguageAction;
+  ActionList* HelpActionList;
+  Action* HelpAction;
+  ActionList* VersionInfoActionList;
+  Action* VersionInfoAction;
+  Action* VersionInfoOKAction;
+
+ private:
+  void CreateFileActions();
+  void CreateMulticastActions();
+  void CreateShowActions();
+  void CreateMenus();
+  void ReadIniFile();
+  void WriteIniFile();
+  // In Tesselpanel, after a remote call: true when it went unanswered.
+  bool Unanswered() const;
+
+  QTimer* _exitRemoteWait = nullptr;  // Tesselpanel: the second after a remote quit
+};

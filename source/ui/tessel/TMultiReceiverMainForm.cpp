@@ -1,0 +1,505 @@
+#include "TMultiReceiverMainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <string_view>
+
+#include "TAddMediaForm.h"
+#include "TErrorMessageForm.h"
+#include "TMainDataModule.h"
+#include "TMulticastSettingForm.h"
+#include "TReceiveMonitorForm.h"
+#include "TVersionInfoForm.h"
+#include "TVideoSelectionForm.h"
+#include "TesselLanguage.h"
+#include "gui_program.h"
+#include "tessel_build.h"
+#include "video_panels.h"
+#include "vzFlowLayout.h"
+
+namespace {
+
+// The UI callback registered with the library: the main form is the user pointer.
+int UICallback(const char* event, std::intptr_t datum, void* user) {
+  if (user != nullptr) static_cast<TMultiReceiverMainForm*>(user)->HandleUIEvent(event, datum);
+  return 0;
+}
+
+QString readRegistry(const char* key, const QString& defaultValue) {
+  char value[VZ_FLAT_REGISTRY_VALUE_SIZE] = "";
+  TesselReadRegistry(kTesselGuiSection, key, defaultValue.toUtf8().constData(), value);
+  value[sizeof value - 1] = '\0';
+  return QString::fromUtf8(value);
+}
+
+// A text result of the library, copied before the next one overwrites it.
+QString textOf(const char* result) { return QString::fromUtf8(result != nullptr ? result : ""); }
+
+// The status bar's panel: 300 pixels, clipped where the window is narrower.
+class StatusPanel : public QLabel {
+ public:
+  explicit StatusPanel(QWidget* parent) : QLabel(parent) { setMaximumWidth(kWidth); }
+  QSize sizeHint() const override { return {kWidth, QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ private:
+  static constexpr int kWidth = 300;
+};
+
+[[maybe_unused]] void setCell(QTableWidget* grid, int row, int column, const QString& text) {
+  if (QTableWidgetItem* item = grid->item(row, column)) {
+    item->setText(text);
+    return;
+  }
+  grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+QTableWidget* makeGrid(QWidget* parent) {
+  auto* grid = new QTableWidget(1, 3, parent);
+  grid->setObjectName("VideoStringGrid");
+  grid->setFrameShape(QFrame::NoFrame);
+  grid->setHorizontalHeaderLabels({"Address:", "Caption:", "Status:"});  // fixed, not translated
+  grid->verticalHeader()->hide();
+  grid->verticalHeader()->setMinimumSectionSize(1);
+  grid->verticalHeader()->setDefaultSectionSize(14);
+  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  grid->horizontalHeader()->setHighlightSections(false);
+  grid->setColumnWidth(0, 128);
+  grid->setColumnWidth(1, 193);
+  grid->setColumnWidth(2, 128);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QFont font = grid->font();
+  font.setPixelSize(11);
+  grid->setFont(font);
+  return grid;
+}
+
+}  // namespace
+
+TMultiReceiverMainForm::TMultiReceiverMainForm() {
+  setObjectName("MultiReceiverMainForm");
+  setAttribute(Qt::WA_QuitOnClose, false);
+  auto* statusBar = new QStatusBar(this);
+  statusBar->setObjectName("StatusBar");
+  StatusPanel0 = new StatusPanel(statusBar);
+  StatusPanel0->setObjectName("StatusPanel0");
+  statusBar->addWidget(StatusPanel0);
+  setStatusBar(statusBar);
+  MultiReceiverTimer.setOnTick([this] { MultiReceiverTimerTimer(); });
+
+  if constexpr (kTesselPanel) {
+    VideoStringGrid = makeGrid(this);
+    connect(VideoStringGrid, &QTableWidget::cellClicked, this, [this](int row) { VideoStringGridClick(row); });
+    setCentralWidget(VideoStringGrid);
+  } else {
+    VideoRenderBaseScrollBox = new VideoScrollBox(this);
+    VideoRenderBaseScrollBox->setOnClick([this] { VideoRenderBaseScrollBoxClick(); });
+    VideoRenderBaseScrollBox->setOnResize([this] { VideoRenderBaseScrollBoxResize(); });
+    setCentralWidget(VideoRenderBaseScrollBox);
+  }
+  resize(493, 325);
+}
+
+std::unique_ptr<TMultiReceiverMainForm> TMultiReceiverMainForm::create(const QString& programPath) {
+  std::unique_ptr<TMultiReceiverMainForm> form(new TMultiReceiverMainForm);
+  if (!form->FormCreate(programPath)) return nullptr;
+  return form;
+}
+
+bool TMultiReceiverMainForm::FormCreate(const QString& programPath) {
+  _initialized = TesselInitialize();
+  if (!_initialized) return false;
+
+  const TVersionInfoForm::Design about{
+      kTesselPanel ? "MultiReceiverRemoteIconImage" : "MultiReceiverIconImage",
+      kTesselPanel ? "MultiReceiverRemoteIconBorderPanel" : "MultiReceiverIconBorderPanel",
+      drawProgramIcon(QColor(0, 128, 128), 'M'), true};
+  std::vector<QWidget*> windows;
+  if constexpr (kTesselPanel) {
+    MainDataModule = std::make_unique<TMainDataModule>(*this);
+    AddMediaForm = std::make_unique<TAddMediaForm>(*MainDataModule);
+    ReceiveMonitorForm = std::make_unique<TReceiveMonitorForm>(*MainDataModule);
+    MulticastSettingForm = std::make_unique<TMulticastSettingForm>(*MainDataModule);
+    VersionInfoForm = std::make_unique<TVersionInfoForm>(about);
+    windows = {this, AddMediaForm.get(), ReceiveMonitorForm.get(), MulticastSettingForm.get(), VersionInfoForm.get()};
+  } else {
+    FlowLayout = std::make_unique<vzFlowLayout>();
+    ErrorMessageForm = std::make_unique<TErrorMessageForm>();
+    MainDataModule = std::make_unique<TMainDataModule>(*this);
+    AddMediaForm = std::make_unique<TAddMediaForm>(*MainDataModule);
+    VideoSelectionForm = std::make_unique<TVideoSelectionForm>(*MainDataModule);
+    ReceiveMonitorForm = std::make_unique<TReceiveMonitorForm>(*MainDataModule);
+    VersionInfoForm = std::make_unique<TVersionInfoForm>(about);
+    MulticastSettingForm = std::make_unique<TMulticastSettingForm>(*MainDataModule);
+    windows = {this,
+               ErrorMessageForm.get(),
+               AddMediaForm.get(),
+               VideoSelectionForm.get(),
+               ReceiveMonitorForm.get(),
+               VersionInfoForm.get(),
+               MulticastSettingForm.get()};
+  }
+  setMenuBar(MainDataModule->MainMenu);
+  platform::gui::bindButton(VersionInfoForm->VersionInfoOKButton, MainDataModule->VersionInfoOKAction);
+  for (QWidget* window : windows) CenterOnDesktop(window);
+
+  Language = std::make_unique<TesselLanguage>(*this, programPath);
+  NoResponse = false;
+  TesselSetUICallbackFunction(UICallback, this);
+
+  // The built-in Japanese texts are the windows' design captions; a stored
+  // code that no language offers then applies nothing.
+  Language->applyJapanese();
+  Language->selectCode(readRegistry("Language", Language->getCode(0)));
+  return true;
+}
+
+TMultiReceiverMainForm::~TMultiReceiverMainForm() {
+  FormClose();
+  // FormDestroy; also after a failed Initialize: it releases what Initialize made.
+  if (!kTesselPanel || !_initialized) TesselShutdown();
+}
+
+void TMultiReceiverMainForm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TMultiReceiverMainForm::FormClose() {
+  if (_closed || !_initialized) return;
+  _closed = true;
+  Events.close();  // engine events no longer reach the windows freed below
+  MultiReceiverTimer.setEnabled(false);
+  TesselWriteRegistry(kTesselGuiSection, "Language", Language->getCurrentCode().toUtf8().constData());
+  Language.reset();
+  if constexpr (kTesselPanel) {
+    VersionInfoForm.reset();
+    MulticastSettingForm.reset();
+    ReceiveMonitorForm.reset();
+    AddMediaForm.reset();
+    MainDataModule.reset();
+    TesselShutdown();
+  } else {
+    MulticastSettingForm.reset();
+    VersionInfoForm.reset();
+    ReceiveMonitorForm.reset();
+    VideoSelectionForm.reset();
+    AddMediaForm.reset();
+    MainDataModule.reset();
+    ErrorMessageForm.reset();
+    FlowLayout.reset();
+  }
+}
+
+void TMultiReceiverMainForm::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && MainDataModule && MainDataModule->SelectedIndex != -1) {
+    MainDataModule->DeleteSelectedReceiver();
+    return;
+  }
+  if (event->key() == Qt::Key_E && (event->modifiers() & Qt::ControlModifier) && ErrorMessageForm) {
+    ErrorMessageForm->show();
+    ErrorMessageForm->raise();
+    return;
+  }
+  QMainWindow::keyReleaseEvent(event);
+}
+
+void TMultiReceiverMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (VideoStringGrid == nullptr) return;
+  const int rest = width() - VideoStringGrid->columnWidth(0) - VideoStringGrid->columnWidth(1);
+  if (rest > 0) VideoStringGrid->setColumnWidth(2, rest);
+}
+
+int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
+  if (event == nullptr) return 0;
+  const std::string_view name(event);
+  if constexpr (kTesselPanel) {
+    // Raised on the GUI thread inside the remote call it reports.
+    if (name == "InvokeSucceeded")
+      NoResponse = false;
+    else if (name == "InvokeFailed")
+      NoResponse = true;
+    return 0;
+  }
+  const int index = static_cast<int>(datum);
+  if (name == "TimerStop") {
+    MultiReceiverTimer.pause();  // takes effect before the engine goes on
+  } else if (name == "TimerStart") {
+    MultiReceiverTimer.resume();
+  } else if (name == "ResizePanel") {
+    Events.deliver([this, index] {
+      ResizeVideoPanel(index);
+      LayOut();
+    });
+  } else if (name == "ResizePanelAll") {
+    Events.deliver([this] { ResizeAllVideoPanels(); });
+  } else if (name == "AddMediaReceiver") {
+    // Only inside the desk's own add, on the GUI thread: the engine reads
+    // the window from the record when this returns.
+    if (QThread::currentThread() == thread() && datum != 0)
+      Events.deliver([this, datum] { AddMediaReceiverEvent(reinterpret_cast<void*>(datum)); });
+  } else if (name == "RemoveMediaReceiver") {
+    Events.deliver([this, index] { RemoveMediaReceiverEvent(index); });
+  }
+  return 0;
+}
+
+void TMultiReceiverMainForm::AddMediaReceiverEvent(void* info) {
+  auto* record = static_cast<AddMediaReceiverInfo*>(info);
+  TrimVideoPanels();  // an add that failed earlier in the same call (a settings file)
+  VideoPanel* panel = CreateVideoPanel(textOf(record->address));
+  record->window = panel->nativeId();
+  LayOut();
+}
+
+void TMultiReceiverMainForm::RemoveMediaReceiverEvent(int index) {
+  if (VideoRenderBaseScrollBox->remove(index)) LayOut();
+}
+
+void TMultiReceiverMainForm::TrimVideoPanels() {
+  if (VideoRenderBaseScrollBox == nullptr) return;
+  const int streams = TesselGetNumMediaReceiver();
+  bool trimmed = false;
+  while (static_cast<int>(VideoRenderBaseScrollBox->panels().size()) > std::max(streams, 0))
+    trimmed = VideoRenderBaseScrollBox->remove(static_cast<int>(VideoRenderBaseScrollBox->panels().size()) - 1);
+  if (trimmed) LayOut();
+}
+
+void TMultiReceiverMainForm::LayOut() {
+  if (FlowLayout && VideoRenderBaseScrollBox) FlowLayout->layout(*VideoRenderBaseScrollBox);
+}
+
+VideoPanel* TMultiReceiverMainForm::CreateVideoPanel(const QString& address) {
+  auto* panel = new VideoPanel(address, VideoRenderBaseScrollBox->contents());
+  panel->setOnClick([this](VideoPanel* clicked) { VideoPanelClick(clicked); });
+  VideoRenderBaseScrollBox->append(panel);
+  return panel;
+}
+
+void TMultiReceiverMainForm::ResizeVideoPanel(int index) {
+  VideoPanel* panel = VideoRenderBaseScrollBox != nullptr ? VideoRenderBaseScrollBox->panel(index) : nullptr;
+  if (panel == nullptr) return;
+  TesselSetMediaReceiverVideoPosition(index, VideoPanel::kVideoLeft, VideoPanel::kVideoTop);
+  int width = 0;
+  int height = 0;
+  TesselGetMediaReceiverVideoSize(index, &width, &height);
+  if (width <= 1 || height <= 1) {  // no video size known yet
+    width = 80;
+    height = 50;
+  }
+  panel->resize(width + VideoPanel::kExtraWidth, height + VideoPanel::kExtraHeight);
+}
+
+void TMultiReceiverMainForm::ResizeAllVideoPanels() {
+  const int streams = TesselGetNumMediaReceiver();
+  for (int i = 0; i < streams; ++i) ResizeVideoPanel(i);
+  LayOut();
+}
+
+void TMultiReceiverMainForm::SelectVideoPanel(int index) {
+  VideoPanel* chosen = VideoRenderBaseScrollBox != nullptr ? VideoRenderBaseScrollBox->panel(index) : nullptr;
+  if (chosen == nullptr) return;
+  VideoRenderBaseScrollBox->scrollToPanel(index);
+  for (VideoPanel* panel : VideoRenderBaseScrollBox->panels()) panel->setSelected(false);
+  MainDataModule->SelectedIndex = index;
+  chosen->setSelected(true);
+}
+
+void TMultiReceiverMainForm::VideoPanelClick(VideoPanel* clicked) {
+  const std::vector<VideoPanel*>& panels = VideoRenderBaseScrollBox->panels();
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    panels[i]->setSelected(panels[i] == clicked);
+    if (panels[i] == clicked) MainDataModule->SelectedIndex = static_cast<int>(i);
+  }
+}
+
+void TMultiReceiverMainForm::VideoRenderBaseScrollBoxClick() {
+  for (VideoPanel* panel : VideoRenderBaseScrollBox->panels()) panel->setSelected(false);
+  MainDataModule->SelectedIndex = -1;
+}
+
+void TMultiReceiverMainForm::VideoRenderBaseScrollBoxResize() { LayOut(); }
+
+void TMultiReceiverMainForm::VideoStringGridClick(int row) {
+  if (MainDataModule) MainDataModule->SelectedIndex = row;  // row 0 is stream 0
+}
+
+QString TMultiReceiverMainForm::StatusText() const { return StatusPanel0->text(); }
+
+bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure) {
+  const QByteArray text = address.toUtf8();
+  const int streams = TesselGetNumMediaReceiver();
+  for (int i = 0; i < streams; ++i) {
+    const char* listed = TesselGetMediaReceiverAddress(i);
+    if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) {
+      Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
+      return false;
+    }
+  }
+  const bool added = TesselAddMediaReceiver(text.constData());
+  TrimVideoPanels();
+  if (!added) Fail(Language->DW_ADDRECEIVERERROR, address, failure);
+  return added;
+}
+
+bool TMultiReceiverMainForm::RemoveReceiver(int index, Failure failure) {
+  const bool removed = TesselRemoveMediaReceiver(index);
+  if (!removed) Fail(Language->DW_REMOVERECEIVERERROR, QString::number(index), failure);
+  return removed;
+}
+
+void TMultiReceiverMainForm::Fail(int message, const QString& detail, Failure failure) {
+  const TesselLanguage& l = *Language;
+  if (failure == Failure::Box || ErrorMessageForm == nullptr) {
+    QMessageBox box(QMessageBox::Critical, l.getMessage(l.DW_ERROR), l.getMessage(message), QMessageBox::Ok, this);
+    box.exec();
+    return;
+  }
+  const QString text = l.getMessage(message) + " (" + detail + ")";
+  StatusPanel0->setText(text);
+  ErrorMessageForm->AddErrorMessage(++_reportedFailures, kRemoteRequestKind, text);
+}
+
+bool TMultiReceiverMainForm::Unanswered() {
+  if (!kTesselPanel || !NoResponse) return false;
+  StatusPanel0->setText(Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
+  return true;
+}
+
+bool TMultiReceiverMainForm::ModalWindowOpen() const {
+  // A modal window's handler returns into the windows a close would free:
+  // the add dialog and the about box, but also the multicast settings, a
+  // file dialog or a message box.
+  return AddMediaForm->isVisible() || VersionInfoForm->isVisible() || MulticastSettingForm->isVisible() ||
+         QApplication::activeModalWidget() != nullptr;
+}
+
+void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
+  if (_closed) return;
+#ifdef TESSEL_FLAT_PROXY
+  PanelTick();
+#else
+  DeskTick();
+#endif
+}
+
+#ifdef TESSEL_FLAT_PROXY
+void TMultiReceiverMainForm::PanelTick() {
+  const int streams = TesselGetNumMediaReceiver();
+  VideoStringGrid->setRowCount(streams > 0 ? streams : 1);
+  if (streams <= 0)
+    for (int column = 0; column < 3; ++column) setCell(VideoStringGrid, 0, column, QString());
+  // A silent engine costs one time-out per tick, not one per call.
+  if (Unanswered()) return;
+  StatusPanel0->clear();
+  const TesselLanguage& l = *Language;
+  for (int i = 0; i < streams; ++i) {
+    const bool socketOpen = TesselGetMediaReceiverSocketOpen(i);
+    if (Unanswered()) return;
+    const bool streaming = TesselGetMediaReceiverStreaming(i);
+    if (Unanswered()) return;
+    const QString address = textOf(TesselGetMediaReceiverAddress(i));
+    if (Unanswered()) return;
+    QString caption;
+    QString state;
+    if (!socketOpen) {
+      state = l.getMessage(l.DW_SOCKETERROR);
+    } else if (streaming) {
+      state = l.getMessage(l.DW_STATUSRECEIVE);
+      caption = textOf(TesselGetMediaReceiverCaption(i));
+      if (Unanswered()) return;
+    } else {
+      state = l.getMessage(l.DW_STATUSSTOP);
+    }
+    setCell(VideoStringGrid, i, 0, address);
+    setCell(VideoStringGrid, i, 1, caption);
+    setCell(VideoStringGrid, i, 2, state);
+  }
+}
+
+#else
+void TMultiReceiverMainForm::DeskTick() {
+  VideoSelectionForm->ClearEntries();
+  // A remote quit waits until no modal window is open; the flag stays set.
+  if (TesselCheckQuit() && !ModalWindowOpen()) {
+    close();
+    return;
+  }
+  if (!_round.running) CarryOutRequests();
+
+  const TesselLanguage& l = *Language;
+  const int streams = TesselGetNumMediaReceiver();
+  for (int i = 0; i < streams; ++i) {
+    VideoPanel* panel = VideoRenderBaseScrollBox->panel(i);
+    QString caption;
+    QString address;
+    const bool socketOpen = TesselGetMediaReceiverSocketOpen(i);
+    const bool streaming = TesselGetMediaReceiverStreaming(i);
+    QString state;
+    if (!socketOpen) {
+      state = l.getMessage(l.DW_SOCKETERROR);
+    } else if (streaming) {
+      state = l.getMessage(l.DW_STATUSRECEIVE);
+      caption = textOf(TesselGetMediaReceiverCaption(i));
+      address = textOf(TesselGetMediaReceiverAddress(i));
+    } else {
+      state = l.getMessage(l.DW_STATUSSTOP);
+    }
+    if (panel != nullptr) {
+      panel->StatusLabel->setText("Status: " + state);
+      panel->CaptionLabel->setText("Caption: " + caption);
+    }
+    if (!caption.isEmpty()) VideoSelectionForm->AddCaptionEntry(i, caption);
+    if (!address.isEmpty()) VideoSelectionForm->AddAddressEntry(i, address);
+  }
+  VideoSelectionForm->RefreshLists();
+}
+
+void TMultiReceiverMainForm::CarryOutRequests() {
+  QElapsedTimer slice;
+  slice.start();
+  for (;;) {
+    int index = 0;
+    char address[VZ_FLAT_QUEUED_ADDRESS_SIZE] = "";
+    if (_round.removals < kMaxRequestsPerTick && TesselCheckRequestRemoveMediaReceiver(&index)) {
+      ++_round.removals;
+      _round.failed = !RemoveReceiver(index, Failure::Report) || _round.failed;
+    } else if (_round.additions < kMaxRequestsPerTick && TesselCheckRequestAddMediaReceiver(address)) {
+      address[sizeof address - 1] = '\0';
+      ++_round.additions;
+      _round.failed = !AddReceiver(QString::fromUtf8(address), Failure::Report) || _round.failed;
+    } else {
+      break;
+    }
+    if (slice.elapsed() >= kRequestSliceMs) {
+      _round.running = true;
+      QTimer::singleShot(0, this, [this] {
+        if (!_closed) CarryOutRequests();
+      });
+      return;
+    }
+  }
+  // The last failure stays in the status bar until requests all go through.
+  if (_round.removals + _round.additions > 0 && !_round.failed) StatusPanel0->clear();
+  _round = {};
+}
+#endif

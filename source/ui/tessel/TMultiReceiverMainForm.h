@@ -1,0 +1,159 @@
+// The main form of the multi-stream programs, and with it the program
+// flow: start and stop of the linked library, the language's registry
+// value, the library's UI events, the rules for adding and removing a
+// stream and the status tick. Tesselpanel shows the remote engine's streams
+// as a grid, one row each; Tesseldesk shows each stream in a video panel of
+// its own inside a scroll box (panel i belongs to the engine's stream i).
+//
+// The form owns every other window of the program (created by FormCreate,
+// freed by FormClose) and, for the whole life of the library, the status
+// timer and the port that hands engine events to the GUI thread.
+//
+// The desk carries out the streams a remote control asks for (the engine's
+// request queues) from its status tick on: removals first, then additions,
+// in short slices with the window system's turn between two. Such a
+// request that fails is told in the status bar and the error window, not
+// by a message box each, so that a flood of them cannot hold the desk up.
+// A stream the engine could not start takes its panel along, so panel i
+// stays stream i's.
+//
+// Threads: GUI thread, except HandleUIEvent in Tesseldesk, which the
+// engine calls on the thread doing the work; off the GUI thread it only
+// pauses or resumes the status timer (atomic) or delivers to the GUI thread.
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine_event_port.h"
+#include "status_timer.h"
+
+class QLabel;
+class QTableWidget;
+class TAddMediaForm;
+class TErrorMessageForm;
+class TMainDataModule;
+class TMulticastSettingForm;
+class TReceiveMonitorForm;
+class TVersionInfoForm;
+class TVideoSelectionForm;
+class TesselLanguage;
+class VideoPanel;
+class VideoScrollBox;
+class vzFlowLayout;
+
+class TMultiReceiverMainForm : public QMainWindow {
+ public:
+  // How the add and remove rules tell a failure: a message box (the user's
+  // own commands) or the status bar and the error window (queued requests).
+  enum class Failure { Box, Report };
+  // The error window's kind of a failed queued request.
+  static constexpr int kRemoteRequestKind = 6;
+  // At most this many requests of each queue are carried out per tick (what
+  // the engine's queue holds); more wait for the next tick.
+  static constexpr int kMaxRequestsPerTick = 64;
+  // Requests are carried out in slices of about this long; the window
+  // system has its turn between two (an add starts a stream's graph).
+  static constexpr int kRequestSliceMs = 50;
+
+  // Starts the linked library and builds the program's windows; null when
+  // the library does not start (the program then ends, nothing written).
+  // `programPath` names the program for its language files (default: the
+  // running program).
+  static std::unique_ptr<TMultiReceiverMainForm> create(const QString& programPath = {});
+  // FormClose when it has not run, then the library's Shutdown (FormDestroy).
+  ~TMultiReceiverMainForm() override;
+
+  // The add rule: refuses an address listed already (compared byte for
+  // byte), then adds (desk) or asks the remote engine to add (panel).
+  bool AddReceiver(const QString& address, Failure failure = Failure::Box);
+  // The remove rule: removes (desk) or asks to remove (panel) stream `index`.
+  bool RemoveReceiver(int index, Failure failure = Failure::Box);
+  // The linked library's UI events (any thread in Tesseldesk); returns 0.
+  int HandleUIEvent(const char* event, std::intptr_t datum);
+  // The status tick (MultiReceiverTimer).
+  void MultiReceiverTimerTimer();
+  // Tesseldesk: whether a round of queued requests goes on after the tick.
+  bool CarryingOutRequests() const { return _round.running; }
+
+  // Tesseldesk's panels.
+  VideoPanel* CreateVideoPanel(const QString& address);
+  // The panel fitted to its stream's video (an index without panel: nothing).
+  void ResizeVideoPanel(int index);
+  // Every panel fitted, then laid out.
+  void ResizeAllVideoPanels();
+  // After a library call that may add streams: takes out the panels of
+  // those the engine did not keep (adds that failed), which are the last.
+  void TrimVideoPanels();
+  // Scrolls panel `index` into view and selects it alone.
+  void SelectVideoPanel(int index);
+  void VideoPanelClick(VideoPanel* panel);
+  void VideoRenderBaseScrollBoxClick();
+  void VideoRenderBaseScrollBoxResize();
+  // Tesselpanel's grid.
+  void VideoStringGridClick(int row);
+
+  QString StatusText() const;
+
+  QLabel* StatusPanel0;                                // 300 pixels
+  QTableWidget* VideoStringGrid = nullptr;             // Tesselpanel only
+  VideoScrollBox* VideoRenderBaseScrollBox = nullptr;  // Tesseldesk only
+
+  std::unique_ptr<TesselLanguage> Language;
+  std::unique_ptr<vzFlowLayout> FlowLayout;  // Tesseldesk only
+  bool NoResponse = false;                   // Tesselpanel: the last remote call went unanswered
+
+  // The program's windows and data module, from FormCreate to FormClose.
+  std::unique_ptr<TErrorMessageForm> ErrorMessageForm;  // Tesseldesk only
+  std::unique_ptr<TMainDataModule> MainDataModule;
+  std::unique_ptr<TAddMediaForm> AddMediaForm;
+  std::unique_ptr<TVideoSelectionForm> VideoSelectionForm;  // Tesseldesk only
+  std::unique_ptr<TReceiveMonitorForm> ReceiveMonitorForm;
+  std::unique_ptr<TMulticastSettingForm> MulticastSettingForm;
+  std::unique_ptr<TVersionInfoForm> VersionInfoForm;
+
+  // The data module's status timer and the engine's event port, kept until
+  // after Shutdown.
+  platform::gui::StatusTimer MultiReceiverTimer{1000};
+  platform::gui::EngineEventPort Events;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;     // FormClose
+  void keyReleaseEvent(QKeyEvent* event) override;  // FormKeyUp, the grid's KeyUp
+  void resizeEvent(QResizeEvent* event) override;   // FormResize (Tesselpanel)
+
+ private:
+  TMultiReceiverMainForm();
+  bool FormCreate(const QString& programPath);
+  void FormClose();
+  // "AddMediaReceiver": a panel for the stream the engine is about to add.
+  void AddMediaReceiverEvent(void* info);
+  void RemoveMediaReceiverEvent(int index);
+  void LayOut();
+#ifdef TESSEL_FLAT_PROXY
+  void PanelTick();
+#else
+  void DeskTick();
+  // Carries out the engine's queued removals, then its queued additions,
+  // for one slice; the round goes on after the window system's turn.
+  void CarryOutRequests();
+#endif
+  void Fail(int message, const QString& detail, Failure failure);
+  // In Tesselpanel, after a remote call: true when it went unanswered, and
+  // then the status bar says so (the tick ends there).
+  bool Unanswered();
+  bool ModalWindowOpen() const;
+
+  bool _initialized = false;  // the library's Initialize succeeded
+  bool _closed = false;       // FormClose has run
+  int _reportedFailures = 0;  // failed queued requests, for the error window
+  // The round of queued requests a tick started.
+  struct RequestRound {
+    bool running = false;  // a slice is to follow
+    int removals = 0;      // carried out so far
+    int additions = 0;
+    bool failed = false;
+  } _round;
+};

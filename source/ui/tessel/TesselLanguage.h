@@ -1,0 +1,46 @@
+// The multi-stream programs' language object: every text of their
+// windows, actions and file dialogs with its built-in Japanese and English
+// value and its language-file key, and their message table. Tesselpanel has
+// 43 texts and 13 messages; Tesseldesk 43 texts and 12 messages (no remote
+// exit, no no-response message; its video selection dialog instead) and
+// the texts of its error window, where failed remote requests are listed.
+// The program asks for a message by the members below.
+//
+// GUI thread only.
+#pragma once
+
+#include "vzLanguage.h"
+
+class TMultiReceiverMainForm;
+
+class TesselLanguage : public vzLanguage {
+ public:
+  // Registers the texts of every window the main form holds, which must
+  // all exist; fills the data module's language menu. Applies nothing.
+  explicit TesselLanguage(TMultiReceiverMainForm& form, const QString& programPath = {});
+
+  // Empty until a language has been applied (selected), also after the
+  // built-in Japanese texts gave the windows their design captions.
+  const QString& getMessage(int index) const override;
+
+  int DW_RECEIVEVIDEO;
+  int DW_STATUSRECEIVE;
+  int DW_STATUSSTOP;
+  int DW_AREYOUOK;
+  int DW_CONFIRM;
+  int DW_ERROR;
+  int DW_SOCKETERROR;
+  int DW_RECEIVEREXISTERROR;
+  int DW_ADDRECEIVERERROR;
+  int DW_REMOVERECEIVERERROR;
+  int DW_READINIFILEERROR;
+  int DW_WRITEINIFILEERROR;
+  int DW_REMOTEINVOKETIMEOUT = -1;  // Tesselpanel only
+
+ private:
+  void AddMainTexts(TMultiReceiverMainForm& form);
+  void AddDialogTexts(TMultiReceiverMainForm& form);
+  void AddMessages();
+
+  bool _applied = false;
+};

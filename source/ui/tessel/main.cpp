@@ -1,0 +1,15 @@
+// Tesseldesk, the multi-stream receiver with a video panel per stream, and
+// Tesselpanel, the remote control of one elsewhere: one source, two
+// programs (tessel_build.h).
+#include "TMultiReceiverMainForm.h"
+#include "TVersionInfoForm.h"
+#include "gui_program.h"
+#include "tessel_build.h"
+
+int main(int argc, char** argv) {
+  return RunGuiProgram(argc, argv,
+                       {kTesselPanel ? "tesselpanel" : "tesseldesk",
+                        {},
+                        [] { return TMultiReceiverMainForm::create(); },
+                        [] { return drawProgramIcon(QColor(0, 128, 128), 'M'); }});
+}

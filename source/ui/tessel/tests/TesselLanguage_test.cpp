@@ -1,0 +1,134 @@
+// The texts of this build (desk or panel): its keys, both built-in sets
+// complete, a language file that reaches every text, and single file lines.
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QRegularExpression>
+
+#include "TAddMediaForm.h"
+#include "TErrorMessageForm.h"
+#include "TMulticastSettingForm.h"
+#include "TReceiveMonitorForm.h"
+#include "TVersionInfoForm.h"
+#include "TVideoSelectionForm.h"
+#include "language_markers.h"
+#include "tessel_program.h"
+
+namespace tesselui_test {
+namespace {
+
+using grapheryui_testing::markerOf;
+using grapheryui_testing::untranslatedTexts;
+
+class Texts : public TesselProgram {
+ protected:
+  // Every window of the program, with the data module's actions.
+  QList<QObject*> windows() {
+    QList<QObject*> roots = {_form.get(),
+                             &dm(),
+                             _form->AddMediaForm.get(),
+                             _form->ReceiveMonitorForm.get(),
+                             _form->MulticastSettingForm.get(),
+                             _form->VersionInfoForm.get()};
+    if (_form->VideoSelectionForm) roots << _form->VideoSelectionForm.get();
+    if (_form->ErrorMessageForm) roots << _form->ErrorMessageForm.get();
+    return roots;
+  }
+  // The texts of every window, each as "<object name>: <text>".
+  QStringList allTexts() { return untranslatedTexts(windows(), QRegularExpression("^#")); }
+  void writeLanguageFile(const char* code, const QString& content) {
+    QFile file(_dir.filePath(QString(kTesselPanel ? "tesselpanel" : "tesseldesk") + "_" + code + ".lng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content.toUtf8());
+  }
+};
+
+TEST_F(Texts, EachProgramHasItsKeys) {
+  start("en");
+  const QStringList keys = language().keys();
+  EXPECT_EQ(QStringList(keys).removeDuplicates(), 0);
+  // 43 texts and 13 messages; the desk 43 and 12, and its error window's 7.
+  EXPECT_EQ(keys.size(), kTesselPanel ? 56 : 57 + 7);
+  EXPECT_EQ(keys.first(), "MultiReceiverMainFormCaption");
+  for (const char* key : {"mdmExitRemoteActionCaption", "DW_REMOTEINVOKETIMEOUT"})
+    EXPECT_EQ(keys.contains(key), kTesselPanel) << key;
+  for (const char* key : {"vsfCaption", "vsfSelectCaptionGroupBoxCaption", "vsfSelectAddressGroupBoxCaption",
+                          "emfCaption", "emf_T_REMOTE_REQUEST"})
+    EXPECT_EQ(keys.contains(key), !kTesselPanel) << key;
+  for (const char* key : {"mdmShowVideoSelectionPanelCaption", "mdmIniFileOpenDialogFilter", "mdmIniFileSaveDialogTitle",
+                          "rmfReceiveRateVideoAllLabelCaption", "msTTLLabelCaption", "vfVersionInfoSoftwareNameLabelCaption",
+                          "DW_RECEIVEVIDEO", "DW_WRITEINIFILEERROR"})
+    EXPECT_TRUE(keys.contains(key)) << key;
+}
+
+// English leaves no Japanese text behind; Japanese again gives every text
+// its start value back.
+TEST_F(Texts, BothBuiltInSetsAreComplete) {
+  start("ja");
+  const QStringList japanese = allTexts();
+  language().menuItemClick(language().getMenuItem(1));
+  const QRegularExpression cjk("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]");
+  QStringList left;
+  for (const QString& text : allTexts())
+    if (cjk.match(text).hasMatch()) left << text;
+  // The video selection item's action is no menu item: its own caption stays.
+  EXPECT_EQ(left, QStringList{"ShowVideoSelectionPanelAction: ビデオ選択パネルの表示(&V)"});
+  EXPECT_EQ(message(language().DW_ADDRECEIVERERROR), "The addition of video reception went wrong.");
+  language().menuItemClick(language().getMenuItem(0));
+  EXPECT_EQ(allTexts(), japanese);
+  EXPECT_EQ(message(language().DW_ADDRECEIVERERROR), "ビデオ受信の追加に失敗しました。");
+  EXPECT_EQ(dm().IniFileOpenDialog.Filter, "設定ファイル|*.ini");
+  EXPECT_EQ(dm().IniFileSaveDialog.Title, "設定を保存");
+}
+
+// A file that gives every key a marker leaves no text unreached, the
+// messages and the file dialogs' texts included.
+TEST_F(Texts, ALanguageFileReachesEveryText) {
+  start("en");
+  const QStringList keys = language().keys();
+  _form.reset();
+  ASSERT_TRUE(grapheryui_testing::writeMarkerFile(
+      _dir.filePath(QString(kTesselPanel ? "tesselpanel" : "tesseldesk") + "_xx.lng"), keys));
+  start("xx");
+  // Fixed texts: the monitor's values, the menu captions of languages
+  // without a name in "xx", and the action behind the video selection item.
+  const QRegularExpression fixed("^(\\d+|<\\w+>|ビデオ選択パネルの表示\\(&V\\))$");
+  EXPECT_EQ(untranslatedTexts(windows(), fixed), QStringList{});
+  EXPECT_EQ(message(language().DW_STATUSSTOP), markerOf("DW_STATUSSTOP"));
+  EXPECT_EQ(dm().IniFileOpenDialog.Filter, markerOf("mdmIniFileOpenDialogFilter"));
+  EXPECT_EQ(dm().IniFileSaveDialog.Title, markerOf("mdmIniFileSaveDialogTitle"));
+  EXPECT_EQ(_form->ReceiveMonitorForm->ReceiveRateVideoLabel->text(), markerOf("DW_RECEIVEVIDEO"));
+  if (kTesselPanel) {
+    EXPECT_EQ(message(language().DW_REMOTEINVOKETIMEOUT), markerOf("DW_REMOTEINVOKETIMEOUT"));
+  }
+}
+
+TEST_F(Texts, SingleFileLines) {
+  writeLanguageFile("en",
+                    "MultiReceiverMainFormCaption Streams of the hall \n"
+                    "mdmShowVideoSelectionPanelCaption &Pick a Video\n"
+                    "DW_REMOTEINVOKETIMEOUT Silence\n"
+                    "mdmExitRemoteActionCaption Stop There\n"
+                    "vsfCaption Pick\n"
+                    "mdmExitActionCaption\n");
+  start("en");
+  EXPECT_EQ(_form->windowTitle(), "Streams of the hall ");
+  EXPECT_EQ(dm().ShowVideoSelectionPanel->text(), "&Pick a Video");
+  EXPECT_EQ(dm().ShowVideoSelectionPanelAction->caption(), "ビデオ選択パネルの表示(&V)");
+  EXPECT_EQ(dm().ExitAction->caption(), "");
+  if constexpr (kTesselPanel) {
+    EXPECT_EQ(message(language().DW_REMOTEINVOKETIMEOUT), "Silence");
+    EXPECT_EQ(dm().ExitRemoteAction->caption(), "Stop There");
+  } else {
+    // Keys of the other program are unknown here; messages keep their count.
+    EXPECT_EQ(_form->VideoSelectionForm->windowTitle(), "Pick");
+    EXPECT_EQ(message(12), "");
+    EXPECT_EQ(message(language().DW_WRITEINIFILEERROR), "Failed to Save setting.");
+  }
+  if constexpr (kTesselPanel) {
+    EXPECT_EQ(_form->VideoSelectionForm, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace tesselui_test

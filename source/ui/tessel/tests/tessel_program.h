@@ -1,0 +1,155 @@
+// The multi-stream program of this build (desk or panel) started over the
+// recording fake: its main form with every window, shown off screen, with
+// its language files in a folder of its own; and the fake playing the
+// engine's list of streams.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TMainDataModule.h"
+#include "TMultiReceiverMainForm.h"
+#include "TesselLanguage.h"
+#include "flat_fake.h"
+#include "gui_app.h"
+#include "tessel_build.h"
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace tesselui_test {
+
+using flat_fake::Call;
+using flat_fake::Values;
+
+// The names of the calls so far, in order.
+inline std::vector<std::string> entries() {
+  std::vector<std::string> names;
+  for (const Call& call : flat_fake::calls()) names.push_back(call.entry);
+  return names;
+}
+
+// Reports every later call as a proxy library does: "InvokeFailed" when
+// `unanswered`, else "InvokeSucceeded".
+inline void reportCallsAsProxy(bool unanswered = false) {
+  flat_fake::setOnCall([unanswered](const std::string& entry) {
+    flat_fake::raise(unanswered ? "InvokeFailed" : "InvokeSucceeded", reinterpret_cast<std::intptr_t>(entry.c_str()));
+  });
+}
+
+// The fake as the engine's list of streams: the count and each address
+// answer from `streams`; an add appends its address (in the desk after
+// asking for a panel with "AddMediaReceiver", as the engine does) unless
+// the address is refused; a removal of a listed index takes it out and
+// tells the desk with "RemoveMediaReceiver".
+class FakeStreams {
+ public:
+  FakeStreams() {
+    flat_fake::setAnswer("TesselGetNumMediaReceiver",
+                         [this](const Values&) -> Values { return {static_cast<std::int64_t>(streams.size())}; });
+    flat_fake::setAnswer("TesselGetMediaReceiverAddress", [this](const Values& arguments) -> Values {
+      const std::int64_t i = std::get<std::int64_t>(arguments.at(0));
+      return {i >= 0 && i < static_cast<std::int64_t>(streams.size()) ? streams[static_cast<std::size_t>(i)]
+                                                                       : std::string()};
+    });
+    flat_fake::setAnswer("TesselAddMediaReceiver", [this](const Values& arguments) -> Values {
+      const std::string address = std::get<std::string>(arguments.at(0));
+      if constexpr (!kTesselPanel) {
+        AddMediaReceiverInfo info{address.c_str(), 0};
+        flat_fake::raise("AddMediaReceiver", reinterpret_cast<std::intptr_t>(&info));
+        windows.push_back(info.window);
+      }
+      if (refused.count(address) > 0) return {0};
+      streams.push_back(address);
+      return {1};
+    });
+    flat_fake::setAnswer("TesselRemoveMediaReceiver", [this](const Values& arguments) -> Values {
+      const std::int64_t i = std::get<std::int64_t>(arguments.at(0));
+      if (i < 0 || i >= static_cast<std::int64_t>(streams.size())) return {0};
+      streams.erase(streams.begin() + i);
+      if constexpr (!kTesselPanel) flat_fake::raise("RemoveMediaReceiver", static_cast<std::intptr_t>(i));
+      return {1};
+    });
+  }
+
+  std::vector<std::string> streams;
+  std::set<std::string> refused;  // adds of these fail
+  std::vector<HWND> windows;      // the window handed back at each "AddMediaReceiver"
+};
+
+// The text and title of the next message box, answered with `button`.
+struct BoxSeen {
+  QString text;
+  QString title;
+  int shown = 0;
+};
+
+inline void answerNextBox(BoxSeen& seen, QMessageBox::StandardButton button = QMessageBox::Ok) {
+  vz_gui_test::whenShown<QMessageBox>([&seen, button](QMessageBox* box) {
+    seen.text = box->text();
+    seen.title = box->windowTitle();
+    ++seen.shown;
+    box->done(button);
+  });
+}
+
+class TesselProgram : public vz_gui_test::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    flat_fake::reset();
+    ASSERT_TRUE(_dir.isValid());
+    _programPath = _dir.filePath(kTesselPanel ? "tesselpanel" : "tesseldesk");
+  }
+  void TearDown() override {
+    _form.reset();
+    _streams.reset();
+    flat_fake::reset();
+    AppTest::TearDown();
+  }
+
+  // Starts the program in `language` ("" for none stored), shows its main
+  // form and forgets the start's calls.
+  TMultiReceiverMainForm& start(const char* language = "en") {
+    if (*language != '\0') flat_fake::setRegistry(kTesselGuiSection, "Language", language);
+    _form = TMultiReceiverMainForm::create(_programPath);
+    EXPECT_NE(_form, nullptr);
+    _form->show();
+    QApplication::processEvents();
+    flat_fake::clearCalls();
+    return *_form;
+  }
+  // The fake as the engine's list, holding `listed`.
+  FakeStreams& streams(std::vector<std::string> listed = {}) {
+    _streams = std::make_unique<FakeStreams>();
+    _streams->streams = std::move(listed);
+    return *_streams;
+  }
+
+  TMainDataModule& dm() { return *_form->MainDataModule; }
+  TesselLanguage& language() { return *_form->Language; }
+  QString message(int index) { return language().getMessage(index); }
+  // The action named `name` of any of the data module's lists, or null.
+  platform::gui::Action* action(const QString& name) {
+    return dm().findChild<platform::gui::Action*>(name, Qt::FindChildrenRecursively);
+  }
+  // What opening `menu` does: its actions' Updates, then its own action.
+  static void open(QMenu* menu) { emit menu->aboutToShow(); }
+
+  QTemporaryDir _dir;
+  QString _programPath;
+  std::unique_ptr<TMultiReceiverMainForm> _form;
+  std::unique_ptr<FakeStreams> _streams;
+};
+
+}  // namespace tesselui_test

@@ -1,0 +1,160 @@
+// The rate controller's schedule of deadlines, its waits, and the pace of a
+// message sender's datagrams as a receiver's kernel stamps them.
+#include "zeratecontroller.h"
+
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plain_multicast.h"
+#include "test_support.h"
+#include "zemessagesender.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Nanoseconds a datagram of n bytes takes at `rate` bit/s, 28 header bytes included.
+int64_t transmission(uint32_t n, uint32_t rate) { return (int64_t{n} * 8 + 224) * 1'000'000'000 / rate; }
+
+struct ScheduleCase {
+  uint32_t rate;
+  uint32_t bytes;
+  int64_t nanoseconds;  // per datagram
+};
+
+TEST(RateController, EachDatagramIsDueOneTransmissionTimeAfterThePrevious) {
+  const ScheduleCase cases[] = {
+      {1'048'576, 1024, 8'026'123},  // about 8.0 ms: a 1024-byte packet at 1 Mbit/s
+      {10'485'760, 64, 70'190},      // a message header at the default rate
+      {10'485'760, 1024, 802'612},
+      {1, 128, 1248'000'000'000},  // one bit per second
+  };
+  for (const ScheduleCase& c : cases) {
+    SCOPED_TRACE(c.rate);
+    EXPECT_EQ(transmission(c.bytes, c.rate), c.nanoseconds);
+    zeRateController r;
+    r.setMaximumRate(c.rate);
+    const int64_t before = zeRateController::now();
+    r.reset();
+    const int64_t start = r.getNextDue();
+    EXPECT_GE(start, before);
+    EXPECT_LE(start, zeRateController::now());
+    // Deadlines add up exactly: lateness of one wake-up never shifts the others.
+    for (int i = 1; i <= 5; ++i) {
+      r.sent(c.bytes);
+      EXPECT_EQ(r.getNextDue(), start + i * c.nanoseconds);
+    }
+  }
+}
+
+TEST(RateController, ResetKeepsWhatIsOwedButSavesNoIdleTime) {
+  zeRateController r;
+  r.setMaximumRate(1'048'576);
+  r.reset();
+  r.sent(1024);
+  const int64_t owed = r.getNextDue();
+  r.reset();  // the next message
+  EXPECT_EQ(r.getNextDue(), owed);
+
+  // Idle for longer than a datagram's time: the next message starts now, not in the past.
+  r.setMaximumRate(100'000'000);
+  std::this_thread::sleep_for(12ms);
+  const int64_t before = zeRateController::now();
+  r.reset();
+  EXPECT_GE(r.getNextDue(), before);
+}
+
+TEST(RateController, FallingBehindMakesUpAtMostOneMillisecond) {
+  zeRateController r;
+  r.setMaximumRate(100'000'000);  // 84 us per 1024-byte packet
+  r.reset();
+  std::this_thread::sleep_for(5ms);  // descheduled in the middle of a message
+  const int64_t before = zeRateController::now();
+  r.sent(1024);
+  EXPECT_GE(r.getNextDue(), before - 1'000'000);
+  EXPECT_LE(r.getNextDue(), zeRateController::now());
+}
+
+TEST(RateController, WaitTurnReturnsNotBeforeTheDeadline) {
+  zeRateController r;
+  r.setMaximumRate(1'048'576);
+  r.reset();
+  for (int i = 0; i < 3; ++i) {
+    r.sent(256);  // 2.2 ms
+    r.waitTurn();
+    EXPECT_GE(zeRateController::now(), r.getNextDue());
+  }
+}
+
+TEST(RateController, TheHighestRateDoesNotPace) {
+  zeRateController r;
+  r.setMaximumRate(zeRateController::kUnpaced);
+  r.reset();
+  const int64_t due = r.getNextDue();
+  for (int i = 0; i < 1000; ++i) {
+    r.sent(8192);
+    r.waitTurn();
+  }
+  EXPECT_EQ(r.getNextDue(), due);
+  // One below the highest rate still paces.
+  r.setMaximumRate(zeRateController::kUnpaced - 1);
+  r.reset();
+  const int64_t start = r.getNextDue();
+  r.sent(8192);
+  EXPECT_GT(r.getNextDue(), start);
+}
+
+TEST(RateController, InterruptEndsAWaitAndEveryLaterOneUntilResume) {
+  zeRateController r;
+  r.setMaximumRate(1);  // 1248 s for a 128-byte packet
+  r.reset();
+  r.sent(128);
+  auto waiting = std::async(std::launch::async, [&] { r.waitTurn(); });
+  std::this_thread::sleep_for(20ms);
+  r.interrupt();
+  ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+  r.waitTurn();  // at once
+  r.resume();
+  auto again = std::async(std::launch::async, [&] { r.waitTurn(); });
+  EXPECT_EQ(again.wait_for(50ms), std::future_status::timeout);
+  r.interrupt();
+  ASSERT_EQ(again.wait_for(5s), std::future_status::ready);
+}
+
+// Two messages sent back to back: no datagram arrives before the datagrams ahead of
+// it had their time, the second message's header included (the first message's last
+// packet is paid for before it).
+TEST(RateController, SenderKeepsThePaceAcrossMessages) {
+  REQUIRE_NAMESPACE();
+  const uint16_t port = testmsg::portOfThisTest();
+  const int watch = plain::openReceiver("234.5.6.7", port, 212992, 5000);
+  ASSERT_GE(watch, 0);
+  plain::stampArrivals(watch);
+  constexpr uint32_t kRate = 2'097'152;
+  zeMessageSender sender(0x29099137);
+  sender.setPort(port);
+  sender.setMaximumTransmissionRate(kRate);
+  ASSERT_TRUE(sender.open());
+  const std::vector<char> m = testmsg::make(1, 2000);  // header and 2 packets of 1024 bytes
+  ASSERT_TRUE(sender.send(m.data(), 2000));
+  ASSERT_TRUE(sender.send(m.data(), 2000));
+
+  int64_t first = -1, owed = 0;
+  for (int i = 0; i < 6; ++i) {
+    int length = 0;
+    char datagram[9000];
+    const int64_t at = plain::receiveStamped(watch, datagram, sizeof datagram, &length);
+    ASSERT_GE(at, 0) << "datagram " << i << " missing";
+    if (first < 0) first = at;
+    // Delivery through the namespace varies by some microseconds.
+    EXPECT_GE(at - first, owed - 200'000) << "datagram " << i;
+    owed += transmission(static_cast<uint32_t>(length), kRate);
+  }
+  ::close(watch);
+}
+
+}  // namespace
