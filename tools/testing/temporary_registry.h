@@ -42,14 +42,10 @@ class TemporaryRegistry {
   const std::string& root() const { return _root; }
 
   // Registers every plug-in module of this build (in a process of its own, so
-  // this one loads nothing); false when the tool reports a failure. The leak
-  // checker stays out of the tool: what the system libraries of the modules it
-  // loads and unloads keep is not this test's business.
+  // this one loads nothing); false when the tool reports a failure.
   bool registerBuild() const {
     if (_root.empty()) return false;
-    const char* asan = getenv("ASAN_OPTIONS");
-    const std::string command = std::string("ASAN_OPTIONS='") + (asan ? asan : "") + ":detect_leaks=0' '" +
-                                VZ_REGISTER_TOOL + "' '" + VZ_MODULE_DIR + "' > /dev/null 2>&1";
+    const std::string command = std::string("'") + VZ_REGISTER_TOOL + "' '" + VZ_MODULE_DIR + "' > /dev/null 2>&1";
     return std::system(command.c_str()) == 0;
   }
 
