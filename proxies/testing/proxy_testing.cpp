@@ -71,7 +71,7 @@ const std::string& scratchDirectory() {
 
 bool registerModules() {
   static TemporaryRegistry registry;
-  static const bool registered = registry.registerBuild();
+  static const bool registered = registry.copyStore(VZ_PROXIES_TEST_STORE);
   return registered;
 }
 

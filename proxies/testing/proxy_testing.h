@@ -46,7 +46,8 @@ Settings without(Settings settings, const std::vector<std::string>& keys);
 const std::string& scratchDirectory();
 
 // The settings store this process and the engines it starts share, with
-// the build's plug-ins registered, once per process; false when that failed.
+// the build's plug-ins registered (a copy of the build's test store), once
+// per process; false when that failed.
 bool registerModules();
 
 // A numeric IPv4 multicast group.

@@ -4,6 +4,7 @@
 //
 //   TemporaryRegistry registry;             // $VARZEL_REGISTRY: a fresh folder
 //   ASSERT_TRUE(registry.registerBuild());  // varzel-register over bin/
+//   ASSERT_TRUE(registry.copyStore(VZ_X_TEST_STORE));  // or a copy of one made by the build
 //
 // Make it before anything reads the store and keep it for the whole test; it
 // removes its folder and puts $VARZEL_REGISTRY back when destroyed. Link
@@ -40,6 +41,18 @@ class TemporaryRegistry {
 
   // The store's folder; empty when none could be made.
   const std::string& root() const { return _root; }
+
+  // Fills the store with a copy of `store`, one made once per build with the
+  // modules a test program needs registered in it (cmake: varzel_test_store,
+  // which names it VZ_<NAME>); false when it could not be copied.
+  bool copyStore(const std::string& store) const {
+    if (_root.empty()) return false;
+    std::error_code ec;
+    std::filesystem::copy(store, _root,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          ec);
+    return !ec;
+  }
 
   // Registers every plug-in module of this build (in a process of its own, so
   // this one loads nothing); false when the tool reports a failure.
