@@ -50,6 +50,11 @@ const std::string& scratchDirectory();
 // per process; false when that failed.
 bool registerModules();
 
+// Rates in the store at which a sender started after this sends uncompressed
+// pictures in time, so that its graph's rebuilds are quick; nothing else of
+// an earlier sender's values.
+void useSenderTestRates();
+
 // A numeric IPv4 multicast group.
 bool isMulticastGroup(const char* address);
 
