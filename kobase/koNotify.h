@@ -8,8 +8,10 @@
 
 class KO_API koNotify {
  public:
-  enum LevelEnum { Error = 0, Warn = 1, Notice = 2, Info = 3, Fatal = 4, Debug = 5 };
-  enum OutputEnum { StandardError = 0, LogFile = 1, SystemLog = 2 };
+  // Based on int so that any number is a value: unknown levels print as "Unknown",
+  // unknown outputs print nothing.
+  enum LevelEnum : int { Error = 0, Warn = 1, Notice = 2, Info = 3, Fatal = 4, Debug = 5 };
+  enum OutputEnum : int { StandardError = 0, LogFile = 1, SystemLog = 2 };
 
   static void setOutput(OutputEnum output);
   static OutputEnum getOutput();

@@ -129,7 +129,8 @@ TEST(vzInvokeData, CopiesOwnTheirStorageAndReadFromTheStart) {
   EXPECT_EQ(copy.readInt(), 42);
   vzInvokeData assigned;
   assigned = source;
-  assigned = assigned;
+  const vzInvokeData& self = assigned;
+  assigned = self;
   EXPECT_EQ(assigned.readInt(), 42);
   vzInvokeData empty;
   vzInvokeData emptyCopy(empty);

@@ -11,10 +11,11 @@ namespace ko::detail {
 
 // Formats into a buffer of `size` bytes (size >= 1), never overflowing; a
 // longer result is cut at a character boundary. Uses the "C" locale.
-void formatInto(char* buffer, std::size_t size, const char* format, va_list args);
+void formatInto(char* buffer, std::size_t size, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 
 // Formats without a length limit, in the "C" locale.
-std::string vformatString(const char* format, va_list args);
+std::string vformatString(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Length of text cut to at most `limit` bytes without splitting a UTF-8

@@ -29,7 +29,8 @@ TEST(ZeString, CopiesAreDeepAndSelfTailAssignmentWorks) {
   EXPECT_TRUE(b == "hello");
   a = a.c_str() + 2;
   EXPECT_TRUE(a == "llo");
-  a = a;
+  const zeString& self = a;
+  a = self;
   EXPECT_TRUE(a == "llo");
   a = "";
   EXPECT_EQ(a.c_str(), nullptr);
