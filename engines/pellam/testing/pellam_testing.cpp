@@ -148,21 +148,6 @@ bool connected(const vzFilter* filter) {
   return false;
 }
 
-Heralda status(int focusDisplay, const koString& group) {
-  Heralda r;
-  r.focusDisplay = focusDisplay;
-  r.partialZoomOutputVideoResolution = 1;  // 176 x 144
-  r.bulgelensOutputVideoResolution = 4;
-  r.bulgelensMaskType = 0;
-  r.bulgelensMaskWidth = 64;
-  r.bulgelensMaskHeight = 48;
-  r.imageCompoundMainVideoResolution = 4;
-  r.imageCompoundMaskType = 0;
-  r.imageCompoundBlendingType = 0;
-  r.multicastAddress = group;
-  return r;
-}
-
 const std::vector<std::vector<std::uint8_t>>& dvFrames() {
   static const std::vector<std::vector<std::uint8_t>> frames = [] {
     constexpr std::size_t kFrameSize = 144000;

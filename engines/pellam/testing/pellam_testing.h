@@ -79,8 +79,6 @@ bool joined(const vzFilter* up, const vzFilter* down, unsigned pin);
 // Whether the filter is joined to anything (inside the graph and connected).
 bool connected(const vzFilter* filter);
 
-// A status record announcing a focus display with sizes this test rig sends.
-Heralda status(int focusDisplay, const koString& group);
 
 // Frames of a 625/50 interleaved DV clip (made once per process).
 const std::vector<std::vector<std::uint8_t>>& dvFrames();

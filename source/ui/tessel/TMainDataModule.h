@@ -106,5 +106,4 @@ class TMainDataModule : public QObject {
   // In Tesselpanel, after a remote call: true when it went unanswered.
   bool Unanswered() const;
 
-  QTimer* _exitRemoteWait = nullptr;  // Tesselpanel: the second after a remote quit
 };

@@ -69,7 +69,7 @@ class StatusPanel : public QLabel {
   grid->setItem(row, column, new QTableWidgetItem(text));
 }
 
-QTableWidget* makeGrid(QWidget* parent) {
+[[maybe_unused]] QTableWidget* makeGrid(QWidget* parent) {
   auto* grid = new QTableWidget(1, 3, parent);
   grid->setObjectName("VideoStringGrid");
   grid->setFrameShape(QFrame::NoFrame);
