@@ -84,7 +84,9 @@ endfunction()
 
 # A plug-in module (NAME.so, or OUTPUT.so): a component server whose four
 # entry points are all that leaves it. It goes to the build's bin folder (the
-# build's plug-ins, VARZEL_PLUGINS), or with FOLDER to that folder of the build.
+# build's plug-ins, listed in the global property VARZEL_PLUGINS for the test
+# stores and what runs the whole system), or with FOLDER to that folder of the
+# build (a test's own plug-in, which only its users register).
 function(varzel_plugin)
   cmake_parse_arguments(P "" "NAME;OUTPUT;FOLDER" "SOURCES;LIBS" ${ARGN})
   add_library(${P_NAME} MODULE ${P_SOURCES})
@@ -295,7 +297,9 @@ function(varzel_gui_program)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
   add_executable(${P_NAME} ${P_SOURCES})
   set_target_properties(${P_NAME} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
-  target_link_libraries(${P_NAME} PRIVATE ${P_LIBRARY} vz_gui Qt6::Widgets ${P_LIBS})
+  # The program's own static libraries first: the linker keeps a shared library
+  # (--as-needed) only for what comes before it.
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} ${P_LIBRARY} vz_gui Qt6::Widgets)
   varzel_warnings(${P_NAME})
 endfunction()
 
