@@ -3,8 +3,9 @@
 #
 #   varzel_library(NAME n [SOURCES ...] [LIBS ...] [PRIVATE_LIBS ...] [INCLUDES ...])
 #   varzel_shared_library(NAME n SOURCES ... [LIBS ...] [PRIVATE_LIBS ...] [INCLUDES ...])
-#   varzel_plugin(NAME n SOURCES ... [LIBS ...] [OUTPUT file])
+#   varzel_plugin(NAME n SOURCES ... [LIBS ...] [OUTPUT file] [FOLDER dir])
 #   varzel_testing_library(NAME n [SOURCES ...] [LIBS ...] [EMBED])
+#   varzel_test_store(NAME n FOR targets... [BUILD] [MODULES ...])
 #   varzel_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [MODULES ...] [DEFINES ...]
 #               [INCLUDES ...] [ENV ...] [XVFB] [HOSTS n])
 #   varzel_benchmark(NAME n SOURCES ... [LIBS ...] [MODULES ...] [PROGRAM])
@@ -97,13 +98,21 @@ function(varzel_shared_library)
 endfunction()
 
 # A plug-in module (NAME.so, or OUTPUT.so): a component server whose four
-# entry points are all that leaves it.
+# entry points are all that leaves it. It goes to the build's bin folder (the
+# build's plug-ins, listed in the global property VARZEL_PLUGINS for the test
+# stores and what runs the whole system), or with FOLDER to that folder of the
+# build (a test's own plug-in, which only its users register).
 function(varzel_plugin)
-  cmake_parse_arguments(P "" "NAME;OUTPUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;OUTPUT;FOLDER" "SOURCES;LIBS" ${ARGN})
   add_library(${P_NAME} MODULE ${P_SOURCES})
   set_target_properties(${P_NAME} PROPERTIES PREFIX "")
   if(P_OUTPUT)
     set_target_properties(${P_NAME} PROPERTIES OUTPUT_NAME ${P_OUTPUT})
+  endif()
+  if(P_FOLDER)
+    set_target_properties(${P_NAME} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${P_FOLDER})
+  else()
+    set_property(GLOBAL APPEND PROPERTY VARZEL_PLUGINS ${P_NAME})
   endif()
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
   target_link_options(${P_NAME} PRIVATE "LINKER:--exclude-libs,ALL")
@@ -132,6 +141,58 @@ function(varzel_testing_library)
   target_link_libraries(${T_NAME} PUBLIC ${T_LIBS})
   varzel_warnings(${T_NAME})
   _varzel_no_coverage(${T_NAME} PRIVATE)
+endfunction()
+
+# A settings store for the programs of a testing library, made once per build:
+# varzel-register run over the plug-ins MODULES and, with BUILD, over every
+# plug-in of the build's bin folder defined so far (what
+# TemporaryRegistry::registerBuild registers). The testing libraries and tests
+# FOR (those of them this build makes) are built after it and name its folder
+# VZ_<NAME> (pellam_test_store -> VZ_PELLAM_TEST_STORE); a program copies it into
+# its temporary store (TemporaryRegistry::copyStore) rather than registering,
+# which takes most of a second, in every case.
+function(varzel_test_store)
+  cmake_parse_arguments(S "BUILD" "NAME" "FOR;MODULES" ${ARGN})
+  set(users)
+  foreach(target ${S_FOR})
+    if(TARGET ${target})
+      list(APPEND users ${target})
+    endif()
+  endforeach()
+  if(NOT users)
+    return()
+  endif()
+  set(modules ${S_MODULES})
+  if(S_BUILD)
+    get_property(plugins GLOBAL PROPERTY VARZEL_PLUGINS)
+    list(PREPEND modules ${plugins})
+  endif()
+  set(store ${CMAKE_CURRENT_BINARY_DIR}/${S_NAME})
+  set(folder ${store}_modules)
+  set(links)
+  foreach(module ${modules})
+    list(APPEND links COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${module}>
+      ${folder}/$<TARGET_FILE_NAME:${module}>)
+  endforeach()
+  add_custom_command(OUTPUT ${store}.done
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${store} ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${store} ${folder}
+    ${links}
+    COMMAND ${CMAKE_COMMAND} -E env VARZEL_REGISTRY=${store} $<TARGET_FILE:varzel-register> ${folder} > ${store}.log
+    COMMAND ${CMAKE_COMMAND} -E touch ${store}.done
+    DEPENDS varzel-register ${modules}
+    COMMENT "Registering the plug-ins of ${S_NAME}" VERBATIM)
+  add_custom_target(${S_NAME} DEPENDS ${store}.done)
+  string(TOUPPER VZ_${S_NAME} define)
+  foreach(target ${users})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL INTERFACE_LIBRARY)
+      target_compile_definitions(${target} INTERFACE ${define}="${store}")
+    else()
+      target_compile_definitions(${target} PUBLIC ${define}="${store}")
+    endif()
+    add_dependencies(${target} ${S_NAME})
+  endforeach()
 endfunction()
 
 # A GoogleTest executable whose cases are registered with CTest under LABEL
@@ -270,7 +331,9 @@ function(varzel_gui_program)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
   add_executable(${P_NAME} ${P_SOURCES})
   set_target_properties(${P_NAME} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
-  target_link_libraries(${P_NAME} PRIVATE ${P_LIBRARY} vz_gui Qt6::Widgets ${P_LIBS})
+  # The program's own static libraries first: the linker keeps a shared library
+  # (--as-needed) only for what comes before it.
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} ${P_LIBRARY} vz_gui Qt6::Widgets)
   varzel_warnings(${P_NAME})
 endfunction()
 

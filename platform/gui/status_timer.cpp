@@ -5,13 +5,22 @@ namespace platform::gui {
 StatusTimer::StatusTimer(int intervalMs) {
   _timer.setInterval(intervalMs);
   QObject::connect(&_timer, &QTimer::timeout, [this] { tick(); });
+  _rest.setSingleShot(true);
+  _rest.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&_rest, &QTimer::timeout, [this] { _timer.start(); });
 }
 
 void StatusTimer::setEnabled(bool enabled) {
+  _rest.stop();
   if (enabled)
     _timer.start();
   else
     _timer.stop();
+}
+
+void StatusTimer::restFor(int ms) {
+  _timer.stop();
+  _rest.start(ms);
 }
 
 bool StatusTimer::tick() {

@@ -21,8 +21,11 @@ class StatusTimer {
   StatusTimer& operator=(const StatusTimer&) = delete;
 
   void setOnTick(std::function<void()> onTick) { _onTick = std::move(onTick); }
-  // The window timer's own switch (the Parts' Enabled).
+  // The window timer's own switch (Enabled); ends a rest.
   void setEnabled(bool enabled);
+  // Off now and on again after `ms`, the GUI running meanwhile: a remote
+  // panel's status rests so while the remote host ends on its quit flag.
+  void restFor(int ms);
   bool enabled() const { return _timer.isActive(); }
   int interval() const { return _timer.interval(); }
 
@@ -36,6 +39,7 @@ class StatusTimer {
 
  private:
   QTimer _timer;
+  QTimer _rest;  // single shot: the end of restFor
   std::function<void()> _onTick;
   std::atomic<bool> _paused{false};
 };

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -75,6 +76,23 @@ FLAT_FAKE_API int raise(const char* event, std::intptr_t datum);
 // lock: with raise() it reports each call the way a proxy library does
 // ("InvokeSucceeded", "InvokeFailed"). An empty hook, or reset(), removes it.
 FLAT_FAKE_API void setOnCall(std::function<void(const std::string& entry)> hook);
+
+// The entries of the calls so far, in order.
+inline std::vector<std::string> entries() {
+  std::vector<std::string> names;
+  for (const Call& call : calls()) names.push_back(call.entry);
+  return names;
+}
+
+// Reports every later call as a proxy library does: "InvokeFailed" for the
+// entries in `unanswered` (every entry when `allUnanswered`), else
+// "InvokeSucceeded"; the datum is the entry's name.
+inline void reportCallsAsProxy(std::set<std::string> unanswered = {}, bool allUnanswered = false) {
+  setOnCall([unanswered = std::move(unanswered), allUnanswered](const std::string& entry) {
+    const bool failed = allUnanswered || unanswered.count(entry) > 0;
+    raise(failed ? "InvokeFailed" : "InvokeSucceeded", reinterpret_cast<std::intptr_t>(entry.c_str()));
+  });
+}
 
 // Answers every later call of the entry with what `answer` makes of its
 // arguments, on the calling thread and without the record's lock (it may

@@ -11,7 +11,6 @@
 #include "graph_interfaces.h"
 #include "png_file.h"
 #include "temporary_registry.h"
-#include "test_store.h"
 #include "test_clip.h"
 #include "vzFilter.h"
 #include "vzVideoRenderFilter.h"
@@ -20,7 +19,7 @@ namespace pellamtest {
 
 bool registerModules() {
   static TemporaryRegistry registry;
-  static const bool registered = fillStore(registry);
+  static const bool registered = registry.copyStore(VZ_PELLAM_TEST_STORE);
   return registered;
 }
 
@@ -147,21 +146,6 @@ bool connected(const vzFilter* filter) {
   for (unsigned i = 0; i < filter->getNumOutputPins(); ++i)
     if (filter->isOutputConnected(i)) return true;
   return false;
-}
-
-Heralda status(int focusDisplay, const koString& group) {
-  Heralda r;
-  r.focusDisplay = focusDisplay;
-  r.partialZoomOutputVideoResolution = 1;  // 176 x 144
-  r.bulgelensOutputVideoResolution = 4;
-  r.bulgelensMaskType = 0;
-  r.bulgelensMaskWidth = 64;
-  r.bulgelensMaskHeight = 48;
-  r.imageCompoundMainVideoResolution = 4;
-  r.imageCompoundMaskType = 0;
-  r.imageCompoundBlendingType = 0;
-  r.multicastAddress = group;
-  return r;
 }
 
 const std::vector<std::vector<std::uint8_t>>& dvFrames() {

@@ -307,4 +307,19 @@ void ScriptedSender::sendFrame() {
   ++_frames;
 }
 
+Heralda status(int focusDisplay, const koString& group) {
+  Heralda r;
+  r.focusDisplay = focusDisplay;
+  r.partialZoomOutputVideoResolution = 1;  // 176 x 144
+  r.bulgelensOutputVideoResolution = 4;
+  r.bulgelensMaskType = 0;
+  r.bulgelensMaskWidth = 64;
+  r.bulgelensMaskHeight = 48;
+  r.imageCompoundMainVideoResolution = 4;
+  r.imageCompoundMaskType = 0;
+  r.imageCompoundBlendingType = 0;
+  r.multicastAddress = group;
+  return r;
+}
+
 }  // namespace pellamtest

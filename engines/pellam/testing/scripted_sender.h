@@ -103,4 +103,7 @@ class ScriptedSender {
   std::thread _thread;
 };
 
+// A status record announcing a focus display with sizes this test rig sends.
+Heralda status(int focusDisplay, const koString& group);
+
 }  // namespace pellamtest

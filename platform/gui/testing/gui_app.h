@@ -12,9 +12,13 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "property_frame.h"
 #include "qt_message_box.h"
+
+// Texts in test messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vz_gui_test {
 

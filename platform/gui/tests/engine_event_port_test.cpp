@@ -1,7 +1,7 @@
 // Engine events handed to the GUI thread: at once on the GUI thread,
 // queued from others, nothing after close (also while another thread keeps
 // raising events and the window they touch is freed); the status timer an
-// engine thread pauses.
+// engine thread pauses, and its rest.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -106,6 +106,19 @@ TEST_F(EngineEvents, StatusTimerSkipsTicksWhilePausedFromAnotherThread) {
   std::thread([&] { timer.resume(); }).join();  // "TimerStart"
   EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
   timer.setEnabled(false);
+  EXPECT_FALSE(timer.enabled());
+}
+
+TEST_F(EngineEvents, StatusTimerRestsAndComesBackUnlessSwitchedMeanwhile) {
+  StatusTimer timer(5);
+  timer.setEnabled(true);
+  timer.restFor(50);
+  EXPECT_FALSE(timer.enabled());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return timer.enabled(); }, 2000));
+
+  timer.restFor(20);
+  timer.setEnabled(false);  // the program closes meanwhile
+  QTest::qWait(60);
   EXPECT_FALSE(timer.enabled());
 }
 

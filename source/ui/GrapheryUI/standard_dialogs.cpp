@@ -14,6 +14,15 @@ QStringList nameFiltersOf(const QString& filter) {
   return filters;
 }
 
+void setUpSettingsFileDialogs(FileDialog& open, FileDialog& save) {
+  for (FileDialog* dialog : {&open, &save}) {
+    dialog->DefaultExt = "ini";
+    dialog->Filter = "設定ファイル|*.ini";
+  }
+  open.Title = "設定ファイルを読込む";
+  save.Title = "現在の設定を保存";
+}
+
 bool FileDialog::Execute(QWidget* parent) {
   QFileDialog dialog(parent, Title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);

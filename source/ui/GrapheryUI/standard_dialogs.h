@@ -32,6 +32,10 @@ class FileDialog {
   Kind _kind;
 };
 
+// The dialogs of the engines' settings files (".ini"), with their built-in
+// texts until a language gives its own.
+void setUpSettingsFileDialogs(FileDialog& open, FileDialog& save);
+
 // The Qt name filters of a filter text: "Setting File|*.ini" gives
 // "Setting File (*.ini)". A name without patterns (a text from a language
 // file may be cut short) is left out.

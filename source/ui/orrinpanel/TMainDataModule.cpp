@@ -114,9 +114,8 @@ void TMainDataModule::createOperationActions() {
   // The status display pauses while the sender's host ends; the pause
   // runs on a timer, so the program stays responsive meanwhile.
   ExitRemoteAction = addAction(OperationActionList, "ExitRemoteAction", [this](Action&) {
-    SenderTimer.setEnabled(false);
     OrrinQuit();
-    QTimer::singleShot(1000, this, [this] { SenderTimer.setEnabled(true); });
+    SenderTimer.restFor(1000);
   });
   ExitAction = addAction(OperationActionList, "ExitAction", [](Action&) {
     if (SenderMainForm != nullptr) SenderMainForm->close();

@@ -45,13 +45,7 @@ TMainDataModule::TMainDataModule(TMultiReceiverMainForm& mainForm)
   ReceiveMonitorTimer->setInterval(500);
   connect(ReceiveMonitorTimer, &QTimer::timeout, this, [this] { ReceiveMonitorTimerTimer(); });
 
-  // The file dialogs' own texts until a language replaces them.
-  for (FileDialog* dialog : {&IniFileOpenDialog, &IniFileSaveDialog}) {
-    dialog->DefaultExt = "ini";
-    dialog->Filter = "設定ファイル|*.ini";
-  }
-  IniFileOpenDialog.Title = "設定ファイルを読込む";
-  IniFileSaveDialog.Title = "現在の設定を保存";
+  setUpSettingsFileDialogs(IniFileOpenDialog, IniFileSaveDialog);
 
   CreateFileActions();
   CreateMulticastActions();
@@ -93,15 +87,10 @@ void TMainDataModule::CreateFileActions() {
 #ifdef TESSEL_FLAT_PROXY
   // The remote engine's host only sees a quit flag it polls; the status
   // tick rests for a second meanwhile, without holding up the GUI.
-  _exitRemoteWait = new QTimer(this);
-  _exitRemoteWait->setSingleShot(true);
-  _exitRemoteWait->setInterval(1000);
-  connect(_exitRemoteWait, &QTimer::timeout, this, [this] { MultiReceiverTimer.setEnabled(true); });
   ExitRemoteAction = FileActionList->add("ExitRemoteAction");
   ExitRemoteAction->setOnExecute([this](Action&) {
-    MultiReceiverTimer.setEnabled(false);
     TesselQuit();
-    _exitRemoteWait->start();
+    MultiReceiverTimer.restFor(1000);
   });
 #endif
   // The form closes once this item's trigger has returned: closing frees

@@ -106,7 +106,4 @@ class TMainDataModule : public QObject {
   // In Tesselpanel, after a remote call: true when it went unanswered.
   bool Unanswered() const;
 
-#ifdef TESSEL_FLAT_PROXY
-  QTimer* _exitRemoteWait = nullptr;  // the second after a remote quit
-#endif
 };

@@ -8,38 +8,15 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 
 #include "TMainDataModule.h"
+#include "dialog_fields.h"
 #include "tessel_build.h"
 
 namespace {
 
 using platform::gui::Action;
-
-template <class W>
-W* named(W* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-void markRefused(QWidget* field, bool refused) {
-  if (field->property("refused").toBool() == refused) return;
-  field->setProperty("refused", refused);
-  field->setStyleSheet(refused ? "background-color: #ffd6d6;" : "");
-}
-
-// A numeric IPv4 or IPv6 multicast group: what the channel follows.
-bool isMulticastGroup(const QString& text) {
-  const QByteArray address = text.toLatin1();
-  if (address.isEmpty() || address.contains('\0') || text != QString::fromLatin1(address)) return false;
-  unsigned char bytes[16];
-  if (inet_pton(AF_INET, address.constData(), bytes) == 1) return (bytes[0] & 0xF0) == 0xE0;
-  if (inet_pton(AF_INET6, address.constData(), bytes) == 1) return bytes[0] == 0xFF;
-  return false;
-}
 
 }  // namespace
 
@@ -123,8 +100,6 @@ void TMulticastSettingForm::LoadSettings() {
   // The up-down shows at most its upper end.
   TTLEdit->setValue(static_cast<int>(std::min<unsigned long>(TesselGetTimeToLive(), 100)));
 }
-
-bool TMulticastSettingForm::Refused(const QWidget* field) { return field->property("refused").toBool(); }
 
 void TMulticastSettingForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -27,8 +27,6 @@ class TMulticastSettingForm : public QDialog {
 
   // Both fields from the library.
   void LoadSettings();
-  // Whether `field` is marked as holding a value that was not applied.
-  static bool Refused(const QWidget* field);
 
   bool Shown = false;  // from FormShow to FormHide
   bool AddressChanged = false;

@@ -39,11 +39,15 @@ bool writeMarkerFile(const QString& path, const QStringList& keys) {
   return true;
 }
 
-QStringList untranslatedTexts(const QList<QObject*>& roots, const QRegularExpression& allowed) {
+QStringList textsUnder(const QList<QObject*>& roots) {
   QStringList texts;
   for (QObject* root : roots) collect(root, texts);
+  return texts;
+}
+
+QStringList untranslatedTexts(const QList<QObject*>& roots, const QRegularExpression& allowed) {
   QStringList left;
-  for (const QString& entry : texts) {
+  for (const QString& entry : textsUnder(roots)) {
     const QString text = entry.mid(entry.indexOf(": ") + 2);
     if (text.startsWith('#')) continue;
     if (!allowed.pattern().isEmpty() && allowed.match(text).hasMatch()) continue;

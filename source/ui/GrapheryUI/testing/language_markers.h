@@ -17,6 +17,10 @@ class QObject;
 namespace grapheryui_testing {
 
 QString markerOf(const QString& key);
+// Every non-empty text under `roots` (window titles, labels, buttons, group
+// boxes, combo-box entries, visible actions and menu titles), each as
+// "<object name>: <text>", in a fixed order.
+QStringList textsUnder(const QList<QObject*>& roots);
 // Writes a language file: one "<key> #<key>" line per key (UTF-8).
 bool writeMarkerFile(const QString& path, const QStringList& keys);
 // Every text under `roots` (window titles, labels, buttons, group boxes,

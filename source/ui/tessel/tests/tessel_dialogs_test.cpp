@@ -12,6 +12,7 @@
 #include "TAddMediaForm.h"
 #include "TMulticastSettingForm.h"
 #include "TReceiveMonitorForm.h"
+#include "dialog_fields.h"
 #include "tessel_program.h"
 
 namespace tesselui_test {
@@ -162,7 +163,7 @@ TEST_F(ChannelSettings, UpdatesApplyOnlyWhatTheChannelTakes) {
     ASSERT_TRUE(dialog().AddressUpdateButton->isEnabled()) << c.address;
     QTest::mouseClick(dialog().AddressUpdateButton, Qt::LeftButton);
     EXPECT_EQ(flat_fake::count("TesselSetAddress"), c.applied ? 1u : 0u) << c.address;
-    EXPECT_EQ(TMulticastSettingForm::Refused(dialog().AddressEdit), !c.applied) << c.address;
+    EXPECT_EQ(isRefused(dialog().AddressEdit), !c.applied) << c.address;
     EXPECT_EQ(dialog().AddressUpdateButton->isEnabled(), !c.applied) << c.address;
     if (c.applied) {
       EXPECT_EQ(flat_fake::lastCall("TesselSetAddress"), (Values{c.address}));
@@ -175,7 +176,7 @@ TEST_F(ChannelSettings, UpdatesApplyOnlyWhatTheChannelTakes) {
     ASSERT_TRUE(dialog().TTLUpdateButton->isEnabled());
     QTest::mouseClick(dialog().TTLUpdateButton, Qt::LeftButton);
     EXPECT_EQ(flat_fake::count("TesselSetTimeToLive"), timeToLive > 0 ? 1u : 0u) << timeToLive;
-    EXPECT_EQ(TMulticastSettingForm::Refused(dialog().TTLEdit), timeToLive == 0);
+    EXPECT_EQ(isRefused(dialog().TTLEdit), timeToLive == 0);
     if (timeToLive > 0) {
       EXPECT_EQ(flat_fake::lastCall("TesselSetTimeToLive"), (Values{timeToLive}));
     }

@@ -24,28 +24,13 @@
 #include "gui_app.h"
 #include "tessel_build.h"
 
-// Texts in failure messages as text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace tesselui_test {
 
 using flat_fake::Call;
 using flat_fake::Values;
 
-// The names of the calls so far, in order.
-inline std::vector<std::string> entries() {
-  std::vector<std::string> names;
-  for (const Call& call : flat_fake::calls()) names.push_back(call.entry);
-  return names;
-}
-
-// Reports every later call as a proxy library does: "InvokeFailed" when
-// `unanswered`, else "InvokeSucceeded".
-inline void reportCallsAsProxy(bool unanswered = false) {
-  flat_fake::setOnCall([unanswered](const std::string& entry) {
-    flat_fake::raise(unanswered ? "InvokeFailed" : "InvokeSucceeded", reinterpret_cast<std::intptr_t>(entry.c_str()));
-  });
-}
+using flat_fake::entries;
+using flat_fake::reportCallsAsProxy;
 
 // The fake as the engine's list of streams: the count and each address
 // answer from `streams`; an add appends its address (in the desk after

@@ -60,7 +60,7 @@ TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
   EXPECT_EQ(cell(1, 1), "B");
 
   // A silent engine: its count answers 0 and nothing more is asked.
-  reportCallsAsProxy(true);
+  reportCallsAsProxy({}, true);
   flat_fake::clearCalls();
   _streams->streams.clear();
   tick();

@@ -1,0 +1,204 @@
+// Glass-to-glass latency, fan-out and CPU per frame of the whole system,
+// beside a plain RTP multicast pipeline of GStreamer's command-line tools
+// showing the same picture. Every picture carries a time stamp drawn when it
+// is made (stamp_code.h); the watcher reads it back from the receiver
+// window's pixels, so a figure covers capture, sending, receiving, decoding
+// and drawing. Run by e2e/bench/glass-to-glass (a private network
+// namespace, a virtual X display large enough for every window).
+//
+//   e2e_glass_bench [--seconds S] [--size WxH@R] [--fan-out-size WxH@R] [--fan-out N,N,...] [--no-gstreamer]
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "system_rig.h"
+
+namespace {
+
+using namespace e2e;
+
+// CPU seconds (user and system) a process and all its descendants used so far.
+double cpuSecondsOfTree(pid_t root) {
+  struct Entry {
+    pid_t pid, parent;
+    double seconds;
+  };
+  std::vector<Entry> all;
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::error_code ec;
+  for (const auto& dir : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = dir.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(dir.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    std::string state;
+    long parent = 0;
+    fields >> state >> parent;
+    std::string skip;
+    for (int i = 0; i < 9; ++i) fields >> skip;  // fields 5 to 13
+    unsigned long utime = 0, stime = 0;
+    fields >> utime >> stime;
+    all.push_back({static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(parent), (utime + stime) / tick});
+  }
+  double total = 0;
+  std::vector<pid_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (const Entry& e : all) {
+      if (e.pid == tree[i]) total += e.seconds;
+      if (e.parent == tree[i]) tree.push_back(e.pid);
+    }
+  return total;
+}
+
+struct Format {
+  int width = 640, height = 480, rate = 30;
+  std::string text() const { return std::to_string(width) + "x" + std::to_string(height) + "@" + std::to_string(rate); }
+};
+
+bool parseFormat(const char* text, Format& f) {
+  return std::sscanf(text, "%dx%d@%d", &f.width, &f.height, &f.rate) == 3 && f.width >= 64 && f.height >= 16 &&
+         f.rate >= 1;
+}
+
+struct Run {
+  std::vector<Showing> shown;
+  double senderCpuMs = 0;    // per frame made
+  double receiverCpuMs = 0;  // per frame shown, mean over receivers
+  int framesMade = 0;
+};
+
+void printRun(const char* name, const Run& run) {
+  for (std::size_t i = 0; i < run.shown.size(); ++i) {
+    const auto& f = run.shown[i].figures;
+    if (f.shown == 0) {
+      std::printf("  %-10s receiver %-2zu no stamped frame read from its window (see its log)\n", name, i + 1);
+      continue;
+    }
+    const double loss = f.shown + f.missed ? 100.0 * f.missed / (f.shown + f.missed) : 0;
+    std::printf("  %-10s receiver %-2zu p50 %6.1f ms  p99 %6.1f ms  shown %5d  missed %4d (%4.1f %%)\n", name, i + 1,
+                f.p50Ms, f.p99Ms, f.shown, f.missed, loss);
+  }
+  std::printf("  %-10s CPU per frame: sender %.2f ms, receiver %.2f ms (%d frames made)\n", name, run.senderCpuMs,
+              run.receiverCpuMs, run.framesMade);
+}
+
+// Watches the receivers for `seconds` after a warm-up, with the CPU their
+// processes (and the sender's) used meanwhile.
+Run measure(SystemRig& rig, pid_t sender, const std::vector<const Program*>& receivers, const Format& format,
+            int seconds) {
+  for (const Program* r : receivers) rig.watchFrames(*r, 10, std::chrono::seconds(30));  // shown everywhere
+  const double senderBefore = cpuSecondsOfTree(sender);
+  std::vector<double> before;
+  for (const Program* r : receivers) before.push_back(cpuSecondsOfTree(r->pid()));
+  Run run;
+  run.shown = rig.watchAll(receivers, std::chrono::seconds(seconds));
+  run.framesMade = format.rate * seconds;
+  run.senderCpuMs = 1000 * (cpuSecondsOfTree(sender) - senderBefore) / run.framesMade;
+  double perFrame = 0;
+  for (std::size_t i = 0; i < receivers.size(); ++i)
+    perFrame += 1000 * (cpuSecondsOfTree(receivers[i]->pid()) - before[i]) / std::max(1, run.shown[i].figures.shown);
+  run.receiverCpuMs = perFrame / static_cast<double>(receivers.size());
+  return run;
+}
+
+Run runVarzel(const std::string& folder, const Format& format, int receivers, int seconds) {
+  SystemRig rig(folder);
+  if (!rig.ready()) {
+    std::fprintf(stderr, "cannot start the system (see %s)\n", folder.c_str());
+    std::exit(1);
+  }
+  rig.setCameraFormat(format.text());
+  // Uncompressed pictures (no encoder, the default), as the GStreamer pipeline
+  // sends them; the rig's rates let them out in time.
+  Program& sender = rig.startSender("device=Stamp Camera");
+  rig.waitForWindow(sender);
+  std::vector<const Program*> desks;
+  for (int i = 0; i < receivers; ++i) {
+    desks.push_back(&rig.startReceiver());
+    rig.waitForWindow(*desks.back());
+  }
+  return measure(rig, sender.pid(), desks, format, seconds);
+}
+
+Run runGstreamer(const std::string& folder, const Format& format, int seconds) {
+  SystemRig rig(folder);  // the display and the watcher; no program of ours
+  const std::string caps = "application/x-rtp,media=video,clock-rate=90000,encoding-name=RAW,sampling=BGR,depth=(string)8,width=(string)" +
+                           std::to_string(format.width) + ",height=(string)" + std::to_string(format.height);
+  Program receiver("/usr/bin/gst-launch-1.0",
+                   {"-q", "udpsrc", "address=239.255.0.1", "port=5004", "buffer-size=16777216", "caps=" + caps, "!",
+                    "rtpvrawdepay", "!", "videoconvert", "!", "ximagesink", "sync=false"},
+                   {}, folder + "/gst-receiver.log");
+  const std::string source = std::string(VZ_STAMP_SOURCE) + " " + format.text();
+  const std::string pipeline = "exec " + source + " | exec gst-launch-1.0 -q fdsrc blocksize=" +
+                               std::to_string(format.width * format.height * 3) +
+                               " ! rawvideoparse width=" + std::to_string(format.width) +
+                               " height=" + std::to_string(format.height) + " format=bgr framerate=" +
+                               std::to_string(format.rate) + "/1 ! rtpvrawpay ! udpsink host=239.255.0.1 port=5004 auto-multicast=true ttl-mc=1 sync=false";
+  Program sender("/bin/sh", {"-c", pipeline}, {}, folder + "/gst-sender.log");
+  rig.waitForWindow(receiver);
+  return measure(rig, sender.pid(), {&receiver}, format, seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = 10;
+  Format size, fanOutSize{320, 240, 30};
+  std::vector<int> fanOut{1, 4, 16};
+  bool gstreamer = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool value = i + 1 < argc;
+    if (a == "--seconds" && value) seconds = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--size" && value && parseFormat(argv[++i], size)) continue;
+    else if (a == "--fan-out-size" && value && parseFormat(argv[++i], fanOutSize)) continue;
+    else if (a == "--fan-out" && value) {
+      fanOut.clear();
+      std::istringstream list(argv[++i]);
+      for (std::string n; std::getline(list, n, ',');) fanOut.push_back(std::max(1, std::atoi(n.c_str())));
+    } else if (a == "--no-gstreamer") gstreamer = false;
+    else {
+      std::fputs("usage: e2e_glass_bench [--seconds S] [--size WxH@R] [--fan-out-size WxH@R] [--fan-out N,...] [--no-gstreamer]\n",
+                 stderr);
+      return 2;
+    }
+  }
+  if (!std::getenv("VARZEL_NETNS")) {
+    std::fputs("run inside tools/netns-run (e2e/bench/glass-to-glass does)\n", stderr);
+    return 2;
+  }
+  const std::string out = std::filesystem::absolute("out/bench").string();
+  std::printf("Glass to glass, %s uncompressed, one receiver, %d s (stamp to window pixels, read every 3 ms)\n",
+              size.text().c_str(), seconds);
+  printRun("varzel", runVarzel(out + "/varzel", size, 1, seconds));
+  if (gstreamer) printRun("gstreamer", runGstreamer(out + "/gstreamer", size, seconds));
+  std::printf("Fan-out, %s uncompressed, %d s\n", fanOutSize.text().c_str(), seconds);
+  for (int n : fanOut) {
+    const Run run = runVarzel(out + "/fanout" + std::to_string(n), fanOutSize, n, seconds);
+    double p50 = 0, p99 = 0, worstP99 = 0;
+    int shown = 0, missed = 0;
+    for (const Showing& s : run.shown) {
+      p50 += s.figures.p50Ms / n;
+      p99 += s.figures.p99Ms / n;
+      worstP99 = std::max(worstP99, s.figures.p99Ms);
+      shown += s.figures.shown;
+      missed += s.figures.missed;
+    }
+    std::printf("  %2d receivers: mean p50 %6.1f ms, mean p99 %6.1f ms, worst p99 %6.1f ms, missed %4.1f %%, CPU per frame: sender %.2f ms, receiver %.2f ms\n",
+                n, p50, p99, worstP99, shown + missed ? 100.0 * missed / (shown + missed) : 0.0, run.senderCpuMs,
+                run.receiverCpuMs);
+  }
+  return 0;
+}

@@ -1,0 +1,414 @@
+#include "system_rig.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <set>
+#include <thread>
+
+#include "settings_store.h"
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+constexpr const char* kProductKey = "Software\\Kestova\\Varzel Software (03.11.11)\\1.1.1.1\\";
+constexpr unsigned kInvokeTimeoutMs = 1000;
+// Registry values every sender starts with: rates that let uncompressed
+// pictures out in time (the default 1 Mbit/s sends a 320 x 240 picture every
+// two seconds). Values the engine reads as it starts cost no graph rebuild,
+// unlike a settings file read after the start.
+const char* const kSenderRates[] = {"VideoSenderMainMaxTransmissionRate", "VideoSenderSubMaxTransmissionRate",
+                                    "AudioSenderMaxTransmissionRate", "PointerSenderReceiverMaxTransmissionRate"};
+constexpr std::uint32_t kSenderRate = 400'000'000;
+
+pid_t spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+            const std::string& log) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!log.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
+  std::vector<std::string> args = command, env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  // Later entries replace earlier ones of the same name.
+  for (const std::string& extra : environment) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env.push_back(extra);
+  }
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+// --- Program -----------------------------------------------------------------
+
+Program::Program(const std::string& path, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment, const std::string& log)
+    : _name(std::filesystem::path(log).stem().string()) {
+  std::vector<std::string> command{path};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  _pid = spawn(command, environment, log);
+}
+
+Program::~Program() { end(5s); }
+
+void Program::signal(int number) const {
+  if (_pid > 0 && !_exit) kill(_pid, number);
+}
+
+int Program::waitForExit(std::chrono::milliseconds limit) {
+  if (_exit) return *_exit;
+  if (_pid <= 0) return -1;
+  int status = 0;
+  if (!waitUntil([&] { return waitpid(_pid, &status, WNOHANG) == _pid; }, limit)) return -1;
+  _exit = exitCodeOf(status);
+  return *_exit;
+}
+
+int Program::end(std::chrono::milliseconds grace) {
+  if (_pid <= 0 || _exit) return _exit.value_or(-1);
+  signal(SIGCONT);  // a stopped process cannot take SIGTERM
+  signal(SIGTERM);
+  if (waitForExit(grace) >= 0) return *_exit;
+  signal(SIGKILL);
+  return waitForExit(10s);
+}
+
+// --- PointerCircle -----------------------------------------------------------
+
+PointerCircle::PointerCircle(const watch::WindowBox& window)
+    : PointerCircle(window.x + window.width / 2, window.y + window.height / 2, std::min(window.width, window.height) / 4) {}
+
+PointerCircle::PointerCircle(int x, int y, int radius)
+    : _thread([this, x, y, radius] {
+        watch::WindowWatch screen;  // a display connection of its own
+        for (double angle = 0; !_stop; angle += 0.1) {
+          screen.movePointer(x + static_cast<int>(radius * std::cos(angle)), y + static_cast<int>(radius * std::sin(angle)));
+          std::this_thread::sleep_for(30ms);
+        }
+      }) {}
+
+PointerCircle::~PointerCircle() {
+  _stop = true;
+  _thread.join();
+}
+
+// --- SystemRig ---------------------------------------------------------------
+
+namespace {
+
+// Registers the build's plug-ins, the stamp camera and the test tone into
+// the store at `root`; false when the tool failed.
+bool registerModules(const std::string& root, const std::string& log) {
+  const std::string command = "VARZEL_REGISTRY='" + root + "' '" VZ_REGISTER_TOOL "' '" +
+                              std::string(VZ_MODULE_DIR) + "' '" VZ_E2E_MODULE_DIR "' '" VZ_TONE_MODULE_DIR "' > '" +
+                              log + "' 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The newest modification of a module the store names.
+std::filesystem::file_time_type newestModule() {
+  std::filesystem::file_time_type newest{};
+  std::error_code ec;
+  for (const char* dir : {VZ_MODULE_DIR, VZ_E2E_MODULE_DIR, VZ_TONE_MODULE_DIR})
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+      if (entry.path().extension() == ".so") newest = std::max(newest, entry.last_write_time(ec));
+  return newest;
+}
+
+// A registered store at `root`, made once and kept while no module is newer
+// (several processes may ask at once: a file lock keeps them in turn).
+bool registeredTemplate(const std::string& root) {
+  std::filesystem::create_directories(root);
+  const int lock = open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) return false;
+  const std::string marker = root + "/registered";
+  std::error_code ec;
+  bool ok = std::filesystem::exists(marker) && std::filesystem::last_write_time(marker, ec) > newestModule();
+  if (!ok) {
+    std::filesystem::remove_all(root, ec);
+    std::filesystem::create_directories(root, ec);
+    ok = registerModules(root, root + ".log") && std::ofstream(marker).good();
+  }
+  close(lock);
+  return ok;
+}
+
+}  // namespace
+
+SystemRig::SystemRig(std::string folder, const std::string& storeTemplate)
+    : _folder(std::move(folder)), _begin(Clock::now()) {
+  std::error_code ec;
+  std::filesystem::remove_all(_folder, ec);
+  std::filesystem::create_directories(_folder + "/store", ec);
+  _store = _folder + "/store";
+  _timeline.open(_folder + "/timeline.txt");
+  bool registered = false;
+  if (storeTemplate.empty()) {
+    registered = registerModules(_store, _folder + "/register.log");
+  } else if (registeredTemplate(storeTemplate)) {
+    std::filesystem::copy(storeTemplate, _store,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+    registered = !ec;
+  }
+  _screen = std::make_unique<watch::WindowWatch>();
+  _ready = registered && _screen->ok();
+  for (const char* rate : kSenderRates) setRegistryNumber("Sender", rate, kSenderRate);
+  // Windows fit their pictures, so that every window shows the whole picture.
+  setRegistry("Sender", "FitWindowToVideo", "True");
+  setRegistry("Receiver", "FitWindowToVideo", "True");
+  note("store ready");
+}
+
+SystemRig::~SystemRig() {
+  if (_sender) _sender->close();
+  if (_receivers) _receivers->close();
+  if (_multiReceiver) _multiReceiver->close();
+  // Nothing of them is kept: killed at once, receivers first.
+  for (auto it = _programs.rbegin(); it != _programs.rend(); ++it) (*it)->end(0ms);
+  note("ended");
+}
+
+void SystemRig::note(const std::string& what) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - _begin).count();
+  _timeline << ms / 1000 << "." << std::setw(3) << std::setfill('0') << ms % 1000 << " s  " << what << std::endl;
+}
+
+void SystemRig::setRegistry(const std::string& section, const std::string& name, const std::string& value) {
+  platform::settings::Store store{std::filesystem::path(_store)};
+  store.writeString(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
+}
+
+void SystemRig::setRegistryNumber(const std::string& section, const std::string& name, std::uint32_t value) {
+  platform::settings::Store store{std::filesystem::path(_store)};
+  store.writeDword(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
+}
+
+Program& SystemRig::start(const std::string& kind, const std::string& path, const std::vector<std::string>& arguments) {
+  const std::string name = kind + std::to_string(++_counts[kind]);
+  _programs.push_back(std::make_unique<Program>(
+      path, arguments,
+      std::vector<std::string>{"VARZEL_REGISTRY=" + _store, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                               "VARZEL_STAMP_CAMERA=" + _cameraFormat},
+      _folder + "/" + name + ".log"));
+  note("started " + name + " (pid " + std::to_string(_programs.back()->pid()) + ")");
+  return *_programs.back();
+}
+
+Program& SystemRig::startSender(const std::string& source, const std::vector<std::string>& settings) {
+  // A video source by its name in the registry; a clip on the command line.
+  std::vector<std::string> arguments;
+  const std::map<std::string, std::string> named{{"clock", "Digital Clock"}, {"still", "Still Picture"}};
+  if (auto n = named.find(source); n != named.end())
+    setRegistry("Sender", "VideoSource", n->second);
+  else if (source.rfind("device=", 0) == 0)
+    setRegistry("Sender", "VideoSource", source.substr(7));
+  else
+    arguments = {"--source", source};
+  if (!settings.empty()) {
+    const std::string file = _folder + "/sender" + std::to_string(_counts["sender"] + 1) + ".ini";
+    std::ofstream ini(file);
+    ini << "[Sender]\n";
+    for (const std::string& line : settings) ini << line << "\n";
+    arguments.insert(arguments.begin(), {"--settings", file});
+  }
+  return start("sender", VZ_ORRINHOST, arguments);
+}
+
+Program& SystemRig::startReceiver() { return start("receiver", VZ_PELLAMDESK, {}); }
+
+Program& SystemRig::startMultiReceiver() { return start("multireceiver", VZ_TESSELDESK, {}); }
+
+std::pair<int, int> SystemRig::place(const watch::WindowBox& window) {
+  const int screenWidth = _screen->screenSize().first;
+  if (_nextLeft > 0 && _nextLeft + window.width > screenWidth) {
+    _nextLeft = 0;
+    _nextTop += _rowHeight;
+    _rowHeight = 0;
+  }
+  const std::pair<int, int> at{_nextLeft, _nextTop};
+  _screen->move(window.window, at.first, at.second);
+  _nextLeft += window.width + 8;
+  // A desk may still grow to fit the picture, with its menu and status bars.
+  int pictureHeight = 240;
+  std::sscanf(_cameraFormat.c_str(), "%*dx%d", &pictureHeight);
+  _rowHeight = std::max(_rowHeight, std::max(window.height, pictureHeight + 100) + 40);
+  return at;
+}
+
+std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program, std::chrono::milliseconds limit) {
+  if (auto placed = _placed.find(program.pid()); placed != _placed.end()) {
+    auto windows = _screen->windowsOf(program.pid());
+    if (!windows.empty()) return windows.front();
+  }
+  std::optional<watch::WindowBox> found;
+  waitUntil(
+      [&] {
+        auto windows = _screen->windowsOf(program.pid());
+        if (!windows.empty()) found = windows.front();
+        return found.has_value();
+      },
+      limit);
+  if (found && !_placed.count(program.pid())) {
+    const auto [left, top] = place(*found);
+    _placed[program.pid()] = *found;
+    // Where it lies once the server has moved it.
+    waitUntil(
+        [&, left = left, top = top] {
+          auto windows = _screen->windowsOf(program.pid());
+          if (!windows.empty()) found = windows.front();
+          return found->x == left && found->y == top;
+        },
+        2s);
+    note(program.name() + " shows its window at " + std::to_string(left) + ", " + std::to_string(top));
+  }
+  return found;
+}
+
+namespace {
+
+// One window watched for stamped frames captured after `since`.
+class Watched {
+ public:
+  explicit Watched(std::uint32_t since) : _since(since) {}
+
+  // One look at the program's windows.
+  void look(watch::WindowWatch& screen, pid_t pid) {
+    if (!_place || _misses > 100) {  // not found yet, or moved or resized since
+      _place = screen.findStamp(screen.windowsOf(pid));
+      _misses = 0;
+      if (!_place) return;
+    }
+    const auto seen = screen.readStamp(*_place);
+    _misses = seen ? 0 : _misses + 1;
+    if (seen && static_cast<std::int32_t>(seen->micros - _since) > 0) {
+      _meter.observe(seen, stamp::nowMicros());
+      _fresh.insert(seen->micros);
+    }
+  }
+  int fresh() const { return static_cast<int>(_fresh.size()); }
+  Showing showing() const { return {fresh(), _meter.figures()}; }
+
+ private:
+  std::uint32_t _since;
+  std::optional<watch::StampPlace> _place;
+  int _misses = 0;
+  watch::FrameMeter _meter;
+  std::set<std::uint32_t> _fresh;  // capture times seen
+};
+
+}  // namespace
+
+std::vector<Showing> SystemRig::watchAll(const std::vector<const Program*>& programs, std::chrono::milliseconds duration) {
+  std::vector<Watched> watched(programs.size(), Watched(stamp::nowMicros()));
+  const auto end = Clock::now() + duration;
+  while (Clock::now() < end) {
+    for (std::size_t i = 0; i < programs.size(); ++i) watched[i].look(*_screen, programs[i]->pid());
+    std::this_thread::sleep_for(3ms);
+  }
+  std::vector<Showing> result;
+  for (const Watched& w : watched) result.push_back(w.showing());
+  return result;
+}
+
+Showing SystemRig::watchFrames(const Program& program, int frames, std::chrono::milliseconds limit) {
+  Watched watched(stamp::nowMicros());
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end && watched.fresh() < frames) {
+    watched.look(*_screen, program.pid());
+    std::this_thread::sleep_for(3ms);
+  }
+  note(program.name() + " showed " + std::to_string(watched.fresh()) + " fresh frames");
+  return watched.showing();
+}
+
+void SystemRig::screenshot(const Program& program, const std::string& name) {
+  auto windows = _screen->windowsOf(program.pid());
+  if (!windows.empty()) _screen->savePng(windows.front().window, _folder + "/" + name + ".png");
+}
+
+namespace {
+
+template <typename Stub>
+koObjectPtr<Remote<Stub>> openRemote(unsigned timeoutMs = kInvokeTimeoutMs) {
+  koObjectPtr<Remote<Stub>> stub(new Remote<Stub>);
+  koObjectPtr<vzRMIProperty> settings = stub->getRMIProperty();
+  settings->setInvokeTimeout(timeoutMs);
+  stub->setRMIProperty(settings);
+  stub->open();
+  return stub;
+}
+
+// Asks `answers` of a quick stub until it holds.
+template <typename Stub>
+bool waitForAnswer(const std::function<bool(Stub&)>& answers, std::chrono::milliseconds limit) {
+  koObjectPtr<Remote<Stub>> quick = openRemote<Stub>(200);
+  const bool answered = waitUntil([&] { return answers(*quick); }, limit);
+  quick->close();
+  return answered;
+}
+
+}  // namespace
+
+bool SystemRig::waitForSenderEngine(std::chrono::milliseconds limit) {
+  const bool answered = waitForAnswer<OrrinStub>([](OrrinStub& s) { return s.getNumVideoSources() > 0; }, limit);
+  note(answered ? "the sender engine answers" : "the sender engine does not answer");
+  return answered;
+}
+
+bool SystemRig::waitForReceiverEngine(std::chrono::milliseconds limit) {
+  const bool answered = waitForAnswer<PellamStub>([](PellamStub& s) { return s.getValid(); }, limit);
+  note(answered ? "a receiver engine answers" : "no receiver engine answers");
+  return answered;
+}
+
+Remote<OrrinStub>& SystemRig::sender() {
+  if (!_sender) _sender = openRemote<OrrinStub>();
+  return *_sender;
+}
+
+Remote<PellamStub>& SystemRig::receivers() {
+  if (!_receivers) _receivers = openRemote<PellamStub>();
+  return *_receivers;
+}
+
+Remote<TesselStub>& SystemRig::multiReceiver() {
+  if (!_multiReceiver) _multiReceiver = openRemote<TesselStub>();
+  return *_multiReceiver;
+}
+
+}  // namespace e2e

@@ -1,0 +1,174 @@
+// The system run as a whole, for the system tests and the demonstration:
+// its programs started as processes with a settings store of their own,
+// their windows laid out side by side on the X display and watched there,
+// and remote controls of the engines on their default groups (the caller
+// runs in a private network namespace where nothing else uses them).
+//
+// Threads: the test's own thread only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OrrinStub.h"
+#include "PellamStub.h"
+#include "TesselStub.h"
+#include "frame_meter.h"
+#include "koObjectPtr.h"
+#include "window_watch.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The text of a remote call's string result ("" for the empty one, which has no buffer).
+inline std::string text(const koString& s) { return s.c_str() ? s.c_str() : ""; }
+
+// Polls until the condition holds or `limit` passes.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+// One process of the system; its output goes to a log file. Ended (SIGTERM,
+// then SIGKILL) when destroyed unless it ended before.
+class Program {
+ public:
+  Program(const std::string& path, const std::vector<std::string>& arguments,
+          const std::vector<std::string>& environment, const std::string& log);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t pid() const { return _pid; }
+  bool started() const { return _pid > 0; }
+  const std::string& name() const { return _name; }
+  void signal(int number) const;
+  // The exit code (128 + signal when killed) once it ended within `limit`; -1 otherwise.
+  int waitForExit(std::chrono::milliseconds limit);
+  // Ends it now: SIGTERM, then SIGKILL after `grace`.
+  int end(std::chrono::milliseconds grace = 10s);
+
+ private:
+  std::string _name;
+  pid_t _pid = 0;
+  std::optional<int> _exit;
+};
+
+// A remote control that notes nothing.
+template <typename Stub>
+class Remote : public Stub {
+ public:
+  void invokeNotify(const koString&, bool) override {}
+};
+
+// Moves the pointer round a circle until destroyed: over the middle of a
+// window (radius a quarter of its size), the presenter pointing at the
+// picture; or round a point, a participant's pointer that keeps moving (a
+// still one is sent only every two seconds).
+class PointerCircle {
+ public:
+  explicit PointerCircle(const watch::WindowBox& window);
+  PointerCircle(int x, int y, int radius);
+  ~PointerCircle();
+  PointerCircle(const PointerCircle&) = delete;
+  PointerCircle& operator=(const PointerCircle&) = delete;
+
+ private:
+  std::atomic<bool> _stop{false};
+  std::thread _thread;
+};
+
+// What a window showed while it was watched.
+struct Showing {
+  int fresh = 0;            // frames captured after the watch began
+  watch::MeterFigures figures;
+};
+
+class SystemRig {
+ public:
+  // Works in `folder` (made afresh): a settings store there with the build's
+  // plug-ins, the stamp camera and the test tone (a sound source for
+  // machines without a sound card) registered, the programs' logs and settings
+  // files, screenshots, and a timeline of what happened when. With
+  // `storeTemplate` the store is a copy of one registered there once.
+  explicit SystemRig(std::string folder, const std::string& storeTemplate = {});
+  ~SystemRig();
+  SystemRig(const SystemRig&) = delete;
+  SystemRig& operator=(const SystemRig&) = delete;
+
+  // The rig could be made (store registered, display open).
+  bool ready() const { return _ready; }
+  const std::string& folder() const { return _folder; }
+  // The settings store every program of the rig runs with.
+  const std::string& store() const { return _store; }
+
+  // Settings of the programs, in the store they share (section, value, text or number).
+  void setRegistry(const std::string& section, const std::string& name, const std::string& value);
+  void setRegistryNumber(const std::string& section, const std::string& name, std::uint32_t value);
+
+  // The sender host with a source ("device=Stamp Camera", "still", "clock",
+  // "file=PATH") and lines of a settings file for it (section "Sender"; none:
+  // no file). It starts with rates that send uncompressed pictures in time.
+  Program& startSender(const std::string& source, const std::vector<std::string>& settings = {});
+  // A receiver desk (pellamdesk) or a multi-stream desk (tesseldesk).
+  Program& startReceiver();
+  Program& startMultiReceiver();
+  // Picture size and rate of the stamp camera for programs started later.
+  void setCameraFormat(const std::string& format) { _cameraFormat = format; }
+  // Its main window, once shown (nothing after `limit`); laid out beside the others.
+  std::optional<watch::WindowBox> waitForWindow(const Program& program, std::chrono::milliseconds limit = 20s);
+
+  // Watches the program's windows for stamped frames captured from now on,
+  // until `frames` showed or `limit` passed.
+  Showing watchFrames(const Program& program, int frames, std::chrono::milliseconds limit = 15s);
+  // Watches several programs at once for `duration`.
+  std::vector<Showing> watchAll(const std::vector<const Program*>& programs, std::chrono::milliseconds duration);
+  // Saves the program's main window as <folder>/<name>.png.
+  void screenshot(const Program& program, const std::string& name);
+
+  watch::WindowWatch& screen() { return *_screen; }
+  // Notes a step with its time in <folder>/timeline.txt.
+  void note(const std::string& what);
+
+  // Waits until the engine answers remote calls (asked every 200 ms: a call
+  // that goes unanswered costs a whole invoke time-out otherwise).
+  bool waitForSenderEngine(std::chrono::milliseconds limit = 20s);
+  bool waitForReceiverEngine(std::chrono::milliseconds limit = 20s);
+
+  // Remote controls of the engines on their default channels (answers wait
+  // up to a second: a call that rebuilds a graph takes a while).
+  Remote<OrrinStub>& sender();
+  Remote<PellamStub>& receivers();
+  Remote<TesselStub>& multiReceiver();
+
+ private:
+  Program& start(const std::string& name, const std::string& path, const std::vector<std::string>& arguments);
+  // Moves a new window to the next free place; that place.
+  std::pair<int, int> place(const watch::WindowBox& window);
+
+  bool _ready = false;
+  std::string _folder;
+  Clock::time_point _begin;
+  std::ofstream _timeline;
+  std::string _store;
+  std::unique_ptr<watch::WindowWatch> _screen;
+  std::vector<std::unique_ptr<Program>> _programs;
+  std::map<std::string, int> _counts;  // programs started per kind, for their names
+  std::map<pid_t, watch::WindowBox> _placed;
+  std::string _cameraFormat = "320x240@25";
+  int _nextLeft = 0, _nextTop = 0, _rowHeight = 0;
+  koObjectPtr<Remote<OrrinStub>> _sender;
+  koObjectPtr<Remote<PellamStub>> _receivers;
+  koObjectPtr<Remote<TesselStub>> _multiReceiver;
+};
+
+}  // namespace e2e

@@ -1,0 +1,377 @@
+// The whole system, scenario by scenario: the sender host, receiver desks
+// and the multi-stream desk as processes, each scenario in a private
+// network namespace of its own, their windows on the test display. What a
+// receiver shows is read back from its window: the stamp camera's frames
+// (stamp_code.h), pointers and pictures.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "netns_test.h"
+#include "orrin_flat.h"
+#include "system_rig.h"
+#include "test_clip.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kInside = "VARZEL_E2E_SCENARIO";
+
+std::string currentTestName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// Runs the current test again in a network namespace of its own, incoming
+// UDP datagrams dropped at `lossPercent`; its exit code.
+int runInOwnNamespace(int lossPercent) {
+  std::vector<std::string> arguments;
+  if (lossPercent > 0) arguments = {"--loss", std::to_string(lossPercent)};
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return -1;
+  arguments.insert(arguments.end(), {"--", self, "--gtest_brief=1", "--gtest_filter=" + currentTestName()});
+  Program inside(VZ_NETNS_RUN, arguments, {std::string(kInside) + "=1"}, "");
+  return inside.waitForExit(std::chrono::minutes(3));
+}
+
+// The scenario's folder below the test's output folder.
+std::string scenarioFolder() {
+  std::string name = currentTestName();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return std::string(VZ_TEST_OUTPUT_DIR) + "/scenarios/" + name;
+}
+
+// A short clip (MJPEG video, PCM sound) in the scenario folder.
+std::string writeClip(SystemRig& rig, double seconds) {
+  const std::string path = rig.folder() + "/clip.avi";
+  platform::sysfilters::testing::ClipSpec spec;
+  spec.fps = 10;
+  spec.frames = static_cast<int>(seconds * spec.fps);
+  spec.seconds = seconds;
+  return platform::sysfilters::testing::writeClip(path, spec) ? path : std::string();
+}
+
+constexpr const char* kCamera = "device=Stamp Camera";
+constexpr int kFewFrames = 8;
+
+struct Scenario {
+  const char* name;
+  int lossPercent;
+  void (*run)(SystemRig&);
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
+Program& startShown(SystemRig& rig, Program& program) {
+  EXPECT_TRUE(program.started()) << program.name();
+  EXPECT_TRUE(rig.waitForWindow(program)) << program.name() << " showed no window";
+  return program;
+}
+
+// The sender host, once its engine answers remote calls (its window shows
+// before the engine starts).
+Program& startSender(SystemRig& rig, const std::string& source, std::vector<std::string> settings = {}) {
+  Program& sender = startShown(rig, rig.startSender(source, std::move(settings)));
+  EXPECT_TRUE(rig.waitForSenderEngine()) << "the sender does not answer";
+  return sender;
+}
+
+// The picture goes on: fresh frames of the stamp camera show in the window.
+void expectPictureGoing(SystemRig& rig, const Program& receiver, int frames = kFewFrames) {
+  const Showing shown = rig.watchFrames(receiver, frames);
+  if (shown.fresh >= frames) return;
+  int count = 0, category = 0;
+  koString error;
+  rig.receivers().getErrorMessage(count, category, error);
+  ADD_FAILURE() << receiver.name() << " showed " << shown.fresh << " fresh frames, not " << frames
+                << "; a receiver's last error (" << count << ", category " << category << "): " << e2e::text(error);
+  rig.screenshot(receiver, receiver.name() + "-too-few-frames");
+}
+
+// A receiver with its sender running the stamp camera (started together).
+struct Pair {
+  explicit Pair(SystemRig& rig, std::vector<std::string> settings = {})
+      : sender(rig.startSender(kCamera, std::move(settings))), receiver(rig.startReceiver()) {
+    startShown(rig, sender);
+    startShown(rig, receiver);
+    EXPECT_TRUE(rig.waitForSenderEngine()) << "the sender does not answer";
+  }
+  Program& sender;
+  Program& receiver;
+};
+
+// Pixels of a picture that differ from the stamp camera's grey (the same
+// value in red, green and blue): a pointer drawn over it.
+int drawnPixels(const watch::Pixels& shown, int left, int top, int size) {
+  int count = 0;
+  for (int y = std::max(0, top); y < std::min(shown.height, top + size); ++y)
+    for (int x = std::max(0, left); x < std::min(shown.width, left + size); ++x) {
+      const std::uint32_t p = shown.at(x, y);
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      const int expected = 64 + 128 * x / shown.width;  // the camera's grey at this column
+      if (std::abs(r - g) > 24 || std::abs(g - b) > 24 || std::abs(g - expected) > 48) ++count;
+    }
+  return count;
+}
+
+// The still picture (assets/draw_assets.py) shows the same in the sender's
+// and the receiver's window, and no stamp.
+bool showsSendersStillPicture(SystemRig& rig, const Program& sender, const Program& receiver) {
+  auto a = rig.screen().windowsOf(sender.pid()), b = rig.screen().windowsOf(receiver.pid());
+  if (a.empty() || b.empty() || rig.screen().findStamp(b)) return false;
+  auto pa = rig.screen().pixels(a.front().window), pb = rig.screen().pixels(b.front().window);
+  return pa && pb && pa->width >= 320 && pb->width >= 320 && pa->at(160, 120) == pb->at(160, 120) &&
+         pa->at(40, 200) == pb->at(40, 200);
+}
+
+// --- Scenarios -----------------------------------------------------------------
+
+void stillPictureWithoutFocusDisplay(SystemRig& rig) {
+  Program& sender = startSender(rig, "still");
+  Program& receiver = startShown(rig, rig.startReceiver());
+  EXPECT_TRUE(waitUntil([&] { return rig.receivers().receiveVideo(); }, 15s));
+  EXPECT_EQ(rig.sender().getFocusDisplay(), 0);
+  EXPECT_TRUE(waitUntil([&] { return showsSendersStillPicture(rig, sender, receiver); }, 10s))
+      << "the receiver does not show the sender's still picture";
+  rig.screenshot(sender, "sender");
+  rig.screenshot(receiver, "receiver");
+}
+
+void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
+  Pair pair(rig, {"FocusTransmissionOn=true"});
+  expectPictureGoing(rig, pair.receiver);
+  // The presenter points round the middle of the sender's picture.
+  auto senderWindow = rig.waitForWindow(pair.sender);
+  ASSERT_TRUE(senderWindow);
+  PointerCircle presenter(*senderWindow);
+  for (int focus : {1, 2, 3, 0}) {
+    SCOPED_TRACE(focus);
+    rig.sender().setFocusDisplay(focus);
+    EXPECT_EQ(rig.sender().getFocusDisplay(), focus);
+    // The receiver rebuilds for the announced layout and shows a moving picture.
+    auto window = rig.waitForWindow(pair.receiver);
+    ASSERT_TRUE(window);
+    auto changing = [&] {
+      auto a = rig.screen().pixels(window->window);
+      std::this_thread::sleep_for(200ms);
+      auto b = rig.screen().pixels(window->window);
+      return a && b && a->rgb != b->rgb && rig.receivers().receiveVideo() &&
+             (focus < 2 || rig.receivers().receivePointerFocus());  // the zooms follow the presenter's pointer
+    };
+    EXPECT_TRUE(waitUntil(changing, 15s))
+        << "receiving video " << rig.receivers().receiveVideo() << ", the presenter's pointer "
+        << rig.receivers().receivePointerFocus() << " (" << rig.sender().getPointerSenderFrameRate() << " sent/s, "
+        << rig.receivers().getPointerFocusReceiverFrameRate() << " received/s, transmission "
+        << rig.sender().getFocusTransmissionOn() << ")";
+    std::this_thread::sleep_for(500ms);
+    rig.screenshot(pair.receiver, "focus" + std::to_string(focus));
+  }
+  expectPictureGoing(rig, pair.receiver);
+}
+
+void captionOf70BytesCut(SystemRig& rig) {
+  Pair pair(rig);
+  Program& multi = startShown(rig, rig.startMultiReceiver());
+  ASSERT_TRUE(waitUntil([&] { return rig.multiReceiver()._requestAddMediaReceiver("234.5.6.7"); }, 15s));
+  ASSERT_TRUE(waitUntil([&] { return rig.multiReceiver().getNumMediaReceiver() == 1; }, 15s));
+  // 60 ASCII bytes, then five 2-byte characters: byte 62 falls inside the second.
+  const std::string head(60, 'c');
+  const std::string caption = head + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  ASSERT_EQ(caption.size(), 70u);
+  rig.sender().setCaption(caption.c_str());
+  const std::string expected = head + "\xC3\xA9";  // 62 bytes, whole characters
+  EXPECT_TRUE(waitUntil([&] { return text(rig.multiReceiver().getMediaReceiverCaption(0)) == expected; },
+                        10s))
+      << text(rig.multiReceiver().getMediaReceiverCaption(0));
+  std::this_thread::sleep_for(1500ms);  // the desk draws it at its next status tick
+  rig.screenshot(pair.receiver, "receiver");
+  rig.screenshot(multi, "multireceiver");
+}
+
+void silentSenderGoneAfterThreeSecondsAndBack(SystemRig& rig) {
+  Pair pair(rig);
+  ASSERT_TRUE(waitUntil([&] { return rig.receivers().receiveSenderData(); }, 15s));
+  pair.sender.signal(SIGSTOP);
+  const auto silent = Clock::now();
+  EXPECT_TRUE(waitUntil([&] { return !rig.receivers().receiveSenderData(); }, 10s));
+  const auto gone = Clock::now() - silent;
+  // 3 s after the last status record, which came up to a second before.
+  EXPECT_GE(gone, 1900ms) << "counted gone too early";
+  EXPECT_LE(gone, 6000ms) << "counted gone too late";
+  pair.sender.signal(SIGCONT);
+  EXPECT_TRUE(waitUntil([&] { return rig.receivers().receiveSenderData(); }, 10s));
+  expectPictureGoing(rig, pair.receiver);
+}
+
+void addressChangeFollowedByEveryReceiver(SystemRig& rig) {
+  rig.setRegistry("Receiver", "SynchronizeSenderAddress", "True");
+  Pair pair(rig);
+  Program& second = startShown(rig, rig.startReceiver());
+  expectPictureGoing(rig, pair.receiver);
+  expectPictureGoing(rig, second);
+  rig.sender().setAddress("239.10.20.30");  // the remote control follows the sender
+  EXPECT_TRUE(waitUntil([&] { return text(rig.sender().getAddress()) == "239.10.20.30"; }, 5s));
+  for (Program* receiver : {&pair.receiver, &second}) expectPictureGoing(rig, *receiver);
+  EXPECT_EQ(text(rig.receivers().getAddress()), "239.10.20.30");
+}
+
+void receiversSharePointers(SystemRig& rig, int count) {
+  Pair pair(rig);
+  std::vector<Program*> receivers{&pair.receiver};
+  while (static_cast<int>(receivers.size()) < count) receivers.push_back(&startShown(rig, rig.startReceiver()));
+  for (Program* r : receivers) expectPictureGoing(rig, *r);
+  // Each receiver's pointer, placed over its own picture, shows in every picture.
+  for (Program* over : {receivers.front(), receivers.back()}) {
+    SCOPED_TRACE(over->name());
+    std::optional<watch::StampPlace> place;  // a frame read whole (none half drawn)
+    ASSERT_TRUE(waitUntil([&] { return (place = rig.screen().findStamp(rig.screen().windowsOf(over->pid()))).has_value(); }, 5s));
+    const int x = 3 * place->width / 4, y = place->width / 6;  // upper right: no band, no moving square
+    PointerCircle pointing(place->screenX + x, place->screenY + y, 3);
+    for (Program* r : receivers) {
+      auto shows = [&] {
+        auto at = rig.screen().findStamp(rig.screen().windowsOf(r->pid()));
+        if (!at) return false;
+        auto shown = rig.screen().pixels(at->window);
+        return shown && drawnPixels(*shown, at->x + x - 8, at->y + y - 8, 44) >= 20;
+      };
+      EXPECT_TRUE(waitUntil(shows, 10s)) << r->name() << " does not show the pointer of " << over->name();
+      rig.screenshot(*r, r->name() + "-pointer-of-" + over->name());
+    }
+  }
+}
+
+void twoReceiversSharePointers(SystemRig& rig) { receiversSharePointers(rig, 2); }
+void threeReceiversSharePointers(SystemRig& rig) { receiversSharePointers(rig, 3); }
+
+void clipPlayedToItsEnd(SystemRig& rig) {
+  Pair pair(rig);
+  const std::string clip = writeClip(rig, 2.0);
+  ASSERT_FALSE(clip.empty());
+  expectPictureGoing(rig, pair.receiver);
+  ASSERT_TRUE(rig.sender().playVideoClip(clip.c_str()));
+  EXPECT_TRUE(rig.sender().isPlayVideoClip());
+  rig.screenshot(pair.receiver, "clip");
+  // At its end the sender goes back to the camera, and so do the receivers.
+  EXPECT_TRUE(waitUntil([&] { return !rig.sender().isPlayVideoClip(); }, 20s));
+  expectPictureGoing(rig, pair.receiver);
+}
+
+void encoderChanges(SystemRig& rig) {
+  Pair pair(rig);
+  expectPictureGoing(rig, pair.receiver);
+  int encoders = 0;
+  ASSERT_TRUE(waitUntil([&] { return (encoders = rig.sender().getNumVideoEncoder()) >= 2; }, 10s))
+      << "no video encoder besides none";
+  for (int i : {1, encoders - 1, 0}) {
+    const std::string name = text(rig.sender().getVideoEncoderFriendlyName(i));
+    SCOPED_TRACE(name);
+    rig.sender().setVideoEncoder(i);
+    EXPECT_EQ(rig.sender().getVideoEncoder(), i);
+    expectPictureGoing(rig, pair.receiver);
+  }
+}
+
+void remoteQuitFromTheControlProgram(SystemRig& rig) {
+  Pair pair(rig);
+  expectPictureGoing(rig, pair.receiver);
+  rig.receivers().quit();
+  EXPECT_EQ(pair.receiver.waitForExit(15s), 0);
+  rig.sender().quit();
+  EXPECT_EQ(pair.sender.waitForExit(15s), 0);
+}
+
+// The sender's remote control through its proxy library, as the control
+// program runs it: the source switched to the still picture and back changes
+// what the viewer sees.
+void remoteControlThroughTheProxyChangesThePicture(SystemRig& rig) {
+  Pair pair(rig);
+  expectPictureGoing(rig, pair.receiver);
+  setenv("VARZEL_REGISTRY", rig.store().c_str(), 1);  // the proxy's settings: the sender's group
+  ASSERT_TRUE(OrrinInitialize());
+  int still = -1;
+  for (int i = 0; i < OrrinGetNumVideoSources() && still < 0; ++i)
+    if (std::string(OrrinGetVideoSourceFriendlyName(i)) == "Still Picture") still = i;
+  const int camera = OrrinGetVideoSource();
+  EXPECT_GE(still, 0) << "the proxy does not list the sender's sources";
+  if (still >= 0) {
+    OrrinSetVideoSource(still);
+    EXPECT_TRUE(waitUntil([&] { return showsSendersStillPicture(rig, pair.sender, pair.receiver); }, 15s))
+        << "the receiver does not show the still picture the proxy chose";
+    rig.screenshot(pair.receiver, "still-by-proxy");
+    OrrinSetVideoSource(camera);
+    EXPECT_EQ(OrrinGetVideoSource(), camera);
+    expectPictureGoing(rig, pair.receiver);
+  }
+  EXPECT_TRUE(OrrinShutdown());
+}
+
+void lossOfFivePercentWithTwoTransmissions(SystemRig& rig) {
+  Pair pair(rig, {"MulticastTransmissionCount=2"});
+  const Showing shown = rig.watchFrames(pair.receiver, 25, 20s);
+  EXPECT_GE(shown.fresh, 25) << "the picture stalled";
+  std::printf("5%% loss, two transmissions: %d frames shown, %d missed\n", shown.figures.shown, shown.figures.missed);
+}
+
+void receiverKilledAndRestartedRejoins(SystemRig& rig) {
+  Pair pair(rig);
+  Program& second = startShown(rig, rig.startReceiver());
+  expectPictureGoing(rig, second);
+  second.signal(SIGKILL);
+  EXPECT_EQ(second.waitForExit(5s), 128 + SIGKILL);
+  expectPictureGoing(rig, pair.receiver);
+  Program& again = startShown(rig, rig.startReceiver());
+  expectPictureGoing(rig, again);
+  expectPictureGoing(rig, pair.receiver);
+}
+
+void senderRestartedWhileReceiversStay(SystemRig& rig) {
+  Pair pair(rig);
+  Program& second = startShown(rig, rig.startReceiver());
+  expectPictureGoing(rig, pair.receiver);
+  EXPECT_EQ(pair.sender.end(), 0);
+  EXPECT_TRUE(waitUntil([&] { return !rig.receivers().receiveSenderData(); }, 10s));
+  startSender(rig, kCamera);
+  for (Program* receiver : {&pair.receiver, &second}) expectPictureGoing(rig, *receiver);
+}
+
+const Scenario kScenarios[] = {
+    {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
+    {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
+    {"CaptionOf70BytesCut", 0, captionOf70BytesCut},
+    {"SilentSenderGoneAfterThreeSecondsAndBack", 0, silentSenderGoneAfterThreeSecondsAndBack},
+    {"AddressChangeFollowedByEveryReceiver", 0, addressChangeFollowedByEveryReceiver},
+    {"TwoReceiversSharePointers", 0, twoReceiversSharePointers},
+    {"ThreeReceiversSharePointers", 0, threeReceiversSharePointers},
+    {"ClipPlayedToItsEnd", 0, clipPlayedToItsEnd},
+    {"EncoderChanges", 0, encoderChanges},
+    {"RemoteQuitFromTheControlProgram", 0, remoteQuitFromTheControlProgram},
+    {"RemoteControlThroughTheProxyChangesThePicture", 0, remoteControlThroughTheProxyChangesThePicture},
+    {"LossOfFivePercentWithTwoTransmissions", 5, lossOfFivePercentWithTwoTransmissions},
+    {"ReceiverKilledAndRestartedRejoins", 0, receiverKilledAndRestartedRejoins},
+    {"SenderRestartedWhileReceiversStay", 0, senderRestartedWhileReceiversStay},
+};
+
+class System : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(System, Runs) {
+  SKIP_OUTSIDE_NETNS();
+  if (!std::getenv(kInside)) {
+    EXPECT_EQ(runInOwnNamespace(GetParam().lossPercent), 0);
+    return;
+  }
+  SystemRig rig(scenarioFolder(), std::string(VZ_TEST_OUTPUT_DIR) + "/store-template");
+  ASSERT_TRUE(rig.ready()) << "store or display missing; see " << rig.folder();
+  GetParam().run(rig);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, System, ::testing::ValuesIn(kScenarios),
+                         [](const auto& scenario) { return std::string(scenario.param.name); });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,225 @@
+#include "window_watch.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "x_error_trap.h"
+
+namespace watch {
+
+namespace {
+
+struct ImageDeleter {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using Image = std::unique_ptr<XImage, ImageDeleter>;
+
+// Grabs a rectangle of a window; nothing when it is not viewable or not
+// all on the screen (X answers BadMatch then).
+Image grab(Display* display, XWindow window, int x, int y, int width, int height) {
+  platform::devices::XErrorTrap trap(display);
+  Image image(XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                        ZPixmap));
+  if (trap.sync() != 0 || !image || image->bits_per_pixel != 32) return nullptr;
+  return image;
+}
+
+stamp::PixelRows rowsOf(const XImage& image) {
+  return {reinterpret_cast<const std::uint8_t*>(image.data), image.bytes_per_line, image.width, image.height, 4};
+}
+
+bool geometry(Display* display, XWindow window, WindowBox& box) {
+  platform::devices::XErrorTrap trap(display);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display, window, &a)) return false;
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, a.root, 0, 0, &x, &y, &child);
+  if (trap.sync() != 0 || a.map_state != IsViewable) return false;
+  box = {window, x, y, a.width, a.height};
+  return true;
+}
+
+// Writes a grabbed image as an 8-bit RGB PNG file.
+bool writePng(FILE* file, const Pixels& image) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 3);
+  for (int r = 0; r < image.height; ++r) {
+    for (int c = 0; c < image.width; ++c) {
+      const std::uint32_t pixel = image.at(c, r);
+      row[3 * c] = static_cast<png_byte>(pixel >> 16);
+      row[3 * c + 1] = static_cast<png_byte>(pixel >> 8);
+      row[3 * c + 2] = static_cast<png_byte>(pixel);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// Largest first; of equal ones the outer (a native panel filling its window
+// is as large as the window), which comes first in the walk down the tree.
+void largestFirst(std::vector<WindowBox>& windows) {
+  std::stable_sort(windows.begin(), windows.end(),
+                   [](auto& a, auto& b) { return a.width * a.height > b.width * b.height; });
+}
+
+// Picture widths worth trying besides the window's own.
+constexpr int kWidths[] = {1600, 1280, 1024, 800, 720, 640, 352, 320, 176, 160, 128};
+
+}  // namespace
+
+WindowWatch::WindowWatch(const char* display) : _display(XOpenDisplay(display)) {}
+
+WindowWatch::~WindowWatch() {
+  if (_display) XCloseDisplay(_display);
+}
+
+std::vector<XWindow> WindowWatch::descendants(XWindow window) {
+  std::vector<XWindow> all{window};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    platform::devices::XErrorTrap trap(_display);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(_display, all[i], &root, &parent, &children, &n) && children) {
+      all.insert(all.end(), children, children + n);
+      XFree(children);
+    }
+    trap.sync();
+  }
+  return all;
+}
+
+std::vector<WindowBox> WindowWatch::windowsOf(pid_t pid) {
+  std::vector<WindowBox> found;
+  if (!_display) return found;
+  const Atom pidAtom = XInternAtom(_display, "_NET_WM_PID", False);
+  for (XWindow w : descendants(DefaultRootWindow(_display))) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool read = false;
+    {
+      platform::devices::XErrorTrap trap(_display);  // one trap at a time: geometry() makes its own
+      // Any type: some programs (GStreamer's X sinks) give it a type other than CARDINAL.
+      read = XGetWindowProperty(_display, w, pidAtom, 0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+             Success;
+      trap.sync();
+    }
+    const bool ours = read && data && format == 32 && n == 1 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid;
+    if (data) XFree(data);
+    WindowBox box;
+    if (ours && geometry(_display, w, box)) found.push_back(box);
+  }
+  largestFirst(found);
+  return found;
+}
+
+std::vector<WindowBox> WindowWatch::windowsNamed(const std::string& title) {
+  std::vector<WindowBox> found;
+  if (!_display) return found;
+  for (XWindow w : descendants(DefaultRootWindow(_display))) {
+    char* name = nullptr;
+    bool has = false;
+    {
+      platform::devices::XErrorTrap trap(_display);
+      has = XFetchName(_display, w, &name) && name;
+      trap.sync();
+    }
+    const bool match = has && std::strstr(name, title.c_str()) != nullptr;
+    if (name) XFree(name);
+    WindowBox box;
+    if (match && geometry(_display, w, box)) found.push_back(box);
+  }
+  largestFirst(found);
+  return found;
+}
+
+std::optional<StampPlace> WindowWatch::findStamp(const std::vector<WindowBox>& windows) {
+  if (!_display) return std::nullopt;
+  for (const WindowBox& top : windows) {
+    for (XWindow w : descendants(top.window)) {
+      WindowBox box;
+      if (!geometry(_display, w, box) || box.width < stamp::kCells) continue;
+      Image image = grab(_display, w, 0, 0, box.width, box.height);
+      if (!image) continue;
+      const stamp::PixelRows rows = rowsOf(*image);
+      std::vector<int> widths{box.width};
+      for (int width : kWidths)
+        if (width < box.width) widths.push_back(width);
+      for (int width : widths)
+        for (int x : {0, (box.width - width) / 2})
+          for (int y = 0; y + stamp::bandHeight(width) <= box.height; ++y)
+            if (stamp::read(rows, x, y, width)) return StampPlace{w, x, y, width, box.x + x, box.y + y};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<stamp::Stamp> WindowWatch::readStamp(const StampPlace& place) {
+  if (!_display) return std::nullopt;
+  Image image = grab(_display, place.window, place.x, place.y, place.width, stamp::bandHeight(place.width));
+  if (!image) return std::nullopt;
+  return stamp::read(rowsOf(*image), 0, 0, place.width);
+}
+
+void WindowWatch::move(XWindow window, int x, int y) {
+  if (!_display) return;
+  platform::devices::XErrorTrap trap(_display);
+  XMoveWindow(_display, window, x, y);
+  trap.sync();
+}
+
+std::pair<int, int> WindowWatch::screenSize() const {
+  if (!_display) return {0, 0};
+  return {DisplayWidth(_display, DefaultScreen(_display)), DisplayHeight(_display, DefaultScreen(_display))};
+}
+
+std::optional<Pixels> WindowWatch::pixels(XWindow window) {
+  WindowBox box;
+  if (!_display || !geometry(_display, window, box)) return std::nullopt;
+  const auto [screenWidth, screenHeight] = screenSize();
+  if (box.x < 0 || box.y < 0 || box.x + box.width > screenWidth || box.y + box.height > screenHeight) return std::nullopt;
+  Image image = grab(_display, DefaultRootWindow(_display), box.x, box.y, box.width, box.height);
+  if (!image) return std::nullopt;
+  Pixels p{box.width, box.height, std::vector<std::uint32_t>(static_cast<std::size_t>(box.width) * box.height)};
+  for (int y = 0; y < box.height; ++y)
+    for (int x = 0; x < box.width; ++x)
+      p.rgb[static_cast<std::size_t>(y) * box.width + x] = static_cast<std::uint32_t>(XGetPixel(image.get(), x, y) & 0xFFFFFF);
+  return p;
+}
+
+void WindowWatch::movePointer(int x, int y) {
+  if (!_display) return;
+  XWarpPointer(_display, None, DefaultRootWindow(_display), 0, 0, 0, 0, x, y);
+  XFlush(_display);
+}
+
+bool WindowWatch::savePng(XWindow window, const std::string& path) {
+  const std::optional<Pixels> shown = pixels(window);
+  if (!shown) return false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = writePng(file, *shown);
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace watch

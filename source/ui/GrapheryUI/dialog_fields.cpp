@@ -1,0 +1,22 @@
+#include "dialog_fields.h"
+
+#include <arpa/inet.h>
+
+#include <QVariant>
+
+void markRefused(QWidget* field, bool refused) {
+  if (isRefused(field) == refused) return;
+  field->setProperty("refused", refused);
+  field->setStyleSheet(refused ? "background-color: #ffd6d6;" : "");
+}
+
+bool isRefused(const QWidget* field) { return field->property("refused").toBool(); }
+
+bool isMulticastGroup(const QString& text) {
+  const QByteArray address = text.toLatin1();
+  if (address.isEmpty() || address.contains('\0') || text != QString::fromLatin1(address)) return false;
+  unsigned char bytes[16];
+  if (inet_pton(AF_INET, address.constData(), bytes) == 1) return (bytes[0] & 0xF0) == 0xE0;
+  if (inet_pton(AF_INET6, address.constData(), bytes) == 1) return bytes[0] == 0xFF;
+  return false;
+}

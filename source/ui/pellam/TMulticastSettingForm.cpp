@@ -1,0 +1,254 @@
+#include "TMulticastSettingForm.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "TMainDataModule.h"
+#include "TReceiverMainForm.h"
+#include "dialog_fields.h"
+#include "pellam_build.h"
+#include "up_down.h"
+
+namespace {
+
+using platform::gui::Action;
+
+// Rows the rejection list takes from the engine at the most (its count is
+// a remote answer).
+constexpr unsigned kMaxRejectionAddresses = 1024;
+
+}  // namespace
+
+TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
+      _dataModule(dataModule),
+      _settle(new QTimer(this)) {
+  setObjectName("MulticastSettingForm");
+  setWindowTitle("マルチキャストの設定");
+  setFixedSize(338, 314);
+
+  AddressGroupBox = named(new QGroupBox(this), "AddressGroupBox");
+  SynchronizeSenderAddressOnCheckBox = named(new QCheckBox(AddressGroupBox), "SynchronizeSenderAddressOnCheckBox");
+  AddressEdit = named(new QLineEdit(AddressGroupBox), "AddressEdit");
+  AddressUpdateButton = named(new QPushButton(AddressGroupBox), "AddressUpdateButton");
+  CreateIPv6AddressButton = named(new QPushButton(AddressGroupBox), "CreateIPv6AddressButton");
+  CreateIPv4AddressButton = named(new QPushButton(AddressGroupBox), "CreateIPv4AddressButton");
+  MulticastDetectLabel = named(new QLabel(AddressGroupBox), "MulticastDetectLabel");
+  MulticastDetectLabel->setStyleSheet("color: blue; font-weight: bold;");
+  MulticastDetectLabel->hide();
+  auto* addressGrid = new QGridLayout(AddressGroupBox);
+  addressGrid->addWidget(SynchronizeSenderAddressOnCheckBox, 0, 0, 1, 3);
+  addressGrid->addWidget(AddressEdit, 1, 0, 1, 2);
+  addressGrid->addWidget(AddressUpdateButton, 1, 2);
+  addressGrid->addWidget(CreateIPv6AddressButton, 2, 0);
+  addressGrid->addWidget(CreateIPv4AddressButton, 2, 1);
+  addressGrid->addWidget(MulticastDetectLabel, 2, 2);
+
+  TTLLabel = named(new QLabel(this), "TTLLabel");
+  TTLEdit = named(new QLineEdit(this), "TTLEdit");
+  TTLUpDown = named(new platform::gui::UpDown(TTLEdit), "TTLUpDown");
+  TTLUpDown->setRange(0, 100);
+  TTLUpDown->setPosition(0);
+  TTLUpdateButton = named(new QPushButton(this), "TTLUpdateButton");
+  auto* ttl = new QHBoxLayout;
+  ttl->setSpacing(0);
+  ttl->addWidget(TTLLabel);
+  ttl->addSpacing(6);
+  ttl->addWidget(TTLEdit, 1);
+  ttl->addWidget(TTLUpDown);
+  ttl->addSpacing(6);
+  ttl->addWidget(TTLUpdateButton);
+
+  RejectionAddressGroupBox = named(new QGroupBox(this), "RejectionAddressGroupBox");
+  RejectionAddressList = named(new QListWidget(RejectionAddressGroupBox), "RejectionAddressList");
+  AddRejectionAddressButton = named(new QPushButton(RejectionAddressGroupBox), "AddRejectionAddressButton");
+  RemoveRejectionAddressButton = named(new QPushButton(RejectionAddressGroupBox), "RemoveRejectionAddressButton");
+  CurrentAddressLabel = named(new QLabel(RejectionAddressGroupBox), "CurrentAddressLabel");
+  CurrentAddressValueLabel = named(new QLabel(RejectionAddressGroupBox), "CurrentAddressValueLabel");
+  CurrentAddressValueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* rejection = new QGridLayout(RejectionAddressGroupBox);
+  rejection->addWidget(RejectionAddressList, 0, 0, 3, 2);
+  rejection->addWidget(AddRejectionAddressButton, 0, 2);
+  rejection->addWidget(RemoveRejectionAddressButton, 1, 2);
+  rejection->addWidget(CurrentAddressLabel, 3, 0);
+  rejection->addWidget(CurrentAddressValueLabel, 3, 1, 1, 2);
+  rejection->setColumnStretch(1, 1);
+
+  auto* form = new QVBoxLayout(this);
+  form->addWidget(AddressGroupBox);
+  form->addLayout(ttl);
+  form->addWidget(RejectionAddressGroupBox, 1);
+
+  TMainDataModule& dm = _dataModule;
+  dm.SynchronizeSenderAddressOnAction->setOnExecute(
+      [](Action&) { PellamSetSynchronizeSenderAddressOn(!PellamGetSynchronizeSenderAddressOn()); });
+  auto generate = [this](const char* (*draw)()) {
+    const QString address = QString::fromUtf8(draw());
+    if (address.isEmpty() || Unanswered()) return;  // nothing drawn: the edit stays as it is
+    AddressEdit->setText(address);
+    AddressModified = true;
+    DetectEditedAddress();
+    UpdateActions();
+  };
+  dm.CreateIPv6AddressAction->setOnExecute([generate](Action&) { generate(PellamCreateIPv6Address); });
+  dm.CreateIPv4AddressAction->setOnExecute([generate](Action&) { generate(PellamCreateIPv4Address); });
+  dm.AddressUpdateAction->setOnExecute([this](Action&) {
+    const QString address = AddressEdit->text();
+    if (!isMulticastGroup(address)) {
+      markRefused(AddressEdit, true);
+      return;
+    }
+    PellamSetAddress(address.toUtf8().constData());
+    AddressModified = false;
+    UpdateActions();
+  });
+  dm.AddressUpdateAction->setOnUpdate(
+      [this](Action& a) { a.setEnabled(!AddressEdit->text().isEmpty() && AddressModified); });
+  dm.TTLUpdateAction->setOnExecute([this](Action&) {
+    bool number = false;
+    const int timeToLive = TTLEdit->text().trimmed().toInt(&number);
+    if (!number || timeToLive < 1 || timeToLive > TTLUpDown->maximum()) {
+      markRefused(TTLEdit, true);
+      return;
+    }
+    PellamSetTimeToLive(static_cast<unsigned long>(timeToLive));
+    TTLModified = false;
+    UpdateActions();
+  });
+  dm.TTLUpdateAction->setOnUpdate([this](Action& a) { a.setEnabled(TTLModified); });
+  dm.AddRejectionAddressAction->setOnExecute([this](Action&) {
+    const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
+    if (current.isEmpty() || Unanswered()) return;
+    for (int i = 0; i < RejectionAddressList->count(); ++i)
+      if (RejectionAddressList->item(i)->text().compare(current, Qt::CaseInsensitive) == 0) return;
+    PellamAddRejectionAddress(current.toUtf8().constData());
+    LoadRejectionAddresses();
+  });
+  dm.RemoveRejectionAddressAction->setOnExecute([this](Action&) {
+    const int index = RejectionAddressList->currentRow();
+    if (index < 0 || !RejectionAddressList->item(index)->isSelected()) return;
+    PellamRemoveRejectionAddress(static_cast<unsigned>(index));
+    LoadRejectionAddresses();
+  });
+  dm.RemoveRejectionAddressAction->setOnUpdate(
+      [this](Action& a) { a.setEnabled(!RejectionAddressList->selectedItems().isEmpty()); });
+
+  platform::gui::bindButton(SynchronizeSenderAddressOnCheckBox, dm.SynchronizeSenderAddressOnAction);
+  platform::gui::bindButton(CreateIPv6AddressButton, dm.CreateIPv6AddressAction);
+  platform::gui::bindButton(CreateIPv4AddressButton, dm.CreateIPv4AddressAction);
+  platform::gui::bindButton(AddressUpdateButton, dm.AddressUpdateAction);
+  platform::gui::bindButton(TTLUpdateButton, dm.TTLUpdateAction);
+  platform::gui::bindButton(AddRejectionAddressButton, dm.AddRejectionAddressAction);
+  platform::gui::bindButton(RemoveRejectionAddressButton, dm.RemoveRejectionAddressAction);
+  SynchronizeSenderAddressOnCheckBox->setCheckable(true);
+
+  _settle->setSingleShot(true);
+  _settle->setInterval(kDetectSettleMs);
+  connect(_settle, &QTimer::timeout, this, [this] { DetectEditedAddress(); });
+  connect(AddressEdit, &QLineEdit::textChanged, this, [this] { AddressEditChange(); });
+  connect(TTLEdit, &QLineEdit::textChanged, this, [this] { TTLEditChange(); });
+  connect(RejectionAddressList, &QListWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+  connect(dm.MulticastSettingTimer, &QTimer::timeout, this, [this] { MulticastSettingTimerTimer(); });
+}
+
+
+void TMulticastSettingForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  LoadSettings();
+  LoadRejectionAddresses();
+  AddressModified = false;
+  TTLModified = false;
+  markRefused(AddressEdit, false);
+  markRefused(TTLEdit, false);
+  DetectAddress.clear();
+  DetectEditedAddress();
+  _dataModule.MulticastSettingTimer->start();
+  Watching = true;
+  UpdateActions();
+}
+
+void TMulticastSettingForm::hideEvent(QHideEvent* event) {
+  Watching = false;
+  _dataModule.MulticastSettingTimer->stop();
+  _settle->stop();
+  SetDetectAddress(QString());
+  QDialog::hideEvent(event);
+}
+
+void TMulticastSettingForm::LoadSettings() {
+  _dataModule.SynchronizeSenderAddressOnAction->setChecked(PellamGetSynchronizeSenderAddressOn());
+  AddressEdit->setText(QString::fromUtf8(PellamGetAddress()));
+  TTLEdit->setText(QString::number(PellamGetTimeToLive()));
+  MulticastDetectLabel->hide();
+}
+
+void TMulticastSettingForm::LoadRejectionAddresses() {
+  RejectionAddressList->clear();
+  const unsigned count = std::min(PellamGetNumRejectionAddress(), kMaxRejectionAddresses);
+  for (unsigned i = 0; i < count && !Unanswered(); ++i) {
+    const QString address = QString::fromUtf8(PellamGetRejectionAddress(i));
+    if (Unanswered()) break;
+    RejectionAddressList->addItem(address);
+  }
+  RejectionAddressList->setCurrentRow(-1);
+  RejectionAddressList->clearSelection();
+  UpdateActions();
+}
+
+void TMulticastSettingForm::MulticastSettingTimerTimer() {
+  bool detected = false;
+  if (!DetectAddress.isEmpty()) {
+    detected = PellamWasDetectedMulticast(DetectAddress.toUtf8().constData());
+    if (Unanswered()) {
+      MulticastDetectLabel->hide();
+      return;
+    }
+  }
+  MulticastDetectLabel->setVisible(detected);
+  const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
+  if (!Unanswered()) CurrentAddressValueLabel->setText(current);
+}
+
+void TMulticastSettingForm::AddressEditChange() {
+  if (!Watching) return;
+  AddressModified = true;
+  markRefused(AddressEdit, false);
+  _settle->start();  // the detector follows once the typing pauses
+  UpdateActions();
+}
+
+void TMulticastSettingForm::TTLEditChange() {
+  TTLModified = true;
+  markRefused(TTLEdit, false);
+  UpdateActions();
+}
+
+void TMulticastSettingForm::DetectEditedAddress() {
+  _settle->stop();
+  const QString address = AddressEdit->text();
+  SetDetectAddress(isMulticastGroup(address) ? address : QString());
+}
+
+void TMulticastSettingForm::SetDetectAddress(const QString& address) {
+  if (address == DetectAddress) return;
+  if (!DetectAddress.isEmpty()) PellamRemoveMulticastDetector(DetectAddress.toUtf8().constData());
+  DetectAddress = address;
+  MulticastDetectLabel->hide();  // it told of the previous address
+  if (!DetectAddress.isEmpty()) PellamAddMulticastDetector(DetectAddress.toUtf8().constData());
+}
+
+void TMulticastSettingForm::UpdateActions() {
+  _dataModule.AddressUpdateAction->update();
+  _dataModule.TTLUpdateAction->update();
+  _dataModule.RemoveRejectionAddressAction->update();
+}
+
+bool TMulticastSettingForm::Unanswered() const { return kPellamPanel && _dataModule.MainForm.NoResponse; }

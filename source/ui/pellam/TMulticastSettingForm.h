@@ -1,0 +1,85 @@
+// The multicast settings dialog: the receiver's group address with a live
+// sign of status traffic on the address being typed, its time to live, the
+// switch that follows the address the sender announces, and the senders
+// whose traffic is rejected. Edits take effect only through their update
+// buttons; a value that is no numeric multicast group, or a time to live
+// that is no number from 1 to the up-down's 100, is marked on its field and
+// not applied.
+//
+// The engine detects traffic on one address at a time for the dialog: the
+// detector moves to an edited address once the typing has paused
+// (kDetectSettleMs), and at once to a generated one; the dialog never
+// holds more than one.
+//
+// GUI thread only.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class TMainDataModule;
+namespace platform::gui {
+class UpDown;
+}
+
+class TMulticastSettingForm : public QDialog {
+ public:
+  static constexpr int kDetectSettleMs = 400;
+
+  // Gives the data module's multicast settings actions their handlers and
+  // takes its MulticastSettingTimer.
+  explicit TMulticastSettingForm(TMainDataModule& dataModule);
+
+  void LoadSettings();
+  void LoadRejectionAddresses();
+  // The data module's MulticastSettingTimer: detection and current sender.
+  void MulticastSettingTimerTimer();
+
+  bool Watching = false;  // from the end of FormShow to FormHide
+  QString DetectAddress;  // the address the engine detects traffic on; empty: none
+  bool AddressModified = false;
+  bool TTLModified = false;
+
+  QGroupBox* AddressGroupBox;
+  QCheckBox* SynchronizeSenderAddressOnCheckBox;
+  QLineEdit* AddressEdit;
+  QPushButton* AddressUpdateButton;
+  QPushButton* CreateIPv6AddressButton;
+  QPushButton* CreateIPv4AddressButton;
+  QLabel* MulticastDetectLabel;
+  QLabel* TTLLabel;
+  QLineEdit* TTLEdit;
+  platform::gui::UpDown* TTLUpDown;  // 0 to 100
+  QPushButton* TTLUpdateButton;
+  QGroupBox* RejectionAddressGroupBox;
+  QListWidget* RejectionAddressList;
+  QPushButton* AddRejectionAddressButton;
+  QPushButton* RemoveRejectionAddressButton;
+  QLabel* CurrentAddressLabel;
+  QLabel* CurrentAddressValueLabel;
+
+ protected:
+  void showEvent(QShowEvent* event) override;  // FormShow
+  void hideEvent(QHideEvent* event) override;  // FormHide
+
+ private:
+  void AddressEditChange();
+  void TTLEditChange();
+  // Moves the detector to the address in the edit (none for an empty or
+  // unusable one).
+  void DetectEditedAddress();
+  void SetDetectAddress(const QString& address);
+  void UpdateActions();
+  // In Pellampanel, right after a remote call: true when it went unanswered.
+  bool Unanswered() const;
+
+  TMainDataModule& _dataModule;
+  QTimer* _settle;  // single shot: the typing has paused
+};

@@ -1,0 +1,341 @@
+#include "TReceiverMainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <functional>
+#include <string_view>
+
+#include "PellamLanguage.h"
+#include "TErrorMessageForm.h"
+#include "TLoudmeterForm.h"
+#include "TMainDataModule.h"
+#include "TMulticastSettingForm.h"
+#include "TPointerSettingForm.h"
+#include "TReceiveMonitorForm.h"
+#include "TVersionInfoForm.h"
+#include "gui_program.h"
+#include "native_video_panel.h"
+#include "pellam_build.h"
+
+namespace {
+
+// The display times as "LoudmeterDisplayTime" stores them, by index.
+constexpr const char* kDisplayTimes[] = {"60s", "20s", "10s", "5s", "2s", "1s"};
+constexpr int kDefaultDisplayTime = 3;
+
+// The UI callback registered with the library: the main form is the user pointer.
+int UICallback(const char* event, std::intptr_t datum, void* user) {
+  if (user != nullptr) static_cast<TReceiverMainForm*>(user)->HandleUIEvent(event, datum);
+  return 0;
+}
+
+QString readRegistry(const char* key, const QString& defaultValue) {
+  char value[VZ_FLAT_REGISTRY_VALUE_SIZE] = "";
+  PellamReadRegistry(kPellamGuiSection, key, defaultValue.toUtf8().constData(), value);
+  value[sizeof value - 1] = '\0';
+  return QString::fromUtf8(value);
+}
+
+void writeRegistry(const char* key, const QString& value) {
+  PellamWriteRegistry(kPellamGuiSection, key, value.toUtf8().constData());
+}
+
+int displayTimeIndexOf(const QString& text) {
+  for (int i = 0; i < static_cast<int>(std::size(kDisplayTimes)); ++i)
+    if (text.compare(kDisplayTimes[i], Qt::CaseInsensitive) == 0) return i;
+  return kDefaultDisplayTime;
+}
+
+QString displayTimeTextOf(int index) {
+  return index >= 0 && index < static_cast<int>(std::size(kDisplayTimes)) ? kDisplayTimes[index]
+                                                                          : kDisplayTimes[kDefaultDisplayTime];
+}
+
+// The desk's video panel, which reports its resizes.
+class VideoPanel : public platform::gui::NativeVideoPanel {
+ public:
+  explicit VideoPanel(QWidget* parent, std::function<void()> onResize)
+      : NativeVideoPanel(parent), _onResize(std::move(onResize)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    NativeVideoPanel::resizeEvent(event);
+    _onResize();
+  }
+
+ private:
+  std::function<void()> _onResize;
+};
+
+// A status bar panel of a given width, clipped where the window is narrower
+// (a window fitted to a small video).
+class StatusPanel : public QLabel {
+ public:
+  StatusPanel(QWidget* parent, int width) : QLabel(parent), _width(width) { setMaximumWidth(width); }
+  QSize sizeHint() const override { return {_width, QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ private:
+  int _width;
+};
+
+QLabel* addPanel(QStatusBar* bar, const char* name, int width) {
+  auto* panel = new StatusPanel(bar, width);
+  panel->setObjectName(name);
+  bar->addWidget(panel);
+  return panel;
+}
+
+}  // namespace
+
+TReceiverMainForm::TReceiverMainForm() {
+  setObjectName("ReceiverMainForm");
+  setAttribute(Qt::WA_QuitOnClose, false);
+  auto* statusBar = new QStatusBar(this);
+  statusBar->setObjectName("StatusBar");
+  statusBar->setSizeGripEnabled(!kPellamPanel);
+  StatusPanel0 = addPanel(statusBar, "StatusPanel0", 200);
+  StatusPanel1 = addPanel(statusBar, "StatusPanel1", 140);
+  setStatusBar(statusBar);
+  ReceiverTimer.setOnTick([this] { ReceiverTimerTimer(); });
+
+  if constexpr (kPellamPanel) {
+    // Only the menu and the status bar, at a fixed size.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    auto* client = new QWidget(this);
+    client->setFixedHeight(0);
+    setCentralWidget(client);
+  } else {
+    VideoRenderPanel = new VideoPanel(this, [this] { VideoRenderPanelResize(); });
+    VideoRenderPanel->setObjectName("VideoRenderPanel");
+    VideoRenderPanel->setColor(QColor(0, 0, 128));
+    setCentralWidget(VideoRenderPanel);
+    resize(366, 344);
+  }
+}
+
+std::unique_ptr<TReceiverMainForm> TReceiverMainForm::create(const QString& programPath) {
+  std::unique_ptr<TReceiverMainForm> form(new TReceiverMainForm);
+  if (!form->FormCreate(programPath)) return nullptr;
+  return form;
+}
+
+bool TReceiverMainForm::FormCreate(const QString& programPath) {
+  // The engine's video window lives in the panel's native window, which
+  // therefore exists before the engine starts.
+#ifdef PELLAM_FLAT_PROXY
+  _initialized = PellamInitialize();
+#else
+  _initialized = PellamInitialize(VideoRenderPanel->nativeId());
+#endif
+  if (!_initialized) return false;
+
+  ErrorMessageForm = std::make_unique<TErrorMessageForm>();
+  MainDataModule = std::make_unique<TMainDataModule>(*this);
+  setMenuBar(MainDataModule->MainMenu);
+  PointerSettingForm = std::make_unique<TPointerSettingForm>(*MainDataModule);
+  MulticastSettingForm = std::make_unique<TMulticastSettingForm>(*MainDataModule);
+  ReceiveMonitorForm = std::make_unique<TReceiveMonitorForm>(*MainDataModule);
+  LoudmeterForm = std::make_unique<TLoudmeterForm>();
+  VersionInfoForm = std::make_unique<TVersionInfoForm>(TVersionInfoForm::Design{
+      kPellamPanel ? "ReceiverRemoteIconImage" : "ReceiverIconImage",
+      kPellamPanel ? "ReceiverRemoteIconBorderPanel" : "ReceiverIconBorderPanel",
+      drawProgramIcon(QColor(0, 128, 64), 'R')});
+  platform::gui::bindButton(VersionInfoForm->VersionInfoOKButton, MainDataModule->VersionInfoOKAction);
+
+  for (QWidget* window : std::initializer_list<QWidget*>{
+           this, ErrorMessageForm.get(), PointerSettingForm.get(), MulticastSettingForm.get(),
+           ReceiveMonitorForm.get(), LoudmeterForm.get(), VersionInfoForm.get()})
+    CenterOnDesktop(window);
+
+  Language = std::make_unique<PellamLanguage>(*this, programPath);
+  if constexpr (kPellamPanel) Language->addAfterApply([this] { FitPanelToContent(); });  // the menu's new captions
+  Resizing = false;
+  NoResponse = false;
+  PellamSetCallbackFunction(UICallback, this);
+  LoudmeterForm->OnGetVolume = [this](int* levels, int evaluationTimeMs) {
+    LoudmeterGetVolume(levels, evaluationTimeMs);
+  };
+
+  // The built-in Japanese texts are the windows' design captions; a stored
+  // code that no language offers then applies nothing.
+  Language->applyJapanese();
+  Language->selectCode(readRegistry("Language", Language->getCode(0)));
+  LoudmeterForm->SetDisplayTimeIndex(
+      displayTimeIndexOf(readRegistry("LoudmeterDisplayTime", displayTimeTextOf(LoudmeterForm->GetDisplayTimeIndex()))));
+  return true;
+}
+
+TReceiverMainForm::~TReceiverMainForm() {
+  FormClose();
+  PellamShutdown();  // also after a failed Initialize: it releases what Initialize made
+}
+
+void TReceiverMainForm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TReceiverMainForm::FormClose() {
+  if (_closed || !_initialized) return;
+  _closed = true;
+  Events.close();  // engine events no longer reach the windows freed below
+  ReceiverTimer.setEnabled(false);
+  writeRegistry("Language", Language->getCurrentCode());
+  writeRegistry("LoudmeterDisplayTime", displayTimeTextOf(LoudmeterForm->GetDisplayTimeIndex()));
+  Language.reset();
+  VersionInfoForm.reset();
+  LoudmeterForm.reset();
+  ReceiveMonitorForm.reset();
+  MulticastSettingForm.reset();
+  PointerSettingForm.reset();
+  MainDataModule.reset();
+  ErrorMessageForm.reset();
+}
+
+void TReceiverMainForm::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_E && (event->modifiers() & Qt::ControlModifier) && ErrorMessageForm) {
+    ErrorMessageForm->show();
+    ErrorMessageForm->raise();
+    return;
+  }
+  QMainWindow::keyReleaseEvent(event);
+}
+
+void TReceiverMainForm::showEvent(QShowEvent* event) {
+  if constexpr (kPellamPanel) FitPanelToContent();
+  QMainWindow::showEvent(event);
+}
+
+void TReceiverMainForm::FitPanelToContent() {
+  setFixedSize(466, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+}
+
+void TReceiverMainForm::VideoRenderPanelResize() {
+  if (!PellamIsInitialized()) return;
+  Resizing = true;
+  PellamComputeVideoWindow();
+  Resizing = false;
+}
+
+void TReceiverMainForm::FitToVideo(unsigned width, unsigned height) {
+  // A window no X server makes (nor a video any sender sends) is left alone.
+  constexpr unsigned kLargest = 32767;
+  if (Resizing || width == 0 || height == 0 || width > kLargest || height > kLargest) return;
+  // The menu bar and the status bar keep their heights around the video.
+  resize(static_cast<int>(width), static_cast<int>(height) + this->height() - VideoRenderPanel->height());
+}
+
+int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
+  if (event == nullptr) return 0;
+  const std::string_view name(event);
+  if constexpr (kPellamPanel) {
+    // Raised on the GUI thread inside the remote call it reports.
+    if (name == "InvokeSucceeded")
+      NoResponse = false;
+    else if (name == "InvokeFailed")
+      NoResponse = true;
+  } else {
+    // Any thread: the pause takes effect before the engine goes on.
+    if (name == "TimerStop") {
+      ReceiverTimer.pause();
+    } else if (name == "TimerStart") {
+      ReceiverTimer.resume();
+    } else if (name == "ResizeForm") {
+      // The video's size travels in the datum itself.
+      Events.deliver([this, width = VZ_RESIZE_FORM_WIDTH(datum), height = VZ_RESIZE_FORM_HEIGHT(datum)] {
+        FitToVideo(width, height);
+      });
+    }
+  }
+  return 0;
+}
+
+void TReceiverMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
+  PellamSetVolumeEvaluationTime(evaluationTimeMs);
+  PellamGetVolume(&levels[0], &levels[1]);
+}
+
+QString TReceiverMainForm::StatusText(int panel) const { return (panel == 0 ? StatusPanel0 : StatusPanel1)->text(); }
+
+void TReceiverMainForm::SetStatusText(int panel, const QString& text) {
+  (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text);
+}
+
+bool TReceiverMainForm::Unanswered() {
+  if (!kPellamPanel || !NoResponse) return false;
+  SetStatusText(0, Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
+  return true;
+}
+
+bool TReceiverMainForm::ModalWindowOpen() const {
+  // A modal window's handler returns into the windows a close would free:
+  // the three dialogs, but also a file dialog or a message box.
+  return VersionInfoForm->isVisible() || MulticastSettingForm->isVisible() || PointerSettingForm->isVisible() ||
+         QApplication::activeModalWidget() != nullptr;
+}
+
+void TReceiverMainForm::ReceiverTimerTimer() {
+  if (_closed) return;
+#ifndef PELLAM_FLAT_PROXY
+  // A remote quit waits until no modal window is open.
+  if (PellamCheckQuit() && !ModalWindowOpen()) {
+    close();
+    return;
+  }
+#endif
+  // Pellampanel ends the tick at the first remote call that went
+  // unanswered, so a silent engine costs one time-out per tick, not one per call.
+  const bool valid = PellamGetValid();
+  if (Unanswered()) return;
+  const bool senderData = PellamReceiveSenderData();
+  if (Unanswered()) return;
+  const bool started = PellamGetStart();
+  if (Unanswered()) return;
+  if constexpr (!kPellamPanel) {
+    PellamComputePointerRegion();
+    PellamUpdateCaption();
+  }
+
+  const PellamLanguage& l = *Language;
+  QString state;
+  if (!started) {
+    state = l.getMessage(l.DW_STATUSSTOP) + ": ";
+  } else if (!senderData) {
+    state = l.getMessage(l.DW_STATUSSTANDBY) + ": ";
+  } else {
+    state = l.getMessage(l.DW_STATUSRECEIVE) + ": ";
+    bool any = false;
+    const std::pair<bool (*)(), int> streams[] = {
+        {PellamReceiveVideo, l.DW_STATUSVIDEO}, {PellamReceiveAudio, l.DW_STATUSAUDIO},
+        {PellamReceivePointerFocus, l.DW_STATUSFOCUS}};
+    for (const auto& [receiving, message] : streams) {
+      const bool on = receiving();
+      if (Unanswered()) return;
+      if (on) state += "(" + l.getMessage(message) + ")";
+      any = any || on;
+    }
+    if (!any) state += "(" + l.getMessage(l.DW_STATUSNODATA) + ")";
+  }
+  SetStatusText(0, state);
+
+  if (valid) {
+    SetStatusText(1, QString());
+    return;
+  }
+  int count = 0;
+  int category = 0;
+  char text[VZ_FLAT_ERROR_TEXT_SIZE] = "";
+  PellamGetErrorMessage(&count, &category, text);
+  if (Unanswered()) return;
+  text[sizeof text - 1] = '\0';
+  SetStatusText(1, l.getMessage(l.DW_STATUSFAILEDCONFIG));
+  ErrorMessageForm->AddErrorMessage(count, category, QString::fromUtf8(text));
+}

@@ -1,0 +1,101 @@
+// The main form of the receiver programs, and with it the program flow:
+// start and stop of the linked library, its UI events, the volume
+// window's level getter, the programs' own registry values and the status
+// tick. Pellampanel's form is only a menu and a status bar; Pellamdesk's
+// holds the video panel the engine renders into above its status bar.
+//
+// The form owns every other window of the program (created by FormCreate,
+// freed by FormClose) and, for the whole life of the library, the status
+// timer and the port that hands engine events to the GUI thread, which
+// engine threads may reach until Shutdown has returned.
+//
+// Threads: GUI thread, except HandleUIEvent in Pellamdesk, which the
+// engine calls on the thread doing the work; it then only pauses or
+// resumes the status timer (atomic) or delivers to the GUI thread.
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine_event_port.h"
+#include "status_timer.h"
+
+class QLabel;
+class PellamLanguage;
+class TErrorMessageForm;
+class TLoudmeterForm;
+class TMainDataModule;
+class TMulticastSettingForm;
+class TPointerSettingForm;
+class TReceiveMonitorForm;
+class TVersionInfoForm;
+namespace platform::gui {
+class NativeVideoPanel;
+}
+
+class TReceiverMainForm : public QMainWindow {
+ public:
+  // Starts the linked library and builds the program's windows; null when
+  // the library does not start (the program then ends, nothing written).
+  // `programPath` names the program for its language files (default: the
+  // running program).
+  static std::unique_ptr<TReceiverMainForm> create(const QString& programPath = {});
+  // FormClose when it has not run, then the library's Shutdown (FormDestroy).
+  ~TReceiverMainForm() override;
+
+  // The linked library's UI events (any thread in Pellamdesk); returns 0.
+  int HandleUIEvent(const char* event, std::intptr_t datum);
+  // The status tick (the data module's ReceiverTimer).
+  void ReceiverTimerTimer();
+  // The volume window's level getter: levels[0] left, levels[1] right.
+  void LoudmeterGetVolume(int* levels, int evaluationTimeMs);
+
+  QString StatusText(int panel) const;
+
+  QLabel* StatusPanel0;  // reception state, 200 pixels
+  QLabel* StatusPanel1;  // configuration failure, 140 pixels
+  platform::gui::NativeVideoPanel* VideoRenderPanel = nullptr;  // Pellamdesk only
+
+  std::unique_ptr<PellamLanguage> Language;
+  bool Resizing = false;    // while VideoRenderPanelResize runs
+  bool NoResponse = false;  // Pellampanel: the last remote call went unanswered
+
+  // The program's windows and data module, from FormCreate to FormClose.
+  std::unique_ptr<TErrorMessageForm> ErrorMessageForm;
+  std::unique_ptr<TMainDataModule> MainDataModule;
+  std::unique_ptr<TPointerSettingForm> PointerSettingForm;
+  std::unique_ptr<TMulticastSettingForm> MulticastSettingForm;
+  std::unique_ptr<TReceiveMonitorForm> ReceiveMonitorForm;
+  std::unique_ptr<TLoudmeterForm> LoudmeterForm;
+  std::unique_ptr<TVersionInfoForm> VersionInfoForm;
+
+  // The data module's status timer and the engine's event port, kept until
+  // after Shutdown.
+  platform::gui::StatusTimer ReceiverTimer{1000};
+  platform::gui::EngineEventPort Events;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;     // FormClose
+  void keyReleaseEvent(QKeyEvent* event) override;  // FormKeyUp
+
+ private:
+  TReceiverMainForm();
+  bool FormCreate(const QString& programPath);
+  void FormClose();
+  void VideoRenderPanelResize();
+  // Pellampanel: the window holds just its menu and its status bar.
+  void FitPanelToContent();
+  // "ResizeForm": the client area fitted to the video and the status bar.
+  void FitToVideo(unsigned width, unsigned height);
+  // In Pellampanel, after a remote call: true when it went unanswered, and
+  // then the status bar says so (the tick ends there).
+  bool Unanswered();
+  bool ModalWindowOpen() const;
+  void SetStatusText(int panel, const QString& text);
+
+  bool _initialized = false;  // the library's Initialize succeeded
+  bool _closed = false;       // FormClose has run
+};

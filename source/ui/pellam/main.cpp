@@ -1,0 +1,15 @@
+// Pellamdesk, the receiver with its video in the main window, and
+// Pellampanel, the remote control of a receiver elsewhere: one source, two
+// programs (pellam_build.h).
+#include "TReceiverMainForm.h"
+#include "TVersionInfoForm.h"
+#include "gui_program.h"
+#include "pellam_build.h"
+
+int main(int argc, char** argv) {
+  return RunGuiProgram(argc, argv,
+                       {kPellamPanel ? "pellampanel" : "pellamdesk",
+                        {},
+                        [] { return TReceiverMainForm::create(); },
+                        [] { return drawProgramIcon(QColor(0, 128, 64), 'R'); }});
+}

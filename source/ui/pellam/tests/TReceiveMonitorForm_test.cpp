@@ -1,0 +1,77 @@
+// The receive monitor in this build: every figure asked column by column
+// and shown in its label, its timer running while it is open.
+#include <QLabel>
+#include <QTimer>
+
+#include "TReceiveMonitorForm.h"
+#include "receiver_program.h"
+
+namespace pellamui_test {
+namespace {
+
+const char* const kColumns[] = {"VideoReceiverMain", "VideoReceiverSub", "AudioReceiver", "PointerFocusReceiver",
+                                "PointerReceiver"};
+const char* const kFigures[] = {"ReceiveRate", "FrameRate", "NumDropPackets", "NumDropFrames", "PacketSize"};
+
+std::string getter(int column, int row) { return std::string("PellamGet") + kColumns[column] + kFigures[row]; }
+
+TEST(ReceiveRate, KilobitsWithThreeDecimals) {
+  EXPECT_EQ(TReceiveMonitorForm::RateText(1536), "1.500");
+  EXPECT_EQ(TReceiveMonitorForm::RateText(0), "0.000");
+  EXPECT_EQ(TReceiveMonitorForm::RateText(10 * 1024 * 1024), "10240.000");
+  EXPECT_EQ(TReceiveMonitorForm::RateText(-2048), "-2.000");
+}
+
+using ReceiveMonitor = ReceiverProgram;
+
+TEST_F(ReceiveMonitor, TickShowsEveryFigureOfEveryStream) {
+  start();
+  std::vector<std::string> expected;
+  for (int column = 0; column < 5; ++column)
+    for (int row = 0; row < 5; ++row) {
+      expected.push_back(getter(column, row));
+      flat_fake::setResult(expected.back(), {row == 0 ? 1536 * (column + 1) : 10 * column + row});
+    }
+  TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
+  monitor.ReceiveMonitorTimerTimer();
+  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(monitor.findChild<QLabel*>("ReceiveRateVideoMainValue")->text(), "1.500");
+  EXPECT_EQ(monitor.findChild<QLabel*>("ReceiveRatePointerValue")->text(), "7.500");
+  EXPECT_EQ(monitor.findChild<QLabel*>("FrameRateAudioValue")->text(), "21");
+  EXPECT_EQ(monitor.findChild<QLabel*>("DropPacketFocusPointerValue")->text(), "32");
+  EXPECT_EQ(monitor.findChild<QLabel*>("DropFrameVideoSubValue")->text(), "13");
+  EXPECT_EQ(monitor.findChild<QLabel*>("PacketSizePointerValue")->text(), "44");
+  EXPECT_EQ(monitor.Values[4][4]->objectName(), "PacketSizePointerValue");
+}
+
+TEST_F(ReceiveMonitor, TimerRunsWhileOpen) {
+  start();
+  QTimer* timer = dm().ReceiveMonitorTimer;
+  EXPECT_EQ(timer->interval(), 500);
+  EXPECT_FALSE(timer->isActive());
+  dm().ReceiveMonitorShowAction->trigger();
+  EXPECT_TRUE(timer->isActive());
+  _form->ReceiveMonitorForm->close();
+  EXPECT_FALSE(timer->isActive());
+}
+
+#ifdef PELLAM_FLAT_PROXY
+
+TEST_F(ReceiveMonitor, PanelStopsAtTheFirstUnansweredCallAndShowsZeros) {
+  start();
+  for (int row = 0; row < 5; ++row) flat_fake::setResult(getter(0, row), {1024});
+  TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
+  reportCallsAsProxy({getter(0, 2)});
+  monitor.ReceiveMonitorTimerTimer();
+  EXPECT_EQ(entries(), (std::vector<std::string>{getter(0, 0), getter(0, 1), getter(0, 2)}));
+  EXPECT_EQ(monitor.Values[0][0]->text(), "1.000");
+  EXPECT_EQ(monitor.Values[1][0]->text(), "1024");
+  EXPECT_EQ(monitor.Values[2][0]->text(), "0");
+  EXPECT_EQ(monitor.Values[3][0]->text(), "0");
+  EXPECT_EQ(monitor.Values[0][4]->text(), "0.000");
+}
+
+#endif
+
+}  // namespace
+}  // namespace pellamui_test
