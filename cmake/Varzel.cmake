@@ -9,7 +9,7 @@
 #   varzel_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [MODULES ...] [DEFINES ...]
 #               [INCLUDES ...] [ENV ...] [XVFB] [HOSTS n])
 #   varzel_benchmark(NAME n SOURCES ... [LIBS ...] [MODULES ...] [PROGRAM])
-#   varzel_fuzz(NAME n SOURCES ... [LIBS ...])
+#   varzel_fuzz(NAME n SOURCES ... [LIBS ...] [MODULES ...])   seeds beside the source: corpus/<n>/
 #   varzel_engine_library, varzel_proxy_library, varzel_gui_program,
 #   varzel_gui_test: the section on engines, proxies and GUI programs below.
 #
@@ -21,6 +21,21 @@
 function(varzel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
     -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual -Wformat=2 -Werror)
+endfunction()
+
+# Tests and benchmarks carry no fuzzing coverage: only what is fuzzed needs it.
+function(_varzel_no_coverage target scope)
+  if(VARZEL_FUZZERS)
+    target_compile_options(${target} ${scope} -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# A shared library that must resolve every symbol at its own link. Not in
+# clang's sanitizer builds, where the sanitizer runtime is the program's.
+function(varzel_no_undefined target)
+  if(NOT (VARZEL_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
 endfunction()
 
 # Leaks of system libraries that LeakSanitizer is told to ignore (tools/lsan.supp).
@@ -125,6 +140,7 @@ function(varzel_testing_library)
   target_include_directories(${T_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing)
   target_link_libraries(${T_NAME} PUBLIC ${T_LIBS})
   varzel_warnings(${T_NAME})
+  _varzel_no_coverage(${T_NAME} PRIVATE)
 endfunction()
 
 # A settings store for the programs of a testing library, made once per build:
@@ -198,6 +214,7 @@ function(varzel_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   varzel_warnings(${T_NAME})
+  _varzel_no_coverage(${T_NAME} PRIVATE)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${T_NAME} PRIVATE VZ_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}" ${T_DEFINES})
   if(T_INCLUDES)
@@ -227,6 +244,7 @@ function(varzel_benchmark)
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   varzel_warnings(${B_NAME})
+  _varzel_no_coverage(${B_NAME} PRIVATE)
   if(NOT B_PROGRAM)
     target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark)
   endif()
@@ -234,16 +252,32 @@ function(varzel_benchmark)
   _varzel_modules(${B_NAME} ${B_MODULES})
 endfunction()
 
-# A libFuzzer target (built with VARZEL_FUZZERS; tools/fuzz runs every *_fuzz).
+# A libFuzzer target, built with VARZEL_FUZZERS. Its seed corpus, a few
+# small inputs that reach its main paths, is kept beside its first source in
+# corpus/NAME/ (fuzz/corpus/NAME/): a test (label "fuzz") runs every seed
+# once, and tools/fuzz starts from them.
 function(varzel_fuzz)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;MODULES" ${ARGN})
   if(NOT VARZEL_FUZZERS)
     return()
   endif()
+  list(GET F_SOURCES 0 source)
+  get_filename_component(seeds ${source} DIRECTORY)
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${seeds}/corpus/${F_NAME})
+  if(NOT IS_DIRECTORY ${seeds})
+    message(FATAL_ERROR "${F_NAME}: no seed corpus in ${seeds}")
+  endif()
   add_executable(${F_NAME} ${F_SOURCES})
   varzel_warnings(${F_NAME})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  _varzel_modules(${F_NAME} ${F_MODULES})
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${F_NAME} ${seeds}\n")
+  if(VARZEL_TESTS)
+    add_test(NAME ${F_NAME}_seeds COMMAND env ${VARZEL_LSAN_ENV} $<TARGET_FILE:${F_NAME}> -runs=0 ${seeds})
+    set_tests_properties(${F_NAME}_seeds PROPERTIES LABELS fuzz)
+  endif()
 endfunction()
 
 # --- Engine libraries, proxy libraries and GUI programs --------------------
