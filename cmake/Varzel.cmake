@@ -3,12 +3,13 @@
 #
 #   varzel_library(NAME n [SOURCES ...] [LIBS ...] [PRIVATE_LIBS ...] [INCLUDES ...])
 #   varzel_shared_library(NAME n SOURCES ... [LIBS ...] [PRIVATE_LIBS ...] [INCLUDES ...])
-#   varzel_plugin(NAME n SOURCES ... [LIBS ...] [OUTPUT file])
+#   varzel_plugin(NAME n SOURCES ... [LIBS ...] [OUTPUT file] [FOLDER dir])
 #   varzel_testing_library(NAME n [SOURCES ...] [LIBS ...] [EMBED])
+#   varzel_test_store(NAME n FOR targets... [BUILD] [MODULES ...])
 #   varzel_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [MODULES ...] [DEFINES ...]
 #               [INCLUDES ...] [ENV ...] [XVFB] [HOSTS n])
 #   varzel_benchmark(NAME n SOURCES ... [LIBS ...] [MODULES ...] [PROGRAM])
-#   varzel_fuzz(NAME n SOURCES ... [LIBS ...])
+#   varzel_fuzz(NAME n SOURCES ... [LIBS ...] [MODULES ...])   seeds beside the source: corpus/<n>/
 #   varzel_engine_library, varzel_proxy_library, varzel_gui_program,
 #   varzel_gui_test: the section on engines, proxies and GUI programs below.
 #
@@ -20,6 +21,21 @@
 function(varzel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
     -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual -Wformat=2 -Werror)
+endfunction()
+
+# Tests and benchmarks carry no fuzzing coverage: only what is fuzzed needs it.
+function(_varzel_no_coverage target scope)
+  if(VARZEL_FUZZERS)
+    target_compile_options(${target} ${scope} -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# A shared library that must resolve every symbol at its own link. Not in
+# clang's sanitizer builds, where the sanitizer runtime is the program's.
+function(varzel_no_undefined target)
+  if(NOT (VARZEL_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
 endfunction()
 
 # Leaks of system libraries that LeakSanitizer is told to ignore (tools/lsan.supp).
@@ -82,19 +98,25 @@ function(varzel_shared_library)
 endfunction()
 
 # A plug-in module (NAME.so, or OUTPUT.so): a component server whose four
-# entry points are all that leaves it.
+# entry points are all that leaves it. It goes to the build's bin folder (the
+# build's plug-ins, listed in the global property VARZEL_PLUGINS for the test
+# stores and what runs the whole system), or with FOLDER to that folder of the
+# build (a test's own plug-in, which only its users register).
 function(varzel_plugin)
-  cmake_parse_arguments(P "" "NAME;OUTPUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;OUTPUT;FOLDER" "SOURCES;LIBS" ${ARGN})
   add_library(${P_NAME} MODULE ${P_SOURCES})
   set_target_properties(${P_NAME} PROPERTIES PREFIX "")
   if(P_OUTPUT)
     set_target_properties(${P_NAME} PROPERTIES OUTPUT_NAME ${P_OUTPUT})
   endif()
+  if(P_FOLDER)
+    set_target_properties(${P_NAME} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${P_FOLDER})
+  else()
+    set_property(GLOBAL APPEND PROPERTY VARZEL_PLUGINS ${P_NAME})
+  endif()
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
   target_link_options(${P_NAME} PRIVATE "LINKER:--exclude-libs,ALL")
   varzel_warnings(${P_NAME})
-  # Every plug-in, for what runs the whole system (e2e/).
-  set_property(GLOBAL APPEND PROPERTY VARZEL_PLUGINS ${P_NAME})
 endfunction()
 
 # Helpers for tests, benchmarks and fuzz targets, kept in the folder's testing/
@@ -118,6 +140,59 @@ function(varzel_testing_library)
   target_include_directories(${T_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing)
   target_link_libraries(${T_NAME} PUBLIC ${T_LIBS})
   varzel_warnings(${T_NAME})
+  _varzel_no_coverage(${T_NAME} PRIVATE)
+endfunction()
+
+# A settings store for the programs of a testing library, made once per build:
+# varzel-register run over the plug-ins MODULES and, with BUILD, over every
+# plug-in of the build's bin folder defined so far (what
+# TemporaryRegistry::registerBuild registers). The testing libraries and tests
+# FOR (those of them this build makes) are built after it and name its folder
+# VZ_<NAME> (pellam_test_store -> VZ_PELLAM_TEST_STORE); a program copies it into
+# its temporary store (TemporaryRegistry::copyStore) rather than registering,
+# which takes most of a second, in every case.
+function(varzel_test_store)
+  cmake_parse_arguments(S "BUILD" "NAME" "FOR;MODULES" ${ARGN})
+  set(users)
+  foreach(target ${S_FOR})
+    if(TARGET ${target})
+      list(APPEND users ${target})
+    endif()
+  endforeach()
+  if(NOT users)
+    return()
+  endif()
+  set(modules ${S_MODULES})
+  if(S_BUILD)
+    get_property(plugins GLOBAL PROPERTY VARZEL_PLUGINS)
+    list(PREPEND modules ${plugins})
+  endif()
+  set(store ${CMAKE_CURRENT_BINARY_DIR}/${S_NAME})
+  set(folder ${store}_modules)
+  set(links)
+  foreach(module ${modules})
+    list(APPEND links COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${module}>
+      ${folder}/$<TARGET_FILE_NAME:${module}>)
+  endforeach()
+  add_custom_command(OUTPUT ${store}.done
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${store} ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${store} ${folder}
+    ${links}
+    COMMAND ${CMAKE_COMMAND} -E env VARZEL_REGISTRY=${store} $<TARGET_FILE:varzel-register> ${folder} > ${store}.log
+    COMMAND ${CMAKE_COMMAND} -E touch ${store}.done
+    DEPENDS varzel-register ${modules}
+    COMMENT "Registering the plug-ins of ${S_NAME}" VERBATIM)
+  add_custom_target(${S_NAME} DEPENDS ${store}.done)
+  string(TOUPPER VZ_${S_NAME} define)
+  foreach(target ${users})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL INTERFACE_LIBRARY)
+      target_compile_definitions(${target} INTERFACE ${define}="${store}")
+    else()
+      target_compile_definitions(${target} PUBLIC ${define}="${store}")
+    endif()
+    add_dependencies(${target} ${S_NAME})
+  endforeach()
 endfunction()
 
 # A GoogleTest executable whose cases are registered with CTest under LABEL
@@ -139,6 +214,7 @@ function(varzel_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   varzel_warnings(${T_NAME})
+  _varzel_no_coverage(${T_NAME} PRIVATE)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${T_NAME} PRIVATE VZ_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}" ${T_DEFINES})
   if(T_INCLUDES)
@@ -168,6 +244,7 @@ function(varzel_benchmark)
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   varzel_warnings(${B_NAME})
+  _varzel_no_coverage(${B_NAME} PRIVATE)
   if(NOT B_PROGRAM)
     target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark)
   endif()
@@ -175,16 +252,32 @@ function(varzel_benchmark)
   _varzel_modules(${B_NAME} ${B_MODULES})
 endfunction()
 
-# A libFuzzer target (built with VARZEL_FUZZERS; tools/fuzz runs every *_fuzz).
+# A libFuzzer target, built with VARZEL_FUZZERS. Its seed corpus, a few
+# small inputs that reach its main paths, is kept beside its first source in
+# corpus/NAME/ (fuzz/corpus/NAME/): a test (label "fuzz") runs every seed
+# once, and tools/fuzz starts from them.
 function(varzel_fuzz)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;MODULES" ${ARGN})
   if(NOT VARZEL_FUZZERS)
     return()
   endif()
+  list(GET F_SOURCES 0 source)
+  get_filename_component(seeds ${source} DIRECTORY)
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${seeds}/corpus/${F_NAME})
+  if(NOT IS_DIRECTORY ${seeds})
+    message(FATAL_ERROR "${F_NAME}: no seed corpus in ${seeds}")
+  endif()
   add_executable(${F_NAME} ${F_SOURCES})
   varzel_warnings(${F_NAME})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  _varzel_modules(${F_NAME} ${F_MODULES})
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${F_NAME} ${seeds}\n")
+  if(VARZEL_TESTS)
+    add_test(NAME ${F_NAME}_seeds COMMAND env ${VARZEL_LSAN_ENV} $<TARGET_FILE:${F_NAME}> -runs=0 ${seeds})
+    set_tests_properties(${F_NAME}_seeds PROPERTIES LABELS fuzz)
+  endif()
 endfunction()
 
 # --- Engine libraries, proxy libraries and GUI programs --------------------

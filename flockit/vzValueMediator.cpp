@@ -53,6 +53,7 @@ vzValueMediator::vzValueMediator(ValueMediatorEventProc procedure, void* user)
   zeNetwork::initialize();
   _sender = std::make_unique<zeMessageSender>(StreamId);
   _receiver = std::make_unique<zeMessageReceiver>(StreamId);
+  _receiver->setReceiveProc(&vzValueMediator::receiveProc, this);
   _receiver->setMaximumMessageLength(MessageSize);
   _values.reserve(128);
   _lastSeen.reserve(128);
@@ -87,7 +88,6 @@ bool vzValueMediator::open() {
   stopThread();  // reaps a thread that was stopped from inside its own event
   _openFlag = true;
   buildIdentity();
-  if (!_sender->open()) return false;
   {
     // Before the receiver opens: a value detected from then on must keep its gate.
     Locked locked(_lock);
@@ -97,14 +97,22 @@ bool vzValueMediator::open() {
     _lostGate.armed = false;
     _lostGate.armedAt = now;
   }
-  _receiver->setReceiveProc(&vzValueMediator::receiveProc, this);
+  if (!_sender->open()) return false;
   if (!_receiver->open()) {
     _sender->close();
     return false;
   }
+  startThread();
+  return true;
+}
+
+// The mediator thread runs while the mediator is meant to be open and both
+// sockets are: after a good opening, or once a setter has reopened what a
+// failed opening left closed.
+void vzValueMediator::startThread() {
+  if (!_openFlag || _thread || onWorkerThread() || !isOpen()) return;
   _runFlag = true;
   _thread = std::make_unique<koThread>(&vzValueMediator::threadLoopProc, this, false);
-  return true;
 }
 
 bool vzValueMediator::onWorkerThread() const {
@@ -146,6 +154,7 @@ void vzValueMediator::setAddress(const koString& address) {
   _receiver->close();
   _receiver->setAddress(zeString(address.c_str()));
   if (_openFlag) _receiver->open();
+  startThread();
 }
 
 koString vzValueMediator::getAddress() const { return koString(_sender->getAddress().c_str()); }
@@ -158,6 +167,7 @@ void vzValueMediator::setPort(unsigned short port) {
   _receiver->close();
   _receiver->setPort(port);
   if (_openFlag) _receiver->open();
+  startThread();
 }
 
 unsigned short vzValueMediator::getPort() const { return _sender->getPort(); }
@@ -167,6 +177,7 @@ void vzValueMediator::setTimeToLive(unsigned long ttl) {
   _sender->close();
   _sender->setTimeToLive(static_cast<uint32_t>(ttl));
   if (_openFlag) _sender->open();
+  startThread();
 }
 
 unsigned long vzValueMediator::getTimeToLive() const { return _sender->getTimeToLive(); }

@@ -106,6 +106,7 @@ class FLOCKIT_API vzValueMediator : public koObject {
   };
 
   void buildIdentity();
+  void startThread();
   void stopThread();
   // On the mediator thread or inside receive on the receiving thread.
   bool onWorkerThread() const;

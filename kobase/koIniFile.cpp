@@ -200,7 +200,8 @@ std::optional<std::string> lookup(const koString& path, const koString& section,
   if (readFile(path.c_str(), content) != ReadResult::Ok) return std::nullopt;
   IniText ini;
   ini.parse(content);
-  return ini.lookup(view(section), view(key));
+  // Names are matched without their blanks, as they are written.
+  return ini.lookup(trim(view(section)), trim(view(key)));
 }
 
 // GetPrivateProfileInt's reading: an optional sign and decimal digits; the

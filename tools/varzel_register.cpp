@@ -45,9 +45,12 @@ bool modulesIn(const fs::path& dir, std::vector<fs::path>* modules) {
   return true;
 }
 
-// Registers or unregisters one module; false when that failed.
+// Registers or unregisters one module; false when that failed. A module stays
+// mapped until the tool ends: system libraries it brings in (libgomp, pixman,
+// libcrypto...) allocate in their constructors and never free that memory when
+// unloaded, which would show as leaks of this process.
 bool processModule(const fs::path& module, bool unregister) {
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (handle == nullptr) {
     const char* error = dlerror();
     std::printf("%s: cannot load: %s\n", module.c_str(), error ? error : "unknown error");

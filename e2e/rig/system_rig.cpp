@@ -134,7 +134,7 @@ namespace {
 // Registers the build's plug-ins, the stamp camera and the test tone into
 // the store at `root`; false when the tool failed.
 bool registerModules(const std::string& root, const std::string& log) {
-  const std::string command = "VARZEL_REGISTRY='" + root + "' ASAN_OPTIONS=detect_leaks=0 '" VZ_REGISTER_TOOL "' '" +
+  const std::string command = "VARZEL_REGISTRY='" + root + "' '" VZ_REGISTER_TOOL "' '" +
                               std::string(VZ_MODULE_DIR) + "' '" VZ_E2E_MODULE_DIR "' '" VZ_TONE_MODULE_DIR "' > '" +
                               log + "' 2>&1";
   return std::system(command.c_str()) == 0;

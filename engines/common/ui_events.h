@@ -8,8 +8,6 @@
 
 #include "flat_types.h"
 
-static_assert(sizeof(std::intptr_t) >= 8, "a \"ResizeForm\" datum carries two 32-bit sizes");
-
 namespace engines {
 
 inline constexpr const char* kTimerStop = "TimerStop";

@@ -12,6 +12,7 @@
 #include "orrin_skeleton.h"
 #include "remote_call.h"
 #include "rmilink/rmi_codec.h"
+#include "ui_events.h"
 #include "video_window_placement.h"
 #include "vzMulticastAddress.h"
 #include "window_geometry.h"
@@ -774,7 +775,7 @@ bool Orrin::getFitWindowToVideo() const {
 
 // Lays the local view out in the owner window. With the original size and
 // fitting asked for, the host is first told the video's size ("ResizeForm",
-// the size carried by value in the datum, orrin_events.h) and the owner's size
+// the size carried by value in the datum, flat_types.h) and the owner's size
 // is read again afterwards.
 void Orrin::computeVideoWindow() {
   auto guard = lock();
@@ -783,7 +784,7 @@ void Orrin::computeVideoWindow() {
   platform::devices::WindowSize owner = platform::devices::windowSize(_ownerWindow);
   _graphManager->getVideoWindowResolution(videoWidth, videoHeight);
   if (_videoWindowPolicy == OriginalSize && videoWidth && videoHeight && _fitWindowToVideo) {
-    if (_uiCallback) _uiCallback("ResizeForm", OrrinResizeFormDatum(videoWidth, videoHeight), _uiCallbackUserData);
+    if (_uiCallback) _uiCallback(engines::kResizeForm, engines::resizeFormDatum(videoWidth, videoHeight), _uiCallbackUserData);
     owner = platform::devices::windowSize(_ownerWindow);
   }
   const engines::VideoWindowPlacement p =

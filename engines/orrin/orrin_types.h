@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "flat_types.h"
-#include "orrin_events.h"
 
 #define ORRIN_API __attribute__((visibility("default")))
 

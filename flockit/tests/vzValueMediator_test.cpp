@@ -1,5 +1,6 @@
 // Value mediators settling values among themselves in the namespace.
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -178,6 +179,38 @@ TEST(vzValueMediator, EventProcedureMayCloseItsMediator) {
   EXPECT_TRUE(eventually([&] { return !a.mediator->isOpen(); }));
   EXPECT_TRUE(a.mediator->open());  // reaps the stopped thread and starts anew
   EXPECT_TRUE(a.mediator->isOpen());
+}
+
+// A first opening that failed stays requested: the setter that makes the
+// sockets open gives a mediator that announces and hears, as a good opening does.
+TEST(vzValueMediator, WorksOnceASetterMendsAFailedOpening) {
+  SKIP_OUTSIDE_NETNS();
+  struct Case {
+    const char* what;
+    std::function<void(Mediator&)> mend;
+  } cases[] = {
+      {"address", [](Mediator& m) { m.setAddress(testGroup()); }},
+      {"port, then address", [](Mediator& m) {
+         m.setPort(8205);
+         m.setAddress(testGroup());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Peer a(8330);
+    Peer b(8340);
+    a.mediator->setPort(8204);
+    b.mediator->setPort(8204);
+    a.mediator->setAddress("300.1.2.3");
+    EXPECT_FALSE(a.mediator->open());
+    EXPECT_FALSE(a.mediator->isOpen());
+    c.mend(*a.mediator);
+    b.mediator->setPort(a.mediator->getPort());
+    ASSERT_TRUE(a.mediator->isOpen());
+    ASSERT_TRUE(b.mediator->open());
+    EXPECT_TRUE(eventually([&] { return a.detected(8340) && b.detected(8330); }))
+        << a.detected(8340) << " " << b.detected(8330);
+  }
 }
 
 TEST(vzValueMediator, SameAddressDoesNotReopen) {

@@ -21,7 +21,6 @@
 #include "engine_event_port.h"
 #include "host_options.h"
 #include "native_video_panel.h"
-#include "orrin_events.h"
 #include "orrin_flat.h"
 #include "property_frame.h"
 #include "qt_message_box.h"
@@ -80,8 +79,7 @@ struct Host {
 int onEngineEvent(const char* event, intptr_t datum, void* user) {
   auto* host = static_cast<Host*>(user);
   if (std::strcmp(event, "ResizeForm") == 0) {
-    unsigned width = 0, height = 0;
-    OrrinResizeFormSize(datum, &width, &height);
+    const unsigned width = VZ_RESIZE_FORM_WIDTH(datum), height = VZ_RESIZE_FORM_HEIGHT(datum);
     host->events->deliver([window = host->window, width, height] { window->fitTo(width, height); });
   }
   return 0;

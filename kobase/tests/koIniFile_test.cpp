@@ -74,6 +74,14 @@ TEST_F(koIniFileTest, ReadsAsTheProfileFunctionsDo) {
   EXPECT_EQ(_ini.readString("A", "Long", "").length(), 259u);
 }
 
+// Names are written without their blanks; reads with the same names find them.
+TEST_F(koIniFileTest, NamesWithBlanksReadBackAsWritten) {
+  ASSERT_TRUE(_ini.writeString(" Sender ", "Port\t", "8100"));
+  EXPECT_EQ(content(), "[Sender]\nPort=8100\n");
+  EXPECT_EQ(_ini.readUInt(" Sender ", "Port\t", 1), 8100u);
+  EXPECT_STREQ(_ini.readString("Sender", " port", "x").c_str(), "8100");
+}
+
 TEST_F(koIniFileTest, KeepsOtherSectionsAndLines) {
   const std::string original = "; settings\r\n[First]\r\nKeep=1\r\n\r\n[Second]\r\nOld=2\r\n";
   put(original);

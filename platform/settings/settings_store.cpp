@@ -24,8 +24,9 @@
 //   "Port"=dword:8100
 //   "Address"=sz:"234.5.6.7"
 //
-// Key lines name the full path; names and texts escape control bytes, '%',
-// '"', '\' (in names) and ']' as %HH. A key line may have no values.
+// Key lines name the full path ("[]" the hive's root); names and texts escape
+// control bytes, '%', '"', '\' (in names) and ']' as %HH. A key line may have
+// no values.
 
 namespace platform::settings {
 namespace {
@@ -238,6 +239,8 @@ void print(const Key& root, std::string& out) {
       pending.emplace_back(it->second.get(), path.empty() ? name : path + '\\' + name);
     }
   };
+  // The root's own values go under "[]", which reads back as the root.
+  if (!root.values.empty()) printValues(root, "", out);
   pushSubkeys(root, "");
   while (!pending.empty()) {
     auto [key, path] = std::move(pending.back());

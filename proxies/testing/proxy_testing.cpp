@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "koRegistry.h"
 #include "temporary_registry.h"
 
 namespace proxytest {
@@ -71,8 +72,20 @@ const std::string& scratchDirectory() {
 
 bool registerModules() {
   static TemporaryRegistry registry;
-  static const bool registered = registry.registerBuild();
+  static const bool registered = registry.copyStore(VZ_PROXIES_TEST_STORE);
   return registered;
+}
+
+void useSenderTestRates() {
+  koRegistry::setCompanyName("Kestova");
+  koRegistry::setProductName("Varzel Software (03.11.11)");
+  koRegistry registry;
+  registry.createKey("1.1.1.1", koRegistry::CurrentUser);
+  registry.deleteSection("Sender");
+  for (const char* name : {"VideoSenderMainMaxTransmissionRate", "VideoSenderSubMaxTransmissionRate",
+                           "AudioSenderMaxTransmissionRate", "PointerSenderReceiverMaxTransmissionRate"})
+    registry.writeUInt("Sender", name, 200'000'000);
+  registry.closeKey();
 }
 
 bool CommandInput::poll(int ms, const std::function<void(const std::string& line)>& handle) {

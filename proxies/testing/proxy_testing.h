@@ -46,8 +46,14 @@ Settings without(Settings settings, const std::vector<std::string>& keys);
 const std::string& scratchDirectory();
 
 // The settings store this process and the engines it starts share, with
-// the build's plug-ins registered, once per process; false when that failed.
+// the build's plug-ins registered (a copy of the build's test store), once
+// per process; false when that failed.
 bool registerModules();
+
+// Rates in the store at which a sender started after this sends uncompressed
+// pictures in time, so that its graph's rebuilds are quick; nothing else of
+// an earlier sender's values.
+void useSenderTestRates();
 
 // A numeric IPv4 multicast group.
 bool isMulticastGroup(const char* address);

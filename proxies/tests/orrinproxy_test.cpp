@@ -27,20 +27,6 @@ namespace {
 const std::vector<std::string> kEngineOnlyKeys = {"StillPictureFilePath", "DigitalClockHeaderString",
                                                   "DigitalClockFooterString"};
 
-// Rates at which uncompressed pictures go out in time, so that the graph's
-// rebuilds are quick.
-void useTestRates() {
-  koRegistry::setCompanyName("Kestova");
-  koRegistry::setProductName("Varzel Software (03.11.11)");
-  koRegistry registry;
-  registry.createKey("1.1.1.1", koRegistry::CurrentUser);
-  registry.deleteSection("Sender");
-  for (const char* name : {"VideoSenderMainMaxTransmissionRate", "VideoSenderSubMaxTransmissionRate",
-                           "AudioSenderMaxTransmissionRate", "PointerSenderReceiverMaxTransmissionRate"})
-    registry.writeUInt("Sender", name, 200'000'000);
-  registry.closeKey();
-}
-
 // The status records the engine announces on its group.
 struct StatusCount {
   StatusCount() : receiver(new HeraldaReceiver(&heard, this)) {
@@ -175,7 +161,7 @@ class OrrinProxy : public ::testing::Test {
   void SetUp() override {
     if (hostNames().size() < 2) GTEST_SKIP() << "needs tools/netns-hosts 2";
     ASSERT_TRUE(registerModules());
-    useTestRates();
+    useSenderTestRates();
     ASSERT_TRUE(OrrinInitialize());
     waitForRepliesUpTo(*orrinproxy::proxy(), 1000);
     OrrinSetUICallbackFunction(&InvokeLog::callback, &log);

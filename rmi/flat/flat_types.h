@@ -39,6 +39,11 @@ typedef int (*UICallbackFunction)(const char* event, intptr_t datum, void* user)
   ((intptr_t)(((uint64_t)(uint32_t)(height) << 32) | (uint32_t)(width)))
 #define VZ_RESIZE_FORM_WIDTH(datum) ((unsigned)((uint64_t)(datum) & 0xFFFFFFFFu))
 #define VZ_RESIZE_FORM_HEIGHT(datum) ((unsigned)((uint64_t)(datum) >> 32))
+#ifdef __cplusplus
+static_assert(sizeof(intptr_t) >= 8, "a \"ResizeForm\" datum carries two 32-bit sizes");
+#else
+_Static_assert(sizeof(intptr_t) >= 8, "a \"ResizeForm\" datum carries two 32-bit sizes");
+#endif
 
 /* The datum of "AddMediaReceiver": the new stream's group address (in; null for
    an empty address) and the panel window the program made for it (out; 0 until

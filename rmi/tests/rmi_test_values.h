@@ -32,7 +32,9 @@ inline void append(Bytes& out, const koString& value) {
   appendLittleEndian(out, value.length(), 4);
   for (unsigned i = 0; i < value.length(); ++i) out.push_back(static_cast<unsigned char>(value[i]));
 }
-inline void appendColour(Bytes& out, const unsigned char* rgb) { out.insert(out.end(), rgb, rgb + 3); }
+inline void appendColour(Bytes& out, const unsigned char* rgb) {
+  for (int i = 0; i < 3; ++i) out.push_back(rgb[i]);
+}
 
 template <typename T>
 Bytes bytes(const T& value) {

@@ -4,6 +4,7 @@
 //
 //   TemporaryRegistry registry;             // $VARZEL_REGISTRY: a fresh folder
 //   ASSERT_TRUE(registry.registerBuild());  // varzel-register over bin/
+//   ASSERT_TRUE(registry.copyStore(VZ_X_TEST_STORE));  // or a copy of one made by the build
 //
 // Make it before anything reads the store and keep it for the whole test; it
 // removes its folder and puts $VARZEL_REGISTRY back when destroyed. Link
@@ -41,15 +42,23 @@ class TemporaryRegistry {
   // The store's folder; empty when none could be made.
   const std::string& root() const { return _root; }
 
+  // Fills the store with a copy of `store`, one made once per build with the
+  // modules a test program needs registered in it (cmake: varzel_test_store,
+  // which names it VZ_<NAME>); false when it could not be copied.
+  bool copyStore(const std::string& store) const {
+    if (_root.empty()) return false;
+    std::error_code ec;
+    std::filesystem::copy(store, _root,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          ec);
+    return !ec;
+  }
+
   // Registers every plug-in module of this build (in a process of its own, so
-  // this one loads nothing); false when the tool reports a failure. The leak
-  // checker stays out of the tool: what the system libraries of the modules it
-  // loads and unloads keep is not this test's business.
+  // this one loads nothing); false when the tool reports a failure.
   bool registerBuild() const {
     if (_root.empty()) return false;
-    const char* asan = getenv("ASAN_OPTIONS");
-    const std::string command = std::string("ASAN_OPTIONS='") + (asan ? asan : "") + ":detect_leaks=0' '" +
-                                VZ_REGISTER_TOOL + "' '" + VZ_MODULE_DIR + "' > /dev/null 2>&1";
+    const std::string command = std::string("'") + VZ_REGISTER_TOOL + "' '" + VZ_MODULE_DIR + "' > /dev/null 2>&1";
     return std::system(command.c_str()) == 0;
   }
 

@@ -16,6 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform::com;
 
+// A path in single quotes, for the shell.
+std::string quoted(const fs::path& path) {
+  std::string text(1, '\'');
+  text += path.string();
+  text += '\'';
+  return text;
+}
+
 struct ToolRun {
   int status;
   std::string output;
@@ -49,7 +57,7 @@ class VarzelRegister : public ::testing::Test {
   }
 
   void add(const char* from, const char* name) { fs::copy_file(from, _dir / name); }
-  std::string dir() const { return "'" + _dir.string() + "'"; }
+  std::string dir() const { return quoted(_dir); }
 
   fs::path _dir;
 };
@@ -88,7 +96,7 @@ TEST_F(VarzelRegister, OtherLibrariesSkipped_BrokenFileReportedAsFailure_Plugins
 }
 
 TEST_F(VarzelRegister, MissingDirectoryAndUnknownOptionFail) {
-  ToolRun run = runTool("'" + (_dir / "missing").string() + "'");
+  ToolRun run = runTool(quoted(_dir / "missing"));
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("missing: cannot read"), std::string::npos) << run.output;
   run = runTool("-x");

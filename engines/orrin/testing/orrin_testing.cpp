@@ -1,9 +1,6 @@
 #include "orrin_testing.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <vector>
 
 #include "koRegistry.h"
 #include "netns_test.h"
@@ -19,8 +15,6 @@
 #include "runtime.h"
 #include "temporary_registry.h"
 #include "test_clip.h"
-
-extern char** environ;
 
 namespace orrintest {
 
@@ -55,33 +49,6 @@ Scratch& scratch() {
 // Early, before any static of the libraries reads the store's root.
 const Scratch& gEarly = scratch();
 
-// The build's modules, then the test tone from its own folder.
-bool runRegister() {
-  if (!scratch().registry.registerBuild()) return false;
-  std::vector<std::string> args = {VZ_REGISTER_TOOL, VZ_TEST_MODULE_DIR};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // The tool's own leaks are none of these tests' business.
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
-  env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
 
 void useTestRates() {
@@ -101,7 +68,7 @@ int prepareBenchmark() {
     return 2;
   }
   if (!registerModules()) {
-    std::fprintf(stderr, "varzel-register failed\n");
+    std::fprintf(stderr, "the test store could not be copied\n");
     return 1;
   }
   useTestRates();
@@ -109,7 +76,7 @@ int prepareBenchmark() {
 }
 
 bool registerModules() {
-  static const bool registered = runRegister();
+  static const bool registered = scratch().registry.copyStore(VZ_ORRIN_TEST_STORE);
   return registered;
 }
 

@@ -21,8 +21,9 @@ namespace orrintest {
 // The media ports of the engine's streams.
 enum Port : unsigned short { MainVideo = 8100, SubVideo = 8101, Audio = 8102, Pointer = 8103, Status = 8000 };
 
-// Registers the modules once per process (a no-op after the first call);
-// false when varzel-register failed.
+// Fills the process's store with the build's modules and the test tone (a
+// copy of the build's test store) once (a no-op after the first call); false
+// when that failed.
 bool registerModules();
 // The temporary folder of this process (registry, configuration, files).
 const std::string& scratchDirectory();

@@ -11,7 +11,6 @@
 
 #include "engine_rig.h"
 #include "koFile.h"
-#include "orrin_events.h"
 
 using namespace orrintest;
 using namespace std::chrono_literals;
@@ -226,10 +225,8 @@ struct Resized {
   static int callback(const char* event, intptr_t datum, void* user) {
     auto* self = static_cast<Resized*>(user);
     if (std::strcmp(event, "ResizeForm") != 0) return 0;
-    unsigned w = 0, h = 0;
-    OrrinResizeFormSize(datum, &w, &h);
-    self->width = w;
-    self->height = h;
+    self->width = VZ_RESIZE_FORM_WIDTH(datum);
+    self->height = VZ_RESIZE_FORM_HEIGHT(datum);
     ++self->count;
     return 0;
   }

@@ -11,7 +11,6 @@
 #include "graph_interfaces.h"
 #include "png_file.h"
 #include "temporary_registry.h"
-#include "test_store.h"
 #include "test_clip.h"
 #include "vzFilter.h"
 #include "vzVideoRenderFilter.h"
@@ -20,7 +19,7 @@ namespace pellamtest {
 
 bool registerModules() {
   static TemporaryRegistry registry;
-  static const bool registered = fillStore(registry);
+  static const bool registered = registry.copyStore(VZ_PELLAM_TEST_STORE);
   return registered;
 }
 

@@ -20,9 +20,9 @@ namespace pellamtest {
 
 using namespace std::chrono_literals;
 
-// A settings store of the process's own with this build's modules
-// registered, made on the first call (before anything reads the store);
-// false when registering failed.
+// A settings store of the process's own with the engine's modules
+// registered (a copy of the build's test store), made on the first call
+// (before anything reads the store); false when it could not be made.
 bool registerModules();
 // Waits until the condition holds or `limit` passes; answers the condition.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s);

@@ -14,7 +14,6 @@
 #include "pellam_flat.h"
 #include "temporary_registry.h"
 #include "test_group.h"
-#include "test_store.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ class PellamFlatEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     SKIP_OUTSIDE_NETNS();
-    ASSERT_TRUE(pellamtest::fillStore(registry));
+    ASSERT_TRUE(registry.copyStore(VZ_PELLAM_TEST_STORE));
     ASSERT_TRUE(PellamInitialize(0));
   }
   void TearDown() override { EXPECT_TRUE(PellamShutdown()); }

@@ -64,10 +64,8 @@ bool registerModule(const char* file, bool unregister) {
   std::filesystem::create_directories(dir);
   std::error_code ec;
   std::filesystem::create_symlink(std::filesystem::path(VZ_MODULE_DIR) / file, dir / file, ec);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string command = std::string("ASAN_OPTIONS='") + (asan ? asan : "") + ":detect_leaks=0' '" +
-                              VZ_REGISTER_TOOL + "' " + (unregister ? "-u " : "") + "'" + dir.string() +
-                              "' > /dev/null 2>&1";
+  const std::string command = std::string("'") + VZ_REGISTER_TOOL + "' " + (unregister ? "-u " : "") + "'" +
+                              dir.string() + "' > /dev/null 2>&1";
   const bool ok = std::system(command.c_str()) == 0;
   std::filesystem::remove_all(dir, ec);
   return ok;

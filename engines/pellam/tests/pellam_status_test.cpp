@@ -59,6 +59,8 @@ TEST_F(StatusRig, InPlaceChangesDoNotRebuild) {
   record.imageCompoundBlendingType = 1;
   sender->announce(record);
   ASSERT_TRUE(waitFor([&] { return layerblend()->getBlending() == 1; }));
+  // The timer starts again once the values are set.
+  ASSERT_TRUE(waitFor([&] { return engine->events().count("TimerStart") > 0; }));
   unsigned width = 0, height = 0;
   bulgelens()->getMaskSize(width, height);
   EXPECT_EQ(width, 96u);
@@ -74,6 +76,7 @@ TEST_F(StatusRig, InPlaceChangesDoNotRebuild) {
   engine->events().clear();
   sender->announce(record);
   announceMarked(record, 0);
+  ASSERT_TRUE(waitFor([&] { return engine->events().count("TimerStart") > 0; }));
   EXPECT_EQ(engine->events().events(), (std::vector<std::string>{"TimerStop", "TimerStart"}));
   EXPECT_EQ((*engine)->getNumBuilds(), builds);
 }

@@ -12,7 +12,7 @@ bool registerModules() {
   static bool registered = false;
   std::call_once(once, [] {
     static TemporaryRegistry registry;  // kept until the program ends
-    registered = registry.registerBuild();
+    registered = registry.copyStore(VZ_TESSEL_TEST_STORE);
   });
   return registered;
 }

@@ -8,9 +8,9 @@
 
 namespace tesseltest {
 
-// Points the process at a temporary settings store (kept until it ends) and
-// registers every plug-in module of the build there, once; false when that
-// failed. Call it before anything reads the store.
+// Points the process at a temporary settings store (kept until it ends) with
+// every plug-in module of the build registered (a copy of the build's test
+// store), once; false when that failed. Call it before anything reads the store.
 bool registerModules();
 
 // Polls the condition until it holds or the limit passes.

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,17 @@ using platform::settings::Hive;
 using platform::settings::Store;
 
 namespace {
+
+// A value name from a prefix and numbers ("p3_17"). Formatted rather than
+// concatenated: GCC 12 at -O3 warns falsely on `"p" + std::to_string(n)`.
+std::string name(const char* prefix, int a, int b = -1) {
+  char text[32];
+  if (b < 0)
+    std::snprintf(text, sizeof text, "%s%d", prefix, a);
+  else
+    std::snprintf(text, sizeof text, "%s%d_%d", prefix, a, b);
+  return text;
+}
 
 class SettingsStore : public ::testing::Test {
  protected:
@@ -47,6 +60,21 @@ TEST_F(SettingsStore, TypedValuesRoundTripAcrossStores) {
   Store reader(dir);  // a fresh store reads only what the file holds
   for (const auto& r : rows) EXPECT_EQ(reader.readString(Hive::CurrentUser, "Software\\A\\B", r.name), r.text) << r.what;
   EXPECT_EQ(reader.readDword(Hive::CurrentUser, "software\\a\\b", "PORT"), 4294967295u);
+}
+
+// Values of the hive's root, written through the store or found at the top
+// of a file, survive the writes that follow.
+TEST_F(SettingsStore, RootValuesAreKept) {
+  {
+    std::ofstream(dir / "HKEY_CURRENT_USER.reg") << "\"Top\"=dword:7\n[K]\n\"v\"=dword:1\n";
+  }
+  Store writer(dir);
+  ASSERT_TRUE(writer.writeString(Hive::CurrentUser, "", "Name", "root"));
+  ASSERT_TRUE(writer.writeDword(Hive::CurrentUser, "K", "w", 2));
+  Store reader(dir);
+  EXPECT_EQ(reader.readString(Hive::CurrentUser, "", "Name"), "root");
+  EXPECT_EQ(reader.readDword(Hive::CurrentUser, "", "Top"), 7u);
+  EXPECT_EQ(reader.readDword(Hive::CurrentUser, "K", "v"), 1u);
 }
 
 TEST_F(SettingsStore, TypeMismatchAndMissingReadAsNothing) {
@@ -144,7 +172,7 @@ TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
       Store s(dir);
       bool ok = true;
       for (int i = 0; i < kWrites; ++i)
-        ok &= s.writeDword(Hive::CurrentUser, "Shared", "p" + std::to_string(p) + "_" + std::to_string(i), unsigned(i));
+        ok &= s.writeDword(Hive::CurrentUser, "Shared", name("p", p, i), unsigned(i));
       ::_exit(ok ? 0 : 1);
     }
     children.push_back(pid);
@@ -179,7 +207,7 @@ TEST_F(SettingsStore, BatchWritesOnceAndItsReadsSeeItsWrites) {
   {
     Store::Batch batch(s, Hive::CurrentUser);
     Store::Batch nested(s, Hive::CurrentUser);  // joins nothing, changes nothing
-    for (int i = 0; i < 50; ++i) ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "K\\Sub", "v" + std::to_string(i), unsigned(i)));
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "K\\Sub", name("v", i), unsigned(i)));
     EXPECT_EQ(s.readDword(Hive::CurrentUser, "K\\Sub", "v49"), 49u) << "reads inside the batch see it";
     EXPECT_TRUE(s.deleteValue(Hive::CurrentUser, "K", "before"));
     EXPECT_EQ(fs::last_write_time(file), stamp) << "nothing written before the batch ends";

@@ -40,8 +40,10 @@ class LevelMeter {
   uint16_t getBitsPerSample() const { return _format.wBitsPerSample; }
   uint32_t getSamplesPerSec() const { return _format.nSamplesPerSec; }
 
-  // The level of a peak magnitude (1.0 = full scale).
-  static short levelOf(float peak);
+  // The level of the greatest sample magnitude: |value - 128| of 8-bit
+  // samples (0..128), |value| of 16-bit samples (0..32768).
+  static short levelOf8(unsigned magnitude);
+  static short levelOf16(unsigned magnitude);
 
  private:
   struct LevelBlock {
@@ -53,7 +55,9 @@ class LevelMeter {
     bool used() const { return start != -1 && stop != -1; }
   };
 
-  void scan(const LevelBlock& block, int64_t from, int64_t to, float peaks[2]) const;
+  void scan(const LevelBlock& block, int64_t from, int64_t to, unsigned peaks[2]) const;
+  // The level of a peak (1.0 = full scale).
+  static short levelOf(float peak);
 
   WAVEFORMATEX _format{};
   uint32_t _position = 0;  // the block the next push overwrites

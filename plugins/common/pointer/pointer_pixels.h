@@ -17,6 +17,10 @@ double pointerPixels(float normalized, int extent);
 // The same, truncated toward zero (as a plain conversion to int would do).
 int pointerPixel(float normalized, int extent);
 
+// The product formed in single precision, then truncated toward zero, with
+// the same guards: 0.7 of 320 is 224 here, 223 above.
+int pointerPixelSingle(float normalized, int extent);
+
 // A normalised value computed in wider precision, as stored in the record:
 // NaN stays NaN, values beyond the float range become ±FLT_MAX.
 float narrowNormalized(long double value);

@@ -35,13 +35,14 @@ inline CPointerInputPin* makePointerPin(CPointerInputPin*& pin, const char* obje
 
 // Where the effect goes: the pointer's normalised position times the frame
 // size while the pointer input is enabled and connected, else (x, y).
+// `pixel` forms the products (pointerPixelSingle for the frame draw filter).
 inline void effectPosition(const CPointerInputPin* pin, bool disabled, const PointerRecord& record, int width,
-                           int height, int* x, int* y) {
+                           int height, int* x, int* y, int (*pixel)(float, int) = pointerPixel) {
   if (disabled || pin == nullptr || !pin->IsConnected()) return;
   float nx = 0, ny = 0;
   record.getNormalizedPosition(&nx, &ny);
-  *x = pointerPixel(nx, width);
-  *y = pointerPixel(ny, height);
+  *x = pixel(nx, width);
+  *y = pixel(ny, height);
 }
 
 }  // namespace video_filter

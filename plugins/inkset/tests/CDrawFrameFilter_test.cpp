@@ -158,7 +158,7 @@ TEST(DrawFrameGraph, FollowsThePointerUnlessDisabled) {
   ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.putVoid()), S_OK);
   HRESULT hr = S_OK;
   auto video = adopt(new CPatternSource(&hr, makeRgb24Type(W, H), [] { return std::vector<BYTE>(W * H * 3, 0); }, 5ms));
-  auto pointer = adopt(new CPatternSource(&hr, pointerType(), [] { return pointerSample(0.5f, 0.5f); }, 5ms));
+  auto pointer = adopt(new CPatternSource(&hr, pointerType(), [] { return pointerSample(0.7f, 0.7f); }, 5ms));
   auto frame = adopt(new CDrawFrameFilter());
   auto renderer = adopt(new CFrameRenderer(&hr));
   ASSERT_EQ(hr, S_OK);
@@ -177,7 +177,8 @@ TEST(DrawFrameGraph, FollowsThePointerUnlessDisabled) {
       return f.size() == W * H * 3u && set(col, row) && !set(col - 1, row) && !set(col, row - 1);
     };
   };
-  EXPECT_TRUE(renderer->waitForFrame(cornerAt(160, 120)));
+  // trunc(320 × 0.7f) and trunc(240 × 0.7f) in single precision.
+  EXPECT_TRUE(renderer->waitForFrame(cornerAt(224, 168)));
   frame->setPointerInDisable(true);
   EXPECT_TRUE(renderer->waitForFrame(cornerAt(10, 10)));
   ASSERT_TRUE(SUCCEEDED(control->Stop()));

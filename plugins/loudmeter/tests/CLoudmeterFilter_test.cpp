@@ -92,6 +92,10 @@ TEST_F(LoudmeterTest, MeasuresAToneFromAWavFileAndPassesItUnchanged) {
   ASSERT_EQ(control->Run(), S_OK);
   ASSERT_TRUE(capture.object->waitForBytes(options.data.size(), std::chrono::seconds(10)));
   EXPECT_EQ(capture.object->bytes(), options.data);
+  // A buffer's frames enter the window as they play, from its arrival on: the
+  // meter hears a whole buffer of 10 ms only once 10 ms have passed (the
+  // tone's first peak is its 26th frame, 0.57 ms in).
+  std::this_thread::sleep_for(std::chrono::milliseconds(11));
   int16_t levels[2] = {0, 0};
   control2->getVolume(levels);
   EXPECT_EQ(levels[0], -602);

@@ -95,9 +95,10 @@ std::vector<Row> rows() {
     v.push_back({"missing middle packet, flagged last", m, 0, 1, 1});
   }
   {
-    std::vector<Datagram> m = message(S, 1, 2000);
-    Datagram stray(64, 0x5A);
-    m.insert(m.begin() + 2, stray);
+    const std::vector<Datagram> whole = message(S, 1, 2000);
+    std::vector<Datagram> m(whole.begin(), whole.begin() + 2);
+    m.emplace_back(64, 0x5A);
+    m.insert(m.end(), whole.begin() + 2, whole.end());
     v.push_back({"other datagram while reading", m, 1, 0, 0, 1});
   }
   {

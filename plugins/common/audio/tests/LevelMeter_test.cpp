@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -83,6 +84,58 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"frames before the window are not read", pcm(16, 1), {32767, 32767, 1, 1}, 2 * kMs, kAll, -9030, -10000},
         LevelCase{"frames after the window are not read", pcm(16, 1), {1, 1, 32767, 32767}, 0, 2 * kMs, -9030, -10000},
         LevelCase{"window inside one frame reads nothing", pcm(16, 1), {32767, 32767}, kMs / 4, kMs / 2, -10000, -10000}));
+
+// Times that fall exactly on a frame or a buffer's end, where a product in
+// double precision lands one short: the meter counts them exactly.
+TEST(LevelMeter, TimesOnAFrameBoundaryAreExact) {
+  const WAVEFORMATEX mono48k{WAVE_FORMAT_PCM, 1, 48000, 96000, 2, 16, 0};
+  const WAVEFORMATEX stereo48k{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
+  struct Case {
+    const char* what;
+    WAVEFORMATEX format;
+    std::vector<int> samples;
+    int64_t from, to;
+    short left;
+  } cases[] = {
+      // 20.8125 ms at 48 kHz is 999 frames: frames 0..998 are in the window.
+      {"window ending 20.8125 ms in reads frame 998", mono48k, [] {
+         std::vector<int> v(1000, 0);
+         v[998] = 32767;
+         return v;
+       }(), 0, 208125, 0},
+      // 129 frames (516 bytes) at 192000 bytes/s play for 26875 units.
+      {"buffer of 516 bytes at 192000 bytes/s lasts 26875 units", stereo48k, std::vector<int>(258, 32767), 26874,
+       kAll, 0},
+  };
+  for (const Case& c : cases) {
+    LevelMeter meter;
+    meter.setFormat(c.format);
+    const std::vector<BYTE> bytes = bytesOf(c.format, c.samples);
+    meter.push(bytes.data(), static_cast<uint32_t>(bytes.size()), kStart);
+    short levels[2];
+    meter.evaluate(levels, kStart + c.from, kStart + c.to);
+    EXPECT_EQ(levels[0], c.left) << c.what;
+  }
+}
+
+// Every peak a sample can give: the level is -9632 + trunc(2000 log10(peak *
+// 65536)), and lies far enough from a whole number that no rounding in its
+// evaluation can change it.
+TEST(LevelMeter, LevelOfEveryMagnitudeIsExact) {
+  auto expect = [](float peak, short level, unsigned magnitude) {
+    const long double value = 2000.0L * std::log10(static_cast<long double>(peak) * 65536.0L);
+    ASSERT_GT(std::fabs(value - std::round(value)), 1e-6L) << magnitude;
+    ASSERT_EQ(level, -9632 + static_cast<int>(std::trunc(value))) << magnitude;
+  };
+  EXPECT_EQ(LevelMeter::levelOf16(0), -10000);
+  EXPECT_EQ(LevelMeter::levelOf8(0), -10000);
+  for (unsigned m = 1; m <= 32768; ++m) expect(static_cast<float>(m) * (1.0f / 32767.0f), LevelMeter::levelOf16(m), m);
+  for (unsigned m = 1; m <= 128; ++m) expect(static_cast<float>(m) * 0.0078125f, LevelMeter::levelOf8(m), m);
+  EXPECT_EQ(LevelMeter::levelOf16(32767), 0);
+  EXPECT_EQ(LevelMeter::levelOf16(16384), -602);
+  EXPECT_EQ(LevelMeter::levelOf16(1), -9030);
+  EXPECT_EQ(LevelMeter::levelOf8(127), -6);
+}
 
 WAVEFORMATEX stereo16() { return pcm(16, 2); }
 

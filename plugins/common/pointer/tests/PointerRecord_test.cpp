@@ -237,7 +237,7 @@ Bytes withButtons(Bytes tail) {
   Bytes b;
   u16(b, PointerFieldButtons);
   u16(b, 6);
-  b.insert(b.end(), tail.begin(), tail.end());
+  for (std::uint8_t byte : tail) b.push_back(byte);
   return b;
 }
 

@@ -13,6 +13,9 @@ namespace {
 
 using namespace orrinpanel_test;
 
+// "e3": formatted, as GCC 12 at -O3 warns falsely on `"e" + std::to_string(3)`.
+std::string numbered(const char* prefix, std::size_t n) { return QString("%1%2").arg(prefix).arg(n).toStdString(); }
+
 class SourceMenus : public PanelTest {
  protected:
   // The engine's video sources (queued: one name per call).
@@ -134,7 +137,7 @@ TEST_F(SourceMenus, EncoderGroupsFollowTheShowSetting) {
     SCOPED_TRACE(row.items.join(",").toStdString());
     std::vector<std::pair<std::string, int>> encoders;
     for (std::size_t i = 0; i < row.priorities.size(); ++i)
-      encoders.emplace_back("e" + std::to_string(i), row.priorities[i]);
+      encoders.emplace_back(numbered("e", i), row.priorities[i]);
     videoEncoders(encoders);
     dm().EncoderShowControl = row.show;
     dm().VideoEncoderMenuDirty = true;
@@ -244,7 +247,7 @@ TEST_F(SourceMenus, StoredCaptionCountIsCapped) {
     SCOPED_TRACE(count);
     flat_fake::setRegistry("SenderRemote", "HistoryCaptionCount", count);
     for (int k = 0; k < 12; ++k)
-      flat_fake::setRegistry("SenderRemote", "HistoryCaption" + std::to_string(k), "c" + std::to_string(k));
+      flat_fake::setRegistry("SenderRemote", numbered("HistoryCaption", k), numbered("c", k));
     start();
     EXPECT_LE(dm().CaptionHistory.size(), TMainDataModule::kRecentCapacity);
     EXPECT_LE(flat_fake::count("OrrinReadRegistry"), 40u);

@@ -26,7 +26,6 @@
 #include "scripted_sender.h"
 #include "temporary_registry.h"
 #include "test_group.h"
-#include "test_store.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ class DeskWithEngine : public vz_gui_test::AppTest {
   void SetUp() override {
     SKIP_OUTSIDE_NETNS();
     AppTest::SetUp();
-    ASSERT_TRUE(pellamtest::fillStore(_registry));
+    ASSERT_TRUE(_registry.copyStore(VZ_PELLAM_TEST_STORE));
     _group = testGroup();
     // English texts from the start.
     PellamWriteRegistry("Receiver", "Language", "en");
