@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, Transport,
 
 // Frames sent at the highest rates a sender may be given arrive, in order and soon:
 // the pace neither stalls the sender nor outruns a receiver that keeps up.
-TEST(Transport, HighRatesDeliverEveryFrame) {
+TEST(HighRateTransport, EveryFrameArrives) {
   REQUIRE_NAMESPACE();
   for (const uint32_t rate : {1'000'000'000u, 2'000'000'000u, 4'294'967'294u, 4'294'967'295u}) {
     SCOPED_TRACE(rate);
@@ -129,7 +129,6 @@ TEST(Transport, HighRatesDeliverEveryFrame) {
     // A frame the receiver's first buffer holds whole: unpaced, its datagrams may all
     // wait there before the receiving thread gets to run.
     constexpr uint32_t kFrames = 20, kFrame = 100'000;
-    const auto start = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < kFrames; ++i) {
       const std::vector<char> m = testmsg::make(i, kFrame);
       ASSERT_TRUE(sender.send(m.data(), kFrame));
