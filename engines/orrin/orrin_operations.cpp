@@ -28,13 +28,15 @@ constexpr unsigned long kDetectionMs = 1000;
 constexpr unsigned long kMaxTimeToLive = 255;
 constexpr unsigned kMinPacketSize = 128, kMaxPacketSize = 8192;
 constexpr unsigned kMinTransmissionCount = 1, kMaxTransmissionCount = 16;
-constexpr int kMinRate = 1024, kMaxRate = 1 << 30;
+// Rates are unsigned bit/s carried in an int: above 2^31 - 1 they arrive
+// negative, and 4294967295 (-1) does not pace at all.
+constexpr unsigned kMinRate = 1024;
 constexpr int kMaxMaskSide = 4096;
 constexpr int kMaxEvaluationTimeMs = 60000;
 
 bool isResolutionCode(int code) { return code >= 0 && code <= kVideoResolutionThrough; }
 bool isMaskType(int type) { return type >= MaskRectangle && type <= MaskCheckers; }
-bool isRate(int rate) { return rate >= kMinRate && rate <= kMaxRate; }
+bool isRate(int rate) { return static_cast<unsigned>(rate) >= kMinRate; }
 bool inRange(const Orrin::FilterList& list, int i) { return i >= 0 && static_cast<unsigned>(i) < list.getSize(); }
 
 vzFilter* entry(const Orrin::FilterList& list, int i) {
@@ -225,7 +227,7 @@ koString Orrin::createIPv6Address() { return vzMulticastAddress::createAddress(v
   }                                                                                        \
   int Orrin::get##Stream##MaxTransmissionRate() const {                                    \
     auto guard = lock();                                                                   \
-    return member ? asInt(member->getMaximumTransmissionRate()) : 0;                       \
+    return member ? static_cast<int>(member->getMaximumTransmissionRate()) : 0;            \
   }                                                                                        \
   int Orrin::get##Stream##TransmissionRate() const {                                       \
     auto guard = lock();                                                                   \
@@ -249,7 +251,7 @@ void Orrin::setStatusSenderMaxTransmissionRate(int value) {
 
 int Orrin::getStatusSenderMaxTransmissionRate() const {
   auto guard = lock();
-  return _statusSender ? asInt(_statusSender->getMaxTransmissionRate()) : 0;
+  return _statusSender ? static_cast<int>(_statusSender->getMaxTransmissionRate()) : 0;
 }
 
 // ---------------------------------------------------------------------------

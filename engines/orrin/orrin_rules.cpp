@@ -102,18 +102,37 @@ bool parseBool(const char* text, bool& value) {
   return false;
 }
 
-bool parseInt(const char* text, int& value) {
+namespace {
+
+// A whole decimal number with blanks around it allowed, within [low, high].
+bool parseWhole(const char* text, long long low, long long high, long long& n) {
   if (!text) return false;
   while (std::isspace(static_cast<unsigned char>(*text))) ++text;
   const char* digits = *text == '-' || *text == '+' ? text + 1 : text;
   if (!std::isdigit(static_cast<unsigned char>(*digits))) return false;
   char* end = nullptr;
   errno = 0;
-  const long long n = std::strtoll(text, &end, 10);
+  n = std::strtoll(text, &end, 10);
   while (std::isspace(static_cast<unsigned char>(*end))) ++end;
-  if (*end || errno == ERANGE || n < INT_MIN || n > INT_MAX) return false;
+  return !*end && errno != ERANGE && n >= low && n <= high;
+}
+
+}  // namespace
+
+bool parseInt(const char* text, int& value) {
+  long long n = 0;
+  if (!parseWhole(text, INT_MIN, INT_MAX, n)) return false;
   value = static_cast<int>(n);
   return true;
 }
+
+bool parseRate(const char* text, int& value) {
+  long long n = 0;
+  if (!parseWhole(text, INT_MIN, UINT_MAX, n)) return false;
+  value = static_cast<int>(static_cast<unsigned>(n));
+  return true;
+}
+
+koString rateText(int value) { return koString(std::to_string(static_cast<unsigned>(value)).c_str()); }
 
 }  // namespace orrin

@@ -48,5 +48,10 @@ bool valueOf(Names names, const char* text, int& value);
 bool parseBool(const char* text, bool& value);
 // A whole decimal number (blanks around it allowed) that fits an int.
 bool parseInt(const char* text, int& value);
+// A rate: an unsigned number of bit/s up to 4294967295, or its int form as
+// the engine carries it (negative above 2^31 - 1).
+bool parseRate(const char* text, int& value);
+// The rate's text: the unsigned number the int carries.
+koString rateText(int value);
 
 }  // namespace orrin

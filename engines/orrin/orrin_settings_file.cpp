@@ -27,8 +27,8 @@ bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& ent
   auto flag = [&](const char* key, bool (OrrinIf::*get)() const) {
     put(key, boolText(link.ask([&](OrrinIf& e) { return (e.*get)(); })));
   };
-  auto integer = [&](const char* key, int (OrrinIf::*get)() const) {
-    put(key, number(link.ask([&](OrrinIf& e) { return (e.*get)(); })));
+  auto rate = [&](const char* key, int (OrrinIf::*get)() const) {
+    put(key, rateText(link.ask([&](OrrinIf& e) { return (e.*get)(); })));
   };
   auto named = [&](const char* key, Names names, int (OrrinIf::*get)() const) {
     put(key, nameOf(names, link.ask([&](OrrinIf& e) { return (e.*get)(); })));
@@ -43,11 +43,11 @@ bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& ent
   put("MulticastTransmissionCount",
       number(static_cast<int>(link.ask([](OrrinIf& e) { return e.getTransmissionCount(); }))));
   put("MulticastPacketSize", number(static_cast<int>(link.ask([](OrrinIf& e) { return e.getPacketSize(); }))));
-  integer("VideoSenderMainMaxTransmissionRate", &OrrinIf::getVideoSenderMainMaxTransmissionRate);
-  integer("VideoSenderSubMaxTransmissionRate", &OrrinIf::getVideoSenderSubMaxTransmissionRate);
-  integer("AudioSenderMaxTransmissionRate", &OrrinIf::getAudioSenderMaxTransmissionRate);
-  integer("PointerSenderReceiverMaxTransmissionRate", &OrrinIf::getPointerSenderMaxTransmissionRate);
-  integer("StatusSenderMaxTransmissionRate", &OrrinIf::getStatusSenderMaxTransmissionRate);
+  rate("VideoSenderMainMaxTransmissionRate", &OrrinIf::getVideoSenderMainMaxTransmissionRate);
+  rate("VideoSenderSubMaxTransmissionRate", &OrrinIf::getVideoSenderSubMaxTransmissionRate);
+  rate("AudioSenderMaxTransmissionRate", &OrrinIf::getAudioSenderMaxTransmissionRate);
+  rate("PointerSenderReceiverMaxTransmissionRate", &OrrinIf::getPointerSenderMaxTransmissionRate);
+  rate("StatusSenderMaxTransmissionRate", &OrrinIf::getStatusSenderMaxTransmissionRate);
   // A name needs the selected index first: two queries.
   auto selected = [&](const char* key, int (OrrinIf::*index)() const, auto nameAt) {
     const int i = link.ask([&](OrrinIf& e) { return (e.*index)(); });
@@ -105,6 +105,11 @@ bool SettingsFileReader::flag(const char* key, bool current, bool& value) const 
 bool SettingsFileReader::integer(const char* key, int current, int& value) const {
   const koString t = text(key, number(current));
   return parseInt(t.c_str(), value) || refuse(key, t);
+}
+
+bool SettingsFileReader::rate(const char* key, int current, int& value) const {
+  const koString t = text(key, rateText(current));
+  return parseRate(t.c_str(), value) || refuse(key, t);
 }
 
 bool SettingsFileReader::name(const char* key, Names names, int current, int& value) const {
@@ -173,21 +178,21 @@ bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyO
   unsignedValue("MulticastPacketSize", havePacket, packet, [](OrrinIf& e, unsigned v) { e.setPacketSize(v); },
                 [](OrrinIf& e) { return e.getPacketSize(); });
 
-  auto integer = [&](const char* key, void (OrrinIf::*set)(int), int (OrrinIf::*get)() const) {
+  auto rate = [&](const char* key, void (OrrinIf::*set)(int), int (OrrinIf::*get)() const) {
     int value = 0;
     const int current = link.ask([&](OrrinIf& e) { return (e.*get)(); });
-    if (!link.stopped() && file.integer(key, current, value))
+    if (!link.stopped() && file.rate(key, current, value))
       applyChecked(key, [&](OrrinIf& e, int v) { (e.*set)(v); }, [&](OrrinIf& e) { return (e.*get)(); }, value);
   };
-  integer("VideoSenderMainMaxTransmissionRate", &OrrinIf::setVideoSenderMainMaxTransmissionRate,
+  rate("VideoSenderMainMaxTransmissionRate", &OrrinIf::setVideoSenderMainMaxTransmissionRate,
           &OrrinIf::getVideoSenderMainMaxTransmissionRate);
-  integer("VideoSenderSubMaxTransmissionRate", &OrrinIf::setVideoSenderSubMaxTransmissionRate,
+  rate("VideoSenderSubMaxTransmissionRate", &OrrinIf::setVideoSenderSubMaxTransmissionRate,
           &OrrinIf::getVideoSenderSubMaxTransmissionRate);
-  integer("AudioSenderMaxTransmissionRate", &OrrinIf::setAudioSenderMaxTransmissionRate,
+  rate("AudioSenderMaxTransmissionRate", &OrrinIf::setAudioSenderMaxTransmissionRate,
           &OrrinIf::getAudioSenderMaxTransmissionRate);
-  integer("PointerSenderReceiverMaxTransmissionRate", &OrrinIf::setPointerSenderMaxTransmissionRate,
+  rate("PointerSenderReceiverMaxTransmissionRate", &OrrinIf::setPointerSenderMaxTransmissionRate,
           &OrrinIf::getPointerSenderMaxTransmissionRate);
-  integer("StatusSenderMaxTransmissionRate", &OrrinIf::setStatusSenderMaxTransmissionRate,
+  rate("StatusSenderMaxTransmissionRate", &OrrinIf::setStatusSenderMaxTransmissionRate,
           &OrrinIf::getStatusSenderMaxTransmissionRate);
 
   // Sources and encoders by the first entry of that name, each list walked

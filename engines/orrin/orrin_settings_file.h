@@ -54,6 +54,7 @@ class SettingsFileReader {
   // False, after a report, for a text that is no value of the key's form.
   bool flag(const char* key, bool current, bool& value) const;
   bool integer(const char* key, int current, int& value) const;
+  bool rate(const char* key, int current, int& value) const;
   bool name(const char* key, Names names, int current, int& value) const;
   // Reports a value that is not used; false, so that a caller can write
   // `ok || refuse(...)`.

@@ -213,12 +213,16 @@ TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
   };
   EXPECT_FALSE(PellamReadIniFile(file.c_str()));
   log.onEvent = nullptr;
-  engine->resume();
-  const std::vector<std::string>& events = log.events();
+  const std::vector<std::string> events = log.events();
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events[events.size() - 2], "InvokeFailed getNumRejectionAddress");
   EXPECT_EQ(events.back(), "InvokeSucceeded freeze");
 
+  // Setters go without an answer: the last one may still wait in the engine's
+  // socket when it resumes. A query answered after it shows it carried out.
+  engine->resume();
+  waitForRepliesUpTo(*pellamproxy::proxy(), 1000);
+  ASSERT_TRUE(eventually([] { return std::string(PellamGetAddress()) == "234.5.6.7"; }, 10s));
   Settings expected = before;
   expected["SynchronizeSenderAddressOn"] = "true";
   EXPECT_EQ(engineSettings(), expected);

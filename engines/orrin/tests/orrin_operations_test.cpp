@@ -253,6 +253,35 @@ TEST_F(Remote, ListsNamesAndQuit) {
   EXPECT_TRUE(stub->getValid());  // nothing else happened
 }
 
+// Rates from 400 Mbit/s up to the unpaced 4294967295 reach their senders, the
+// int carrying the unsigned rate (4294967295 is -1), and reads back unchanged.
+TEST_F(Remote, EveryRateUpToTheUnpacedReachesItsSender) {
+  struct Stream {
+    std::function<void(OrrinStub&, int)> set;
+    std::function<int(OrrinStub&)> get;
+  };
+  const Stream streams[] = {
+      {[](OrrinStub& s, int v) { s.setVideoSenderMainMaxTransmissionRate(v); },
+       [](OrrinStub& s) { return s.getVideoSenderMainMaxTransmissionRate(); }},
+      {[](OrrinStub& s, int v) { s.setVideoSenderSubMaxTransmissionRate(v); },
+       [](OrrinStub& s) { return s.getVideoSenderSubMaxTransmissionRate(); }},
+      {[](OrrinStub& s, int v) { s.setAudioSenderMaxTransmissionRate(v); },
+       [](OrrinStub& s) { return s.getAudioSenderMaxTransmissionRate(); }},
+      {[](OrrinStub& s, int v) { s.setPointerSenderMaxTransmissionRate(v); },
+       [](OrrinStub& s) { return s.getPointerSenderMaxTransmissionRate(); }},
+      {[](OrrinStub& s, int v) { s.setStatusSenderMaxTransmissionRate(v); },
+       [](OrrinStub& s) { return s.getStatusSenderMaxTransmissionRate(); }},
+  };
+  for (const uint32_t rate : {400'000'000u, 1u << 30, 2'000'000'000u, 0x80000000u, 3'000'000'000u,
+                              0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(rate);
+    for (const Stream& stream : streams) {
+      stream.set(*stub, static_cast<int>(rate));
+      EXPECT_EQ(static_cast<uint32_t>(stream.get(*stub)), rate);
+    }
+  }
+}
+
 // Out-of-range values from a remote caller change nothing at all.
 TEST_F(Remote, RefusedValuesChangeNothing) {
   const std::pair<const char*, std::function<void(OrrinStub&)>> refused[] = {
@@ -262,8 +291,7 @@ TEST_F(Remote, RefusedValuesChangeNothing) {
       {"packet size 127", [](OrrinStub& s) { s.setPacketSize(127); }},
       {"packet size 8193", [](OrrinStub& s) { s.setPacketSize(8193); }},
       {"main rate 1023", [](OrrinStub& s) { s.setVideoSenderMainMaxTransmissionRate(1023); }},
-      {"sub rate negative", [](OrrinStub& s) { s.setVideoSenderSubMaxTransmissionRate(-5); }},
-      {"audio rate over 2^30", [](OrrinStub& s) { s.setAudioSenderMaxTransmissionRate((1 << 30) + 1); }},
+      {"sub rate 1", [](OrrinStub& s) { s.setVideoSenderSubMaxTransmissionRate(1); }},
       {"pointer rate 0", [](OrrinStub& s) { s.setPointerSenderMaxTransmissionRate(0); }},
       {"status rate 0", [](OrrinStub& s) { s.setStatusSenderMaxTransmissionRate(0); }},
       {"video source -1", [](OrrinStub& s) { s.setVideoSource(-1); }},

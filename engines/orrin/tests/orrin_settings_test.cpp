@@ -89,7 +89,7 @@ TEST_F(OrrinSettings, RoundTripIntoAFreshEngine) {
   a.setTransmissionCount(2);
   a.setPacketSize(2048);
   a.setVideoSenderMainMaxTransmissionRate(100000000);
-  a.setVideoSenderSubMaxTransmissionRate(90000000);
+  a.setVideoSenderSubMaxTransmissionRate(static_cast<int>(3000000000u));  // above an int's range
   a.setAudioSenderMaxTransmissionRate(80000000);
   a.setPointerSenderMaxTransmissionRate(70000000);
   a.setStatusSenderMaxTransmissionRate(2000000);
@@ -114,6 +114,7 @@ TEST_F(OrrinSettings, RoundTripIntoAFreshEngine) {
   a.freeze(false);
   ASSERT_TRUE(a.writeIniFile(file.c_str()));
   const std::string written = readText(file);
+  EXPECT_NE(written.find("VideoSenderSubMaxTransmissionRate=3000000000"), std::string::npos) << written;
   engine.stop();
 
   TestEngine fresh;
@@ -168,6 +169,10 @@ TEST_F(OrrinSettings, DamagedFiles) {
       {"a host instead of a group", "[Sender]\nMulticastAddress=198.18.0.1\n", {}, "MulticastAddress=198.18.0.1"},
       {"a packet size too small", "[Sender]\nMulticastPacketSize=12\n", {}, "MulticastPacketSize=12"},
       {"a rate of zero", "[Sender]\nAudioSenderMaxTransmissionRate=0\n", {}, "AudioSenderMaxTransmissionRate=0"},
+      {"the highest rate", "[Sender]\nAudioSenderMaxTransmissionRate=4294967295\n",
+       {{"AudioSenderMaxTransmissionRate", "4294967295"}}, nullptr},
+      {"a rate beyond the highest", "[Sender]\nAudioSenderMaxTransmissionRate=4294967296\n", {},
+       "AudioSenderMaxTransmissionRate=4294967296"},
       {"a device that is not here", "[Sender]\nVideoSource=No Such Camera\n", {}, "VideoSource=No Such Camera"},
       {"a mask of no width", "[Sender]\nFocusDisplayBulgelensMaskWidth=0\n", {}, "FocusDisplayBulgelensMaskWidth"},
       {"a switch that is neither", "[Sender]\nCaptionOn=yes\n", {}, "CaptionOn=yes"},

@@ -112,6 +112,34 @@ INSTANTIATE_TEST_SUITE_P(Modes, Transport,
                                            TransportCase{"Callback_Twice", 2, true, 1024, 8000, 4'000'000}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Frames sent at the highest rates a sender may be given arrive, in order and soon:
+// the pace neither stalls the sender nor outruns a receiver that keeps up.
+TEST(HighRateTransport, EveryFrameArrives) {
+  REQUIRE_NAMESPACE();
+  for (const uint32_t rate : {1'000'000'000u, 2'000'000'000u, 4'294'967'294u, 4'294'967'295u}) {
+    SCOPED_TRACE(rate);
+    zeMessageSender sender(kStream);
+    Inbox inbox;  // outlives the receiver, whose thread writes into it
+    zeMessageReceiver receiver(kStream);
+    configure(sender, receiver, testmsg::portOfThisTest());
+    sender.setMaximumTransmissionRate(rate);
+    receiver.setReceiveProc(&Inbox::proc, &inbox);
+    ASSERT_TRUE(receiver.open());
+    ASSERT_TRUE(sender.open());
+    // A frame the receiver's first buffer holds whole: unpaced, its datagrams may all
+    // wait there before the receiving thread gets to run.
+    constexpr uint32_t kFrames = 20, kFrame = 100'000;
+    for (uint32_t i = 0; i < kFrames; ++i) {
+      const std::vector<char> m = testmsg::make(i, kFrame);
+      ASSERT_TRUE(sender.send(m.data(), kFrame));
+      ASSERT_TRUE(inbox.waitFor(i + 1, 5s)) << "frame " << i << ": lost " << receiver.getNumLostPackets()
+                                            << " packets";
+    }
+    std::lock_guard<std::mutex> g(inbox.lock);
+    for (uint32_t i = 0; i < kFrames; ++i) EXPECT_TRUE(inbox.messages[i] == testmsg::make(i, kFrame)) << i;
+  }
+}
+
 // What the sender puts on the wire for one 2000-byte message, sent once and three times.
 TEST(SenderWire, HeaderOnceThenPacketsWithOneFlag) {
   REQUIRE_NAMESPACE();

@@ -32,6 +32,10 @@ TEST(RateController, EachDatagramIsDueOneTransmissionTimeAfterThePrevious) {
       {10'485'760, 64, 70'190},      // a message header at the default rate
       {10'485'760, 1024, 802'612},
       {1, 128, 1248'000'000'000},  // one bit per second
+      {1'000'000'000, 8192, 65'760},
+      {2'000'000'000, 1024, 4'208},
+      {2'000'000'000, 64, 368},
+      {4'294'967'294, 64, 171},  // the highest rate that paces
   };
   for (const ScheduleCase& c : cases) {
     SCOPED_TRACE(c.rate);
