@@ -221,6 +221,13 @@ void addressChangeFollowedByEveryReceiver(SystemRig& rig) {
   EXPECT_EQ(text(rig.receivers().getAddress()), "239.10.20.30");
 }
 
+// How long a receiver may take to show another's moving pointer while the
+// receivers still find each other: it hears a newcomer at its next
+// announcement (every 2.5 s), tells a second later and rebuilds its graph,
+// the picture and every pointer stream settling anew; two newcomers heard
+// apart mean two rebuilds, each of them slow on a loaded machine.
+constexpr auto kParticipantsSettle = 20s;
+
 void receiversSharePointers(SystemRig& rig, int count) {
   Pair pair(rig);
   std::vector<Program*> receivers{&pair.receiver};
@@ -230,7 +237,8 @@ void receiversSharePointers(SystemRig& rig, int count) {
   for (Program* over : {receivers.front(), receivers.back()}) {
     SCOPED_TRACE(over->name());
     std::optional<watch::StampPlace> place;  // a frame read whole (none half drawn)
-    ASSERT_TRUE(waitUntil([&] { return (place = rig.screen().findStamp(rig.screen().windowsOf(over->pid()))).has_value(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return (place = rig.screen().findStamp(rig.screen().windowsOf(over->pid()))).has_value(); },
+                          kParticipantsSettle));
     const int x = 3 * place->width / 4, y = place->width / 6;  // upper right: no band, no moving square
     PointerCircle pointing(place->screenX + x, place->screenY + y, 3);
     for (Program* r : receivers) {
@@ -240,7 +248,9 @@ void receiversSharePointers(SystemRig& rig, int count) {
         auto shown = rig.screen().pixels(at->window);
         return shown && drawnPixels(*shown, at->x + x - 8, at->y + y - 8, 44) >= 20;
       };
-      EXPECT_TRUE(waitUntil(shows, 10s)) << r->name() << " does not show the pointer of " << over->name();
+      const bool shown = waitUntil(shows, kParticipantsSettle);
+      EXPECT_TRUE(shown) << r->name() << " does not show the pointer of " << over->name();
+      rig.note(r->name() + (shown ? " shows" : " does not show") + " the pointer of " + over->name());
       rig.screenshot(*r, r->name() + "-pointer-of-" + over->name());
     }
   }
