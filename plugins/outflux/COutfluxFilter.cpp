@@ -37,7 +37,10 @@ HRESULT COutfluxFilter::Run(REFERENCE_TIME start) {
   return hr;
 }
 
+// The base renderer's Stop waits for a render in progress, which may wait for the
+// send queue: the sample being sent is cut short first.
 HRESULT COutfluxFilter::Stop() {
+  cancelSending();
   const HRESULT hr = CBaseRenderer::Stop();
   if (SUCCEEDED(hr)) onStop();
   return hr;

@@ -105,9 +105,12 @@ void OutfluxSender::onRun() {
   _queue.resetStatistics();
 }
 
+// A stop does not wait for the sample being paced out: what the last render
+// posted is cut short too.
 void OutfluxSender::onStop() {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  idleSender().resetStatistics();
+  _queue.cancel();
+  _sender.resetStatistics();
   _queue.resetStatistics();
 }
 

@@ -54,6 +54,9 @@ class OutfluxSender : public IvzOutflux {
 
   // Returns once every sample rendered so far has left (the wire is quiet).
   void waitUntilSent() { _queue.flush(); }
+  // Cuts the sample being sent short and drops those waiting: a render waiting
+  // for the queue goes on at once.
+  void cancelSending() { _queue.cancel(); }
 
   // Samples that waited for a free slot of the send queue, and for how long in
   // all (microseconds), since the last statistics reset.

@@ -11,12 +11,22 @@ zeMessageSender::~zeMessageSender() { close(); }
 
 bool zeMessageSender::open() {
   if (_open.load()) return false;
-  _rate.resume();
+  if (!_interrupted.load()) _rate.resume();
   const bool ok = _group.open(_address, _port, _timeToLive, false, 8192, zeMulticastGroup::modeSend,
                               _tryUnicast);
   resetStatistics();
   _open.store(ok);
   return ok;
+}
+
+void zeMessageSender::interrupt() {
+  _interrupted.store(true);
+  _rate.interrupt();
+}
+
+void zeMessageSender::resume() {
+  _interrupted.store(false);
+  if (_open.load()) _rate.resume();
 }
 
 bool zeMessageSender::close() {
@@ -77,8 +87,10 @@ bool zeMessageSender::sendFirst(const char* data, uint32_t length) {
   char headerBytes[MulticastMessageHeader::kSize];
   header.write(headerBytes);
   _rate.waitTurn();
-  if (_group.send(headerBytes, MulticastMessageHeader::kSize) == 1) ++m.accepted;
-  _rate.sent(MulticastMessageHeader::kSize);
+  if (goingOn()) {
+    if (_group.send(headerBytes, MulticastMessageHeader::kSize) == 1) ++m.accepted;
+    _rate.sent(MulticastMessageHeader::kSize);
+  }
   m.active = true;
   transmit(1);
   return true;
@@ -90,7 +102,7 @@ bool zeMessageSender::sendRepeats() {
   if (!m.active) return false;
   m.active = false;
   if (!_open.load()) return m.accepted != 0;  // closed since the first transmission: statistics restarted
-  for (uint32_t t = 2; t <= m.count && _open.load(); ++t) transmit(t);
+  for (uint32_t t = 2; t <= m.count && goingOn(); ++t) transmit(t);
   {
     std::lock_guard<std::mutex> lock(_statsLock);
     _byteMeter.add(m.sent * (m.packetSize + 28) + MulticastMessageHeader::kSize + 28);
@@ -103,10 +115,11 @@ bool zeMessageSender::sendRepeats() {
 
 void zeMessageSender::transmit(uint32_t t) {
   Pending& m = _pending;
-  for (uint32_t i = 0; i < m.numPackets && _open.load(); ++i) {
+  for (uint32_t i = 0; i < m.numPackets && goingOn(); ++i) {
     char* packet = _packetizer.getPacket(i);
     if (t == m.count && i + 1 == m.numPackets) packet[32] = 1;  // the last-packet flag
     _rate.waitTurn();
+    if (!goingOn()) break;  // cut short while it waited: not sent, not charged
     if (_group.send(packet, static_cast<int>(m.packetSize)) == 1) ++m.accepted;
     ++m.sent;
     _rate.sent(m.packetSize);

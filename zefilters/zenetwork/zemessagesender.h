@@ -6,7 +6,8 @@
 //
 // Threads: one thread sends; close may come from any thread: it stops the send in
 // progress at once (pacing included) and returns once that thread has left send.
-// Other setters are for a sender that is not sending.
+// interrupt, too, may come from any thread: it cuts the send in progress short
+// while the sender stays open. Other setters are for a sender that is not sending.
 #pragma once
 
 #include <atomic>
@@ -51,6 +52,10 @@ class zeMessageSender {
   bool close();
   // True when the group took the unicast fallback.
   bool isUnicast() const { return _group.isUnicast(); }
+  // Cuts the send in progress short (its pacing included), and every later one,
+  // until resume: receivers drop what arrived of the message as a lost one.
+  void interrupt();
+  void resume();
 
   void setTransmissionCount(uint32_t n) { _transmissionCount = n == 0 ? 1 : n; }
   uint32_t getTransmissionCount() const { return _transmissionCount; }
@@ -92,6 +97,8 @@ class zeMessageSender {
   };
   // Transmission t (1 to the count) of the pending message's packets.
   void transmit(uint32_t t);
+  // Open and not interrupted: the send in progress goes on.
+  bool goingOn() const { return _open.load() && !_interrupted.load(); }
 
   zeMulticastGroup _group;
   zeString _address = "234.5.6.7";
@@ -99,6 +106,7 @@ class zeMessageSender {
   uint32_t _timeToLive = 1;
   bool _tryUnicast = true;
   std::atomic<bool> _open{false};
+  std::atomic<bool> _interrupted{false};
   zeUseCount _sending;  // threads inside send
   uint32_t _transmissionCount = 1;
   zeRateController _rate;

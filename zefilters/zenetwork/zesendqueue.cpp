@@ -13,6 +13,7 @@ zeSendQueue::zeSendQueue(zeMessageSender& sender, uint32_t slots, Mode mode) : _
 }
 
 zeSendQueue::~zeSendQueue() {
+  cancel();
   {
     std::lock_guard<std::mutex> lock(_lock);
     _stop = true;
@@ -73,6 +74,16 @@ void zeSendQueue::flush() {
   _progress.wait(lock, [&] { return _sent == _posted; });
 }
 
+// The sender is interrupted under the lock that orders tickets, so every message
+// that begins afterwards sees the cut-off and resumes the sender itself.
+void zeSendQueue::cancel() {
+  std::unique_lock<std::mutex> lock(_lock);
+  if (_sent == _posted) return;
+  _cancelled = _posted;
+  _sender.interrupt();
+  _progress.wait(lock, [&] { return _sent >= _cancelled; });
+}
+
 uint32_t zeSendQueue::getNumWaits() const {
   std::lock_guard<std::mutex> lock(_lock);
   return _waits;
@@ -111,11 +122,19 @@ void zeSendQueue::run() {
 }
 
 void zeSendQueue::sendFirst(uint64_t ticket, bool leaveRepeats) {
-  const char* data = nullptr;
-  uint32_t length = 0;
-  _slots[ticket % _slots.size()]->getBuffer(&data, &length);
-  if (_turn != nullptr) _turn->take();
-  _sender.sendFirst(data, length);
+  bool skip = false;
+  {
+    std::lock_guard<std::mutex> lock(_lock);
+    skip = _skipped = ticket <= _cancelled;
+    if (!skip) _sender.resume();
+  }
+  if (!skip) {
+    const char* data = nullptr;
+    uint32_t length = 0;
+    _slots[ticket % _slots.size()]->getBuffer(&data, &length);
+    if (_turn != nullptr) _turn->take();
+    _sender.sendFirst(data, length);
+  }
   {
     std::lock_guard<std::mutex> lock(_lock);
     _onWire = ticket;
@@ -129,8 +148,15 @@ void zeSendQueue::sendFirst(uint64_t ticket, bool leaveRepeats) {
 }
 
 void zeSendQueue::sendRepeats(uint64_t ticket) {
-  _sender.sendRepeats();
-  if (_turn != nullptr) _turn->give();
+  bool skipped = false;
+  {
+    std::lock_guard<std::mutex> lock(_lock);
+    skipped = _skipped;
+  }
+  if (!skipped) {
+    _sender.sendRepeats();
+    if (_turn != nullptr) _turn->give();
+  }
   bool more = false;
   {
     std::lock_guard<std::mutex> lock(_lock);

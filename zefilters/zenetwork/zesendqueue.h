@@ -12,8 +12,9 @@
 // Threads: one posting thread at a time calls begin, post and waitOnWire; flush and
 // the statistics may come from any thread. The queue's thread is the only one that
 // sends. The sender's other setters and open are for a sender that is not sending:
-// its owner flushes the queue first. To cut a long send short, the owner closes the
-// sender (from any thread); what is queued behind it then fails at once.
+// its owner flushes the queue first. To cut a long send short, the owner cancels
+// (the sender stays open) or closes the sender (from any thread); what is queued
+// behind it then fails at once.
 #pragma once
 
 #include <condition_variable>
@@ -36,7 +37,7 @@ class zeSendQueue {
   explicit zeSendQueue(zeMessageSender& sender, uint32_t slots = 2, Mode mode = Mode::HandOff);
   zeSendQueue(const zeSendQueue&) = delete;
   zeSendQueue& operator=(const zeSendQueue&) = delete;
-  // Sends what is queued and ends the thread (close the sender first to cut it short).
+  // Cancels what is queued and being sent, and ends the thread.
   ~zeSendQueue();
 
   // The next slot's byte stream, emptied, for the next message; waits while every
@@ -52,6 +53,10 @@ class zeSendQueue {
   void waitOnWire(uint64_t ticket);
   // Waits until every message posted so far has been sent.
   void flush();
+  // Cuts the message being sent short (receivers drop what arrived of it as a lost
+  // one), drops every message posted so far that has not begun, and returns once
+  // none is left. Messages posted afterwards go out as usual. Not from a Turn.
+  void cancel();
 
   // What a message holds from its first copy to its last repeat, for senders that
   // share a destination and must not mix their datagrams there: taken before the
@@ -93,6 +98,8 @@ class zeSendQueue {
   uint64_t _sent = 0;    // last ticket sent; its slot is free again
   bool _posterSending = false;  // the posting thread sends a first transmission
   bool _repeatsDue = false;     // ticket _sent + 1 is on the wire; its repeats are the thread's
+  uint64_t _cancelled = 0;  // last ticket cancelled: not sent, or cut short
+  bool _skipped = false;    // ticket _sent + 1 was cancelled before its first transmission
   bool _stop = false;
   uint32_t _waits = 0;
   uint64_t _waitMicroseconds = 0;

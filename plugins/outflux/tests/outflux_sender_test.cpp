@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,36 @@ TEST(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
   }
   s.onRun();
   EXPECT_EQ(s.getNumSendWaits(), 0u);
+}
+
+// At 1024 bit/s a sample of 1000 bytes takes more than eight seconds. A stop cuts
+// it short, and the render waiting behind it goes on: a stop takes no longer at a
+// low rate. Receivers drop the cut messages and take the next.
+TEST(OutfluxSenderNet, StopCutsTheSampleBeingSentShort) {
+  SKIP_OUTSIDE_NETNS();
+  TestSender s;
+  s.setAddress("239.78.1.4");
+  s.setPort(21004);
+  s.setMaximumTransmissionRate(1024);
+  Listener l("239.78.1.4", 21004);
+  FakeMediaSample sample;
+  sample.data.assign(1000, 0x5A);
+  s.render(&sample);
+  auto waiting = std::async(std::launch::async, [&] { s.render(&sample); });  // no free slot
+  // As the filter's Stop does: cut short, wait for the render in progress, stop.
+  s.cancelSending();
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  s.onStop();
+  unsigned sent = 0;
+  s.getNumSentFrames(&sent);
+  EXPECT_EQ(sent, 0u);
+
+  s.setMaximumTransmissionRate(10'485'760);
+  s.render(&sample);
+  MediaSampleMessage::Fields f;
+  std::vector<uint8_t> copy;
+  ASSERT_TRUE(l.next(&f, &copy));
+  EXPECT_EQ(f.sequence, 2u) << "the samples cut short never arrive whole";
 }
 
 platform::com::ComPtr<platform::com::MemoryStream> streamOf(std::vector<uint8_t> bytes = {}) {

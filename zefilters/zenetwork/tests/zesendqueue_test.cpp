@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,48 @@ TEST_F(SendQueue, ATurnSpansTheFirstCopyToTheLastRepeat) {
       EXPECT_EQ(turn.given.load(), turn.taken.load());
       EXPECT_EQ(turn.sentAtGive.load(), before + 2) << "given back before the repeats left";
     }
+  }
+}
+
+// At 1024 bit/s a 5000-byte message takes 40 s. Cancelling cuts it short and drops
+// the one queued behind it, on whichever thread sends; the sender stays open, and
+// the next message arrives whole.
+TEST_F(SendQueue, CancelCutsTheMessageShortAndTheQueueGoesOn) {
+  struct Begun : zeSendQueue::Turn {
+    std::atomic<int> taken{0};
+    void take() override { ++taken; }
+    void give() override {}
+  } begun;
+  const std::vector<char> big = testmsg::make(1, 5000);
+  size_t expected = 0;
+  for (const auto mode : {zeSendQueue::Mode::HandOff, zeSendQueue::Mode::FirstCopyInline}) {
+    SCOPED_TRACE(mode == zeSendQueue::Mode::HandOff ? "hand-off" : "first copy inline");
+    sender.setMaximumTransmissionRate(1024);
+    zeSendQueue queue(sender, 2, mode);
+    queue.setTurn(&begun);
+    const int takenBefore = begun.taken;
+    // In the first-copy mode the post sends until it is cancelled; in the other the
+    // second message waits behind the first.
+    const int posts = mode == zeSendQueue::Mode::HandOff ? 2 : 1;
+    auto posting = std::async(std::launch::async, [&] {
+      for (int i = 0; i < posts; ++i) queue.post(big.data(), 5000);
+    });
+    for (int i = 0; i < 1000 && begun.taken == takenBefore; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(begun.taken, takenBefore + 1);
+    if (posts == 2) posting.wait();
+    queue.cancel();
+    ASSERT_EQ(posting.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(sender.isOpen());
+    EXPECT_EQ(begun.taken, takenBefore + 1) << "the queued message began";
+
+    sender.setMaximumTransmissionRate(10'485'760);
+    const std::vector<char> next = testmsg::make(2, 3000);
+    queue.post(next.data(), 3000);
+    queue.flush();
+    ++expected;
+    ASSERT_TRUE(received.waitFor(expected));
+    std::lock_guard<std::mutex> g(received.lock);
+    EXPECT_EQ(received.messages.back(), next) << "only whole messages arrive";
   }
 }
 
