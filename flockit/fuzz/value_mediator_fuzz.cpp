@@ -4,9 +4,8 @@
 //   1: any message: 1 length byte, then that many bytes
 //   2: the mediator takes a new own value: i32
 // Checks: another peer's own value is reported as a clash and nothing else is;
-// every value is detected once, at most MaxValues of them. A mediator takes
-// 100 ms to make (its sender's pacing calibrates), so one mediator hears every
-// input, and its list grows across them.
+// every value is detected once, at most MaxValues of them. One mediator hears
+// every input, and its list grows across them.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

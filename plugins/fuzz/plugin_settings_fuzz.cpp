@@ -2,8 +2,7 @@
 // keeps one (the receiver's is fuzzed with its receive path). The first byte
 // picks the filter, the rest is the stream its Load reads. A stream it takes
 // must save again, within the size it announces, and what it saves must load
-// into a fresh filter that saves the same bytes. The sender takes 100 ms to
-// make (its pacing calibrates), so one sender serves every input.
+// into a fresh filter that saves the same bytes. One sender serves every input.
 #include <dlfcn.h>
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "zefmtdata.h"
 
 zeMessageSender::zeMessageSender(uint32_t streamId) : _streamId(streamId) {
-  _rate.calibrate();
+  _rate.calibrateOnce();
   resetStatistics();
 }
 

@@ -65,6 +65,8 @@ class zeMessageSender {
   uint32_t getSystemBufferSize() const { return _rate.getSystemBufferSize(); }
   void setClockMinimumInterval(float seconds) { _rate.setClockMinimumInterval(seconds); }
   double getClockMinimumInterval() const { return _rate.getClockMinimumInterval(); }
+  // Measures anew on this thread (about 100 ms); a new sender reports the process's
+  // one measurement, made off the thread that built the first sender.
   void calibrateClock() { _rate.calibrate(); }
   void setPacketSize(uint32_t size) { _packetizer.setPacketSize(size); }
   uint32_t getPacketSize() const { return _packetizer.getPacketSize(); }

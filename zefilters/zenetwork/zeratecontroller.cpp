@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -11,6 +12,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kCatchUpNanoseconds = 1'000'000;
+
+// The mean length of a one-millisecond sleep, at least a millisecond.
+double measureSleep() {
+  const int64_t t0 = zeRateController::now();
+  for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int64_t t1 = zeRateController::now();
+  return std::max(static_cast<double>(t1 - t0) / 100e9, 0.001);
+}
+
+// Measured once per process, off the thread that builds the first sender.
+const std::shared_future<double>& processMeasurement() {
+  static const std::shared_future<double> measured = std::async(std::launch::async, measureSleep).share();
+  return measured;
+}
 
 }  // namespace
 
@@ -58,11 +73,15 @@ void zeRateController::sleepUntil(int64_t due) {
   }
 }
 
-void zeRateController::calibrate() {
-  const int64_t t0 = now();
-  for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const int64_t t1 = now();
-  _clockMinimumInterval = std::max(static_cast<double>(t1 - t0) / 100e9, 0.001);
+void zeRateController::calibrate() { setClockMinimumInterval(measureSleep()); }
+
+void zeRateController::calibrateOnce() {
+  processMeasurement();
+  _processInterval = true;
+}
+
+double zeRateController::getClockMinimumInterval() const {
+  return _processInterval ? processMeasurement().get() : _clockMinimumInterval;
 }
 
 void zeRateController::interrupt() {

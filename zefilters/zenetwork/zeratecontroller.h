@@ -38,8 +38,11 @@ class zeRateController {
   // At the start of a message: idle time is not saved up for a burst, while a
   // datagram still unpaid for keeps the next one waiting.
   void reset();
-  // Measures the mean length of a one-millisecond sleep (about 100 ms).
+  // Measures the mean length of a one-millisecond sleep (about 100 ms) and keeps it.
   void calibrate();
+  // Takes the process's one measurement instead: the first call starts it on a
+  // thread of its own, and asking for the interval waits for it (at most 100 ms).
+  void calibrateOnce();
 
   void interrupt();
   void resume();
@@ -51,8 +54,11 @@ class zeRateController {
   uint32_t getMaximumRate() const { return _maximumRate; }
   void setSystemBufferSize(uint32_t bytes) { _systemBufferSize = bytes == 0 ? 1 : bytes; }
   uint32_t getSystemBufferSize() const { return _systemBufferSize; }
-  void setClockMinimumInterval(double seconds) { _clockMinimumInterval = seconds; }
-  double getClockMinimumInterval() const { return _clockMinimumInterval; }
+  void setClockMinimumInterval(double seconds) {
+    _clockMinimumInterval = seconds;
+    _processInterval = false;
+  }
+  double getClockMinimumInterval() const;
 
   // Nanoseconds of the monotonic clock.
   static int64_t now();
@@ -64,6 +70,7 @@ class zeRateController {
   std::atomic<uint32_t> _maximumRate{10'485'760};
   uint32_t _systemBufferSize = 131'072;
   double _clockMinimumInterval = 1.0;
+  bool _processInterval = false;  // the interval is the process's measurement
   int64_t _due = 0;  // sending thread: when the next datagram may leave
   std::atomic<bool> _interrupted{false};
   std::mutex _sleepLock;  // guards the sleep's wake-up together with _interrupted

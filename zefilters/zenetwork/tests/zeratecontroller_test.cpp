@@ -129,6 +129,23 @@ TEST(RateController, InterruptEndsAWaitAndEveryLaterOneUntilResume) {
   ASSERT_EQ(again.wait_for(5s), std::future_status::ready);
 }
 
+// Senders share the process's one measurement of a 1 ms sleep; a value set, or
+// measured anew, is the sender's own.
+TEST(RateController, SendersReportTheProcesssClockMeasurement) {
+  zeMessageSender a(0x29099137), b(0x29099137);
+  const double measured = a.getClockMinimumInterval();
+  EXPECT_GE(measured, 0.001);
+  EXPECT_LT(measured, 0.5) << "the default of 1 s, not a measurement";
+  EXPECT_EQ(b.getClockMinimumInterval(), measured);
+  b.setClockMinimumInterval(0.25f);
+  EXPECT_EQ(b.getClockMinimumInterval(), 0.25);
+  b.calibrateClock();
+  EXPECT_GE(b.getClockMinimumInterval(), 0.001);
+  EXPECT_LT(b.getClockMinimumInterval(), 0.25);
+  EXPECT_EQ(a.getClockMinimumInterval(), measured);
+  EXPECT_EQ(zeRateController().getClockMinimumInterval(), 1.0) << "a bare controller is not measured";
+}
+
 // Two messages sent back to back: no datagram arrives before the datagrams ahead of
 // it had their time, the second message's header included (the first message's last
 // packet is paid for before it).
