@@ -1,5 +1,7 @@
 #include "zemessagesender.h"
 
+#include <algorithm>
+
 #include "zefmtdata.h"
 
 zeMessageSender::zeMessageSender(uint32_t streamId) : _streamId(streamId) {
@@ -69,7 +71,6 @@ bool zeMessageSender::sendFirst(const char* data, uint32_t length) {
   m = Pending{};
   m.packetSize = _packetizer.getPacketSize();
   m.count = _transmissionCount;
-  _rate.reset();
   {
     std::lock_guard<std::mutex> lock(_statsLock);
     _byteMeter.mark();
@@ -113,15 +114,23 @@ bool zeMessageSender::sendRepeats() {
   return m.accepted != 0;
 }
 
+// Packets leave in batches: the sender sleeps until the credit covers a batch of
+// a millisecond (or what is left of the transmission), then sends as many as the
+// credit allows at once.
 void zeMessageSender::transmit(uint32_t t) {
   Pending& m = _pending;
-  for (uint32_t i = 0; i < m.numPackets && goingOn(); ++i) {
-    char* packet = _packetizer.getPacket(i);
-    if (t == m.count && i + 1 == m.numPackets) packet[32] = 1;  // the last-packet flag
-    _rate.waitTurn();
+  if (t == m.count && m.numPackets > 0) _packetizer.getPacket(m.numPackets - 1)[32] = 1;  // the last-packet flag
+  const int64_t each = _rate.transmissionTime(m.packetSize);
+  for (uint32_t i = 0; i < m.numPackets && goingOn();) {
+    const uint32_t most = std::min(m.numPackets - i, kBatch);
+    const int64_t credit = _rate.waitCredit(std::min<int64_t>(kBatchNanoseconds, each * (most - 1)));
     if (!goingOn()) break;  // cut short while it waited: not sent, not charged
-    if (_group.send(packet, static_cast<int>(m.packetSize)) == 1) ++m.accepted;
-    ++m.sent;
-    _rate.sent(m.packetSize);
+    // A packet may leave while the credit spent before it stays within the credit.
+    const uint32_t n = each == 0 ? most : static_cast<uint32_t>(std::min<int64_t>(most, 1 + credit / each));
+    for (uint32_t k = 0; k < n; ++k)
+      if (_group.send(_packetizer.getPacket(i + k), static_cast<int>(m.packetSize)) == 1) ++m.accepted;
+    m.sent += n;
+    _rate.sent(uint64_t{n} * m.packetSize, n);
+    i += n;
   }
 }

@@ -1,8 +1,10 @@
 // zeMessageSender: sends whole messages of one kind of traffic to one group and port:
 // a 64-byte MulticastMessageHeader, then the data packets as often as the
-// transmission count says, every datagram paced by the rate controller. A datagram
-// waits for its turn before it leaves, so send returns as soon as the last one is
-// on the wire; the transmission time it still owes delays the next message.
+// transmission count says, paced by the rate controller in batches of up to 64
+// datagrams. A batch waits for its credit before it leaves, so send returns as soon
+// as the last datagram is on the wire; the transmission time it still owes delays
+// the next message, while idle time before a message lets it leave at once (up to
+// the burst).
 //
 // Threads: one thread sends; close may come from any thread: it stops the send in
 // progress at once (pacing included) and returns once that thread has left send.
@@ -61,6 +63,9 @@ class zeMessageSender {
   uint32_t getTransmissionCount() const { return _transmissionCount; }
   void setMaximumTransmissionRate(uint32_t bitsPerSecond) { _rate.setMaximumRate(bitsPerSecond); }
   uint32_t getMaximumTransmissionRate() const { return _rate.getMaximumRate(); }
+  // The most idle time saved up as credit (microseconds at the maximum rate).
+  void setMaximumBurst(uint32_t microseconds) { _rate.setMaximumBurst(microseconds); }
+  uint32_t getMaximumBurst() const { return _rate.getMaximumBurst(); }
   void setSystemBufferSize(uint32_t bytes) { _rate.setSystemBufferSize(bytes); }
   uint32_t getSystemBufferSize() const { return _rate.getSystemBufferSize(); }
   void setClockMinimumInterval(float seconds) { _rate.setClockMinimumInterval(seconds); }
@@ -88,6 +93,9 @@ class zeMessageSender {
   bool sendRepeats();
 
  private:
+  // Datagrams a batch holds at most, and the credit a batch waits for.
+  static constexpr uint32_t kBatch = 64;
+  static constexpr int64_t kBatchNanoseconds = 1'000'000;
   // The message between sendFirst and sendRepeats (sending thread).
   struct Pending {
     bool active = false;

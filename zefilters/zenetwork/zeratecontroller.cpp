@@ -11,8 +11,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int64_t kCatchUpNanoseconds = 1'000'000;
-
 // The mean length of a one-millisecond sleep, at least a millisecond.
 double measureSleep() {
   const int64_t t0 = zeRateController::now();
@@ -29,28 +27,36 @@ const std::shared_future<double>& processMeasurement() {
 
 }  // namespace
 
-zeRateController::zeRateController() { reset(); }
+// The bucket starts full.
+zeRateController::zeRateController() { _due = now() - _burst.load(); }
 
 int64_t zeRateController::now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-void zeRateController::reset() {
-  if (_maximumRate.load() == kUnpaced) return;
-  _due = std::max(_due, now());
+int64_t zeRateController::transmissionTime(uint32_t n) const {
+  const uint32_t rate = _maximumRate.load();
+  if (rate == kUnpaced) return 0;
+  return (int64_t{n} * 8 + 224) * 1'000'000'000 / rate;
 }
 
-void zeRateController::sent(uint32_t n) {
+void zeRateController::sent(uint64_t bytes, uint32_t datagrams) {
   const uint32_t rate = _maximumRate.load();
   if (rate == kUnpaced) return;
-  const int64_t bits = int64_t{n} * 8 + 224;
-  const int64_t due = _due + bits * 1'000'000'000 / rate;
-  _due = std::max(due, now() - kCatchUpNanoseconds);
+  const int64_t bits = static_cast<int64_t>(bytes) * 8 + int64_t{datagrams} * 224;
+  _due = std::max(_due, now() - _burst.load()) + bits * 1'000'000'000 / rate;
 }
 
-void zeRateController::waitTurn() {
-  if (_maximumRate.load() == kUnpaced || _interrupted.load()) return;
-  if (_due > now()) sleepUntil(_due);
+int64_t zeRateController::waitCredit(int64_t wanted) {
+  if (_maximumRate.load() == kUnpaced) return kNoLimit;
+  const int64_t burst = _burst.load();
+  const int64_t ready = _due + std::clamp<int64_t>(wanted, 0, burst);
+  int64_t t = now();
+  if (t < ready && !_interrupted.load()) {
+    sleepUntil(ready);
+    t = now();
+  }
+  return std::clamp<int64_t>(t - _due, 0, burst);
 }
 
 // The condition variable's timed wait is a futex wait on the absolute deadline of
@@ -63,14 +69,8 @@ void zeRateController::sleepUntil(int64_t due) {
     ::prctl(PR_SET_TIMERSLACK, 1000UL);
     preciseSleeps = true;
   }
-  const int64_t wake = due - kSpinNanoseconds;
-  if (wake > now()) {
-    std::unique_lock<std::mutex> lock(_sleepLock);
-    _wake.wait_until(lock, Clock::time_point(std::chrono::nanoseconds(wake)),
-                     [this] { return _interrupted.load(); });
-  }
-  while (!_interrupted.load() && now() < due) {
-  }
+  std::unique_lock<std::mutex> lock(_sleepLock);
+  _wake.wait_until(lock, Clock::time_point(std::chrono::nanoseconds(due)), [this] { return _interrupted.load(); });
 }
 
 void zeRateController::calibrate() { setClockMinimumInterval(measureSleep()); }

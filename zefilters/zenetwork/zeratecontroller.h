@@ -1,12 +1,14 @@
 // zeRateController: paces datagrams to a maximum bit rate, counting 28 bytes of IP
-// and UDP headers per datagram. Every datagram has an absolute deadline on the
-// monotonic clock, one transmission time after the previous one's; a wait sleeps
-// until the deadline and spins at most the last few microseconds. A thread that
-// waits here gets a timer slack of one microsecond, so that its sleeps end on time.
-// The highest rate (0xFFFFFFFF) does not pace at all: datagrams leave as fast as
-// the socket takes them.
+// and UDP headers per datagram, as a token bucket. Sending charges a datagram's
+// transmission time; time that passes earns it back, and idle time is saved up as
+// credit up to the burst (15 ms of the rate by default), so the rate holds as the
+// long-run average while a message that follows a pause leaves at once. A sender
+// asks for credit for a batch of datagrams and sleeps once per batch, until the
+// monotonic clock reaches that credit's deadline. A thread that waits here gets a
+// timer slack of one microsecond, so that its sleeps end on time. The highest rate
+// (0xFFFFFFFF) does not pace at all: datagrams leave as fast as the socket takes them.
 //
-// Threads: the sending thread calls waitTurn, sent, wait and reset; interrupt may
+// Threads: the sending thread calls waitCredit, waitTurn and sent; interrupt may
 // come from any thread and ends a wait at once (and every later one until resume).
 #pragma once
 
@@ -18,26 +20,24 @@
 class zeRateController {
  public:
   static constexpr uint32_t kUnpaced = 0xFFFFFFFF;
-  // A wait shorter than this is spun out rather than slept (nanoseconds).
-  static constexpr int64_t kSpinNanoseconds = 5'000;
+  static constexpr uint32_t kDefaultBurst = 15'000;  // microseconds
+  // Credit without limit: the highest rate.
+  static constexpr int64_t kNoLimit = INT64_MAX;
 
   zeRateController();
   virtual ~zeRateController() = default;
 
-  // Pauses until the next datagram is due.
-  void waitTurn();
-  // Charges a datagram of n bytes just sent: the next one is due a transmission time
-  // later. A sender that fell behind (descheduled, a slow send) makes up at most one
-  // millisecond, so it never bursts more than that at the receivers.
-  void sent(uint32_t n);
-  // Both: pauses until n bytes just sent are paid for.
-  void wait(uint32_t n) {
-    sent(n);
-    waitTurn();
-  }
-  // At the start of a message: idle time is not saved up for a burst, while a
-  // datagram still unpaid for keeps the next one waiting.
-  void reset();
+  // Nanoseconds a datagram of n bytes takes at the maximum rate (0 unpaced).
+  int64_t transmissionTime(uint32_t n) const;
+  // Waits until the next datagram may leave and the credit covers `wanted`
+  // nanoseconds beyond it (the burst at most); the credit then, in nanoseconds:
+  // a datagram may leave while the credit spent before it stays within that.
+  // At once when interrupted.
+  int64_t waitCredit(int64_t wanted);
+  // Pauses until the next datagram may leave.
+  void waitTurn() { waitCredit(0); }
+  // Charges `datagrams` datagrams of `bytes` bytes in all, just sent.
+  void sent(uint64_t bytes, uint32_t datagrams = 1);
   // Measures the mean length of a one-millisecond sleep (about 100 ms) and keeps it.
   void calibrate();
   // Takes the process's one measurement instead: the first call starts it on a
@@ -47,11 +47,16 @@ class zeRateController {
   void interrupt();
   void resume();
 
-  // When the next datagram is due, in nanoseconds of the monotonic clock.
+  // When the next datagram may leave, in nanoseconds of the monotonic clock (with
+  // credit, in the past).
   int64_t getNextDue() const { return _due; }
 
   void setMaximumRate(uint32_t bitsPerSecond) { _maximumRate = bitsPerSecond == 0 ? 1 : bitsPerSecond; }
   uint32_t getMaximumRate() const { return _maximumRate; }
+  // The most idle time saved up as credit, in microseconds of the rate; 0 paces
+  // every datagram one transmission time after the one before.
+  void setMaximumBurst(uint32_t microseconds) { _burst = int64_t{microseconds} * 1000; }
+  uint32_t getMaximumBurst() const { return static_cast<uint32_t>(_burst.load() / 1000); }
   void setSystemBufferSize(uint32_t bytes) { _systemBufferSize = bytes == 0 ? 1 : bytes; }
   uint32_t getSystemBufferSize() const { return _systemBufferSize; }
   void setClockMinimumInterval(double seconds) {
@@ -64,14 +69,16 @@ class zeRateController {
   static int64_t now();
 
  private:
-  // Sleeps (or, for the last few microseconds, spins) until `due` or an interrupt.
+  // Sleeps until `due` or an interrupt.
   void sleepUntil(int64_t due);
 
   std::atomic<uint32_t> _maximumRate{10'485'760};
+  std::atomic<int64_t> _burst{int64_t{kDefaultBurst} * 1000};  // nanoseconds
   uint32_t _systemBufferSize = 131'072;
   double _clockMinimumInterval = 1.0;
   bool _processInterval = false;  // the interval is the process's measurement
-  int64_t _due = 0;  // sending thread: when the next datagram may leave
+  // Sending thread: when the credit is zero; now - _due is the credit, up to the burst.
+  int64_t _due = 0;
   std::atomic<bool> _interrupted{false};
   std::mutex _sleepLock;  // guards the sleep's wake-up together with _interrupted
   std::condition_variable _wake;

@@ -1,8 +1,10 @@
 // Transport benchmarks, each beside its anchor in one run:
 //  1. packetize and reassemble in memory against memcpy of the same bytes;
-//  2. pacing 64 KiB messages of 1024-byte packets at 10 and 100 Mbit/s for 2 s:
-//     achieved against configured rate and the CPU of the sending thread, against
-//     the same datagrams paced plainly with clock_nanosleep;
+//  2. pacing 64 KiB messages of 1024-byte packets back to back at 10 and 100 Mbit/s
+//     for 1 s, with the default burst and none: achieved against configured rate
+//     and the CPU of the sending thread; and frames of 640x480 raw (921,600 bytes)
+//     at 30 a second and 400 Mbit/s: how long each takes to leave and the CPU per
+//     frame; against the same datagrams paced plainly, one clock_nanosleep each;
 //  3. the highest rate (unpaced): 900 KiB messages of 8192-byte packets from sender
 //     to receiver for 1 s, against plain UDP moving the same datagrams with the same
 //     send and receive buffers (the receive buffer ours asks for: two messages).
@@ -90,12 +92,12 @@ void copyBytes(benchmark::State& state) {
 
 // 2. Pacing. Bits on the wire count 28 bytes of IP and UDP headers per datagram.
 constexpr uint32_t kPacedMessage = 64 * 1024;
-constexpr auto kPacedFor = std::chrono::seconds(2);
+constexpr auto kPacedFor = std::chrono::seconds(1);
 
-
-// Paces messages for two seconds. The mean rate suffers when the machine stalls
-// the thread for longer than the sender makes up (1 ms); the median time from one
-// message's start to the next shows the pacing itself.
+// Paces messages back to back for a second. The mean rate suffers when the machine
+// stalls the thread for longer than the sender makes up (its burst), and exceeds
+// the rate by at most the burst; the median time from one message's start to the
+// next shows the pacing itself.
 template <class SendOne>
 void measurePacing(benchmark::State& state, uint32_t rate, double bitsPerMessage, SendOne sendOne) {
   const double cpu0 = plain::threadCpuSeconds();
@@ -118,6 +120,19 @@ void measurePacing(benchmark::State& state, uint32_t rate, double bitsPerMessage
       std::count_if(gaps.begin(), gaps.end(), [&](double gap) { return gap > 1.1 * bitsPerMessage / rate; }));
 }
 
+// One message, each datagram after its own clock_nanosleep.
+void sendPaced(plain::Pacer& pacer, int fd, const sockaddr* to, socklen_t toLength, Datagrams& d) {
+  pacer.start();
+  pacer.waitTurn();
+  ::sendto(fd, d.header, sizeof d.header, 0, to, toLength);
+  pacer.sent(sizeof d.header);
+  for (uint32_t i = 0; i < d.packets.getNumPackets(); ++i) {
+    pacer.waitTurn();
+    ::sendto(fd, d.packets.getPacket(i), d.packets.getPacketSize(), 0, to, toLength);
+    pacer.sent(d.packets.getPacketSize());
+  }
+}
+
 void pacing(benchmark::State& state) {
   if (!needNamespace(state)) return;
   const auto rate = static_cast<uint32_t>(state.range(0));
@@ -125,6 +140,7 @@ void pacing(benchmark::State& state) {
   sender.setAddress(kGroup);
   sender.setPort(47301);
   sender.setMaximumTransmissionRate(rate);
+  sender.setMaximumBurst(static_cast<uint32_t>(state.range(1)));
   if (!sender.open()) {
     state.SkipWithError("open failed");
     return;
@@ -133,6 +149,60 @@ void pacing(benchmark::State& state) {
   const double bitsPerMessage = Datagrams(message, sender.getPacketSize()).wireBits();
   for (auto _ : state)
     measurePacing(state, rate, bitsPerMessage, [&] { sender.send(message.data(), kPacedMessage); });
+  state.counters["burst_ms"] = static_cast<double>(state.range(1)) / 1000;
+}
+
+// Frames as the end-to-end rig sends them: 921,600 bytes every 33.3 ms at 400 Mbit/s
+// (19.6 ms of transmission time each) for two seconds.
+constexpr uint32_t kFrame = 640 * 480 * 3;
+constexpr uint32_t kFrameRate = 400'000'000;
+constexpr auto kFrameInterval = std::chrono::microseconds(33'333);
+constexpr int kFrames = 60;
+
+template <class SendOne>
+void measureFrames(benchmark::State& state, SendOne sendOne) {
+  std::vector<double> took;
+  const double cpu0 = plain::threadCpuSeconds();
+  const auto start = Clock::now();
+  auto next = start;
+  for (int i = 0; i < kFrames; ++i) {
+    std::this_thread::sleep_until(next);
+    const auto t0 = Clock::now();
+    sendOne();
+    took.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    next += kFrameInterval;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  state.counters["CPU_ms/frame"] = 1000 * (plain::threadCpuSeconds() - cpu0) / kFrames;
+  std::sort(took.begin(), took.end());
+  state.counters["send_ms_p50"] = took[took.size() / 2];
+  state.counters["send_ms_max"] = took.back();
+  state.counters["achieved_Mbps"] = kFrames * Datagrams(std::vector<char>(kFrame), 1024).wireBits() / seconds / 1e6;
+}
+
+void pacedFrames(benchmark::State& state) {
+  if (!needNamespace(state)) return;
+  zeMessageSender sender(kStream);
+  sender.setAddress(kGroup);
+  sender.setPort(47304);
+  sender.setMaximumTransmissionRate(kFrameRate);
+  if (!sender.open()) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  const std::vector<char> frame(kFrame, 'f');
+  for (auto _ : state) measureFrames(state, [&] { sender.send(frame.data(), kFrame); });
+}
+
+void pacedFramesPlain(benchmark::State& state) {
+  if (!needNamespace(state)) return;
+  Datagrams d(std::vector<char>(kFrame, 'f'), 1024);
+  const int fd = plain::openSender(kSenderBuffer);
+  const sockaddr_in group = plain::groupAddress(kGroup, 47304);
+  const auto to = reinterpret_cast<const sockaddr*>(&group);
+  plain::Pacer pacer(kFrameRate);
+  for (auto _ : state) measureFrames(state, [&] { sendPaced(pacer, fd, to, sizeof group, d); });
+  ::close(fd);
 }
 
 void pacingPlain(benchmark::State& state) {
@@ -145,16 +215,7 @@ void pacingPlain(benchmark::State& state) {
   const auto to = reinterpret_cast<const sockaddr*>(&group);
   for (auto _ : state) {
     plain::Pacer pacer(rate);
-    measurePacing(state, rate, d.wireBits(), [&] {
-      pacer.waitTurn();
-      ::sendto(fd, d.header, sizeof d.header, 0, to, sizeof group);
-      pacer.sent(sizeof d.header);
-      for (uint32_t i = 0; i < d.packets.getNumPackets(); ++i) {
-        pacer.waitTurn();
-        ::sendto(fd, d.packets.getPacket(i), d.packets.getPacketSize(), 0, to, sizeof group);
-        pacer.sent(d.packets.getPacketSize());
-      }
-    });
+    measurePacing(state, rate, d.wireBits(), [&] { sendPaced(pacer, fd, to, sizeof group, d); });
   }
   ::close(fd);
 }
@@ -266,7 +327,11 @@ BENCHMARK(copyBytes)->Name("1 memory/memcpy (anchor)")->Arg(64 * 1024)->Arg(1 <<
 BENCHMARK(packetizeReassemble)->Name("1 memory/packetize+reassemble")->Arg(64 * 1024)->Arg(1 << 20);
 BENCHMARK(pacingPlain)->Name("2 pacing/plain clock_nanosleep (anchor)")->Arg(10'485'760)->Arg(104'857'600)
     ->Iterations(1)->UseRealTime();
-BENCHMARK(pacing)->Name("2 pacing/zeMessageSender")->Arg(10'485'760)->Arg(104'857'600)->Iterations(1)->UseRealTime();
+BENCHMARK(pacing)->Name("2 pacing/zeMessageSender")->ArgNames({"rate", "burst_us"})
+    ->Args({10'485'760, zeRateController::kDefaultBurst})->Args({104'857'600, zeRateController::kDefaultBurst})
+    ->Args({104'857'600, 0})->Iterations(1)->UseRealTime();
+BENCHMARK(pacedFramesPlain)->Name("2 frames/plain clock_nanosleep (anchor)")->Iterations(1)->UseRealTime();
+BENCHMARK(pacedFrames)->Name("2 frames/zeMessageSender")->Iterations(1)->UseRealTime();
 BENCHMARK(unpacedPlainUdp)->Name("3 unpaced/plain UDP (anchor)")->Iterations(1)->UseRealTime();
 BENCHMARK(unpacedTransport)->Name("3 unpaced/sender to receiver")->Iterations(1)->UseRealTime();
 

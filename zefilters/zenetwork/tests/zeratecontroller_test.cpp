@@ -1,5 +1,5 @@
-// The rate controller's schedule of deadlines, its waits, and the pace of a
-// message sender's datagrams as a receiver's kernel stamps them.
+// The rate controller's schedule of deadlines, its credit and waits, and the pace
+// of a message sender's datagrams as a receiver's kernel stamps them.
 #include "zeratecontroller.h"
 
 #include <chrono>
@@ -42,11 +42,9 @@ TEST(RateController, EachDatagramIsDueOneTransmissionTimeAfterThePrevious) {
     EXPECT_EQ(transmission(c.bytes, c.rate), c.nanoseconds);
     zeRateController r;
     r.setMaximumRate(c.rate);
-    const int64_t before = zeRateController::now();
-    r.reset();
+    EXPECT_EQ(r.transmissionTime(c.bytes), c.nanoseconds);
+    r.sent(c.bytes);
     const int64_t start = r.getNextDue();
-    EXPECT_GE(start, before);
-    EXPECT_LE(start, zeRateController::now());
     // Deadlines add up exactly: lateness of one wake-up never shifts the others.
     for (int i = 1; i <= 5; ++i) {
       r.sent(c.bytes);
@@ -55,58 +53,62 @@ TEST(RateController, EachDatagramIsDueOneTransmissionTimeAfterThePrevious) {
   }
 }
 
-TEST(RateController, ResetKeepsWhatIsOwedButSavesNoIdleTime) {
-  zeRateController r;
-  r.setMaximumRate(1'048'576);
-  r.reset();
-  r.sent(1024);
-  const int64_t owed = r.getNextDue();
-  r.reset();  // the next message
-  EXPECT_EQ(r.getNextDue(), owed);
-
-  // Idle for longer than a datagram's time: the next message starts now, not in the past.
-  r.setMaximumRate(100'000'000);
-  std::this_thread::sleep_for(12ms);
-  const int64_t before = zeRateController::now();
-  r.reset();
-  EXPECT_GE(r.getNextDue(), before);
+// Idle time is credit up to the burst: after a pause the credit is the burst,
+// and what leaves on it is paid for as if it had been paced from then on. The
+// rate therefore holds over any span, give or take one burst.
+TEST(RateController, IdleTimeIsCreditUpToTheBurst) {
+  struct BurstCase {
+    uint32_t burst;  // microseconds
+    uint32_t rate;
+  };
+  const BurstCase cases[] = {{zeRateController::kDefaultBurst, 100'000'000}, {2'000, 1'048'576}, {0, 10'485'760}};
+  for (const BurstCase& c : cases) {
+    SCOPED_TRACE(c.burst);
+    zeRateController r;
+    r.setMaximumRate(c.rate);
+    r.setMaximumBurst(c.burst);
+    EXPECT_EQ(r.getMaximumBurst(), c.burst);
+    std::this_thread::sleep_for(std::chrono::microseconds(c.burst) + 2ms);  // idle for longer than the burst
+    const int64_t burst = int64_t{c.burst} * 1000;
+    EXPECT_EQ(r.waitCredit(0), burst) << "at once, with the whole burst";
+    const int64_t before = zeRateController::now();
+    for (int i = 0; i < 100; ++i) r.sent(1024);
+    const int64_t after = zeRateController::now();
+    const int64_t owed = 100 * transmission(1024, c.rate);
+    EXPECT_GE(r.getNextDue(), before - burst + owed);
+    EXPECT_LE(r.getNextDue(), after - burst + owed);
+  }
 }
 
-TEST(RateController, FallingBehindMakesUpAtMostOneMillisecond) {
+TEST(RateController, WaitCreditReturnsOnceTheCreditCoversWhatIsWanted) {
   zeRateController r;
-  r.setMaximumRate(100'000'000);  // 84 us per 1024-byte packet
-  r.reset();
-  std::this_thread::sleep_for(5ms);  // descheduled in the middle of a message
-  const int64_t before = zeRateController::now();
-  r.sent(1024);
-  EXPECT_GE(r.getNextDue(), before - 1'000'000);
-  EXPECT_LE(r.getNextDue(), zeRateController::now());
-}
-
-TEST(RateController, WaitTurnReturnsNotBeforeTheDeadline) {
-  zeRateController r;
-  r.setMaximumRate(1'048'576);
-  r.reset();
-  for (int i = 0; i < 3; ++i) {
-    r.sent(256);  // 2.2 ms
-    r.waitTurn();
-    EXPECT_GE(zeRateController::now(), r.getNextDue());
+  r.setMaximumRate(1'048'576);  // 2.2 ms per 256-byte datagram
+  r.sent(4096);                  // spends the burst and more
+  for (const int64_t wanted : {int64_t{0}, int64_t{3'000'000}, int64_t{1'000'000'000}}) {
+    SCOPED_TRACE(wanted);
+    const int64_t due = r.getNextDue();
+    const int64_t credit = r.waitCredit(wanted);
+    const int64_t wait = std::min<int64_t>(wanted, int64_t{zeRateController::kDefaultBurst} * 1000);
+    EXPECT_GE(zeRateController::now(), due + wait);
+    EXPECT_GE(credit, wait);
+    EXPECT_LE(credit, int64_t{zeRateController::kDefaultBurst} * 1000);
+    r.sent(2000);  // in debt again
   }
 }
 
 TEST(RateController, TheHighestRateDoesNotPace) {
   zeRateController r;
   r.setMaximumRate(zeRateController::kUnpaced);
-  r.reset();
   const int64_t due = r.getNextDue();
   for (int i = 0; i < 1000; ++i) {
     r.sent(8192);
-    r.waitTurn();
+    EXPECT_EQ(r.waitCredit(1'000'000), zeRateController::kNoLimit);
   }
   EXPECT_EQ(r.getNextDue(), due);
+  EXPECT_EQ(r.transmissionTime(8192), 0);
   // One below the highest rate still paces.
   r.setMaximumRate(zeRateController::kUnpaced - 1);
-  r.reset();
+  r.sent(8192);
   const int64_t start = r.getNextDue();
   r.sent(8192);
   EXPECT_GT(r.getNextDue(), start);
@@ -115,7 +117,6 @@ TEST(RateController, TheHighestRateDoesNotPace) {
 TEST(RateController, InterruptEndsAWaitAndEveryLaterOneUntilResume) {
   zeRateController r;
   r.setMaximumRate(1);  // 1248 s for a 128-byte packet
-  r.reset();
   r.sent(128);
   auto waiting = std::async(std::launch::async, [&] { r.waitTurn(); });
   std::this_thread::sleep_for(20ms);
@@ -146,9 +147,9 @@ TEST(RateController, SendersReportTheProcesssClockMeasurement) {
   EXPECT_EQ(zeRateController().getClockMinimumInterval(), 1.0) << "a bare controller is not measured";
 }
 
-// Two messages sent back to back: no datagram arrives before the datagrams ahead of
-// it had their time, the second message's header included (the first message's last
-// packet is paid for before it).
+// Without a burst, two messages sent back to back: no datagram arrives before the
+// datagrams ahead of it had their time, the second message's header included (the
+// first message's last packet is paid for before it).
 TEST(RateController, SenderKeepsThePaceAcrossMessages) {
   REQUIRE_NAMESPACE();
   const uint16_t port = testmsg::portOfThisTest();
@@ -159,6 +160,7 @@ TEST(RateController, SenderKeepsThePaceAcrossMessages) {
   zeMessageSender sender(0x29099137);
   sender.setPort(port);
   sender.setMaximumTransmissionRate(kRate);
+  sender.setMaximumBurst(0);
   ASSERT_TRUE(sender.open());
   const std::vector<char> m = testmsg::make(1, 2000);  // header and 2 packets of 1024 bytes
   ASSERT_TRUE(sender.send(m.data(), 2000));
