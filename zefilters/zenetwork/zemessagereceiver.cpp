@@ -8,14 +8,15 @@
 
 #include "zefmtdata.h"
 
-// The group's idea of where the datagram just read came from.
-class zeMessageReceiver::GroupSender : public zeMessageReader::SenderSource {
+// Where datagram i of the batch came from.
+class zeMessageReceiver::BatchSender : public zeMessageReader::SenderSource {
  public:
-  explicit GroupSender(const zeMulticastGroup& g) : _g(g) {}
-  zeString getSenderAddress() const override { return _g.getSenderAddress(); }
+  BatchSender(const zeMulticastGroup& g, int i) : _g(g), _i(i) {}
+  zeString getSenderAddress() const override { return _g.getSenderAddress(_i); }
 
  private:
   const zeMulticastGroup& _g;
+  const int _i;
 };
 
 namespace {
@@ -32,7 +33,7 @@ constexpr uint64_t kBookkeeping = 128;
 }  // namespace
 
 zeMessageReceiver::zeMessageReceiver(uint32_t streamId)
-    : _reader(streamId), _datagram(new char[kMaxPacketSize]) {}
+    : _reader(streamId), _batch(new char[size_t{kBatch} * kMaxPacketSize]) {}
 
 zeMessageReceiver::~zeMessageReceiver() { close(); }
 
@@ -41,6 +42,7 @@ bool zeMessageReceiver::open() {
   bool ok = _group.open(_address, _port, _timeToLive, true, kReceiveBufferSize, zeMulticastGroup::modeReceive,
                         _tryUnicast);
   _reader.abandon();
+  _batchCount = _batchNext = 0;
   _bufferFor = 0;
   _capReported = false;
   if (ok) sizeReceiveBuffer();
@@ -71,20 +73,31 @@ bool zeMessageReceiver::close() {
   return true;
 }
 
+// Datagrams are read as many at once as are waiting; those after a message's last
+// stay for the next call.
 bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
-  const GroupSender sender(_group);
   while (goOn.load()) {
-    int length = 0;
-    const int r = _group.receiveDatagram(_datagram.get(), static_cast<int>(kMaxPacketSize), &length);
-    if (r < 0) {
-      _reader.abandon();
-      return false;
+    if (_batchNext == _batchCount) {
+      const int r = _group.receiveBatch(_batch.get(), static_cast<int>(kMaxPacketSize), kBatch, _lengths);
+      if (r < 0) {
+        _batchCount = _batchNext = 0;
+        _reader.abandon();
+        return false;
+      }
+      _batchCount = r;
+      _batchNext = 0;
+      if (r == 0) {
+        _reader.drop();
+        continue;
+      }
     }
-    if (r == 0) {
+    const int i = _batchNext++;
+    if (_lengths[i] <= 0) {  // empty, or larger than any packet
       _reader.drop();
       continue;
     }
-    const bool complete = _reader.take(_datagram.get(), static_cast<uint32_t>(length), sender);
+    const char* datagram = _batch.get() + static_cast<size_t>(i) * kMaxPacketSize;
+    const bool complete = _reader.take(datagram, static_cast<uint32_t>(_lengths[i]), BatchSender(_group, i));
     if (_reader.getLargestWireLength() > _bufferFor) sizeReceiveBuffer();
     if (complete) return true;
   }

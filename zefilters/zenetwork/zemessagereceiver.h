@@ -83,7 +83,7 @@ class zeMessageReceiver {
   void resetStatistics() { _reader.resetStatistics(); }
 
  private:
-  class GroupSender;
+  class BatchSender;
   static unsigned long callbackLoop(void* self);
   // Reads until a message completes (true) or the reading ends (false).
   bool readMessage(const std::atomic<bool>& goOn);
@@ -101,8 +101,14 @@ class zeMessageReceiver {
   std::atomic<bool> _run{false};
   zeReceiveProc _proc = nullptr;
   void* _user = nullptr;
+  // Datagrams read at once, each in a slot of the largest packet size.
+  static constexpr int kBatch = 16;
+
   zeMessageReader _reader;
-  std::unique_ptr<char[]> _datagram;  // one datagram as read, up to the largest packet
+  std::unique_ptr<char[]> _batch;  // reading thread: the datagrams as read
+  int _lengths[kBatch] = {};
+  int _batchCount = 0;  // datagrams in the batch
+  int _batchNext = 0;   // the next one to take
   uint64_t _bufferFor = 0;  // reading thread: the largest message the buffer was sized for
   bool _capReported = false;  // reading thread: the system's cap was reported since open
 };

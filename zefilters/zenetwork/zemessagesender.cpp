@@ -127,8 +127,9 @@ void zeMessageSender::transmit(uint32_t t) {
     if (!goingOn()) break;  // cut short while it waited: not sent, not charged
     // A packet may leave while the credit spent before it stays within the credit.
     const uint32_t n = each == 0 ? most : static_cast<uint32_t>(std::min<int64_t>(most, 1 + credit / each));
-    for (uint32_t k = 0; k < n; ++k)
-      if (_group.send(_packetizer.getPacket(i + k), static_cast<int>(m.packetSize)) == 1) ++m.accepted;
+    zeMulticastGroup::Datagram batch[kBatch];
+    for (uint32_t k = 0; k < n; ++k) batch[k] = {_packetizer.getPacket(i + k), static_cast<int>(m.packetSize)};
+    m.accepted += static_cast<uint32_t>(_group.sendBatch(batch, static_cast<int>(n)));
     m.sent += n;
     _rate.sent(uint64_t{n} * m.packetSize, n);
     i += n;

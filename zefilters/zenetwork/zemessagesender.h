@@ -94,7 +94,7 @@ class zeMessageSender {
 
  private:
   // Datagrams a batch holds at most, and the credit a batch waits for.
-  static constexpr uint32_t kBatch = 64;
+  static constexpr uint32_t kBatch = zeMulticastGroup::kMaxBatch;
   static constexpr int64_t kBatchNanoseconds = 1'000'000;
   // The message between sendFirst and sendRepeats (sending thread).
   struct Pending {

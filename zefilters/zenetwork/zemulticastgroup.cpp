@@ -6,7 +6,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -198,6 +200,37 @@ int zeMulticastGroup::send(const char* data, int length) {
   return 1;
 }
 
+int zeMulticastGroup::sendBatch(const Datagram* datagrams, int n) {
+  const zeUseCount::Scope inside(_users);
+  if (!_open.load()) return 0;
+  mmsghdr messages[kMaxBatch];
+  iovec parts[kMaxBatch];
+  int taken = 0;
+  for (int done = 0; done < n;) {
+    const int count = std::min(n - done, kMaxBatch);
+    for (int i = 0; i < count; ++i) {
+      parts[i] = {const_cast<char*>(datagrams[done + i].data), static_cast<size_t>(datagrams[done + i].length)};
+      messages[i] = {};
+      messages[i].msg_hdr.msg_name = &_groupAddress;
+      messages[i].msg_hdr.msg_namelen = _sockAddrLen;
+      messages[i].msg_hdr.msg_iov = &parts[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int sent = ::sendmmsg(_socket, messages, static_cast<unsigned>(count), MSG_NOSIGNAL);
+    if (sent > 0) {
+      taken += sent;
+      done += sent;
+    } else if (sent < 0 && errno == EINTR) {
+      continue;
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) {
+      if (!waitFor(POLLOUT, _sendTimer)) break;
+    } else {
+      ++done;  // refused: lost, as a failed send of one datagram is
+    }
+  }
+  return taken;
+}
+
 int zeMulticastGroup::readOne(char* buffer, int size) {
   for (;;) {
     sockaddr_storage from{};
@@ -253,6 +286,46 @@ int zeMulticastGroup::receiveDatagram(char* buffer, int size, int* length) {
   return 1;
 }
 
+int zeMulticastGroup::receiveBatch(char* buffer, int size, int n, int* lengths) {
+  const zeUseCount::Scope inside(_users);
+  if (!_open.load() || size <= 0 || n <= 0) return 0;
+  n = std::min(n, kMaxBatch);
+  mmsghdr messages[kMaxBatch];
+  iovec parts[kMaxBatch];
+  for (int i = 0; i < n; ++i) {
+    parts[i] = {buffer + static_cast<ptrdiff_t>(i) * size, static_cast<size_t>(size)};
+    messages[i] = {};
+    messages[i].msg_hdr.msg_name = &_batchFrom[i];
+    messages[i].msg_hdr.msg_namelen = sizeof _batchFrom[i];
+    messages[i].msg_hdr.msg_iov = &parts[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
+  }
+  for (;;) {
+    const int got = ::recvmmsg(_socket, messages, static_cast<unsigned>(n), 0, nullptr);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (!waitFor(POLLIN, _receiveTimer)) return -1;
+        continue;
+      }
+      _senderAddressValid = false;
+      return 0;
+    }
+    for (int i = 0; i < got; ++i) {
+      // A datagram cut to the buffer reports its real length only as a flag.
+      const bool whole = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) == 0;
+      lengths[i] = whole ? static_cast<int>(messages[i].msg_len) : -1;
+      _batchFromLength[i] = messages[i].msg_hdr.msg_namelen;
+    }
+    if (got > 0) {
+      std::memcpy(&_senderAddress, &_batchFrom[got - 1], sizeof _senderAddress);
+      _senderAddressLen = _batchFromLength[got - 1];
+      _senderAddressValid = true;
+    }
+    return got;
+  }
+}
+
 int zeMulticastGroup::setReceiveBufferSize(int bytes) {
   {
     const zeUseCount::Scope inside(_users);
@@ -280,11 +353,24 @@ void zeMulticastGroup::abortReceive(int milliseconds) {
   _receiveTimer.set(-int64_t{milliseconds} * 10'000, 0);
 }
 
-zeString zeMulticastGroup::getSenderAddress() const {
-  if (!_open.load() || !_senderAddressValid) return zeString();
+namespace {
+
+zeString numericHost(const sockaddr_storage& address, socklen_t length) {
   char text[256];
-  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&_senderAddress), _senderAddressLen, text,
-                    sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
+  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, text, sizeof text, nullptr, 0,
+                    NI_NUMERICHOST) != 0)
     return zeString();
   return zeString(text);
+}
+
+}  // namespace
+
+zeString zeMulticastGroup::getSenderAddress() const {
+  if (!_open.load() || !_senderAddressValid) return zeString();
+  return numericHost(_senderAddress, _senderAddressLen);
+}
+
+zeString zeMulticastGroup::getSenderAddress(int i) const {
+  if (!_open.load() || i < 0 || i >= kMaxBatch) return zeString();
+  return numericHost(_batchFrom[i], _batchFromLength[i]);
 }

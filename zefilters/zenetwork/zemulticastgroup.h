@@ -38,14 +38,31 @@ class zeMulticastGroup {
   // Closes everything; always true.
   bool close();
 
+  // A datagram to send.
+  struct Datagram {
+    const char* data;
+    int length;
+  };
+  // Datagrams to a system call at most.
+  static constexpr int kMaxBatch = 64;
+
   // 1 all sent, 0 failed or not open, -1 aborted.
   int send(const char* data, int length);
+  // Sends the datagrams in order, up to kMaxBatch to a system call, waiting while
+  // the socket is full: how many it took. A datagram it refuses is skipped; an
+  // abort or close ends the batch.
+  int sendBatch(const Datagram* datagrams, int n);
   // 1 when datagrams totalling exactly size bytes arrived, 0 failed, empty or not
   // open (a datagram larger than the space left fails), -1 aborted.
   int receive(char* buffer, int size);
   // Reads exactly one datagram: 1 with its length in *length, 0 failed, empty or not
   // open (a datagram larger than size fails), -1 aborted.
   int receiveDatagram(char* buffer, int size, int* length);
+  // Reads the datagrams waiting, up to n (kMaxBatch at most) in one system call,
+  // waiting for the first: datagram i into buffer + i * size, its length in
+  // lengths[i] (-1 for one larger than size). How many, 0 failed or not open, -1
+  // aborted. getSenderAddress(i) tells where each came from.
+  int receiveBatch(char* buffer, int size, int n, int* lengths);
 
   // Asks for a socket receive buffer of that many bytes; the bytes granted (the
   // system caps them at net.core.rmem_max), 0 when not open.
@@ -59,6 +76,8 @@ class zeMulticastGroup {
   // Numeric source of the last datagram received; "" when closed, after a failed
   // receive, or when the address cannot be converted.
   zeString getSenderAddress() const;
+  // Numeric source of datagram i of the last receiveBatch.
+  zeString getSenderAddress(int i) const;
 
   bool isOpen() const { return _open.load(); }
   // True when the last open took the unicast fallback.
@@ -80,6 +99,8 @@ class zeMulticastGroup {
   zeTimer _receiveTimer;
   sockaddr_storage _groupAddress{};
   sockaddr_storage _senderAddress{};
+  sockaddr_storage _batchFrom[kMaxBatch]{};  // receiving thread: sources of the last batch
+  socklen_t _batchFromLength[kMaxBatch]{};
   socklen_t _sockAddrLen = 0;
   socklen_t _senderAddressLen = 0;
   bool _senderAddressValid = false;

@@ -190,7 +190,7 @@ TEST(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
   TestSender s;
   s.setAddress("239.78.1.3");
   s.setPort(21003);
-  s.setMaximumTransmissionRate(1'048'576);  // a message of two packets takes about 17 ms
+  s.setMaximumTransmissionRate(262'144);  // a message of two packets takes 67 ms, 52 beyond the burst
   Listener l("239.78.1.3", 21003);
   FakeMediaSample sample;
   sample.data.assign(1000, 0x5A);

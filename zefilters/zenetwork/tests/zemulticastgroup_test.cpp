@@ -115,6 +115,41 @@ TEST_P(GroupTest, DatagramLargerThanTheBufferFails) {
   EXPECT_NE(rx.getSenderAddress().c_str(), nullptr);
 }
 
+// A batch goes out in order; the receiver takes what is waiting in one read, each
+// datagram with its length and source, one too large for its slot marked -1, and
+// what did not fit into this read comes with the next.
+TEST_P(GroupTest, BatchesKeepOrderLengthsAndSources) {
+  zeMulticastGroup rx, tx;
+  ASSERT_TRUE(openReceiver(rx));
+  ASSERT_TRUE(openSender(tx));
+  std::vector<std::vector<char>> out;
+  for (const int length : {100, 512, 700, 1, 300}) out.emplace_back(length, static_cast<char>('a' + out.size()));
+  std::vector<zeMulticastGroup::Datagram> batch;
+  for (const auto& d : out) batch.push_back({d.data(), static_cast<int>(d.size())});
+  ASSERT_EQ(tx.sendBatch(batch.data(), static_cast<int>(batch.size())), 5);
+
+  constexpr int kSlot = 600;
+  std::vector<char> in(4 * kSlot);
+  int lengths[4] = {};
+  const std::string source = sourceFor(GetParam().group, port());
+  std::vector<int> seen;
+  for (int read = 0; read < 5;) {
+    rx.abortReceive(2000);
+    const int n = rx.receiveBatch(in.data(), kSlot, 4, lengths);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i, ++read) {
+      seen.push_back(lengths[i]);
+      const std::string from = rx.getSenderAddress(i).c_str();
+      EXPECT_EQ(from.substr(0, from.find('%')), source);
+      if (lengths[i] > 0)
+        EXPECT_EQ(std::vector<char>(in.begin() + i * kSlot, in.begin() + i * kSlot + lengths[i]), out[read]);
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<int>{100, 512, -1, 1, 300}));
+  tx.close();
+  EXPECT_EQ(tx.sendBatch(batch.data(), 1), 0) << "closed";
+}
+
 TEST_P(GroupTest, HearsOnlyTheGroupsItJoined) {
   zeMulticastGroup rx, other, tx;
   ASSERT_TRUE(openReceiver(rx));

@@ -26,6 +26,7 @@ class SendQueue : public ::testing::Test {
     sender.setPort(testmsg::portOfThisTest());
     receiver.setPort(testmsg::portOfThisTest());
     receiver.setReceiveProc(&testmsg::Inbox::proc, &received);
+    sender.setMaximumBurst(0);  // every datagram has its time, even after a pause
     ASSERT_TRUE(receiver.open());
     ASSERT_TRUE(sender.open());
   }
