@@ -275,6 +275,7 @@ TEST(Receiver, BufferHoldsTwoOfTheLargestMessages) {
   configure(sender, receiver, testmsg::portOfThisTest());
   sender.setPacketSize(8192);
   sender.setMaximumTransmissionRate(200'000'000);
+  sender.setMaximumBurst(0);  // a first larger message in one burst may outrun the buffer's growth
   receiver.setReceiveProc(&Inbox::proc, &inbox);
   ASSERT_TRUE(receiver.open());
   ASSERT_TRUE(sender.open());
