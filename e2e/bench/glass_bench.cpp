@@ -1,6 +1,6 @@
 // Glass-to-glass latency, fan-out and CPU per frame of the whole system,
 // beside a plain RTP multicast pipeline of GStreamer's command-line tools
-// showing the same picture. Every picture carries a time stamp drawn when it
+// showing the same picture, unpaced and paced to the rig's rate. Every picture carries a time stamp drawn when it
 // is made (stamp_code.h); the watcher reads it back from the receiver
 // window's pixels, so a figure covers capture, sending, receiving, decoding
 // and drawing. Run by e2e/bench/glass-to-glass (a private network
@@ -132,7 +132,11 @@ Run runVarzel(const std::string& folder, const Format& format, int receivers, in
   return measure(rig, sender.pid(), desks, format, seconds);
 }
 
-Run runGstreamer(const std::string& folder, const Format& format, int seconds) {
+// The rate the rig's senders are paced to (e2e/rig), for the paced anchor.
+constexpr long kRigRate = 400'000'000;
+
+// maxBitrate 0: unpaced; else udpsink paces its packets to it, as Varzel's sender does.
+Run runGstreamer(const std::string& folder, const Format& format, int seconds, long maxBitrate) {
   SystemRig rig(folder);  // the display and the watcher; no program of ours
   const std::string caps = "application/x-rtp,media=video,clock-rate=90000,encoding-name=RAW,sampling=BGR,depth=(string)8,width=(string)" +
                            std::to_string(format.width) + ",height=(string)" + std::to_string(format.height);
@@ -145,7 +149,8 @@ Run runGstreamer(const std::string& folder, const Format& format, int seconds) {
                                std::to_string(format.width * format.height * 3) +
                                " ! rawvideoparse width=" + std::to_string(format.width) +
                                " height=" + std::to_string(format.height) + " format=bgr framerate=" +
-                               std::to_string(format.rate) + "/1 ! rtpvrawpay ! udpsink host=239.255.0.1 port=5004 auto-multicast=true ttl-mc=1 sync=false";
+                               std::to_string(format.rate) + "/1 ! rtpvrawpay ! udpsink host=239.255.0.1 port=5004 auto-multicast=true ttl-mc=1 sync=false" +
+                               " max-bitrate=" + std::to_string(maxBitrate);
   Program sender("/bin/sh", {"-c", pipeline}, {}, folder + "/gst-sender.log");
   rig.waitForWindow(receiver);
   return measure(rig, sender.pid(), {&receiver}, format, seconds);
@@ -183,7 +188,10 @@ int main(int argc, char** argv) {
   std::printf("Glass to glass, %s uncompressed, one receiver, %d s (stamp to window pixels, read every 3 ms)\n",
               size.text().c_str(), seconds);
   printRun("varzel", runVarzel(out + "/varzel", size, 1, seconds));
-  if (gstreamer) printRun("gstreamer", runGstreamer(out + "/gstreamer", size, seconds));
+  if (gstreamer) {
+    printRun("gstreamer", runGstreamer(out + "/gstreamer", size, seconds, 0));
+    printRun("gst-paced", runGstreamer(out + "/gstreamer-paced", size, seconds, kRigRate));
+  }
   std::printf("Fan-out, %s uncompressed, %d s\n", fanOutSize.text().c_str(), seconds);
   for (int n : fanOut) {
     const Run run = runVarzel(out + "/fanout" + std::to_string(n), fanOutSize, n, seconds);

@@ -55,8 +55,14 @@ pid_t spawn(const std::vector<std::string>& command, const std::vector<std::stri
   argv.push_back(nullptr);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  // A process group of its own, so that ending it ends what it started (a shell's pipeline).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = 0;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -87,7 +93,7 @@ Program::Program(const std::string& path, const std::vector<std::string>& argume
 Program::~Program() { end(5s); }
 
 void Program::signal(int number) const {
-  if (_pid > 0 && !_exit) kill(_pid, number);
+  if (_pid > 0 && !_exit) kill(-_pid, number);
 }
 
 int Program::waitForExit(std::chrono::milliseconds limit) {
@@ -103,9 +109,12 @@ int Program::end(std::chrono::milliseconds grace) {
   if (_pid <= 0 || _exit) return _exit.value_or(-1);
   signal(SIGCONT);  // a stopped process cannot take SIGTERM
   signal(SIGTERM);
-  if (waitForExit(grace) >= 0) return *_exit;
-  signal(SIGKILL);
-  return waitForExit(10s);
+  if (waitForExit(grace) < 0) {
+    signal(SIGKILL);
+    waitForExit(10s);
+  }
+  kill(-_pid, SIGKILL);  // what it started and left behind
+  return _exit.value_or(-1);
 }
 
 // --- PointerCircle -----------------------------------------------------------
@@ -333,12 +342,21 @@ class Watched {
 
 }  // namespace
 
+// Each window is read by a thread with a display connection of its own: one
+// connection reading many windows in turn sees each too rarely to catch every frame.
 std::vector<Showing> SystemRig::watchAll(const std::vector<const Program*>& programs, std::chrono::milliseconds duration) {
   std::vector<Watched> watched(programs.size(), Watched(stamp::nowMicros()));
   const auto end = Clock::now() + duration;
-  while (Clock::now() < end) {
-    for (std::size_t i = 0; i < programs.size(); ++i) watched[i].look(*_screen, programs[i]->pid());
-    std::this_thread::sleep_for(3ms);
+  {
+    std::vector<std::jthread> watchers;
+    for (std::size_t i = 0; i < programs.size(); ++i)
+      watchers.emplace_back([&, i] {
+        watch::WindowWatch screen;
+        while (Clock::now() < end) {
+          watched[i].look(screen, programs[i]->pid());
+          std::this_thread::sleep_for(3ms);
+        }
+      });
   }
   std::vector<Showing> result;
   for (const Watched& w : watched) result.push_back(w.showing());

@@ -38,8 +38,9 @@ inline std::string text(const koString& s) { return s.c_str() ? s.c_str() : ""; 
 // Polls until the condition holds or `limit` passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
-// One process of the system; its output goes to a log file. Ended (SIGTERM,
-// then SIGKILL) when destroyed unless it ended before.
+// One process of the system, in a process group of its own; its output goes to a
+// log file. Signals go to the whole group. Ended (SIGTERM, then SIGKILL, and
+// whatever it left behind in its group) when destroyed unless it ended before.
 class Program {
  public:
   Program(const std::string& path, const std::vector<std::string>& arguments,

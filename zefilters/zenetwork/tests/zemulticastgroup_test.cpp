@@ -141,8 +141,9 @@ TEST_P(GroupTest, BatchesKeepOrderLengthsAndSources) {
       seen.push_back(lengths[i]);
       const std::string from = rx.getSenderAddress(i).c_str();
       EXPECT_EQ(from.substr(0, from.find('%')), source);
-      if (lengths[i] > 0)
+      if (lengths[i] > 0) {
         EXPECT_EQ(std::vector<char>(in.begin() + i * kSlot, in.begin() + i * kSlot + lengths[i]), out[read]);
+      }
     }
   }
   EXPECT_EQ(seen, (std::vector<int>{100, 512, -1, 1, 300}));
