@@ -231,6 +231,12 @@ int zeMulticastGroup::sendBatch(const Datagram* datagrams, int n) {
   return taken;
 }
 
+int zeMulticastGroup::receiveAgain() {
+  if (errno == EINTR) return 1;
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
+  return waitFor(POLLIN, _receiveTimer) ? 1 : -1;
+}
+
 int zeMulticastGroup::readOne(char* buffer, int size) {
   for (;;) {
     sockaddr_storage from{};
@@ -239,11 +245,9 @@ int zeMulticastGroup::readOne(char* buffer, int size) {
     const ssize_t n = ::recvfrom(_socket, buffer, static_cast<size_t>(size), MSG_TRUNC,
                                  reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (!waitFor(POLLIN, _receiveTimer)) return -2;
-        continue;
-      }
+      const int again = receiveAgain();
+      if (again > 0) continue;
+      if (again < 0) return -2;
       _senderAddressValid = false;
       return -1;
     }
@@ -303,11 +307,9 @@ int zeMulticastGroup::receiveBatch(char* buffer, int size, int n, int* lengths) 
   for (;;) {
     const int got = ::recvmmsg(_socket, messages, static_cast<unsigned>(n), 0, nullptr);
     if (got < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (!waitFor(POLLIN, _receiveTimer)) return -1;
-        continue;
-      }
+      const int again = receiveAgain();
+      if (again > 0) continue;
+      if (again < 0) return -1;
       _senderAddressValid = false;
       return 0;
     }

@@ -88,6 +88,9 @@ class zeMulticastGroup {
   int openUnicast(const char* address, uint16_t port, uint32_t timeToLive, int bufferSize);
   // Waits until the socket is ready for events or the wait is aborted: true when ready.
   bool waitFor(short events, zeTimer& abort);
+  // After a read failed: 1 to read again (interrupted, or a datagram came), -1
+  // when the wait was aborted, 0 for another error.
+  int receiveAgain();
   // One datagram into buffer: its length (0 for an empty one), -1 failed, -2 aborted.
   int readOne(char* buffer, int size);
 
