@@ -1,5 +1,6 @@
-// The soak: the sender host (stamp camera), two receiver desks and a
-// multi-stream desk run for a long time while every process's resident
+// The soak: the sender host (stamp camera), two receiver desks, a
+// multi-stream desk and the receivers' remote control (asking them every
+// second) run for a long time while every process's resident
 // memory and open descriptors are sampled; growth after the warm-up is
 // fitted per hour. Run by e2e/bench/soak (a private network namespace, a
 // virtual X display).
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   std::vector<Program*> programs{&rig.startSender("device=Stamp Camera", {"FocusTransmissionOn=true"})};
   for (int i = 0; i < 2; ++i) programs.push_back(&rig.startReceiver());
   programs.push_back(&rig.startMultiReceiver());
+  programs.push_back(&rig.startReceiverPanel());
   for (Program* p : programs) rig.waitForWindow(*p);
   rig.multiReceiver()._requestAddMediaReceiver("234.5.6.7");
   const auto senderWindow = rig.waitForWindow(*programs.front());
@@ -124,6 +126,7 @@ int main(int argc, char** argv) {
                 ok ? "ok" : "GROW", programs[i]->name().c_str(), rss[i].front(), rss[i].back(), memoryPerHour,
                 fds[i].front(), fds[i].back(), descriptorsPerHour);
   }
+  programs.back()->end();  // the panel first: it has no remote quit of its own
   rig.multiReceiver().quit();
   rig.receivers().quit();
   rig.sender().quit();

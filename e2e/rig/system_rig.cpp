@@ -253,6 +253,8 @@ Program& SystemRig::startReceiver() { return start("receiver", VZ_PELLAMDESK, {}
 
 Program& SystemRig::startMultiReceiver() { return start("multireceiver", VZ_TESSELDESK, {}); }
 
+Program& SystemRig::startReceiverPanel() { return start("receiverpanel", VZ_PELLAMPANEL, {}); }
+
 std::pair<int, int> SystemRig::place(const watch::WindowBox& window) {
   const int screenWidth = _screen->screenSize().first;
   if (_nextLeft > 0 && _nextLeft + window.width > screenWidth) {

@@ -122,6 +122,8 @@ class SystemRig {
   // A receiver desk (pellamdesk) or a multi-stream desk (tesseldesk).
   Program& startReceiver();
   Program& startMultiReceiver();
+  // The receivers' remote control (pellampanel): it asks them for their state every second.
+  Program& startReceiverPanel();
   // Picture size and rate of the stamp camera for programs started later.
   void setCameraFormat(const std::string& format) { _cameraFormat = format; }
   // Its main window, once shown (nothing after `limit`); laid out beside the others.
