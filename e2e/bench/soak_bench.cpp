@@ -28,13 +28,6 @@ using namespace e2e;
 
 constexpr double kMaxGrowthKiBPerHour = 1024;
 
-long residentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
 long openDescriptors(pid_t pid) {
   std::error_code ec;
   long n = 0;
@@ -102,7 +95,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_until(start + std::chrono::seconds(t));
     csv << t;
     for (std::size_t i = 0; i < programs.size(); ++i) {
-      const long kib = residentKiB(programs[i]->pid()), n = openDescriptors(programs[i]->pid());
+      const long kib = memoryKiB(programs[i]->pid(), "VmRSS:"), n = openDescriptors(programs[i]->pid());
       alive = alive && kib > 0;
       csv << "," << kib << "," << n;
       if (t >= warmUp) {

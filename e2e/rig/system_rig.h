@@ -38,6 +38,10 @@ inline std::string text(const koString& s) { return s.c_str() ? s.c_str() : ""; 
 // Polls until the condition holds or `limit` passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
+// A memory figure of a process in KiB ("VmRSS:" its resident memory,
+// "VmHWM:" the peak of it), -1 once it is gone.
+long memoryKiB(pid_t pid, const std::string& field);
+
 // One process of the system; its output goes to a log file. Ended (SIGTERM,
 // then SIGKILL) when destroyed unless it ended before.
 class Program {
