@@ -354,13 +354,15 @@ void senderRestartedWhileReceiversStay(SystemRig& rig) {
 
 // A peer on the stream's group sends whole messages of types that lie about
 // their pictures (beyond the system's limit either way up, or within it with
-// samples of two bytes) among junk of every kind: neither desk takes memory
-// for a picture that never came, and both keep answering.
+// samples of two bytes) among junk of every kind, while the sender's stream
+// goes on: neither desk takes memory for a picture that never came, and both
+// keep answering.
 void lyingPicturesTakeNoMemory(SystemRig& rig) {
   constexpr unsigned short kVideoPort = 8100;  // every receiver's main video
-  Program& receiver = startShown(rig, rig.startReceiver());
+  Pair pair(rig);
+  Program& receiver = pair.receiver;
   Program& multiReceiver = startShown(rig, rig.startMultiReceiver());
-  ASSERT_TRUE(rig.waitForReceiverEngine());
+  expectPictureGoing(rig, receiver);
   rig.multiReceiver()._requestAddMediaReceiver("234.5.6.7");
   ASSERT_TRUE(waitUntil([&] { return rig.multiReceiver().getNumMediaReceiver() == 1; }, 10s));
   const std::vector<const Program*> desks{&receiver, &multiReceiver};
@@ -376,9 +378,12 @@ void lyingPicturesTakeNoMemory(SystemRig& rig) {
     // Each lie eight times in a row: enough for a receiver to settle on it.
     JunkFlood flood("234.5.6.7", kVideoPort,
                     {lyingPicture(mt, 16384, 16384, 2), lyingPicture(mt, 16384, -16384, 2),
-                     lyingPicture(mt, kSide, kSide, 2), lyingPicture(mt, kSide, -kSide, 2), lyingSampleSize(mt)},
+                     lyingPicture(mt, kSide + 1, 240, 2), lyingPicture(mt, 320, -kSide - 1, 2), lyingSampleSize(mt)},
                     nullptr, 8);
-    std::this_thread::sleep_for(6s);
+    for (int i = 0; i < 6; ++i) {
+      std::this_thread::sleep_for(1s);
+      rig.note("the multi-stream desk's type: " + text(rig.multiReceiver().getMediaReceiverMediaTypeString(0)));
+    }
     rig.note("flood: " + std::to_string(flood.sent()) + " datagrams");
   }
   EXPECT_TRUE(rig.waitForReceiverEngine()) << "the receiver desk stopped answering";
