@@ -1,5 +1,6 @@
-// The soak: the sender host (stamp camera), two receiver desks and a
-// multi-stream desk run for a long time while every process's resident
+// The soak: the sender host (stamp camera), two receiver desks, a
+// multi-stream desk and the receivers' remote control (asking them every
+// second) run for a long time while every process's resident
 // memory and open descriptors are sampled; growth after the warm-up is
 // fitted per hour. Run by e2e/bench/soak (a private network namespace, a
 // virtual X display).
@@ -26,13 +27,6 @@ namespace {
 using namespace e2e;
 
 constexpr double kMaxGrowthKiBPerHour = 1024;
-
-long residentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
 
 long openDescriptors(pid_t pid) {
   std::error_code ec;
@@ -83,6 +77,7 @@ int main(int argc, char** argv) {
   std::vector<Program*> programs{&rig.startSender("device=Stamp Camera", {"FocusTransmissionOn=true"})};
   for (int i = 0; i < 2; ++i) programs.push_back(&rig.startReceiver());
   programs.push_back(&rig.startMultiReceiver());
+  programs.push_back(&rig.startReceiverPanel());
   for (Program* p : programs) rig.waitForWindow(*p);
   rig.multiReceiver()._requestAddMediaReceiver("234.5.6.7");
   const auto senderWindow = rig.waitForWindow(*programs.front());
@@ -100,7 +95,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_until(start + std::chrono::seconds(t));
     csv << t;
     for (std::size_t i = 0; i < programs.size(); ++i) {
-      const long kib = residentKiB(programs[i]->pid()), n = openDescriptors(programs[i]->pid());
+      const long kib = memoryKiB(programs[i]->pid(), "VmRSS:"), n = openDescriptors(programs[i]->pid());
       alive = alive && kib > 0;
       csv << "," << kib << "," << n;
       if (t >= warmUp) {
@@ -124,6 +119,7 @@ int main(int argc, char** argv) {
                 ok ? "ok" : "GROW", programs[i]->name().c_str(), rss[i].front(), rss[i].back(), memoryPerHour,
                 fds[i].front(), fds[i].back(), descriptorsPerHour);
   }
+  programs.back()->end();  // the panel first: it has no remote quit of its own
   rig.multiReceiver().quit();
   rig.receivers().quit();
   rig.sender().quit();

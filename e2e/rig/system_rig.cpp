@@ -80,6 +80,13 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   return condition();
 }
 
+long memoryKiB(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
+  return -1;
+}
+
 // --- Program -----------------------------------------------------------------
 
 Program::Program(const std::string& path, const std::vector<std::string>& arguments,
@@ -261,6 +268,8 @@ Program& SystemRig::startSender(const std::string& source, const std::vector<std
 Program& SystemRig::startReceiver() { return start("receiver", VZ_PELLAMDESK, {}); }
 
 Program& SystemRig::startMultiReceiver() { return start("multireceiver", VZ_TESSELDESK, {}); }
+
+Program& SystemRig::startReceiverPanel() { return start("receiverpanel", VZ_PELLAMPANEL, {}); }
 
 std::pair<int, int> SystemRig::place(const watch::WindowBox& window) {
   const int screenWidth = _screen->screenSize().first;

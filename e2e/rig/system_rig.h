@@ -38,6 +38,10 @@ inline std::string text(const koString& s) { return s.c_str() ? s.c_str() : ""; 
 // Polls until the condition holds or `limit` passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
+// A memory figure of a process in KiB ("VmRSS:" its resident memory,
+// "VmHWM:" the peak of it), -1 once it is gone.
+long memoryKiB(pid_t pid, const std::string& field);
+
 // One process of the system, in a process group of its own; its output goes to a
 // log file. Signals go to the whole group. Ended (SIGTERM, then SIGKILL, and
 // whatever it left behind in its group) when destroyed unless it ended before.
@@ -123,6 +127,8 @@ class SystemRig {
   // A receiver desk (pellamdesk) or a multi-stream desk (tesseldesk).
   Program& startReceiver();
   Program& startMultiReceiver();
+  // The receivers' remote control (pellampanel): it asks them for their state every second.
+  Program& startReceiverPanel();
   // Picture size and rate of the stamp camera for programs started later.
   void setCameraFormat(const std::string& format) { _cameraFormat = format; }
   // Its main window, once shown (nothing after `limit`); laid out beside the others.

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "MediaTypePreset.h"
+#include "junk_flood.h"
 #include "netns_test.h"
 #include "orrin_flat.h"
 #include "system_rig.h"
@@ -350,6 +352,50 @@ void senderRestartedWhileReceiversStay(SystemRig& rig) {
   for (Program* receiver : {&pair.receiver, &second}) expectPictureGoing(rig, *receiver);
 }
 
+// A peer on the stream's group sends whole messages of types that lie about
+// their pictures (beyond the system's limit either way up, or within it with
+// samples of two bytes) among junk of every kind, while the sender's stream
+// goes on: neither desk takes memory for a picture that never came, and both
+// keep answering.
+void lyingPicturesTakeNoMemory(SystemRig& rig) {
+  constexpr unsigned short kVideoPort = 8100;  // every receiver's main video
+  Pair pair(rig);
+  Program& receiver = pair.receiver;
+  Program& multiReceiver = startShown(rig, rig.startMultiReceiver());
+  expectPictureGoing(rig, receiver);
+  rig.multiReceiver()._requestAddMediaReceiver("234.5.6.7");
+  ASSERT_TRUE(waitUntil([&] { return rig.multiReceiver().getNumMediaReceiver() == 1; }, 10s));
+  const std::vector<const Program*> desks{&receiver, &multiReceiver};
+  std::vector<long> before;
+  for (const Program* desk : desks) before.push_back(memoryKiB(desk->pid(), "VmHWM:"));
+
+  MediaTypePreset preset;
+  preset.setVideoFormat(MediaTypePreset::videoRGB24);
+  preset.setVideoResolution(MediaTypePreset::res320x240);
+  const AM_MEDIA_TYPE& mt = preset.getMediaType();
+  constexpr int32_t kSide = platform::media::kMaxPictureSide;
+  {
+    // Each lie eight times in a row: enough for a receiver to settle on it.
+    JunkFlood flood("234.5.6.7", kVideoPort,
+                    {lyingPicture(mt, 16384, 16384, 2), lyingPicture(mt, 16384, -16384, 2),
+                     lyingPicture(mt, kSide + 1, 240, 2), lyingPicture(mt, 320, -kSide - 1, 2), lyingSampleSize(mt)},
+                    nullptr, 8);
+    for (int i = 0; i < 6; ++i) {
+      std::this_thread::sleep_for(1s);
+      rig.note("the multi-stream desk's type: " + text(rig.multiReceiver().getMediaReceiverMediaTypeString(0)));
+    }
+    rig.note("flood: " + std::to_string(flood.sent()) + " datagrams");
+  }
+  EXPECT_TRUE(rig.waitForReceiverEngine()) << "the receiver desk stopped answering";
+  EXPECT_EQ(rig.multiReceiver().getNumMediaReceiver(), 1) << "the multi-stream desk stopped answering";
+  for (size_t i = 0; i < desks.size(); ++i) {
+    const long grown = memoryKiB(desks[i]->pid(), "VmHWM:") - before[i];
+    std::printf("%s: peak resident memory grew %ld KiB under the flood\n", desks[i]->name().c_str(), grown);
+    EXPECT_LT(grown, 64 * 1024) << desks[i]->name() << " took memory for a lying picture";
+    rig.screenshot(*desks[i], desks[i]->name() + "-after-flood");
+  }
+}
+
 const Scenario kScenarios[] = {
     {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
     {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
@@ -365,6 +411,7 @@ const Scenario kScenarios[] = {
     {"LossOfFivePercentWithTwoTransmissions", 5, lossOfFivePercentWithTwoTransmissions},
     {"ReceiverKilledAndRestartedRejoins", 0, receiverKilledAndRestartedRejoins},
     {"SenderRestartedWhileReceiversStay", 0, senderRestartedWhileReceiversStay},
+    {"LyingPicturesTakeNoMemory", 0, lyingPicturesTakeNoMemory},
 };
 
 class System : public ::testing::TestWithParam<Scenario> {};

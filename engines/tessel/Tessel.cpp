@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "koRegistry.h"
+#include "media_types.h"
 #include "registry_names.h"
 #include "runtime.h"
 
@@ -195,7 +196,11 @@ void Tessel::getMediaReceiverVideoPosition(int index, int& x, int& y) const {
   if (const auto receiver = at(index)) receiver->getVideoPosition(x, y);
 }
 
+// A remote call's size: a window beyond the picture limit would cost its
+// width x height x 4 bytes, so such a size changes nothing.
 void Tessel::setMediaReceiverVideoSize(int index, int width, int height) {
+  using platform::media::kMaxPictureSide;
+  if (width < 1 || width > kMaxPictureSide || height < 1 || height > kMaxPictureSide) return;
   Held held(*this);
   if (const auto receiver = at(index))
     receiver->setVideoSize(static_cast<unsigned>(width), static_cast<unsigned>(height));

@@ -5,10 +5,6 @@
 
 namespace platform::devices {
 
-namespace {
-constexpr LONG kMaxSide = 16384;
-}
-
 std::optional<FrameLayout> frameLayoutOf(const AM_MEDIA_TYPE& type) {
   if (type.majortype != MEDIATYPE_Video || type.formattype != FORMAT_VideoInfo) return std::nullopt;
   if (type.subtype != MEDIASUBTYPE_RGB24 && type.subtype != MEDIASUBTYPE_RGB32) return std::nullopt;
@@ -18,9 +14,7 @@ std::optional<FrameLayout> frameLayoutOf(const AM_MEDIA_TYPE& type) {
   const BITMAPINFOHEADER& bmi = info.bmiHeader;
   const int bits = type.subtype == MEDIASUBTYPE_RGB24 ? 24 : 32;
   if (bmi.biBitCount != bits || bmi.biCompression != BI_RGB) return std::nullopt;
-  if (bmi.biWidth <= 0 || bmi.biWidth > kMaxSide || bmi.biHeight == 0 || bmi.biHeight < -kMaxSide ||
-      bmi.biHeight > kMaxSide)
-    return std::nullopt;
+  if (!platform::media::pictureWithinLimit(type)) return std::nullopt;
   FrameLayout layout;
   layout.width = bmi.biWidth;
   layout.height = bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight;

@@ -32,7 +32,8 @@ HRESULT CVideoRenderer::SetMediaType(const CMediaType* mt) {
   std::lock_guard lock(_frameMutex);
   _layout = layout;
   _pixels = nullptr;
-  _frame.assign(layout->imageSize(), 0);
+  // The copy is made for the first whole picture, not for what a type announces.
+  std::vector<std::uint8_t>().swap(_frame);
   if (!_sizeSet) {
     _width = layout->width;
     _height = layout->height;
@@ -54,6 +55,7 @@ HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample) {
     _held = com::ComPtr<IMediaSample>(sample);
     _pixels = data;
   } else {
+    _frame.resize(_layout->imageSize());
     std::memcpy(_frame.data(), data, _layout->imageSize());
     _pixels = _frame.data();
   }
@@ -93,6 +95,7 @@ void CVideoRenderer::releaseHeldSample() {
   if (!_held) return;
   // The picture stays the current image after the sample goes back upstream.
   if (_layout && _pixels != nullptr) {
+    _frame.resize(_layout->imageSize());
     std::memcpy(_frame.data(), _pixels, _layout->imageSize());
     _pixels = _frame.data();
   }
@@ -118,7 +121,7 @@ HRESULT CVideoRenderer::answer(T* out, F value) {
 }
 
 HRESULT CVideoRenderer::place(LONG& member, LONG value, bool isSize) {
-  if (isSize && value <= 0) return E_INVALIDARG;
+  if (isSize && (value <= 0 || value > platform::media::kMaxPictureSide)) return E_INVALIDARG;
   std::lock_guard lock(_frameMutex);
   member = value;
   _sizeSet = _sizeSet || isSize;

@@ -5,8 +5,11 @@
 //
 // IVideoWindow: the values are kept even without a window. Auto-show (on by
 // default) shows the window when the filter leaves Stopped. The window takes
-// the video's size at connection until a size is set. An owner handle that
-// is not a window is refused (E_INVALIDARG) and changes nothing.
+// the video's size at connection until a size is set. A side beyond the
+// system's picture limit (kMaxPictureSide), like one below 1, and an owner
+// handle that is not a window are refused (E_INVALIDARG) and change nothing.
+// Types beyond that limit are not taken; memory for a picture is taken when
+// a whole one arrives, never for what a type announces.
 //
 // Threading: IVideoWindow/IBasicVideo on any thread; DoRenderSample on the
 // streaming thread. _frameMutex guards the window values and the last frame;

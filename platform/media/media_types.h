@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "guid.h"
 #include "types.h"
@@ -210,3 +211,24 @@ struct DVINFO {
   DWORD dwDVReserved[2];
 };
 static_assert(sizeof(DVINFO) == 32);
+
+namespace platform::media {
+
+// The largest picture side any stream, type or video window of the system
+// may have: the splitter offers no larger stream, the type readers, the
+// receivers and the renderer take no larger type, a video window grows no larger.
+inline constexpr int kMaxPictureSide = 8192;
+
+// Whether a video-info type's picture has a width of 1 to kMaxPictureSide
+// and a height of 1 to kMaxPictureSide either way up; a type without a
+// video-info block carries no picture size and passes.
+inline bool pictureWithinLimit(const AM_MEDIA_TYPE& mt) {
+  if (mt.formattype != FORMAT_VideoInfo || mt.pbFormat == nullptr || mt.cbFormat < sizeof(VIDEOINFOHEADER))
+    return true;
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, mt.pbFormat + offsetof(VIDEOINFOHEADER, bmiHeader), sizeof h);
+  return h.biWidth > 0 && h.biWidth <= kMaxPictureSide && h.biHeight != 0 && h.biHeight <= kMaxPictureSide &&
+         h.biHeight >= -kMaxPictureSide;
+}
+
+}  // namespace platform::media

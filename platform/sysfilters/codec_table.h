@@ -27,10 +27,10 @@ struct CodecEntry {
 
 std::span<const CodecEntry> codecTable();
 
-// The largest picture side, audio sampling rate and channel count a stream or
-// type may have: the splitter offers no stream beyond them, the type readers
-// accept no type beyond them.
-inline constexpr int kMaxPictureSide = 8192;
+// The largest picture side (the system's one), audio sampling rate and
+// channel count a stream or type may have: the splitter offers no stream
+// beyond them, the type readers accept no type beyond them.
+using platform::media::kMaxPictureSide;
 inline constexpr int kMaxSampleRate = 384000;
 inline constexpr int kMaxChannels = 8;
 

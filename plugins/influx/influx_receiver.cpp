@@ -93,7 +93,7 @@ void InfluxReceiver::onMessage(const uint8_t* data, uint32_t length) {
 bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
   MediaSampleMessage::Fields f;
   RecursiveGuard hold(_lock);
-  if (!MediaSampleMessage::parse(data, length, &f) || !bufferFits(f.mediaType)) {
+  if (!MediaSampleMessage::parse(data, length, &f) || !takes(viewOf(f))) {
     _rejected.fetch_add(1);  // dropped whole: no state changes
     return false;
   }
@@ -400,7 +400,9 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
   if (FAILED(in.result())) return in.result();
   AM_MEDIA_TYPE settled{};
   MediaSampleMessage::decodeMediaType(type, &settled);
-  if (!bufferFits(settled)) return E_FAIL;
+  settled.cbFormat = formatLength;
+  settled.pbFormat = format.data();
+  if (!takes(settled)) return E_FAIL;
 
   _connectReceived.store(connectReceived);
   _timeStampMode.store(mode);

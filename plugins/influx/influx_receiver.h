@@ -59,10 +59,11 @@ class InfluxReceiver : public IvzInflux {
   HRESULT checkType(const AM_MEDIA_TYPE& mt);
   // Buffer size for a connection of type `mt`.
   static ULONG bufferSizeFor(const AM_MEDIA_TYPE& mt);
-  // A type from outside (a message, saved settings) may ask for no larger
-  // buffer than one message can carry.
-  bool bufferFits(const AM_MEDIA_TYPE& mt) const {
-    return bufferSizeFor(mt) <= _receiver.getMaximumMessageLength();
+  // A type from outside (a message, saved settings, with its format block)
+  // may ask for no larger buffer than one message can carry, nor announce a
+  // picture beyond the system's limit.
+  bool takes(const AM_MEDIA_TYPE& mt) const {
+    return bufferSizeFor(mt) <= _receiver.getMaximumMessageLength() && platform::media::pictureWithinLimit(mt);
   }
   // The pin connected (replay from the start) / disconnected.
   void onConnected();

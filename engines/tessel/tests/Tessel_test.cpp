@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_rig.h"
+#include "media_types.h"
 #include "message_box.h"
 #include "temporary_registry.h"
 
@@ -253,6 +254,28 @@ INSTANTIATE_TEST_SUITE_P(
         // An index that named no stream is handed on as it is, and fails.
         RemovalCase{"NoSuchIndex", 2, {7, -1}, -1, {7, -1}, {0, 1}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A remote call's video size beyond the picture limit (or below 1) changes
+// nothing: the window would cost its width x height x 4 bytes.
+TEST_F(EngineTest, VideoSizeBeyondThePictureLimit_ChangesNothing) {
+  send(0, 4, 30);
+  add(0);
+  ASSERT_TRUE(log.waitFor("ResizePanel", 0, 1));
+  engine->setMediaReceiverVideoSize(0, 200, 150);
+  constexpr int kSide = platform::media::kMaxPictureSide;
+  const std::pair<int, int> refused[] = {{16000, 16000}, {30000, 30000}, {kSide + 1, 100}, {100, kSide + 1},
+                                         {0, 100}, {100, -5}};
+  for (const auto& [width, height] : refused) {
+    engine->setMediaReceiverVideoSize(0, width, height);
+    int w = 0, h = 0;
+    engine->getMediaReceiverVideoSize(0, w, h);
+    EXPECT_EQ(std::pair(w, h), std::pair(200, 150)) << width << " x " << height;
+  }
+  engine->setMediaReceiverVideoSize(0, 320, 240);
+  int w = 0, h = 0;
+  engine->getMediaReceiverVideoSize(0, w, h);
+  EXPECT_EQ(std::pair(w, h), std::pair(320, 240));
+}
 
 // A handler of "RemoveMediaReceiver" runs holding the engine lock. Here it
 // holds it while another stream rebuilds, so that stream's notification

@@ -8,6 +8,7 @@ namespace platform::devices {
 namespace {
 
 using platform::mediabase::testing::makeRgb24Type;
+constexpr LONG kSide = platform::media::kMaxPictureSide;
 
 TEST(FrameLayoutTest, TypesTakenAndRefused) {
   struct Case {
@@ -25,6 +26,11 @@ TEST(FrameLayoutTest, TypesTakenAndRefused) {
       {"zero width", 0, 8, MEDIASUBTYPE_RGB24, 24, false},
       {"zero height", 8, 0, MEDIASUBTYPE_RGB24, 24, false},
       {"absurd size", 100000, 8, MEDIASUBTYPE_RGB24, 24, false},
+      {"the largest picture", kSide, kSide, MEDIASUBTYPE_RGB24, 24, true},
+      {"the largest picture, top-down", kSide, -kSide, MEDIASUBTYPE_RGB32, 32, true},
+      {"one column beyond the limit", kSide + 1, 8, MEDIASUBTYPE_RGB24, 24, false},
+      {"one row beyond the limit, top-down", 8, -kSide - 1, MEDIASUBTYPE_RGB24, 24, false},
+      {"16384 square, top-down", 16384, -16384, MEDIASUBTYPE_RGB32, 32, false},
       {"compressed", 8, 8, MEDIASUBTYPE_MJPG, 24, false},
   };
   for (const Case& c : cases) {

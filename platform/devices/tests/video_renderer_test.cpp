@@ -11,7 +11,9 @@
 
 #include "colour_source.h"
 #include "com_ptr.h"
+#include "counting_source.h"
 #include "graph_interfaces.h"
+#include "largest_allocation.h"
 #include "media_classes.h"
 #include "png_file.h"
 #include "device_interfaces.h"
@@ -247,6 +249,43 @@ TEST_F(VideoRendererTest, CurrentImageBeforeConnectionAndWithAShortBuffer) {
   ASSERT_TRUE(eventually([&] { return renderer->framesRendered() > 0; }));
   LONG shortSize = size - 1;
   EXPECT_EQ(basic->GetCurrentImage(&shortSize, buffer.data()), E_OUTOFMEMORY);
+}
+
+// A type announces a picture; memory for it is taken when a whole one
+// arrives. Types and window sides beyond the system's picture limit are
+// refused and change nothing.
+TEST_F(VideoRendererTest, NoMemoryForAnnouncedPicturesAndNothingBeyondTheLimit) {
+  constexpr LONG kSide = platform::media::kMaxPictureSide;
+  HRESULT hr = S_OK;
+  com::ComPtr<CVideoRenderer> alone(new CVideoRenderer(&hr, CVideoRenderer::OutputEnum::Auto));
+  ASSERT_TRUE(alone->onScreen());
+  const CMediaType largest = mediabase::testing::makeRgb24Type(kSide, -kSide);
+  largest_allocation::reset();
+  ASSERT_EQ(alone->SetMediaType(&largest), S_OK);
+  EXPECT_LT(largest_allocation::bytes(), std::size_t{1} << 20) << "memory taken for a picture that never came";
+  LONG width = 0, height = 0;
+  ASSERT_EQ(alone->GetVideoSize(&width, &height), S_OK);
+  EXPECT_EQ(width, kSide);
+  EXPECT_EQ(height, kSide);
+  const CMediaType beyond = mediabase::testing::makeRgb24Type(16384, -16384);
+  EXPECT_EQ(alone->SetMediaType(&beyond), VFW_E_TYPE_NOT_ACCEPTED);
+  ASSERT_EQ(alone->GetVideoSize(&width, &height), S_OK);
+  EXPECT_EQ(width, kSide) << "a refused type changed the picture";
+
+  struct Row {
+    LONG side;
+    HRESULT result;
+  };
+  for (const Row& row : {Row{0, E_INVALIDARG}, Row{-1, E_INVALIDARG}, Row{kSide + 1, E_INVALIDARG},
+                         Row{30000, E_INVALIDARG}, Row{kSide, S_OK}, Row{320, S_OK}}) {
+    LONG before = 0;
+    ASSERT_EQ(alone->get_Width(&before), S_OK);
+    EXPECT_EQ(alone->put_Width(row.side), row.result) << row.side;
+    EXPECT_EQ(alone->put_Height(row.side), row.result) << row.side;
+    LONG after = 0;
+    ASSERT_EQ(alone->get_Width(&after), S_OK);
+    EXPECT_EQ(after, row.result == S_OK ? row.side : before) << row.side;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "netns_test.h"
 #include "buffer_sample.h"
 #include "influx_receiver.h"
+#include "junk_flood.h"
 #include "memory_stream.h"
 #include "no_com.h"
 #include "com_ptr.h"
@@ -46,23 +47,6 @@ MediaTypePreset videoPreset(int resolution) {
   p.setVideoFormat(MediaTypePreset::videoRGB24);
   p.setVideoResolution(resolution);
   return p;
-}
-
-// The body of one sample message of type `mt` with `data`.
-std::vector<uint8_t> sampleMessage(const AM_MEDIA_TYPE& mt, uint32_t sequence, std::vector<uint8_t> data = {1, 2}) {
-  MediaSampleMessage::Fields f;
-  f.sequence = sequence;
-  f.mediaType = mt;
-  f.format = mt.pbFormat;
-  f.formatLength = mt.cbFormat;
-  f.data = data.data();
-  f.dataLength = static_cast<uint32_t>(data.size());
-  zeOutputByteStream out;
-  MediaSampleMessage::write(out, f);
-  const char* bytes = nullptr;
-  uint32_t length = 0;
-  out.getBuffer(&bytes, &length);
-  return {bytes, bytes + length};
 }
 
 class Loopback : public ::testing::Test {
@@ -335,144 +319,6 @@ TEST_F(Loopback, ReceiverSettersDoNotDeadlockWithTheCallback) {
   EXPECT_TRUE(open);
 }
 
-// Sends datagrams of any form to a group from a plain socket (a hostile peer
-// need not use the transport's writer).
-class RawSender {
- public:
-  RawSender(const std::string& group, unsigned short port) : _fd(::socket(AF_INET, SOCK_DGRAM, 0)) {
-    _to.sin_family = AF_INET;
-    _to.sin_port = htons(port);
-    ::inet_pton(AF_INET, group.c_str(), &_to.sin_addr);
-  }
-  ~RawSender() { ::close(_fd); }
-  RawSender(const RawSender&) = delete;
-  RawSender& operator=(const RawSender&) = delete;
-  void send(const std::vector<char>& d) {
-    ::sendto(_fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&_to), sizeof _to);
-  }
-
- private:
-  int _fd;
-  sockaddr_in _to{};
-};
-
-// The peak resident memory of this process so far, in KiB.
-long peakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-  return 0;
-}
-
-// A hostile peer on a stream's group: about 500 datagrams a second of every
-// kind (random, empty, oversized, headers that lie or do not fit, stray
-// packets, samples whose type asks for 2 GiB), of kinds drawn and spaced at
-// random so that the flood never keeps step with the stream. A valid header
-// rightly ends the message in progress (the reader's rule): those go out only
-// while `streamLock` is free, between the stream's messages.
-class JunkFlood {
- public:
-  static constexpr uint32_t kLie = 64u << 20;  // what lying headers announce, within the cap
-
-  JunkFlood(const std::string& group, unsigned short port, const AM_MEDIA_TYPE& type, std::mutex& streamLock)
-      : _raw(group, port), _streamLock(streamLock), _lyingType(type) {
-    _typed.setAddress(group.c_str());
-    _typed.setPort(port);
-    _typed.open();
-    _lyingType.bFixedSizeSamples = TRUE;
-    _lyingType.lSampleSize = 0x7FFFFFFF;
-    _thread = std::thread([this] { run(); });
-  }
-  ~JunkFlood() { stop(); }
-  void stop() {
-    _run = false;
-    if (_thread.joinable()) _thread.join();
-  }
-  int sent() const { return _sent.load(); }
-
- private:
-  void run() {
-    auto next = std::chrono::steady_clock::now();
-    for (uint32_t event = 0; _run.load(); ++event) {
-      uint32_t kind = event < 2 ? event : _random() % 40;  // both valid kinds first
-      std::unique_lock<std::mutex> between(_streamLock, std::defer_lock);
-      if (kind < 2 && !between.try_lock()) kind += 2;
-      switch (kind) {
-        case 0: {  // a lying header, then fragments at both ends of what it announces
-          const auto [datagram, serial] = header(kLie, packetsFor(kLie, 1024));
-          _raw.send(datagram);
-          _raw.send(packet(serial, 0, 10 + _random() % 900, 5));
-          _raw.send(packet(serial, packetsFor(kLie, 1024) - 1, kLie - 2 * 991, 991));
-          _sent += 3;
-          break;
-        }
-        case 1: {  // a whole message whose type asks for 2 GiB
-          const std::vector<uint8_t> m = sampleMessage(_lyingType, event);
-          _typed.send(reinterpret_cast<const char*>(m.data()), static_cast<uint32_t>(m.size()));
-          _sent += 2;
-          break;
-        }
-        default:
-          switch (kind % 8) {
-            case 0: _raw.send(bytes(1 + _random() % 1400)); break;
-            case 1: _raw.send({}); break;
-            case 2: _raw.send(bytes(kMaxPacketSize + 1 + _random() % 800)); break;
-            case 3: _raw.send(header(2 * kLie, packetsFor(2 * kLie, 1024)).first); break;  // past the cap
-            case 4: _raw.send(header(kLie, 3).first); break;                                // a wrong count
-            case 5: _raw.send(header(static_cast<uint32_t>(_random()), static_cast<uint32_t>(_random()), _random()).first);
-                    break;
-            case 6: _raw.send(packet(static_cast<uint32_t>(_random()), _random() % 4, 0, 991)); break;
-            case 7: _raw.send(bytes(1024)); break;
-          }
-          _sent += 1;
-          break;
-      }
-      next += std::chrono::microseconds(_random() % 3600);
-      std::this_thread::sleep_until(next);
-    }
-  }
-
-  std::vector<char> bytes(size_t n) {
-    std::vector<char> d(n);
-    for (char& c : d) c = static_cast<char>(_random());
-    return d;
-  }
-  // A header of the media stream, of 1024-byte packets unless given, and its serial.
-  std::pair<std::vector<char>, uint32_t> header(uint32_t length, uint32_t count, uint32_t packetSize = 1024) {
-    MulticastMessageHeader h;
-    h.streamId = kStreamMedia;
-    h.serial = static_cast<uint32_t>(_random());
-    h.totalLength = length;
-    h.packetSize = packetSize;
-    h.numPackets = count;
-    std::vector<char> d(MulticastMessageHeader::kSize);
-    h.write(d.data());
-    return {d, h.serial};
-  }
-  std::vector<char> packet(uint32_t serial, uint32_t index, uint32_t offset, uint32_t length) {
-    std::vector<char> d = bytes(1024);
-    MulticastPacketHeader h;
-    h.serial = serial;
-    h.numPackets = packetsFor(kLie, 1024);
-    h.packetIndex = index;
-    h.fragmentOffset = offset;
-    h.fragmentLength = length;
-    h.lastPacket = 1;
-    h.write(d.data());
-    return d;
-  }
-
-  RawSender _raw;
-  zeMessageSender _typed{kStreamMedia};
-  std::mutex& _streamLock;
-  AM_MEDIA_TYPE _lyingType;
-  std::mt19937 _random{22};
-  std::atomic<bool> _run{true};
-  std::atomic<int> _sent{0};
-  std::thread _thread;
-};
-
 // A 25 messages/s stream under the flood keeps its messages, memory stays where
 // it was, and nothing crashes.
 TEST_F(Loopback, StreamSurvivesAFloodOfJunk) {
@@ -480,7 +326,9 @@ TEST_F(Loopback, StreamSurvivesAFloodOfJunk) {
   sample.data.assign(8000, 0x42);  // 9 packets: a few milliseconds at the default rate
   const long peakBefore = peakResidentKiB();
   std::mutex streamLock;  // held while a message of the stream goes out
-  JunkFlood flood(group, port, type.getMediaType(), streamLock);
+  const AM_MEDIA_TYPE& mt = type.getMediaType();
+  JunkFlood flood(group, port, {lyingSampleSize(mt), lyingPicture(mt, 16384, 16384, 2), lyingPicture(mt, 16384, -16384, 2)},
+                  &streamLock);
   EXPECT_TRUE(eventually([&] { return flood.sent() >= 5; }));  // both valid kinds are out
   auto next = std::chrono::steady_clock::now();
   for (int i = 0; i < kMessages; ++i) {
@@ -500,7 +348,7 @@ TEST_F(Loopback, StreamSurvivesAFloodOfJunk) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_GE(frames * 100, kMessages * 95u) << flood.sent() << " junk datagrams";
   EXPECT_EQ(rx.reconnects.load(), 1) << "only the stream's own type settles";
-  EXPECT_GT(rx.getNumRejectedFrames(), 0u) << "types asking for 2 GiB are refused";
+  EXPECT_GT(rx.getNumRejectedFrames(), 0u) << "types asking for 2 GiB or pictures beyond the limit are refused";
   EXPECT_LT(peakResidentKiB() - peakBefore, 32 * 1024) << "peak memory grew";
 }
 
@@ -602,6 +450,55 @@ TEST(InfluxTypes, BufferTheTypeAsksForIsCappedAtOneMessage) {
     if (row.settles) {
       EXPECT_LE(InfluxReceiver::bufferSizeFor(offered.get()), cap) << row.what;
     }
+  }
+}
+
+// Messages of `mt` straight into the receiver, as its transport hands them over.
+void receive(TestReceiver& rx, const AM_MEDIA_TYPE& mt, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::vector<uint8_t> m = sampleMessage(mt, i);
+    rx.onMessage(m.data(), static_cast<uint32_t>(m.size()));
+  }
+}
+
+// A received type's picture keeps to the system's limit either way up, and
+// so does one that saved settings bring: a larger one never settles, whatever
+// its small sample size promises.
+TEST(InfluxTypes, PictureBeyondTheLimitIsRefused) {
+  constexpr int32_t kSide = platform::media::kMaxPictureSide;
+  struct Row {
+    const char* what;
+    int32_t width, height;
+    bool settles;
+  };
+  const MediaTypePreset type = videoPreset(MediaTypePreset::resSQCIF);
+  for (const Row& row : {Row{"the largest, bottom-up", kSide, kSide, true},
+                         Row{"the largest, top-down", kSide, -kSide, true},
+                         Row{"one column more", kSide + 1, 1, false},
+                         Row{"one row more, top-down", 1, -kSide - 1, false},
+                         Row{"16384 square", 16384, 16384, false},
+                         Row{"16384 square, top-down", 16384, -16384, false},
+                         Row{"no width", 0, 100, false},
+                         Row{"a negative width", -100, 100, false},
+                         Row{"no height", 100, 0, false}}) {
+    const OwnedMediaType lie = lyingPicture(type.getMediaType(), row.width, row.height, 2);
+    TestReceiver rx;
+    receive(rx, lie.get(), 7);
+    EXPECT_EQ(rx.offeredType(nullptr) == S_OK, row.settles) << row.what;
+    EXPECT_EQ(rx.getNumRejectedFrames(), row.settles ? 0u : 7u) << row.what;
+
+    // The same picture in saved settings.
+    TestReceiver saved;
+    receive(saved, type.getMediaType(), 7);
+    auto stream = streamOf();
+    ASSERT_EQ(saved.saveBody(stream.get()), S_OK);
+    std::vector<uint8_t> body = stream->bytes();
+    const size_t header = body.size() - type.getMediaType().cbFormat + offsetof(VIDEOINFOHEADER, bmiHeader);
+    std::memcpy(body.data() + header + offsetof(BITMAPINFOHEADER, biWidth), &row.width, 4);
+    std::memcpy(body.data() + header + offsetof(BITMAPINFOHEADER, biHeight), &row.height, 4);
+    TestReceiver loaded;
+    auto in = streamOf(body);
+    EXPECT_EQ(SUCCEEDED(loaded.loadBody(in.get())), row.settles) << row.what;
   }
 }
 

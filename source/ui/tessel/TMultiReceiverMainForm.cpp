@@ -28,6 +28,7 @@
 #include "TVideoSelectionForm.h"
 #include "TesselLanguage.h"
 #include "gui_program.h"
+#include "media_types.h"
 #include "tessel_build.h"
 #include "video_panels.h"
 #include "vzFlowLayout.h"
@@ -302,7 +303,9 @@ void TMultiReceiverMainForm::ResizeVideoPanel(int index) {
   int width = 0;
   int height = 0;
   TesselGetMediaReceiverVideoSize(index, &width, &height);
-  if (width <= 1 || height <= 1) {  // no video size known yet
+  // No video size known yet, or one beyond any picture (a panel costs its size in memory).
+  using platform::media::kMaxPictureSide;
+  if (width <= 1 || height <= 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
     width = 80;
     height = 50;
   }

@@ -95,13 +95,16 @@ TEST_F(DeskPanels, ARemovalTakesOutThePanelOfItsIndex) {
   EXPECT_EQ(box().panels().size(), 2u);
 }
 
-// A panel is its video plus 20 x 50; without a video size 100 x 100.
+// A panel is its video plus 20 x 50; without a video size, or with one
+// beyond any picture, 100 x 100.
 TEST_F(DeskPanels, ResizePanelFitsThePanelToItsVideo) {
   const struct {
     int width, height;
     QSize panel;
-  } cases[] = {{320, 240, {340, 290}}, {128, 96, {148, 146}}, {0, 0, {100, 100}}, {1, 240, {100, 100}},
-               {320, 1, {100, 100}},   {2, 2, {22, 52}}};
+  } cases[] = {{320, 240, {340, 290}},   {128, 96, {148, 146}},     {0, 0, {100, 100}},
+               {1, 240, {100, 100}},     {320, 1, {100, 100}},      {2, 2, {22, 52}},
+               {8192, 2, {8212, 52}},    {8193, 240, {100, 100}},   {320, 8193, {100, 100}},
+               {30000, 30000, {100, 100}}};
   start("en");
   streams();
   add({"239.1.1.1", "239.1.1.2"});
