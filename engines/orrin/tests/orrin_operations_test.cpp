@@ -379,6 +379,38 @@ TEST_F(Remote, RebuildingSettersBuildOncePerChange) {
   EXPECT_EQ(stub->getVideoSource(), 1 - other);
 }
 
+// The status announces audio while an audio path is built: the test tone
+// selected, not a selection beyond the list (a machine without a sound card
+// has an empty one), nor the DV stream that carries its own sound.
+TEST_F(Remote, StatusAnnouncesAudioOnlyWithAnAudioPath) {
+  ASSERT_GE(stub->getNumAudioSources(), 1) << "the test tone is registered";
+  const int beyond = stub->getNumAudioSources();
+  const struct {
+    const char* what;
+    std::function<void(OrrinStub&)> call;
+    bool audio;
+  } rows[] = {
+      {"the test tone", [](OrrinStub& s) { s.setAudioSource(0); }, true},
+      {"beyond the list", [&](OrrinStub& s) { s.setAudioSource(beyond); }, false},
+      {"back to the tone", [](OrrinStub& s) { s.setAudioSource(0); }, true},
+      {"DV interleaved",
+       [](OrrinStub& s) {
+         s.setDirectVideoModeOn(true);
+         s.setDVInterleavedModeOn(true);
+       },
+       false},
+      {"direct video", [](OrrinStub& s) { s.setDVInterleavedModeOn(false); }, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.call(*stub);
+    const int seen = status->count();
+    engine->sendStatus();
+    ASSERT_TRUE(status->waitBeyond(seen));
+    EXPECT_EQ(status->last().audioOn != 0, row.audio);
+  }
+}
+
 // A remote move of the group: the record leaves on the old group carrying
 // the new one; the streams, the status and the skeleton (with the stub
 // after it) move on.
