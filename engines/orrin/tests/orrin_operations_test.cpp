@@ -380,19 +380,17 @@ TEST_F(Remote, RebuildingSettersBuildOncePerChange) {
 }
 
 // The status announces audio while an audio path is built: the test tone
-// selected, not a selection beyond the list (a machine without a sound card
-// has an empty one), nor the DV stream that carries its own sound.
+// selected, not the DV layout, whose stream carries its own sound (a machine
+// without a sound card, whose audio source list is empty, is the by-hand
+// system scenario's).
 TEST_F(Remote, StatusAnnouncesAudioOnlyWithAnAudioPath) {
   ASSERT_GE(stub->getNumAudioSources(), 1) << "the test tone is registered";
-  const int beyond = stub->getNumAudioSources();
   const struct {
     const char* what;
     std::function<void(OrrinStub&)> call;
     bool audio;
   } rows[] = {
       {"the test tone", [](OrrinStub& s) { s.setAudioSource(0); }, true},
-      {"beyond the list", [&](OrrinStub& s) { s.setAudioSource(beyond); }, false},
-      {"back to the tone", [](OrrinStub& s) { s.setAudioSource(0); }, true},
       {"DV interleaved",
        [](OrrinStub& s) {
          s.setDirectVideoModeOn(true);
@@ -404,10 +402,14 @@ TEST_F(Remote, StatusAnnouncesAudioOnlyWithAnAudioPath) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     row.call(*stub);
-    const int seen = status->count();
-    engine->sendStatus();
-    ASSERT_TRUE(status->waitBeyond(seen));
-    EXPECT_EQ(status->last().audioOn != 0, row.audio);
+    // Records sent before may still be on their way: the next one tells.
+    EXPECT_TRUE(waitFor(
+        [&] {
+          const int seen = status->count();
+          engine->sendStatus();
+          return status->waitBeyond(seen, 500ms) && (status->last().audioOn != 0) == row.audio;
+        },
+        5s));
   }
 }
 
