@@ -11,7 +11,8 @@ Heralda::Heralda()
       bulgelensMaskHeight(0),
       imageCompoundMainVideoResolution(0),
       imageCompoundMaskType(0),
-      imageCompoundBlendingType(0) {}
+      imageCompoundBlendingType(0),
+      audioOn(1) {}
 
 Heralda::Heralda(const Heralda& other) = default;
 Heralda& Heralda::operator=(const Heralda& other) = default;

@@ -27,6 +27,11 @@ class HERALDA_API Heralda {
   int imageCompoundMaskType;
   int imageCompoundBlendingType;
   koString multicastAddress;
+  // Whether an audio stream goes out beside the video (non-zero) or none (0:
+  // the sender has no audio source). Sent only when 0, after the address, so
+  // a record with audio keeps the older wire form and older senders' records
+  // read as with audio.
+  uint8_t audioOn;
 };
 
 // HeraldaChangeMask: bit i set when field i (in the order above) changed.
@@ -43,6 +48,7 @@ enum HeraldaChangeBits : int {
   HeraldaImageCompoundMaskTypeBit = 0x200,
   HeraldaImageCompoundBlendingTypeBit = 0x400,
   HeraldaMulticastAddressBit = 0x800,
+  HeraldaAudioOnBit = 0x1000,
 };
 
 // The stream id of status messages.

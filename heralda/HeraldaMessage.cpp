@@ -30,6 +30,7 @@ void encodeHeraldaMessage(const Heralda& status, zeOutputByteStream& writer) {
   const uint32_t n = status.multicastAddress.length();
   writer.writeInt(static_cast<int>(n));
   if (n > 0) writer.writeBytes(status.multicastAddress.c_str(), n);
+  if (status.audioOn == 0) writer.writeByte(0);
 }
 
 bool decodeHeraldaMessage(const char* data, uint32_t length, Heralda& status) {
@@ -47,6 +48,7 @@ bool decodeHeraldaMessage(const char* data, uint32_t length, Heralda& status) {
     std::string text(data + reader.getPosition(), n > HeraldaMaxAddressLength ? HeraldaMaxAddressLength : n);
     fresh.multicastAddress = text.c_str();
   }
+  if (n < reader.getRemaining()) fresh.audioOn = static_cast<uint8_t>(data[reader.getPosition() + n]);
   status = fresh;
   return true;
 }
@@ -72,6 +74,10 @@ int mergeHeraldaChanges(Heralda& kept, const Heralda& received) {
   if (!(kept.multicastAddress == received.multicastAddress)) {
     kept.multicastAddress = received.multicastAddress;
     mask |= HeraldaMulticastAddressBit;
+  }
+  if (kept.audioOn != received.audioOn) {
+    kept.audioOn = received.audioOn;
+    mask |= HeraldaAudioOnBit;
   }
   return mask;
 }

@@ -3,6 +3,7 @@
 //
 //   0 byte directVideoModeOn   1 byte dvInterleavedModeOn   2..37 nine i32 fields
 //   38 u32 n   42 n bytes of the address, no terminator      (little-endian)
+//   42+n byte audioOn, only when 0 (no audio stream); absent: audio
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,8 @@ constexpr uint32_t HeraldaMessageFixedSize = 42;
 // Longest address kept from a received message; the rest is cut.
 constexpr uint32_t HeraldaMaxAddressLength = 1023;
 // Longest status message a receiver takes: the fixed part and the longest address
-// kept. Longer ones are refused before any buffer is allocated for them.
-constexpr uint32_t HeraldaMaxMessageLength = HeraldaMessageFixedSize + HeraldaMaxAddressLength;
+// kept and the audio byte. Longer ones are refused before any buffer is allocated for them.
+constexpr uint32_t HeraldaMaxMessageLength = HeraldaMessageFixedSize + HeraldaMaxAddressLength + 1;
 
 // Resets the writer and writes the record.
 void encodeHeraldaMessage(const Heralda& status, zeOutputByteStream& writer);

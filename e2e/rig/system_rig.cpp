@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -147,12 +148,12 @@ PointerCircle::~PointerCircle() {
 
 namespace {
 
-// Registers the build's plug-ins, the stamp camera and the test tone into
-// the store at `root`; false when the tool failed.
-bool registerModules(const std::string& root, const std::string& log) {
+// Registers the build's plug-ins, the stamp camera and (with `tone`) the
+// test tone into the store at `root`; false when the tool failed.
+bool registerModules(const std::string& root, const std::string& log, bool tone = true) {
   const std::string command = "VARZEL_REGISTRY='" + root + "' '" VZ_REGISTER_TOOL "' '" +
-                              std::string(VZ_MODULE_DIR) + "' '" VZ_E2E_MODULE_DIR "' '" VZ_TONE_MODULE_DIR "' > '" +
-                              log + "' 2>&1";
+                              std::string(VZ_MODULE_DIR) + "' '" VZ_E2E_MODULE_DIR "' " +
+                              (tone ? "'" VZ_TONE_MODULE_DIR "'" : "") + " > '" + log + "' 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -186,7 +187,7 @@ bool registeredTemplate(const std::string& root) {
 
 }  // namespace
 
-SystemRig::SystemRig(std::string folder, const std::string& storeTemplate)
+SystemRig::SystemRig(std::string folder, const std::string& storeTemplate, Setup setup)
     : _folder(std::move(folder)), _begin(Clock::now()) {
   std::error_code ec;
   std::filesystem::remove_all(_folder, ec);
@@ -194,7 +195,9 @@ SystemRig::SystemRig(std::string folder, const std::string& storeTemplate)
   _store = _folder + "/store";
   _timeline.open(_folder + "/timeline.txt");
   bool registered = false;
-  if (storeTemplate.empty()) {
+  if (setup == Setup::ByHand) {
+    registered = registerModules(_store, _folder + "/register.log", false);
+  } else if (storeTemplate.empty()) {
     registered = registerModules(_store, _folder + "/register.log");
   } else if (registeredTemplate(storeTemplate)) {
     std::filesystem::copy(storeTemplate, _store,
@@ -203,7 +206,8 @@ SystemRig::SystemRig(std::string folder, const std::string& storeTemplate)
   }
   _screen = std::make_unique<watch::WindowWatch>();
   _ready = registered && _screen->ok();
-  for (const char* rate : kSenderRates) setRegistryNumber("Sender", rate, kSenderRate);
+  if (setup == Setup::Tests)
+    for (const char* rate : kSenderRates) setRegistryNumber("Sender", rate, kSenderRate);
   // Windows fit their pictures, so that every window shows the whole picture.
   setRegistry("Sender", "FitWindowToVideo", "True");
   setRegistry("Receiver", "FitWindowToVideo", "True");
@@ -238,8 +242,9 @@ Program& SystemRig::start(const std::string& kind, const std::string& path, cons
   const std::string name = kind + std::to_string(++_counts[kind]);
   _programs.push_back(std::make_unique<Program>(
       path, arguments,
+      // Each program keeps its configuration files in a folder of its own.
       std::vector<std::string>{"VARZEL_REGISTRY=" + _store, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
-                               "VARZEL_STAMP_CAMERA=" + _cameraFormat},
+                               "VARZEL_STAMP_CAMERA=" + _cameraFormat, "XDG_CONFIG_HOME=" + _folder + "/" + name + ".config"},
       _folder + "/" + name + ".log"));
   note("started " + name + " (pid " + std::to_string(_programs.back()->pid()) + ")");
   return *_programs.back();
@@ -264,6 +269,35 @@ Program& SystemRig::startSender(const std::string& source, const std::vector<std
   }
   return start("sender", VZ_ORRINHOST, arguments);
 }
+
+Program& SystemRig::startHost(const std::vector<std::string>& arguments) {
+  return start("sender", VZ_ORRINHOST, arguments);
+}
+
+bool SystemRig::showsSendersPicture(const Program& sender, const Program& receiver) {
+  const auto a = _screen->windowsOf(sender.pid()), b = _screen->windowsOf(receiver.pid());
+  if (a.empty() || b.empty()) return false;
+  const auto shown = _screen->pixels(a.front().window), seen = _screen->pixels(b.front().window);
+  if (!shown || !seen || shown->width < 64 || shown->height < 64) return false;
+  const std::size_t pixels = shown->rgb.size();
+  const auto first = shown->rgb.front();
+  if (std::count(shown->rgb.begin(), shown->rgb.end(), first) > static_cast<std::ptrdiff_t>(pixels * 98 / 100))
+    return false;  // one colour: nothing shows yet
+  const int midRow = shown->height / 2;
+  for (int top = 0; top + shown->height <= seen->height; ++top)
+    for (int left = 0; left + shown->width <= seen->width; ++left) {
+      int rowSame = 0;
+      for (int x = 0; x < shown->width; ++x) rowSame += shown->at(x, midRow) == seen->at(left + x, top + midRow);
+      if (rowSame < shown->width * 9 / 10) continue;
+      std::size_t same = 0;
+      for (int y = 0; y < shown->height; ++y)
+        for (int x = 0; x < shown->width; ++x) same += shown->at(x, y) == seen->at(left + x, top + y);
+      if (same >= pixels * 97 / 100) return true;
+    }
+  return false;
+}
+
+bool SystemRig::windowShowing(const std::string& title) { return !_screen->windowsNamed(title).empty(); }
 
 Program& SystemRig::startReceiver() { return start("receiver", VZ_PELLAMDESK, {}); }
 

@@ -100,12 +100,17 @@ struct Showing {
 
 class SystemRig {
  public:
+  // Tests: the test tone registered and rates that carry uncompressed
+  // pictures in time. By hand: as the README sets a machine up, without a
+  // sound source (no sound card) and with the programs' own rates.
+  enum class Setup { Tests, ByHand };
+
   // Works in `folder` (made afresh): a settings store there with the build's
   // plug-ins, the stamp camera and the test tone (a sound source for
   // machines without a sound card) registered, the programs' logs and settings
   // files, screenshots, and a timeline of what happened when. With
-  // `storeTemplate` the store is a copy of one registered there once.
-  explicit SystemRig(std::string folder, const std::string& storeTemplate = {});
+  // `storeTemplate` the store is a copy of one registered there once (not by hand).
+  explicit SystemRig(std::string folder, const std::string& storeTemplate = {}, Setup setup = Setup::Tests);
   ~SystemRig();
   SystemRig(const SystemRig&) = delete;
   SystemRig& operator=(const SystemRig&) = delete;
@@ -124,6 +129,8 @@ class SystemRig {
   // "file=PATH") and lines of a settings file for it (section "Sender"; none:
   // no file). It starts with rates that send uncompressed pictures in time.
   Program& startSender(const std::string& source, const std::vector<std::string>& settings = {});
+  // The sender host with these arguments and nothing else, as by hand.
+  Program& startHost(const std::vector<std::string>& arguments);
   // A receiver desk (pellamdesk) or a multi-stream desk (tesseldesk).
   Program& startReceiver();
   Program& startMultiReceiver();
@@ -139,6 +146,12 @@ class SystemRig {
   Showing watchFrames(const Program& program, int frames, std::chrono::milliseconds limit = 15s);
   // Watches several programs at once for `duration`.
   std::vector<Showing> watchAll(const std::vector<const Program*>& programs, std::chrono::milliseconds duration);
+  // Whether the receiver's window shows the picture the sender's window
+  // shows now: all of the sender's window (a picture, not one colour) found
+  // in the receiver's, but for a few pixels (pointers drawn over it).
+  bool showsSendersPicture(const Program& sender, const Program& receiver);
+  // Whether a window titled so is showing (an error window: "Error Messages").
+  bool windowShowing(const std::string& title);
   // Saves the program's main window as <folder>/<name>.png.
   void screenshot(const Program& program, const std::string& name);
 

@@ -66,6 +66,7 @@ struct Scenario {
   const char* name;
   int lossPercent;
   void (*run)(SystemRig&);
+  SystemRig::Setup setup = SystemRig::Setup::Tests;
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
@@ -396,6 +397,50 @@ void lyingPicturesTakeNoMemory(SystemRig& rig) {
   }
 }
 
+// Whether a desk's error window shows (in either built-in language).
+bool errorWindowShowing(SystemRig& rig) {
+  return rig.windowShowing("Error Messages") || rig.windowShowing("\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC");
+}
+
+// A new user's machine, set up as the README's by-hand section says: no
+// sound card (no audio source), the host's own defaults, the digital clock.
+// A desk started while the sender runs shows its picture without an error
+// window, and keeps up with it (the stamp camera switched in to tell how
+// closely).
+void byHandWithoutSoundCard(SystemRig& rig) {
+  Program& sender = startShown(rig, rig.startHost({"--source", "clock"}));
+  ASSERT_TRUE(rig.waitForSenderEngine()) << "the sender does not answer";
+  EXPECT_EQ(rig.sender().getNumAudioSources(), 0) << "the test tone is not registered";
+  EXPECT_EQ(rig.sender().getVideoSenderMainMaxTransmissionRate(), 100'000'000) << "the host's first-start rate";
+  const auto begin = Clock::now();
+  Program& desk = startShown(rig, rig.startReceiver());
+  const bool shows = waitUntil([&] { return rig.showsSendersPicture(sender, desk); }, 20s);
+  const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
+  rig.note("the desk shows the sender's picture " + std::to_string(after) + " ms after it started");
+  rig.screenshot(desk, "desk");
+  rig.screenshot(sender, "sender");
+  ASSERT_TRUE(shows) << "the desk does not show the sender's picture";
+  // Two status ticks on: a build made before the picture settled is no
+  // failure to show, and a sender without sound makes none.
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_FALSE(errorWindowShowing(rig)) << "an error window shows over the picture";
+  EXPECT_TRUE(rig.receivers().getValid());
+  EXPECT_FALSE(rig.receivers().receiveAudio());
+
+  int camera = -1;
+  for (int i = 0; i < rig.sender().getNumVideoSources() && camera < 0; ++i)
+    if (text(rig.sender().getVideoSourceFriendlyName(i)) == "Stamp Camera") camera = i;
+  ASSERT_GE(camera, 0);
+  rig.sender().setVideoSource(camera);
+  const Showing shown = rig.watchFrames(desk, 25, 20s);
+  EXPECT_GE(shown.fresh, 25) << "the picture does not keep up at the host's rates";
+  EXPECT_LT(shown.figures.p99Ms, 1000.0) << "the desk falls more than a second behind";
+  std::printf("by hand: first picture %lld ms after the desk started; %d frames shown, p50 %.1f ms, p99 %.1f ms\n",
+              static_cast<long long>(after), shown.figures.shown, shown.figures.p50Ms, shown.figures.p99Ms);
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_FALSE(errorWindowShowing(rig)) << "an error window shows after the source changed";
+}
+
 const Scenario kScenarios[] = {
     {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
     {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
@@ -412,6 +457,7 @@ const Scenario kScenarios[] = {
     {"ReceiverKilledAndRestartedRejoins", 0, receiverKilledAndRestartedRejoins},
     {"SenderRestartedWhileReceiversStay", 0, senderRestartedWhileReceiversStay},
     {"LyingPicturesTakeNoMemory", 0, lyingPicturesTakeNoMemory},
+    {"ByHandWithoutSoundCard", 0, byHandWithoutSoundCard, SystemRig::Setup::ByHand},
 };
 
 class System : public ::testing::TestWithParam<Scenario> {};
@@ -422,7 +468,7 @@ TEST_P(System, Runs) {
     EXPECT_EQ(runInOwnNamespace(GetParam().lossPercent), 0);
     return;
   }
-  SystemRig rig(scenarioFolder(), std::string(VZ_TEST_OUTPUT_DIR) + "/store-template");
+  SystemRig rig(scenarioFolder(), std::string(VZ_TEST_OUTPUT_DIR) + "/store-template", GetParam().setup);
   ASSERT_TRUE(rig.ready()) << "store or display missing; see " << rig.folder();
   GetParam().run(rig);
 }

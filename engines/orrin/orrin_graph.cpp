@@ -269,8 +269,12 @@ bool Orrin::buildImageCompoundGraph() {
   return connectPointerSender();
 }
 
+// The status announces audio once the audio sender is connected.
 bool Orrin::buildAudioGraph() {
-  if (_playVideoClip && buildClipAudioGraph()) return true;
+  if (_playVideoClip && buildClipAudioGraph()) {
+    _status.audioOn = 1;
+    return true;
+  }
   if (!inRange(_audioSources, _audioSource)) return true;  // no audio path
   if (!inRange(_audioEncoders, _audioEncoder))
     return recordFailure(WrongEncoder, "Audio Encoder: index out of range");
@@ -299,6 +303,7 @@ bool Orrin::buildAudioGraph() {
   } else if (!_graphManager->connectFilterDirect(_loudmeter, 0, _audioSender, 0)) {
     return recordFailure(Unexpected, "Connect: Loudmeter->AudioSender");
   }
+  _status.audioOn = 1;
   return true;
 }
 
@@ -328,6 +333,7 @@ bool Orrin::buildClipAudioGraph() {
 
 bool Orrin::buildGraph() {
   bool result = true;
+  _status.audioOn = 0;  // until an audio path connects
   if (_directVideoModeOn && _dvInterleavedModeOn) {
     result = buildDVInterleavedGraph();
   } else if (_directVideoModeOn) {

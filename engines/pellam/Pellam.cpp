@@ -40,6 +40,8 @@ std::int64_t Pellam::now() const {
 
 void Pellam::resetSettings() {
   _valid = true;
+  _playable = true;
+  _senderAudioOn = true;
   _start = true;
   _lastStatusTime = kNever;
   _frozen = false;

@@ -246,6 +246,8 @@ class Pellam : public koObject, public PellamIf {
   // Graph layouts (pellam_graph.cpp); the lock is held.
   void tearDownGraph();
   bool buildGraph();
+  // Builds, then runs the graph when started and the build left something to play.
+  void buildAndRun();
   bool buildDVGraph();
   bool buildNoneGraph();
   bool buildPartialZoomGraph();
@@ -304,6 +306,8 @@ class Pellam : public koObject, public PellamIf {
   std::unique_ptr<pellam::WorkQueue> _work;
 
   bool _valid = true;
+  bool _playable = true;  // the last build left video or sound to play (its other part may have failed)
+  bool _senderAudioOn = true;  // the sender announces an audio stream
   bool _start = true;
   std::atomic<std::int64_t> _lastStatusTime{pellam::kNever};  // ms on the engine's clock; written by the status thread
   PellamErrorState _error;

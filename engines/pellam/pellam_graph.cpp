@@ -38,6 +38,7 @@ bool Pellam::connectIndirect(const vzFilter* up, unsigned out, const vzFilter* d
 
 void Pellam::tearDownGraph() {
   _valid = true;
+  _playable = true;
   _graphManager->setVideoWindowVisible(false);
   _graphManager->setVideoWindowOwner(0);
   _graphManager->removeAllFilters();
@@ -47,7 +48,15 @@ void Pellam::rebuild() {
   if (_frozen) return;
   _graphManager->stop();
   tearDownGraph();
-  if (buildGraph() && _start)
+  buildAndRun();
+}
+
+// A failed audio layout does not keep the picture from showing, nor a
+// failed video layout the sound from playing: both stay counted and make
+// the engine invalid.
+void Pellam::buildAndRun() {
+  buildGraph();
+  if (_playable && _start)
     _graphManager->start();
   else
     _graphManager->stop();
@@ -130,8 +139,9 @@ bool Pellam::buildDVGraph() {
   return connectIndirect(_dvSplitter, 1, _audioRender, 0, Unexpected, "Connect: DVSplitter->>AudioRender");
 }
 
+// Nothing to build without a renderer, or while the sender announces no audio.
 bool Pellam::buildAudioGraph() {
-  if (!_audioRender) return true;
+  if (!_audioRender || !_senderAudioOn) return true;
   _graphManager->addFilter(_audioReceiver);
   _graphManager->addFilter(_loudmeter);
   if (!connectIndirect(_audioReceiver, 0, _loudmeter, 0, DecoderNotFound, "Audio")) return false;
@@ -141,8 +151,9 @@ bool Pellam::buildAudioGraph() {
 
 bool Pellam::buildGraph() {
   bool built = true;
+  bool playable = true;
   if (_directVideoModeOn && _dvInterleavedModeOn) {
-    built = buildDVGraph();
+    built = playable = buildDVGraph();
   } else {
     bool video = true;
     if (_directVideoModeOn) {
@@ -168,6 +179,7 @@ bool Pellam::buildGraph() {
     // The audio layout is built even when the video layout failed.
     const bool audio = buildAudioGraph();
     built = video && audio;
+    playable = video || audio;
   }
   _graphManager->setVideoWindowOwner(_owner);
   _graphManager->setVideoWindowVisible(true);
@@ -175,5 +187,6 @@ bool Pellam::buildGraph() {
   ++_builds;
   // A receiver that hears no sender never reports itself invalid.
   _valid = !senderPresent(now(), _lastStatusTime, _options.statusLifetimeMs) || built;
+  _playable = _valid || playable;
   return _valid;
 }

@@ -57,7 +57,7 @@ void Pellam::setStart(bool start) {
   vzAutoLock lock(_lock);
   if (start == _start) return;
   _start = start;
-  if (_valid && start)
+  if (_playable && start)
     _graphManager->start();
   else
     _graphManager->stop();
@@ -421,9 +421,6 @@ void Pellam::freeze(bool on) {
     return;
   }
   _frozen = false;
-  if (buildGraph() && _start)
-    _graphManager->start();
-  else
-    _graphManager->stop();
+  buildAndRun();
   if (_statusReceiver) _statusReceiver->setReceiveOn(true);
 }

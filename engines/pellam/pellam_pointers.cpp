@@ -62,10 +62,7 @@ void Pellam::onValueList(const std::vector<int>& values) {
     resizePointerReceivers(static_cast<unsigned>(others.size()) + 1);
     assignPointerPorts(others);
     if (!_frozen) {
-      if (buildGraph() && _start)
-        _graphManager->start();
-      else
-        _graphManager->stop();
+      buildAndRun();
     }
   } else {
     assignPointerPorts(others);

@@ -37,7 +37,7 @@ enum FocusDisplay { FocusNone = 0, FocusPartialZoom = 1, FocusBulgelens = 2, Foc
 enum ErrorCategory { WrongMediaType = 3, DecoderNotFound = 4, Unexpected = 5 };
 
 // Change-mask groups of a status record.
-inline constexpr int kLayoutBits = 0x11F;   // switches, focus display, the three output sizes
+inline constexpr int kLayoutBits = 0x111F;  // switches, focus display, the three output sizes, audio
 inline constexpr int kInPlaceBits = 0x6E0;  // zoom mask and size, overlay mask and blending
 inline constexpr int kAddressBit = 0x800;
 

@@ -90,6 +90,7 @@ void Pellam::applyLayout(const Heralda& record) {
   _directVideoModeOn = record.directVideoModeOn != 0;
   _dvInterleavedModeOn = record.dvInterleavedModeOn != 0;
   _focusDisplay = record.focusDisplay;
+  _senderAudioOn = record.audioOn != 0;
   if (!_frozen) {
     _graphManager->stop();
     tearDownGraph();
@@ -98,10 +99,7 @@ void Pellam::applyLayout(const Heralda& record) {
   _bulgelens->setOutputVideoResolution(record.bulgelensOutputVideoResolution);
   _reshaper2->setOutputVideoResolution(record.imageCompoundMainVideoResolution);
   if (_frozen) return;
-  if (buildGraph() && _start)
-    _graphManager->start();
-  else
-    _graphManager->stop();
+  buildAndRun();
 }
 
 // Only values that differ from those given last reach the filters: a

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ const FieldSetter kFieldSetters[] = {
     [](Heralda& h) { h.imageCompoundMaskType = 1; },
     [](Heralda& h) { h.imageCompoundBlendingType = 1; },
     [](Heralda& h) { h.multicastAddress = "234.5.6.7"; },
+    [](Heralda& h) { h.audioOn = 0; },
 };
 
 TEST(HeraldaMessage, DefaultRecordIs42ZeroBytes) {
@@ -77,8 +79,31 @@ TEST(HeraldaMessage, DecodeGivesBackWhatWasEncoded) {
   EXPECT_EQ(mergeHeraldaChanges(kept, decoded), 0);
 }
 
+// A sender without audio adds one zero byte after the address; a record
+// with audio keeps the older form, and an older record reads as with audio.
+TEST(HeraldaMessage, AudioByteFollowsTheAddressOnlyWithoutAudio) {
+  const struct {
+    uint8_t audioOn;
+    const char* address;
+    size_t size;
+  } cases[] = {{1, "", 42}, {1, "234.5.6.7", 51}, {0, "", 43}, {0, "234.5.6.7", 52}, {7, "a", 43}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.audioOn) + " " + c.address);
+    Heralda status;
+    status.audioOn = c.audioOn;
+    status.multicastAddress = c.address;
+    const auto bytes = encode(status);
+    ASSERT_EQ(bytes.size(), c.size);
+    Heralda decoded;
+    decoded.audioOn = 5;
+    ASSERT_TRUE(decodeHeraldaMessage(reinterpret_cast<const char*>(bytes.data()), bytes.size(), decoded));
+    EXPECT_EQ(decoded.audioOn != 0, c.audioOn != 0);
+    EXPECT_EQ(decoded.multicastAddress.length(), std::strlen(c.address));
+  }
+}
+
 TEST(HeraldaChangeMask, EachFieldSetsItsOwnBit) {
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < static_cast<int>(std::size(kFieldSetters)); ++i) {
     SCOPED_TRACE(i);
     Heralda kept;
     kept.multicastAddress = "239.1.1.1";

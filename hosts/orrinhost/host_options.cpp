@@ -78,22 +78,34 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
   return true;
 }
 
+std::string defaultSettingsFile(const char* configHome, const char* home) {
+  // XDG folders are absolute; a relative one is ignored.
+  if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/varzel/orrinhost.ini";
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/varzel/orrinhost.ini";
+  return {};
+}
+
 std::string usage(const std::string& program) {
   return "usage: " + program +
          " [--settings FILE] [--source SOURCE] [--run-time SECONDS] [--help]\n"
          "Runs the sender engine: sends the picture and sound to its multicast group,\n"
          "answers remote controls and shows the local view (none without a display).\n"
          "\n"
-         "  --settings FILE     a settings file (section \"Sender\"): read at start when\n"
+         "  --settings FILE     the settings file (section \"Sender\"): read at start when\n"
          "                      it exists, written when the host ends; its group also\n"
-         "                      carries the remote control\n"
+         "                      carries the remote control (default:\n"
+         "                      $XDG_CONFIG_HOME/varzel/orrinhost.ini, else\n"
+         "                      ~/.config/varzel/orrinhost.ini)\n"
          "  --source SOURCE     the video source: clock (the digital clock), still (the\n"
          "                      still picture), file=PATH (plays a video clip, then the\n"
          "                      source before it), device=NAME (a capture device by name)\n"
          "  --run-time SECONDS  ends after that many seconds\n"
          "  --help              this text\n"
          "\n"
-         "The host ends on a remote quit, SIGINT or SIGTERM; its settings are saved.\n";
+         "The host ends on a remote quit, SIGINT or SIGTERM; its settings are saved.\n"
+         "Started without a settings file, it sends each media stream at up to\n"
+         "100,000,000 bit/s (where the stored rate is the engine's 1,048,576 bit/s), so\n"
+         "that an uncompressed picture reaches the viewers of a local network in time.\n";
 }
 
 }  // namespace orrinhost

@@ -22,6 +22,17 @@ struct HostOptions {
 // The options, or false with a message in `error`.
 bool parseOptions(const std::vector<std::string>& arguments, HostOptions& options, std::string& error);
 
+// The settings file without --settings: varzel/orrinhost.ini in the user's
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config); empty when
+// neither names an absolute folder.
+std::string defaultSettingsFile(const char* configHome, const char* home);
+
+// The rate (bit/s) the host gives each media sender when it starts without a
+// settings file and the rate is still the engine's own 1,048,576 bit/s, at
+// which an uncompressed 320x240 picture takes two seconds.
+constexpr unsigned kHostMediaRate = 100'000'000;
+constexpr unsigned kEngineMediaRate = 1'048'576;
+
 // What --help prints.
 std::string usage(const std::string& program);
 

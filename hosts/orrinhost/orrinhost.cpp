@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,27 @@ bool selectSource(const HostOptions& options) {
 
 bool fileExists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
+// Makes the folders above a file, as far as they are missing.
+void makeFoldersFor(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+}
+
+// A first start: media rates still at the engine's own default take the
+// host's, which carry an uncompressed picture in time on a local network.
+void raiseEngineDefaultRates() {
+  using orrinhost::kEngineMediaRate;
+  const struct {
+    int (*get)();
+    void (*set)(int);
+  } rates[] = {{OrrinGetVideoSenderMainMaxTransmissionRate, OrrinSetVideoSenderMainMaxTransmissionRate},
+               {OrrinGetVideoSenderSubMaxTransmissionRate, OrrinSetVideoSenderSubMaxTransmissionRate},
+               {OrrinGetAudioSenderMaxTransmissionRate, OrrinSetAudioSenderMaxTransmissionRate},
+               {OrrinGetPointerSenderMaxTransmissionRate, OrrinSetPointerSenderMaxTransmissionRate}};
+  for (const auto& rate : rates)
+    if (static_cast<unsigned>(rate.get()) == kEngineMediaRate) rate.set(static_cast<int>(orrinhost::kHostMediaRate));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +154,8 @@ int main(int argc, char** argv) {
     std::fputs(orrinhost::usage(argv[0]).c_str(), stdout);
     return 0;
   }
+  if (options.settingsFile.empty())
+    options.settingsFile = orrinhost::defaultSettingsFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 
   // Without a display the window lives off screen and the engine renders
   // its local view off screen too.
@@ -172,7 +196,9 @@ int main(int argc, char** argv) {
   OrrinSetUICallbackFunction(&onEngineEvent, &host);
   window.setEngineRunning(true);
   int exitCode = 0;
-  if (!options.settingsFile.empty() && fileExists(options.settingsFile)) {
+  if (options.settingsFile.empty() || !fileExists(options.settingsFile)) {
+    raiseEngineDefaultRates();
+  } else {
     if (OrrinReadIniFile(options.settingsFile.c_str())) {
       // The remote control stands on the sender's group, as a host that moved
       // the sender would have it.
@@ -204,6 +230,7 @@ int main(int argc, char** argv) {
   quitPoll.stop();
   events.close();
   window.setEngineRunning(false);
+  if (!options.settingsFile.empty()) makeFoldersFor(options.settingsFile);
   if (!options.settingsFile.empty() && !OrrinWriteIniFile(options.settingsFile.c_str())) {
     std::fprintf(stderr, "orrinhost: cannot write %s\n", options.settingsFile.c_str());
     exitCode = 1;

@@ -379,6 +379,40 @@ TEST_F(Remote, RebuildingSettersBuildOncePerChange) {
   EXPECT_EQ(stub->getVideoSource(), 1 - other);
 }
 
+// The status announces audio while an audio path is built: the test tone
+// selected, not the DV layout, whose stream carries its own sound (a machine
+// without a sound card, whose audio source list is empty, is the by-hand
+// system scenario's).
+TEST_F(Remote, StatusAnnouncesAudioOnlyWithAnAudioPath) {
+  ASSERT_GE(stub->getNumAudioSources(), 1) << "the test tone is registered";
+  const struct {
+    const char* what;
+    std::function<void(OrrinStub&)> call;
+    bool audio;
+  } rows[] = {
+      {"the test tone", [](OrrinStub& s) { s.setAudioSource(0); }, true},
+      {"DV interleaved",
+       [](OrrinStub& s) {
+         s.setDirectVideoModeOn(true);
+         s.setDVInterleavedModeOn(true);
+       },
+       false},
+      {"direct video", [](OrrinStub& s) { s.setDVInterleavedModeOn(false); }, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.call(*stub);
+    // Records sent before may still be on their way: the next one tells.
+    EXPECT_TRUE(waitFor(
+        [&] {
+          const int seen = status->count();
+          engine->sendStatus();
+          return status->waitBeyond(seen, 500ms) && (status->last().audioOn != 0) == row.audio;
+        },
+        5s));
+  }
+}
+
 // A remote move of the group: the record leaves on the old group carrying
 // the new one; the streams, the status and the skeleton (with the stub
 // after it) move on.

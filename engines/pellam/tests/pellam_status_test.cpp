@@ -181,6 +181,61 @@ TEST_F(StatusRig, ValidityFollowsTheSendersPresence) {
   EXPECT_TRUE((*engine)->getValid());
 }
 
+// A sender without sound: the picture shows all the same, while the audio
+// layout's failure stays counted and the engine invalid. The other way
+// round, a sender without a picture: the sound plays.
+TEST_F(StatusRig, AFailedPartKeepsTheOtherPlaying) {
+  sender->setAudio(false);
+  startEngine();
+  show(status(0, group), 320, 240);
+  EXPECT_TRUE(receiver().isGraphRunning());
+  EXPECT_FALSE(receiver().getValid());
+  int count = 0, category = 0;
+  koString text;
+  receiver().getErrorMessage(count, category, text);
+  EXPECT_GE(count, 1);
+  EXPECT_EQ(category, 4);
+  EXPECT_STREQ(text.c_str(), "Audio");
+
+  engine->shutdown();
+  sender->setMain({});
+  sender->setAudio(true);
+  startEngine();
+  sender->repeatEvery(300);
+  ASSERT_TRUE(waitFor([&] { return receiver().receiveSenderData(); }));
+  const vzFilter* speaker = receiver().filter("AudioRender");
+  ASSERT_NE(speaker, nullptr);
+  ASSERT_TRUE(waitFor([&] { return connected(speaker) && receiver().isGraphRunning(); }))
+      << "the sound plays without a picture";
+  EXPECT_FALSE(receiver().getValid());
+  receiver().getErrorMessage(count, category, text);
+  EXPECT_STREQ(text.c_str(), "Video");
+}
+
+// A sender that announces no audio (it has no audio source): the receiver
+// builds no audio layout, so nothing fails; once it announces audio again,
+// the receiver rebuilds with the audio layout.
+TEST_F(StatusRig, AudioLayoutFollowsTheAnnouncement) {
+  sender->setAudio(false);
+  startEngine();
+  Heralda silent = status(0, group);
+  silent.audioOn = 0;
+  show(silent, 320, 240);
+  const vzFilter* speaker = receiver().filter("AudioRender");
+  ASSERT_NE(speaker, nullptr);
+  EXPECT_TRUE(receiver().getValid());
+  EXPECT_FALSE(connected(speaker));
+  int count = 0, category = 0;
+  koString text;
+  receiver().getErrorMessage(count, category, text);  // at most a build before the picture settled
+  EXPECT_STRNE(text.c_str(), "Audio");
+
+  sender->setAudio(true);
+  sender->announce(status(0, group));
+  EXPECT_TRUE(waitFor([&] { return connected(speaker) && receiver().isGraphRunning(); }));
+  EXPECT_FALSE(waitForPicture(receiver(), 320, 240).empty());
+}
+
 // The start switch stops and restarts the graph as it is, without a rebuild.
 TEST_F(StatusRig, StartSwitchKeepsTheLayout) {
   startEngine();

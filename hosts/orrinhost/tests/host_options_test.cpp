@@ -55,6 +55,26 @@ TEST(HostOptions, CommandLines) {
   EXPECT_TRUE(options.help);
 }
 
+// Without --settings: the user's configuration folder, as XDG names it.
+TEST(HostOptions, DefaultSettingsFile) {
+  const struct {
+    const char* configHome;
+    const char* home;
+    const char* file;
+  } cases[] = {
+      {"/xdg", "/home/u", "/xdg/varzel/orrinhost.ini"},
+      {nullptr, "/home/u", "/home/u/.config/varzel/orrinhost.ini"},
+      {"", "/home/u", "/home/u/.config/varzel/orrinhost.ini"},
+      {"relative/config", "/home/u", "/home/u/.config/varzel/orrinhost.ini"},
+      {nullptr, nullptr, ""},
+      {nullptr, "relative", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.configHome ? c.configHome : "(none)") + " " + (c.home ? c.home : "(none)"));
+    EXPECT_EQ(orrinhost::defaultSettingsFile(c.configHome, c.home), c.file);
+  }
+}
+
 TEST(HostOptions, UsageNamesEveryOption) {
   const std::string text = orrinhost::usage("orrinhost");
   for (const char* option : {"--settings", "--source", "--run-time", "--help", "clock", "still", "file=", "device="})

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,7 +29,9 @@ namespace {
 // One orrinhost process.
 class HostProcess {
  public:
-  explicit HostProcess(std::vector<std::string> arguments, bool withDisplay = true) {
+  // `environment`: entries added to this process's.
+  explicit HostProcess(std::vector<std::string> arguments, bool withDisplay = true,
+                       const std::vector<std::string>& environment = {}) {
     arguments.insert(arguments.begin(), VZ_ORRINHOST);
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
@@ -36,6 +39,7 @@ class HostProcess {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (withDisplay || std::string(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
+    env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -77,11 +81,11 @@ class OrrinHost : public ::testing::Test {
   }
 
   // A stub on the host's group, once its skeleton answers.
-  koObjectPtr<QuietStub> connect() {
+  koObjectPtr<QuietStub> connect(const char* caption = "at start") {
     koObjectPtr<QuietStub> stub(new QuietStub);
     moveTo(*stub, group, 1000);
     stub->open();
-    return waitFor([&] { return stub->getCaption() == "at start"; }, 15s) ? stub : nullptr;
+    return waitFor([&] { return stub->getCaption() == caption; }, 15s) ? stub : nullptr;
   }
 
   const koString group = testGroup();
@@ -124,6 +128,37 @@ TEST_F(OrrinHost, EndsOnSigtermWithItsSettingsSavedAlsoWithoutADisplay) {
   const std::string saved = readText(settings);
   EXPECT_NE(saved.find("FocusDisplay=Bulgelens"), std::string::npos) << saved;
   EXPECT_NE(saved.find("VideoSource=Still Picture"), std::string::npos) << saved;
+}
+
+// Started as the README shows (no --settings), the host keeps its settings
+// in the user's configuration folder: the presenter's caption, focus
+// display and group come back at the next start.
+TEST_F(OrrinHost, KeepsItsSettingsInTheConfigurationFolder) {
+  const std::string config = scratchDirectory() + "/config";
+  std::filesystem::remove_all(config);
+  std::filesystem::create_directories(config + "/varzel");
+  const std::string file = config + "/varzel/orrinhost.ini";
+  std::filesystem::copy_file(settings, file);  // the group chosen at an earlier start
+  const std::vector<std::string> environment{"XDG_CONFIG_HOME=" + config};
+  {
+    HostProcess host({"--source", "clock"}, true, environment);
+    koObjectPtr<QuietStub> stub = connect();
+    ASSERT_TRUE(stub);
+    stub->setCaption("kept");
+    stub->setFocusDisplay(1);
+    stub->quit();
+    EXPECT_EQ(host.waitForExit(10s), 0);
+    stub->close();
+  }
+  EXPECT_NE(readText(file).find("FocusDisplay=PartialZoom"), std::string::npos) << readText(file);
+  HostProcess host({"--source", "clock"}, true, environment);
+  koObjectPtr<QuietStub> stub = connect("kept");
+  ASSERT_TRUE(stub) << "the caption did not come back";
+  EXPECT_EQ(stub->getFocusDisplay(), 1);
+  EXPECT_EQ(stub->getAddress(), group);
+  stub->quit();
+  EXPECT_EQ(host.waitForExit(10s), 0);
+  stub->close();
 }
 
 TEST(OrrinHostCommandLine, HelpAndMistakes) {

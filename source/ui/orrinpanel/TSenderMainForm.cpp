@@ -199,6 +199,14 @@ void TSenderMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
   OrrinGetVolume(&levels[0], &levels[1]);
 }
 
+// Audio goes out while its switch is on and an audio source is selected (the
+// engine builds no audio path without one, as on a machine without a sound card).
+bool TSenderMainForm::SendsAudio() {
+  if (!OrrinGetAudioTransmissionOn()) return false;
+  const int source = OrrinGetAudioSource();
+  return source >= 0 && source < OrrinGetNumAudioSources();
+}
+
 void TSenderMainForm::ShowStatus() {
   const bool valid = OrrinGetValid();
   if (NoResponse) {
@@ -210,7 +218,7 @@ void TSenderMainForm::ShowStatus() {
   if (valid && started) {
     QString streams;
     if (OrrinGetVideoTransmissionOn()) streams += "(" + message(DW_STATUSVIDEO) + ")";
-    if (OrrinGetAudioTransmissionOn()) streams += "(" + message(DW_STATUSAUDIO) + ")";
+    if (SendsAudio()) streams += "(" + message(DW_STATUSAUDIO) + ")";
     if (OrrinGetFocusTransmissionOn()) streams += "(" + message(DW_STATUSFOCUS) + ")";
     if (streams.isEmpty()) streams = "(" + message(DW_STATUSNODATA) + ")";
     text = message(DW_STATUSTRANSMIT) + ": " + streams;

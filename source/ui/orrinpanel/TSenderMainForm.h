@@ -44,6 +44,8 @@ class TSenderMainForm : public QMainWindow {
   void LoudmeterGetVolume(int* levels, int evaluationTimeMs);
   // One tick of the status display (the data module's SenderTimer).
   void ShowStatus();
+  // Whether the sender sends audio: its switch is on and an audio source is selected.
+  bool SendsAudio();
   // Shows the error window (Ctrl+E).
   void ShowErrorWindow();
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "PellamLanguage.h"
 #include "TErrorMessageForm.h"
@@ -327,9 +328,14 @@ void TReceiverMainForm::ReceiverTimerTimer() {
   SetStatusText(0, state);
 
   if (valid) {
+    _invalidSeen = false;
     SetStatusText(1, QString());
     return;
   }
+  // A failure shows once it outlasts a tick: a build made before a received
+  // stream settled (a desk joining a running sender) is cleared by the
+  // rebuild the settled stream asks for, well within a tick.
+  if (!std::exchange(_invalidSeen, true)) return;
   int count = 0;
   int category = 0;
   char text[VZ_FLAT_ERROR_TEXT_SIZE] = "";

@@ -98,4 +98,5 @@ class TReceiverMainForm : public QMainWindow {
 
   bool _initialized = false;  // the library's Initialize succeeded
   bool _closed = false;       // FormClose has run
+  bool _invalidSeen = false;  // the last tick found the engine invalid
 };

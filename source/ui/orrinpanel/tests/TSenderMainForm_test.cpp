@@ -19,6 +19,7 @@ class MainForm : public PanelTest {
   // What the engine answers to the status display's getters.
   struct Engine {
     bool valid, started, video, audio, focus, sound;
+    int audioSource = 0, audioSources = 1;  // the selected entry of the audio source list
   };
   static void answer(const Engine& e) {
     flat_fake::setResult("OrrinGetValid", {e.valid});
@@ -27,6 +28,8 @@ class MainForm : public PanelTest {
     flat_fake::setResult("OrrinGetAudioTransmissionOn", {e.audio});
     flat_fake::setResult("OrrinGetFocusTransmissionOn", {e.focus});
     flat_fake::setResult("OrrinIsPlaySoundFile", {e.sound});
+    flat_fake::setResult("OrrinGetAudioSource", {e.audioSource});
+    flat_fake::setResult("OrrinGetNumAudioSources", {e.audioSources});
   }
   QString panel(int i) const { return form->statusText(i); }
 };
@@ -89,6 +92,12 @@ TEST_F(MainForm, Status_PanelsShowWhatTheSenderSends) {
       {{true, true, false, false, false, false}, "送信中: (データなし)"},
       {{true, true, false, false, false, true}, "送信中: (データなし) (サウンド再生中)"},
       {{true, false, true, true, true, true}, "停止中"},
+      // Audio switched on, but no audio source to send (none at all, or the
+      // selected one beyond the list).
+      {{true, true, true, true, false, false, 0, 0}, "送信中: (ビデオ)"},
+      {{true, true, true, true, false, false, 2, 2}, "送信中: (ビデオ)"},
+      {{true, true, true, true, false, false, -1, 2}, "送信中: (ビデオ)"},
+      {{true, true, true, true, false, false, 1, 2}, "送信中: (ビデオ)(オーディオ)"},
   };
   start();
   for (const Row& row : rows) {

@@ -27,6 +27,7 @@ class Screenshots : public PanelTest, public ::testing::WithParamInterface<const
     flat_fake::setResult("OrrinGetStart", {1});
     flat_fake::setResult("OrrinGetVideoTransmissionOn", {1});
     flat_fake::setResult("OrrinGetAudioTransmissionOn", {1});
+    flat_fake::setResult("OrrinGetNumAudioSources", {1});
     flat_fake::setResult("OrrinIsPlaySoundFile", {1});
     flat_fake::setResult("OrrinGetNumVideoSources", {3});
     flat_fake::setResult("OrrinGetVideoSource", {1});

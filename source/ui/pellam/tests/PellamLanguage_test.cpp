@@ -112,8 +112,10 @@ TEST_F(Texts, EveryTextHasAKeyAndBothBuiltInValues) {
   ASSERT_TRUE(grapheryui_testing::writeMarkerFile(_programPath + "_xx.lng", keys));
   start("xx");
 
-  // Captions the updates fill from messages, and the status bar.
+  // Captions the updates fill from messages, and the status bar (a failure
+  // shows from the second tick on).
   open(dm().OperationMenuItem);
+  _form->ReceiverTimer.tick();
   _form->ReceiverTimer.tick();
   dm().FitVideoToWindowAction->trigger();
   dm().PointerAutoConfigOnAction->trigger();

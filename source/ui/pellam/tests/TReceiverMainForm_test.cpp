@@ -138,13 +138,44 @@ TEST_F(Program, AFailedConfigurationIsShownAndReportedOnce) {
   _form->ReceiverTimer.tick();
   _form->ReceiverTimer.tick();
   EXPECT_EQ(_form->StatusText(1), "Failed to Configuration");
-  EXPECT_EQ(flat_fake::count("PellamGetErrorMessage"), 2u);
+  EXPECT_EQ(flat_fake::count("PellamGetErrorMessage"), 1u) << "read once the failure outlasted a tick";
   EXPECT_TRUE(_form->ErrorMessageForm->isVisible());
   EXPECT_EQ(_form->ErrorMessageForm->GetLines(),
             QStringList{"Decoder is Not Found:\tVideoReceiver(Main) ->> VideoRenderer"});
   flat_fake::setResult("PellamGetValid", {1});
   _form->ReceiverTimer.tick();
   EXPECT_EQ(_form->StatusText(1), "");
+}
+
+// A failure the next tick finds cleared (the rebuild after a received
+// stream settled) is never shown; one that stays is, at the second tick.
+TEST_F(Program, AFailureClearedWithinATickIsNotShown) {
+  start("en");
+  const struct {
+    std::vector<int> valid;  // one tick each
+    bool shown;
+  } cases[] = {
+      {{0, 1}, false},
+      {{0, 1, 0, 1, 0, 1}, false},
+      {{1, 0, 0}, true},
+      {{0, 1, 0, 0}, true},
+  };
+  int failures = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.valid));
+    flat_fake::setResult("PellamGetErrorMessage", {++failures, 4, "Video"});
+    _form->ErrorMessageForm->hide();
+    flat_fake::setResult("PellamGetValid", {1});
+    _form->ReceiverTimer.tick();
+    flat_fake::clearCalls();
+    for (int valid : c.valid) {
+      flat_fake::setResult("PellamGetValid", {valid});
+      _form->ReceiverTimer.tick();
+    }
+    EXPECT_EQ(_form->ErrorMessageForm->isVisible(), c.shown);
+    EXPECT_EQ(_form->StatusText(1), c.shown ? "Failed to Configuration" : "");
+    EXPECT_EQ(flat_fake::count("PellamGetErrorMessage"), c.shown ? 1u : 0u);
+  }
 }
 
 TEST_F(Program, CtrlEShowsTheErrorWindow) {
@@ -172,6 +203,7 @@ TEST_F(Program, PanelStopsItsTickAtTheFirstUnansweredCall) {
   start("en");
   flat_fake::setResult("PellamGetValid", {0});
   flat_fake::setResult("PellamGetErrorMessage", {1, 5, "step"});
+  _form->ReceiverTimer.tick();
   _form->ReceiverTimer.tick();
   ASSERT_EQ(_form->StatusText(1), "Failed to Configuration");
 
