@@ -268,11 +268,13 @@ void partialZoomShowsTheFramedRegion(SystemRig& rig) {
   auto cornerText = [&] { return corner ? std::to_string(corner->first) + ", " + std::to_string(corner->second) : "none"; };
   EXPECT_TRUE(waitUntil(cornerNear({80, 60}), 15s)) << "the frame's corner is at " << cornerText() << ", not 80, 60";
 
+  // The viewer's picture against the region where the frame lies.
   double shown = 0;
   EXPECT_TRUE(waitUntil([&] {
     const auto picture = rig.screen().pixels(senderWindow->window);
     const auto viewer = viewerPixels();
-    shown = picture && viewer ? regionShown(*viewer, *at, *picture, {80, 60}) : 0;
+    const auto framed = picture ? frameCorner(*picture) : std::nullopt;
+    shown = viewer && framed ? regionShown(*viewer, *at, *picture, *framed) : 0;
     return shown >= 0.85;
   }, 15s)) << "the viewer shows the framed region in " << shown * 100 << " % of its picture";
   rig.screenshot(sender, "sender-framed");

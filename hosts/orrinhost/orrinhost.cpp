@@ -80,7 +80,7 @@ struct Host {
 // The engine places the pointer's focus region only when asked (it ignores
 // the request while the focus display is None): asked again whenever the
 // focus display or its coordinate changed, by a remote control or a settings
-// file, besides when the window moves or changes size.
+// file (seen within a second), besides when the window moves or changes size.
 class FocusFollower {
  public:
   void poll() {
@@ -208,11 +208,14 @@ int main(int argc, char** argv) {
   OrrinSendStatus();
 
   QTimer status;
-  QObject::connect(&status, &QTimer::timeout, [] { OrrinSendStatus(); });
+  // With the status, not more often: each call waits while the engine rebuilds.
+  QObject::connect(&status, &QTimer::timeout, [&] {
+    OrrinSendStatus();
+    focus.poll();
+  });
   QTimer quitPoll;
   QObject::connect(&quitPoll, &QTimer::timeout, [&] {
     if (OrrinCheckQuit()) application.quit();
-    else focus.poll();
   });
   if (exitCode == 0) {
     status.start(kStatusMs);
