@@ -178,6 +178,121 @@ void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
   expectPictureGoing(rig, pair.receiver);
 }
 
+using Point = std::pair<int, int>;
+
+// Where a window shows the sender's 320 x 240 picture whole: the top-left
+// corner of the place where a grid of its pixels matches.
+std::optional<Point> findPicture(const watch::Pixels& window, const watch::Pixels& picture) {
+  if (picture.width < 320 || picture.height < 240) return std::nullopt;
+  for (int top = 0; top + 240 <= window.height; ++top)
+    for (int left = 0; left + 320 <= window.width; ++left) {
+      bool same = true;
+      for (int y = 10; y < 240 && same; y += 23)
+        for (int x = 10; x < 320 && same; x += 31) same = window.at(left + x, top + y) == picture.at(x, y);
+      if (same) return Point{left, top};
+    }
+  return std::nullopt;
+}
+
+// The top-left corner of the focus frame the sender draws in pure red over
+// its picture: its first pixel in reading order.
+std::optional<Point> frameCorner(const watch::Pixels& shown) {
+  for (int y = 0; y < std::min(shown.height, 240); ++y)
+    for (int x = 0; x < std::min(shown.width, 320); ++x)
+      if (shown.at(x, y) == 0xFF0000) return Point{x, y};
+  return std::nullopt;
+}
+
+// The share of a grid over the viewer's 320 x 240 picture (at `at` in its
+// window) that shows the sender's picture of the 176 x 144 region at
+// `corner`, magnified: each viewer pixel matched within a pixel of where it
+// comes from (the viewer's scaling rounds; the frame's outline is left out).
+double regionShown(const watch::Pixels& viewer, Point at, const watch::Pixels& sender, Point corner) {
+  if (viewer.width < at.first + 320 || viewer.height < at.second + 240) return 0;
+  int samples = 0, shown = 0;
+  for (int v = 4; v < 240; v += 8)
+    for (int u = 4; u < 320; u += 8) {
+      ++samples;
+      const int x = corner.first + u * 176 / 320, y = corner.second + v * 144 / 240;
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+          found = x + dx >= 0 && y + dy >= 0 && x + dx < sender.width && y + dy < sender.height &&
+                  sender.at(x + dx, y + dy) == viewer.at(at.first + u, at.second + v);
+      shown += found;
+    }
+  return static_cast<double>(shown) / samples;
+}
+
+// The presenter, the pointer still over the sender's picture, chooses the
+// partial zoom from afar: the sender frames the region at the pointer at
+// once (in the video window's coordinates, then in the desktop's when chosen
+// so) and the viewer gets the region framed.
+void partialZoomShowsTheFramedRegion(SystemRig& rig) {
+  // The viewer first: the sender's window goes beside it, away from the
+  // screen's corner, so the desktop and the video window differ.
+  Program& receiver = startShown(rig, rig.startReceiver());
+  Program& sender = startSender(rig, "still");
+  auto senderWindow = rig.waitForWindow(sender);
+  ASSERT_TRUE(senderWindow);
+  auto viewerPixels = [&] {
+    const auto windows = rig.screen().windowsOf(receiver.pid());
+    return windows.empty() ? std::nullopt : rig.screen().pixels(windows.front().window);
+  };
+  std::optional<Point> at;
+  ASSERT_TRUE(waitUntil([&] {
+    const auto picture = rig.screen().pixels(senderWindow->window);
+    const auto viewer = viewerPixels();
+    return picture && viewer && (at = findPicture(*viewer, *picture));
+  }, 20s)) << "the viewer does not show the sender's picture";
+  // The viewer has its picture's size now: the sender's window moves clear
+  // of it, and down from the screen's top.
+  const auto viewerWindow = rig.waitForWindow(receiver);
+  ASSERT_TRUE(viewerWindow);
+  const Point place{viewerWindow->x + viewerWindow->width + 8, viewerWindow->y + 40};
+  rig.screen().move(senderWindow->window, place.first, place.second);
+  ASSERT_TRUE(waitUntil([&] {
+    senderWindow = rig.waitForWindow(sender);
+    return senderWindow && senderWindow->x == place.first && senderWindow->y == place.second;
+  }, 5s));
+
+  // A quarter of the picture in from its corner: exact in binary.
+  const Point pointer{senderWindow->x + 80, senderWindow->y + 60};
+  rig.screen().movePointer(pointer.first, pointer.second);
+  rig.sender().setFocusDisplay(1);
+  std::optional<Point> corner;
+  auto cornerNear = [&](Point expected) {
+    return [&, expected] {
+      const auto shown = rig.screen().pixels(senderWindow->window);
+      corner = shown ? frameCorner(*shown) : std::nullopt;
+      return corner && std::abs(corner->first - expected.first) <= 1 && std::abs(corner->second - expected.second) <= 1;
+    };
+  };
+  auto cornerText = [&] { return corner ? std::to_string(corner->first) + ", " + std::to_string(corner->second) : "none"; };
+  EXPECT_TRUE(waitUntil(cornerNear({80, 60}), 15s)) << "the frame's corner is at " << cornerText() << ", not 80, 60";
+
+  // The viewer's picture against the region where the frame lies.
+  double shown = 0;
+  EXPECT_TRUE(waitUntil([&] {
+    const auto picture = rig.screen().pixels(senderWindow->window);
+    const auto viewer = viewerPixels();
+    const auto framed = picture ? frameCorner(*picture) : std::nullopt;
+    shown = viewer && framed ? regionShown(*viewer, *at, *picture, *framed) : 0;
+    return shown >= 0.85;
+  }, 15s)) << "the viewer shows the framed region in " << shown * 100 << " % of its picture";
+  rig.screenshot(sender, "sender-framed");
+  rig.screenshot(receiver, "viewer-zoomed");
+
+  // Desktop coordinates: the whole desktop is mapped onto the picture.
+  const auto [screenWidth, screenHeight] = rig.screen().screenSize();
+  rig.sender().setFocusCoordinate(0);
+  const Point desktop{320 * pointer.first / screenWidth, 240 * pointer.second / screenHeight};
+  EXPECT_TRUE(waitUntil(cornerNear(desktop), 10s))
+      << "the frame's corner is at " << cornerText() << ", not " << desktop.first << ", " << desktop.second;
+  rig.sender().setFocusCoordinate(1);
+  EXPECT_TRUE(waitUntil(cornerNear({80, 60}), 10s)) << "the frame's corner is at " << cornerText();
+}
+
 void captionOf70BytesCut(SystemRig& rig) {
   Pair pair(rig);
   Program& multi = startShown(rig, rig.startMultiReceiver());
@@ -444,6 +559,7 @@ void byHandWithoutSoundCard(SystemRig& rig) {
 const Scenario kScenarios[] = {
     {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
     {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
+    {"PartialZoomShowsTheFramedRegion", 0, partialZoomShowsTheFramedRegion},
     {"CaptionOf70BytesCut", 0, captionOf70BytesCut},
     {"SilentSenderGoneAfterThreeSecondsAndBack", 0, silentSenderGoneAfterThreeSecondsAndBack},
     {"AddressChangeFollowedByEveryReceiver", 0, addressChangeFollowedByEveryReceiver},

@@ -693,8 +693,15 @@ void Orrin::computeFocusRegion() {
   int x = 0, y = 0;
   unsigned w = 1, h = 1, desktopWidth = 0, desktopHeight = 0;
   if (_focusCoordinate == VideoWindow) {
+    // The pointer's positions are desktop positions: the video window's place
+    // in its owner is taken on the desktop.
     _graphManager->getVideoWindowPosition(x, y);
     _graphManager->getVideoWindowSize(w, h);
+    if (_ownerWindow) {
+      const platform::devices::WindowPoint origin = platform::devices::windowOrigin(_ownerWindow);
+      x += origin.x;
+      y += origin.y;
+    }
     const platform::devices::WindowSize desktop = platform::devices::desktopSize();
     desktopWidth = static_cast<unsigned>(desktop.width);
     desktopHeight = static_cast<unsigned>(desktop.height);

@@ -1,7 +1,8 @@
 // orrinhost: the sender host program. It loads the sender engine through its
 // flat interface, owns the local preview window (Qt; off screen without a
 // display), shows the engine's message boxes, announces the status every
-// second, polls the quit flag, fits its window when the engine asks and ends
+// second, polls the quit flag, keeps the focus region on the focus display
+// and coordinate chosen, fits its window when the engine asks and ends
 // cleanly on a remote quit, SIGINT or SIGTERM. See host_options.h.
 #include <fcntl.h>
 #include <signal.h>
@@ -75,6 +76,24 @@ class HostWindow : public QWidget {
 struct Host {
   HostWindow* window = nullptr;
   platform::gui::EngineEventPort* events = nullptr;
+};
+
+// The engine places the pointer's focus region only when asked (it ignores
+// the request while the focus display is None): asked again whenever the
+// focus display or its coordinate changed, by a remote control or a settings
+// file (seen within a second), besides when the window moves or changes size.
+class FocusFollower {
+ public:
+  void poll() {
+    const int display = OrrinGetFocusDisplay(), coordinate = OrrinGetFocusCoordinate();
+    if (display == _display && coordinate == _coordinate) return;
+    _display = display;
+    _coordinate = coordinate;
+    OrrinComputeFocusRegion();
+  }
+
+ private:
+  int _display = -1, _coordinate = -1;
 };
 
 int onEngineEvent(const char* event, intptr_t datum, void* user) {
@@ -210,11 +229,16 @@ int main(int argc, char** argv) {
   }
   if (!selectSource(options)) exitCode = 1;
   OrrinComputeVideoWindow();
-  OrrinComputeFocusRegion();
+  FocusFollower focus;
+  focus.poll();
   OrrinSendStatus();
 
   QTimer status;
-  QObject::connect(&status, &QTimer::timeout, [] { OrrinSendStatus(); });
+  // With the status, not more often: each call waits while the engine rebuilds.
+  QObject::connect(&status, &QTimer::timeout, [&] {
+    OrrinSendStatus();
+    focus.poll();
+  });
   QTimer quitPoll;
   QObject::connect(&quitPoll, &QTimer::timeout, [&] {
     if (OrrinCheckQuit()) application.quit();

@@ -51,10 +51,8 @@ HRESULT CDrawFrameFilter::ReceivePointerSample(IMediaSample* sample, CPointerInp
 void CDrawFrameFilter::draw(std::uint8_t* frame, std::size_t length, int width, int height) {
   // The frame must be whole before anything is written into it.
   if (length / 3 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height)) return;
-  // The box's corner from the pointer: products in single precision.
   int left = _x, top = _y;
-  video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, width, height, &left, &top,
-                               pointerPixelSingle);
+  video_filter::focusRegionCorner(_pointerPin, _pointerInDisable, _pointer, width, height, &left, &top);
   const inkset::FrameView view{frame, width, height};
   const inkset::OutlineBox box{left, top, _width, _height};
   if (_frameType == 1)

@@ -14,7 +14,7 @@ class IvzVideoExtract : public IUnknown {
   using Base = IUnknown;
   static constexpr const IID& iid = IID_IvzVideoExtract;
 
-  // The size of the region cut around the pointer, a resolution code 0..15;
+  // The size of the region cut at the pointer, a resolution code 0..15;
   // 16 passes the whole frame; other codes give 176 x 144. Stored as given;
   // a change while connected asks the graph to reconnect the output.
   virtual HRESULT getOutputVideoResolution(int* code) = 0;

@@ -1,5 +1,6 @@
-// The video extract filter: cuts the region around the pointer out of RGB24
-// video (extract_region.h), at the size of its output resolution code.
+// The video extract filter: cuts the focus region out of RGB24 video
+// (extract_region.h), at the size of its output resolution code; its
+// top-left corner at the pointer, where the sender's focus frame marks it.
 //
 // Pins: 0 "XForm In" (id "In", RGB24 video), 1 "XForm Out" (id "Out"),
 // 2 "PointerIn" (the pointer stream): by direction, input 0 video, input 1

@@ -35,7 +35,7 @@ inline CPointerInputPin* makePointerPin(CPointerInputPin*& pin, const char* obje
 
 // Where the effect goes: the pointer's normalised position times the frame
 // size while the pointer input is enabled and connected, else (x, y).
-// `pixel` forms the products (pointerPixelSingle for the frame draw filter).
+// `pixel` forms the products.
 inline void effectPosition(const CPointerInputPin* pin, bool disabled, const PointerRecord& record, int width,
                            int height, int* x, int* y, int (*pixel)(float, int) = pointerPixel) {
   if (disabled || pin == nullptr || !pin->IsConnected()) return;
@@ -43,6 +43,16 @@ inline void effectPosition(const CPointerInputPin* pin, bool disabled, const Poi
   record.getNormalizedPosition(&nx, &ny);
   *x = pixel(nx, width);
   *y = pixel(ny, height);
+}
+
+// Where the focus region lies: its top-left corner at the pointer (products
+// in single precision), (x, y) while the pointer is not followed. The
+// sender's focus frame marks the region there and the video extract cuts it
+// out there, so every viewer gets what the frame marks. The region keeps its
+// size and place at the frame's edges; what of it lies outside is not picture.
+inline void focusRegionCorner(const CPointerInputPin* pin, bool disabled, const PointerRecord& record, int width,
+                              int height, int* x, int* y) {
+  effectPosition(pin, disabled, record, width, height, x, y, pointerPixelSingle);
 }
 
 }  // namespace video_filter

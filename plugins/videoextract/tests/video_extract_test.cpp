@@ -1,4 +1,4 @@
-// The video extract filter: where the region lies (edges included), and the
+// The video extract filter: where the region lies (over the edges too), and the
 // filter in a graph following the pointer.
 #include <gtest/gtest.h>
 
@@ -17,25 +17,6 @@ namespace {
 using namespace ownvideo_testing;
 using platform::mediabase::testing::makeRgb24Type;
 
-TEST(ExtractRegion, FollowsThePointAndStaysInsideTheFrame) {
-  struct {
-    const char* what;
-    int inW, inH, outW, outH, x, y;
-    ExtractRegion expected;
-  } cases[] = {
-      {"centred", 320, 240, 176, 144, 160, 120, {72, 48, 176, 144}},
-      {"top-left corner", 320, 240, 176, 144, 0, 0, {0, 0, 176, 144}},
-      {"bottom-right corner", 320, 240, 176, 144, 319, 239, {144, 96, 176, 144}},
-      {"beyond the frame", 320, 240, 176, 144, 5000, -5000, {144, 0, 176, 144}},
-      {"left edge, middle height", 320, 240, 100, 100, 10, 120, {0, 70, 100, 100}},
-      {"output as large as the frame", 176, 144, 176, 144, 20, 130, {0, 0, 176, 144}},
-      {"output larger than the frame", 160, 120, 320, 240, 50, 50, {0, 0, 160, 120}},
-      {"wider only", 100, 300, 200, 50, 90, 290, {0, 250, 100, 50}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(extractRegion(c.inW, c.inH, c.outW, c.outH, c.x, c.y), c.expected) << c.what;
-}
-
 // Each pixel holds its own coordinates: B = x, G = y, R = 7.
 platform::text::Bitmap coordinateFrame(int w, int h) {
   platform::text::Bitmap b(w, h);
@@ -45,16 +26,38 @@ platform::text::Bitmap coordinateFrame(int w, int h) {
   return b;
 }
 
-TEST(ExtractRegion, CopiesOneToOneOrScalesUp) {
+constexpr platform::text::Colour kBlack{0, 0, 0};
+
+// The pixel of a coordinate frame at (x, y), black outside it.
+platform::text::Colour frameAt(int w, int h, int x, int y) {
+  if (x < 0 || y < 0 || x >= w || y >= h) return kBlack;
+  return {7, static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x)};
+}
+
+TEST(ExtractRegion, KeepsItsPlaceAndSizeAtTheEdges) {
+  struct {
+    const char* what;
+    int outW, outH, left, top;
+  } cases[] = {
+      {"inside", 16, 12, 20, 10},
+      {"at the top-left corner", 16, 12, 0, 0},
+      {"over the right and bottom edges", 16, 12, 30, 25},
+      {"over the left and top edges", 16, 12, -5, -3},
+      {"wholly outside", 16, 12, 500, -500},
+      {"larger than the frame", 60, 40, -10, -5},
+      {"one pixel", 1, 1, 39, 29},
+  };
   auto in = coordinateFrame(40, 30);
-  platform::text::Bitmap out(10, 8);
-  copyRegion(in.view(), extractRegion(40, 30, 10, 8, 39, 29), out.view());
-  EXPECT_EQ(out.pixel(0, 0), (platform::text::Colour{7, 22, 30}));
-  EXPECT_EQ(out.pixel(9, 7), (platform::text::Colour{7, 29, 39}));
-  platform::text::Bitmap big(80, 60);
-  copyRegion(in.view(), extractRegion(40, 30, 80, 60, 0, 0), big.view());
-  EXPECT_EQ(big.pixel(79, 59), (platform::text::Colour{7, 29, 39}));
-  EXPECT_EQ(big.pixel(2, 2), (platform::text::Colour{7, 1, 1}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::text::Bitmap out(c.outW, c.outH);
+    out.fill({1, 2, 3});
+    copyRegion(in.view(), c.left, c.top, out.view());
+    int wrong = 0;
+    for (int y = 0; y < c.outH; ++y)
+      for (int x = 0; x < c.outW; ++x) wrong += out.pixel(x, y) != frameAt(40, 30, c.left + x, c.top + y);
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(VideoExtract, GetterAnswersTheSetterAndTheCodeIsSaved) {
@@ -120,14 +123,19 @@ TEST(VideoExtract, FollowsThePointerInAGraph) {
   ASSERT_EQ(graph->ConnectDirect(pointer->OutputPin(), extract->GetPin(2), nullptr), S_OK);
 
   ASSERT_TRUE(SUCCEEDED(control->Run()));
-  // Centre (100, 75): region from (20, 15).
+  // The region's top-left corner at the pointer.
   EXPECT_TRUE(renderer->waitForFrame([](const auto& f) {
-    return f.size() == 160u * 120u * 3u && at(f, 160, 120, 0, 0) == std::make_pair(20, 15);
+    return f.size() == 160u * 120u * 3u && at(f, 160, 120, 0, 0) == std::make_pair(100, 75);
   }));
-  // Bottom-right corner: the region ends at the frame's edge.
-  px = 1.0f;
-  py = 1.0f;
-  EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return at(f, 160, 120, 159, 119) == std::make_pair(199, 149); }));
+  // Products in single precision, as the sender's focus frame forms them:
+  // 0.9f of 200 and 150 give 180 and 135 (179 and 134 in double). The region
+  // keeps its place over the edges; the rest is black.
+  px = 0.9f;
+  py = 0.9f;
+  EXPECT_TRUE(renderer->waitForFrame([](const auto& f) {
+    return at(f, 160, 120, 0, 0) == std::make_pair(180, 135) && at(f, 160, 120, 19, 14) == std::make_pair(199, 149) &&
+           at(f, 160, 120, 20, 0) == std::make_pair(0, 0) && at(f, 160, 120, 0, 15) == std::make_pair(0, 0);
+  }));
   px = 0.0f;
   py = 0.0f;
   EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return at(f, 160, 120, 0, 0) == std::make_pair(0, 0); }));

@@ -1,0 +1,157 @@
+// Viewers get the region the sender's focus frame marks: the frame draw
+// filter (the sender's preview) and the video extract (what it sends) on the
+// same pictures and pointer; the pixels inside the drawn frame are the
+// pixels the extract sends, also where the region reaches over the edges.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+
+#include "CDrawFrameFilter.h"
+#include "counting_source.h"
+#include "source_run.h"
+#include "video_extract_filter.h"
+
+namespace {
+
+using namespace ownvideo_testing;
+using platform::mediabase::testing::makeRgb24Type;
+
+constexpr int W = 200, H = 150;  // the picture
+constexpr int RW = 160, RH = 120;  // the region: code 3
+
+// Each pixel of the picture holds its own coordinates: B = x, G = y, R = 7.
+std::vector<BYTE> coordinatePicture() {
+  std::vector<BYTE> f(W * H * 3);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      BYTE* p = &f[static_cast<std::size_t>(((H - 1 - y) * W + x) * 3)];
+      p[0] = static_cast<BYTE>(x);
+      p[1] = static_cast<BYTE>(y);
+      p[2] = 7;
+    }
+  return f;
+}
+
+// The blue, green and red of pixel (x, y from the top) of a w x h frame.
+std::array<BYTE, 3> pixel(const std::vector<BYTE>& f, int w, int h, int x, int y) {
+  const BYTE* p = &f[static_cast<std::size_t>(((h - 1 - y) * w + x) * 3)];
+  return {p[0], p[1], p[2]};
+}
+
+constexpr std::array<BYTE, 3> kOutline{255, 0, 255};  // blue, green, red
+
+struct Corner {
+  int x = -1, y = -1;
+};
+
+// The top-left corner of the outline drawn into the preview (none: -1, -1).
+Corner outlineCorner(const std::vector<BYTE>& preview) {
+  Corner c;
+  if (preview.size() != W * H * 3u) return c;
+  for (int y = 0; y < H && c.x < 0; ++y)
+    for (int x = 0; x < W; ++x)
+      if (pixel(preview, W, H, x, y) == kOutline) {
+        c = {x, y};
+        break;
+      }
+  return c;
+}
+
+// How many pixels of the sent region differ from the preview's inside the
+// frame at `corner` (the outline left out), or are not black beyond the
+// picture's edges.
+int differences(const std::vector<BYTE>& preview, Corner corner, const std::vector<BYTE>& sent) {
+  if (sent.size() != RW * RH * 3u) return RW * RH;
+  int wrong = 0;
+  for (int v = 0; v < RH; ++v)
+    for (int u = 0; u < RW; ++u) {
+      const int x = corner.x + u, y = corner.y + v;
+      const auto got = pixel(sent, RW, RH, u, v);
+      if (x >= W || y >= H) {
+        wrong += got != std::array<BYTE, 3>{0, 0, 0};
+        continue;
+      }
+      const auto framed = pixel(preview, W, H, x, y);
+      if (framed != kOutline) wrong += got != framed;
+    }
+  return wrong;
+}
+
+struct Graph {
+  Graph() {
+    platform::media::registerMediaClasses();
+    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.putVoid()),
+              S_OK);
+  }
+  // Adds a picture source and a pointer source for `filter` (pins 0, 1, 2:
+  // video in, out, pointer in) and a renderer behind it.
+  void chain(IBaseFilter* filter, CBasePin* in, CBasePin* out, CBasePin* pointerIn, ComPtr<CFrameRenderer>& renderer) {
+    HRESULT hr = S_OK;
+    auto video = adopt(new CPatternSource(&hr, makeRgb24Type(W, H), [this] { return picture; }, 5ms));
+    auto pointer = adopt(new CPatternSource(&hr, pointerType(), [this] { return pointerSample(px, py); }, 5ms));
+    renderer = adopt(new CFrameRenderer(&hr));
+    ASSERT_EQ(hr, S_OK);
+    for (IBaseFilter* f : {static_cast<IBaseFilter*>(video.get()), static_cast<IBaseFilter*>(pointer.get()), filter,
+                           static_cast<IBaseFilter*>(renderer.get())})
+      ASSERT_TRUE(SUCCEEDED(graph->AddFilter(f, nullptr)));  // named by the graph
+    ASSERT_EQ(graph->ConnectDirect(video->OutputPin(), in, nullptr), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(out, renderer->GetPin(0), nullptr), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(pointer->OutputPin(), pointerIn, nullptr), S_OK);
+    keep.push_back(video);
+    keep.push_back(pointer);
+  }
+
+  ComPtr<IGraphBuilder> graph;
+  const std::vector<BYTE> picture = coordinatePicture();
+  std::atomic<float> px{0}, py{0};
+  std::vector<ComPtr<CPatternSource>> keep;
+};
+
+TEST(FocusRegion, ViewersGetWhatTheSendersFrameMarks) {
+  Graph g;
+  auto frame = adopt(new CDrawFrameFilter());
+  auto extract = adopt(new CVideoExtractFilter());
+  frame->setSize(RW, RH);
+  frame->setColor(kOutline[2], kOutline[1], kOutline[0]);
+  extract->setOutputVideoResolution(3);
+  ComPtr<CFrameRenderer> preview, sent;
+  g.chain(frame.get(), frame->GetPin(0), frame->GetPin(1), frame->GetPin(2), preview);
+  g.chain(extract.get(), extract->GetPin(0), extract->GetPin(1), extract->GetPin(2), sent);
+  ASSERT_FALSE(HasFatalFailure());
+  auto control = g.graph.as<IMediaControl>();
+  ASSERT_TRUE(SUCCEEDED(control->Run()));
+
+  struct {
+    const char* what;
+    float x, y;
+  } cases[] = {
+      {"middle", 0.25f, 0.2f},
+      {"top-left corner", 0.0f, 0.0f},
+      {"over the right and bottom edges", 0.6f, 0.55f},
+      {"a product single precision rounds up", 0.9f, 0.9f},
+      {"left edge, low", 0.0f, 0.95f},
+  };
+  Corner last{0, 0};  // where the frame lies before the first pointer sample
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.px = c.x;
+    g.py = c.y;
+    std::vector<BYTE> framed;
+    Corner corner;
+    ASSERT_TRUE(preview->waitForFrame([&](const auto& f) {
+      corner = outlineCorner(f);
+      framed = f;
+      return corner.x >= 0 && (corner.x != last.x || corner.y != last.y);
+    })) << "no frame drawn for the pointer";
+    last = corner;
+    int wrong = 0;
+    EXPECT_TRUE(sent->waitForFrame([&](const auto& f) { return (wrong = differences(framed, corner, f)) == 0; }))
+        << wrong << " pixels of the sent region differ from the framed ones at " << corner.x << ", " << corner.y;
+  }
+  ASSERT_TRUE(SUCCEEDED(control->Stop()));
+  for (auto* f : {static_cast<IBaseFilter*>(frame.get()), static_cast<IBaseFilter*>(extract.get())})
+    g.graph->RemoveFilter(f);
+}
+
+}  // namespace
