@@ -234,6 +234,10 @@ struct koIniFile::Snapshot::Parsed {
   void parse() {
     std::string_view rest(text);
     while (!rest.empty()) {
+      // Blank lines and leading blanks at once.
+      const std::size_t first = rest.find_first_not_of(" \t\r\n");
+      if (first == std::string_view::npos) break;
+      rest.remove_prefix(first);
       const std::size_t end = std::min(rest.find('\n'), rest.size());
       const std::string_view line = rest.substr(0, end);
       rest.remove_prefix(std::min(end + 1, rest.size()));

@@ -4,7 +4,8 @@
 // as the anchor, reading the file's bytes once with read(2) and nothing else.
 // Two files at the settings-file size limit (16 MiB): blank lines with the
 // section at the end, and a section of distinct keys with ours at its end.
-// Prints the median of the runs in milliseconds.
+// Prints the median of the runs in milliseconds (one run of the per-key
+// reads: they take seconds).
 //
 //   kobase_ini_bench [runs]
 #include <fcntl.h>
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   for (const auto& f : files) {
     const std::string path = std::string(folder) + "/settings.ini";
     writeFile(path, f.filler);
-    const double a = medianMs(runs, [&] { perKey(path); });
+    const double a = medianMs(1, [&] { perKey(path); });
     const double b = medianMs(runs, [&] { snapshot(path); });
     const double c = medianMs(runs, [&] { bytesOnly(path); });
     std::printf("%-14s %14.1f %14.1f %14.1f\n", f.what, a, b, c);

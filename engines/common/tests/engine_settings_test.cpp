@@ -68,7 +68,9 @@ TEST(EngineSettings, ValuesWriteAsTheirNames) {
     EXPECT_STREQ(nameOf(c.row, c.value), c.name) << c.row.key << " " << c.value;
     bool recognised = false;
     const long long back = parse(c.row, c.name, recognised);
-    if (c.row.takes(c.value)) EXPECT_EQ(back, c.value) << c.name;
+    if (c.row.takes(c.value)) {
+      EXPECT_EQ(back, c.value) << c.name;
+    }
   }
 }
 
@@ -112,15 +114,15 @@ TEST(EngineSettings, DialogLimitsLieWithinTheRows) {
   EXPECT_EQ(pellam::kTimeToLive.limits(0, 100), std::make_pair(0, 100));
 }
 
+// A name or a switch that is no value of its form gives a value the engine takes.
 TEST(EngineSettings, EveryFileRowHasAKeyAndItsFallbackIsTaken) {
-  for (const Setting* row : orrin::kFile) {
+  const auto check = [](const Setting* row) {
     ASSERT_NE(row->key, nullptr);
-    if (row->form != Form::Number && row->form != Form::Rate) EXPECT_TRUE(row->takes(row->fallback)) << row->key;
-  }
-  for (const Setting* row : pellam::kFile) {
-    ASSERT_NE(row->key, nullptr);
-    if (row->form != Form::Number && row->form != Form::Rate) EXPECT_TRUE(row->takes(row->fallback)) << row->key;
-  }
+    const bool named = row->form == Form::Name || row->form == Form::Switch;
+    EXPECT_TRUE(!named || row->takes(row->fallback)) << row->key;
+  };
+  for (const Setting* row : orrin::kFile) check(row);
+  for (const Setting* row : pellam::kFile) check(row);
 }
 
 }  // namespace

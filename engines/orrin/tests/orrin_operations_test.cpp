@@ -407,7 +407,7 @@ TEST_F(Remote, AddressMovesEverythingAfterTheAnnouncement) {
   EXPECT_TRUE(waitFor([&] { return stub->getAddress() == to; }, 5s));
   EXPECT_TRUE(moved.waitForStream());
   const int heard = there.count();
-  stub->setBulgelensMaskType(2);
+  stub->setBulgelensMaskType(1);
   EXPECT_TRUE(there.waitBeyond(heard));
 }
 

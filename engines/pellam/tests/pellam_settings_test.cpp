@@ -132,7 +132,7 @@ TEST_F(Settings, DamagedFilesChangeOnlyWhatTheirValuesAllow) {
       {"a time to live that is no number reads as 0", "MulticastTimeToLive=abc\n",
        [](Pellam& p) { return p.getTimeToLive() == 0; }},
       {"a host instead of a group", "MulticastAddress=198.18.0.1\n",
-       [](Pellam& p) { return text(p.getAddress()) == testGroup(); }},
+       [](Pellam& p) { return p.getAddress() == testGroup(); }},
       {"the general pointer without a shape", "PointerGeneralPointer=none\n",
        [](Pellam& p) { return p.getGeneralPointer() == 12345; }},
       {"a pointer rate below the sender's floor", "PointerSenderMaxTransmissionRate=100\n",
