@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -109,16 +110,6 @@ struct IniText {
     return std::nullopt;
   }
 
-  std::optional<std::string> lookup(std::string_view section, std::string_view key) const {
-    auto header = findSection(section);
-    if (!header) return std::nullopt;
-    for (std::size_t i = *header + 1; i < lines.size() && !sectionOf(lines[i]); ++i) {
-      auto entry = keyOf(lines[i]);
-      if (entry && equalNoCase(entry->key, key)) return std::string(entry->value);
-    }
-    return std::nullopt;
-  }
-
   void set(std::string_view section, std::string_view key, std::string_view value) {
     auto header = findSection(section);
     if (!header) {
@@ -194,16 +185,6 @@ class FileLock {
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-std::optional<std::string> lookup(const koString& path, const koString& section, const koString& key) {
-  if (path.isEmpty()) return std::nullopt;
-  std::string content;
-  if (readFile(path.c_str(), content) != ReadResult::Ok) return std::nullopt;
-  IniText ini;
-  ini.parse(content);
-  // Names are matched without their blanks, as they are written.
-  return ini.lookup(trim(view(section)), trim(view(key)));
-}
-
 // GetPrivateProfileInt's reading: an optional sign and decimal digits; the
 // magnitude saturates, a minus sign negates it as an unsigned number.
 unsigned parseUnsigned(std::string_view text) {
@@ -224,23 +205,100 @@ unsigned parseUnsigned(std::string_view text) {
 
 }  // namespace
 
-unsigned koIniFile::readUInt(const koString& section, const koString& key, unsigned defaultValue) const {
-  auto value = lookup(_path, section, key);
+// The file parsed once: every section header in file order, each followed by
+// its key lines, as views into the kept text. A lookup finds the first header
+// of the section's name, then the first of its keys with the key's name.
+struct koIniFile::Snapshot::Parsed {
+  struct Header {
+    std::string_view name;
+    std::size_t firstKey;  // index into keys
+  };
+  struct Key {
+    std::uint32_t hash;  // of the name without case
+    std::string_view name;
+    std::string_view value;
+  };
+  std::string text;
+  std::vector<Header> headers;
+  std::vector<Key> keys;
+
+  static std::uint32_t hashNoCase(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : name) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return hash;
+  }
+
+  void parse() {
+    std::string_view rest(text);
+    while (!rest.empty()) {
+      // Blank lines and leading blanks at once.
+      const std::size_t first = rest.find_first_not_of(" \t\r\n");
+      if (first == std::string_view::npos) break;
+      rest.remove_prefix(first);
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      const std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      if (auto name = sectionOf(line)) {
+        headers.push_back({*name, keys.size()});
+      } else if (auto entry = keyOf(line); entry && !headers.empty()) {
+        keys.push_back({hashNoCase(entry->key), entry->key, entry->value});
+      }
+    }
+  }
+
+  std::optional<std::string_view> lookup(std::string_view section, std::string_view key) const {
+    for (std::size_t h = 0; h < headers.size(); ++h) {
+      if (!equalNoCase(headers[h].name, section)) continue;
+      const std::size_t last = h + 1 < headers.size() ? headers[h + 1].firstKey : keys.size();
+      const std::uint32_t hash = hashNoCase(key);
+      for (std::size_t k = headers[h].firstKey; k < last; ++k)
+        if (keys[k].hash == hash && equalNoCase(keys[k].name, key)) return keys[k].value;
+      return std::nullopt;
+    }
+    return std::nullopt;
+  }
+};
+
+koIniFile::Snapshot koIniFile::load() const {
+  auto parsed = std::make_shared<Snapshot::Parsed>();
+  if (!_path.isEmpty() && readFile(_path.c_str(), parsed->text) == ReadResult::Ok) parsed->parse();
+  return Snapshot(std::move(parsed));
+}
+
+unsigned koIniFile::Snapshot::readUInt(const koString& section, const koString& key, unsigned defaultValue) const {
+  // Names are matched without their blanks, as they are written.
+  auto value = _parsed->lookup(trim(view(section)), trim(view(key)));
   return value ? parseUnsigned(*value) : defaultValue;
 }
 
-koString koIniFile::readString(const koString& section, const koString& key, const koString& defaultValue) const {
-  auto value = lookup(_path, section, key);
-  std::string text = value ? *value : std::string(view(defaultValue));
+koString koIniFile::Snapshot::readString(const koString& section, const koString& key,
+                                         const koString& defaultValue) const {
+  auto value = _parsed->lookup(trim(view(section)), trim(view(key)));
+  std::string text(value ? *value : view(defaultValue));
   text.resize(ko::detail::cutLength(text.data(), text.size(), kValueLimit));
   return koString(text.c_str());
 }
 
-float koIniFile::readFloat(const koString& section, const koString& key, float defaultValue) const {
+float koIniFile::Snapshot::readFloat(const koString& section, const koString& key, float defaultValue) const {
   std::string fallback = ko::detail::formatString("%f", static_cast<double>(defaultValue));
   koString text = readString(section, key, koString(fallback.c_str()));
   float value = defaultValue;
   return ko::detail::parseFloat(text.c_str(), value) ? value : defaultValue;
+}
+
+unsigned koIniFile::readUInt(const koString& section, const koString& key, unsigned defaultValue) const {
+  return load().readUInt(section, key, defaultValue);
+}
+
+koString koIniFile::readString(const koString& section, const koString& key, const koString& defaultValue) const {
+  return load().readString(section, key, defaultValue);
+}
+
+float koIniFile::readFloat(const koString& section, const koString& key, float defaultValue) const {
+  return load().readFloat(section, key, defaultValue);
 }
 
 bool koIniFile::writeString(const koString& section, const koString& key, const koString& value) {

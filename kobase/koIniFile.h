@@ -5,11 +5,16 @@
 // "<file>.lock", so writers in several processes do not lose each other's keys.
 #pragma once
 
+#include <memory>
+#include <utility>
+
 #include "kobase_export.h"
 #include "koString.h"
 
 class KO_API koIniFile {
  public:
+  class Snapshot;
+
   koIniFile() = default;
   explicit koIniFile(const koString& path) : _path(path) {}
 
@@ -24,6 +29,9 @@ class KO_API koIniFile {
   // A missing key or a text that is not a number gives the default (read
   // back through its "%f" text).
   float readFloat(const koString& section, const koString& key, float defaultValue) const;
+  // The file read and parsed once, for a reader of many keys: each single
+  // read above reads and parses the whole file again.
+  Snapshot load() const;
 
   // False when the file cannot be written or a name or the value would not
   // survive as one line (line breaks, '=' in a key, ']' in a section).
@@ -34,4 +42,20 @@ class KO_API koIniFile {
 
  private:
   koString _path;
+};
+
+// A file's keys as they were when it was loaded, looked up without reading
+// the file again; the reads answer as koIniFile's. A file that cannot be read
+// holds no key.
+class KO_API koIniFile::Snapshot {
+ public:
+  unsigned readUInt(const koString& section, const koString& key, unsigned defaultValue) const;
+  koString readString(const koString& section, const koString& key, const koString& defaultValue) const;
+  float readFloat(const koString& section, const koString& key, float defaultValue) const;
+
+ private:
+  friend class koIniFile;
+  struct Parsed;
+  explicit Snapshot(std::shared_ptr<const Parsed> parsed) : _parsed(std::move(parsed)) {}
+  std::shared_ptr<const Parsed> _parsed;
 };

@@ -3,9 +3,11 @@
 // their pages, clips and sound files, encoders, the focus display and its
 // parameters, the video window, the volume and quit. Each takes the engine
 // lock for its whole run. Values from callers are outside input: an index,
-// code, count, rate or size out of range is refused and changes nothing.
+// code, count, rate or size the settings table does not take is refused and
+// changes nothing, whoever the caller.
 #include <limits>
 
+#include "engine_settings.h"
 #include "orrin_filters.h"
 #include "Orrin.h"
 #include "orrin_rules.h"
@@ -24,19 +26,11 @@ namespace {
 constexpr unsigned short kStatusPort = 8000;
 constexpr unsigned long kDetectionMs = 1000;
 
-// What callers may set.
-constexpr unsigned long kMaxTimeToLive = 255;
-constexpr unsigned kMinPacketSize = 128, kMaxPacketSize = 8192;
-constexpr unsigned kMinTransmissionCount = 1, kMaxTransmissionCount = 16;
+namespace rows = engine_settings::orrin;
+
 // Rates are unsigned bit/s carried in an int: above 2^31 - 1 they arrive
 // negative, and 4294967295 (-1) does not pace at all.
-constexpr unsigned kMinRate = 1024;
-constexpr int kMaxMaskSide = 4096;
-constexpr int kMaxEvaluationTimeMs = 60000;
-
-bool isResolutionCode(int code) { return code >= 0 && code <= kVideoResolutionThrough; }
-bool isMaskType(int type) { return type >= MaskRectangle && type <= MaskCheckers; }
-bool isRate(int rate) { return static_cast<unsigned>(rate) >= kMinRate; }
+bool isRate(int rate) { return rows::kVideoSenderMainRate.takes(engine_settings::rateValue(rate)); }
 bool inRange(const Orrin::FilterList& list, int i) { return i >= 0 && static_cast<unsigned>(i) < list.getSize(); }
 
 vzFilter* entry(const Orrin::FilterList& list, int i) {
@@ -147,12 +141,11 @@ bool Orrin::getFocusTransmissionOn() const {
 // Channel settings.
 
 // The record leaves on the old group first, so receivers that follow this
-// sender learn the new group there; then every stream moves. A remote
-// caller may name only a numeric multicast group.
+// sender learn the new group there; then every stream moves. Only a
+// numeric multicast group is taken.
 void Orrin::setAddress(const koString& address) {
   auto guard = lock();
-  if (!_statusSender || !_videoSenderMain) return;
-  if (isRemoteCall() && !rmilink::isMulticastAddress(address)) return;
+  if (!_statusSender || !_videoSenderMain || !rmilink::isMulticastAddress(address)) return;
   _status.multicastAddress = address;
   announce();
   for (vzOutfluxFilter* sender : {_videoSenderMain.get(), _videoSenderSub.get(), _audioSender.get(),
@@ -170,7 +163,7 @@ const koString& Orrin::getAddress() const {
 
 void Orrin::setTimeToLive(unsigned long timeToLive) {
   auto guard = lock();
-  if (!_statusSender || !_videoSenderMain || timeToLive > kMaxTimeToLive) return;
+  if (!_statusSender || !_videoSenderMain || !rows::kTimeToLive.takes(static_cast<long long>(timeToLive))) return;
   for (vzOutfluxFilter* sender : {_videoSenderMain.get(), _videoSenderSub.get(), _audioSender.get(),
                                   _pointerSender.get()})
     sender->setTimeToLive(timeToLive);
@@ -187,7 +180,7 @@ unsigned long Orrin::getTimeToLive() const {
 void Orrin::setTransmissionCount(unsigned value) {
   auto guard = lock();
   if (!_statusSender || !_videoSenderMain) return;
-  if (value < kMinTransmissionCount || value > kMaxTransmissionCount) return;
+  if (!rows::kTransmissionCount.takes(value)) return;
   for (vzOutfluxFilter* sender : {_videoSenderMain.get(), _videoSenderSub.get(), _audioSender.get(),
                                   _pointerSender.get()})
     sender->setTransmissionCount(value);
@@ -201,7 +194,7 @@ unsigned Orrin::getTransmissionCount() const {
 
 void Orrin::setPacketSize(unsigned value) {
   auto guard = lock();
-  if (!_statusSender || !_videoSenderMain || value < kMinPacketSize || value > kMaxPacketSize) return;
+  if (!_statusSender || !_videoSenderMain || !rows::kPacketSize.takes(value)) return;
   for (vzOutfluxFilter* sender : {_videoSenderMain.get(), _videoSenderSub.get(), _audioSender.get(),
                                   _pointerSender.get()})
     sender->setMaximumPacketSize(value);
@@ -508,7 +501,7 @@ int Orrin::getAudioEncoderPriority(int index) const {
 
 void Orrin::setFocusDisplay(int value) {
   auto guard = lock();
-  if (!_graphManager || value < FocusNone || value > FocusImageCompound) return;
+  if (!_graphManager || !rows::kFocusDisplay.takes(value)) return;
   if (!changeGraphSetting(_focusDisplay, value)) return;
   if (_focusDisplay == FocusImageCompound)
     _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
@@ -533,7 +526,7 @@ bool Orrin::getFocusFrameVisible() const {
 
 // The rebuild rule for a setting the filter itself keeps.
 bool Orrin::changeFilterResolution(int current, int value) {
-  return _graphManager && isResolutionCode(value) && current != value;
+  return _graphManager && rows::kVideoResolution.takes(value) && current != value;
 }
 
 void Orrin::setVideoResolution(int value) {
@@ -570,7 +563,7 @@ int Orrin::getPartialZoomSourceVideoResolution() const {
 
 void Orrin::setPartialZoomOutputVideoResolution(int value) {
   auto guard = lock();
-  if (!isResolutionCode(value)) return;
+  if (!rows::kPartialZoomOutputResolution.takes(value)) return;
   _status.partialZoomOutputVideoResolution = value;
   announce();
 }
@@ -582,7 +575,7 @@ int Orrin::getPartialZoomOutputVideoResolution() const {
 
 void Orrin::setBulgelensOutputVideoResolution(int value) {
   auto guard = lock();
-  if (!isResolutionCode(value)) return;
+  if (!rows::kBulgelensResolution.takes(value)) return;
   _status.bulgelensOutputVideoResolution = value;
   announce();
 }
@@ -594,7 +587,7 @@ int Orrin::getBulgelensOutputVideoResolution() const {
 
 void Orrin::setBulgelensMaskType(int value) {
   auto guard = lock();
-  if (!isMaskType(value)) return;
+  if (!rows::kBulgelensMaskType.takes(value)) return;
   if (_drawFrame2) _drawFrame2->setFrameType(value);
   _status.bulgelensMaskType = value;
   announce();
@@ -607,7 +600,7 @@ int Orrin::getBulgelensMaskType() const {
 
 void Orrin::setBulgelensMaskSize(int width, int height) {
   auto guard = lock();
-  if (width < 1 || width > kMaxMaskSide || height < 1 || height > kMaxMaskSide) return;
+  if (!rows::kBulgelensMaskWidth.takes(width) || !rows::kBulgelensMaskHeight.takes(height)) return;
   if (_drawFrame2) _drawFrame2->setSize(static_cast<unsigned>(width), static_cast<unsigned>(height));
   _status.bulgelensMaskWidth = width;
   _status.bulgelensMaskHeight = height;
@@ -651,7 +644,7 @@ int Orrin::getImageCompoundAdditionalVideoResolution() const {
 
 void Orrin::setImageCompoundMaskType(int value) {
   auto guard = lock();
-  if (!isMaskType(value)) return;
+  if (!rows::kImageCompoundMaskType.takes(value)) return;
   if (_drawFrame3) _drawFrame3->setFrameType(value == MaskOval ? 1 : 0);
   _status.imageCompoundMaskType = value;
   announce();
@@ -664,7 +657,7 @@ int Orrin::getImageCompoundMaskType() const {
 
 void Orrin::setImageCompoundBlendingType(int value) {
   auto guard = lock();
-  if (value != BlendingSimple && value != BlendingBlending) return;
+  if (!rows::kImageCompoundBlendingType.takes(value)) return;
   _status.imageCompoundBlendingType = value;
   announce();
 }
@@ -676,7 +669,7 @@ int Orrin::getImageCompoundBlendingType() const {
 
 void Orrin::setFocusCoordinate(int value) {
   auto guard = lock();
-  if (value == DesktopWindow || value == VideoWindow) _focusCoordinate = value;
+  if (rows::kFocusCoordinate.takes(value)) _focusCoordinate = value;
 }
 
 int Orrin::getFocusCoordinate() const {
@@ -812,7 +805,7 @@ void Orrin::getVolume(int& left, int& right) const {
 
 void Orrin::setVolumeEvaluationTime(int value) {
   auto guard = lock();
-  if (_loudmeter && value >= 1 && value <= kMaxEvaluationTimeMs)
+  if (_loudmeter && rows::kVolumeEvaluationTime.takes(value))
     _loudmeter->setEvaluationTime(static_cast<unsigned long>(value));
 }
 

@@ -38,20 +38,4 @@ struct FocusRegion {
 FocusRegion focusRegion(int coordinate, int x, int y, unsigned w, unsigned h, unsigned desktopWidth,
                         unsigned desktopHeight);
 
-// The settings file's words. Enumerations go by name: writing a value
-// without a name of its own gives the fallback name (the first).
-enum class Names { FocusDisplay, VideoResolution, MaskType, BlendingType, Coordinate };
-const char* nameOf(Names names, int value);
-// The value a name stands for, compared without case; false for no name.
-bool valueOf(Names names, const char* text, int& value);
-// "true" or "false", without case; false for any other text.
-bool parseBool(const char* text, bool& value);
-// A whole decimal number (blanks around it allowed) that fits an int.
-bool parseInt(const char* text, int& value);
-// A rate: an unsigned number of bit/s up to 4294967295, or its int form as
-// the engine carries it (negative above 2^31 - 1).
-bool parseRate(const char* text, int& value);
-// The rate's text: the unsigned number the int carries.
-koString rateText(int value);
-
 }  // namespace orrin

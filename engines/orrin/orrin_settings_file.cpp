@@ -1,5 +1,6 @@
 #include "orrin_settings_file.h"
 
+#include <optional>
 #include <utility>
 
 #include "koNotify.h"
@@ -10,10 +11,11 @@ namespace orrin {
 
 namespace {
 
-constexpr const char* kSection = kSettingsSection;
+namespace rows = engine_settings::orrin;
+using engine_settings::rateValue;
+using engine_settings::Setting;
 
 koString number(int value) { return koString(value); }
-koString boolText(bool value) { return value ? "true" : "false"; }
 
 using Link = engines::SettingsLink<OrrinIf>;
 
@@ -24,30 +26,30 @@ bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& ent
   auto put = [&](const char* key, koString value) {
     if (!link.stopped()) entries.push_back({key, std::move(value)});
   };
-  auto flag = [&](const char* key, bool (OrrinIf::*get)() const) {
-    put(key, boolText(link.ask([&](OrrinIf& e) { return (e.*get)(); })));
+  auto flag = [&](const Setting& row, bool (OrrinIf::*get)() const) {
+    put(row.key, engines::settingText(row, link.ask([&](OrrinIf& e) { return (e.*get)(); })));
   };
-  auto rate = [&](const char* key, int (OrrinIf::*get)() const) {
-    put(key, rateText(link.ask([&](OrrinIf& e) { return (e.*get)(); })));
+  auto rate = [&](const Setting& row, int (OrrinIf::*get)() const) {
+    put(row.key, engines::settingText(row, rateValue(link.ask([&](OrrinIf& e) { return (e.*get)(); }))));
   };
-  auto named = [&](const char* key, Names names, int (OrrinIf::*get)() const) {
-    put(key, nameOf(names, link.ask([&](OrrinIf& e) { return (e.*get)(); })));
+  auto named = [&](const Setting& row, int (OrrinIf::*get)() const) {
+    put(row.key, engines::settingText(row, link.ask([&](OrrinIf& e) { return (e.*get)(); })));
   };
   auto text = [&](const char* key, auto get) { put(key, link.ask([&](OrrinIf& e) { return koString(get(e)); })); };
 
-  flag("VideoTransmissionOn", &OrrinIf::getVideoTransmissionOn);
-  flag("AudioTransmissionOn", &OrrinIf::getAudioTransmissionOn);
-  flag("FocusTransmissionOn", &OrrinIf::getFocusTransmissionOn);
+  flag(rows::kVideoTransmissionOn, &OrrinIf::getVideoTransmissionOn);
+  flag(rows::kAudioTransmissionOn, &OrrinIf::getAudioTransmissionOn);
+  flag(rows::kFocusTransmissionOn, &OrrinIf::getFocusTransmissionOn);
   text("MulticastAddress", [](OrrinIf& e) { return e.getAddress(); });
   put("MulticastTimeToLive", number(static_cast<int>(link.ask([](OrrinIf& e) { return e.getTimeToLive(); }))));
   put("MulticastTransmissionCount",
       number(static_cast<int>(link.ask([](OrrinIf& e) { return e.getTransmissionCount(); }))));
   put("MulticastPacketSize", number(static_cast<int>(link.ask([](OrrinIf& e) { return e.getPacketSize(); }))));
-  rate("VideoSenderMainMaxTransmissionRate", &OrrinIf::getVideoSenderMainMaxTransmissionRate);
-  rate("VideoSenderSubMaxTransmissionRate", &OrrinIf::getVideoSenderSubMaxTransmissionRate);
-  rate("AudioSenderMaxTransmissionRate", &OrrinIf::getAudioSenderMaxTransmissionRate);
-  rate("PointerSenderReceiverMaxTransmissionRate", &OrrinIf::getPointerSenderMaxTransmissionRate);
-  rate("StatusSenderMaxTransmissionRate", &OrrinIf::getStatusSenderMaxTransmissionRate);
+  rate(rows::kVideoSenderMainRate, &OrrinIf::getVideoSenderMainMaxTransmissionRate);
+  rate(rows::kVideoSenderSubRate, &OrrinIf::getVideoSenderSubMaxTransmissionRate);
+  rate(rows::kAudioSenderRate, &OrrinIf::getAudioSenderMaxTransmissionRate);
+  rate(rows::kPointerSenderRate, &OrrinIf::getPointerSenderMaxTransmissionRate);
+  rate(rows::kStatusSenderRate, &OrrinIf::getStatusSenderMaxTransmissionRate);
   // A name needs the selected index first: two queries.
   auto selected = [&](const char* key, int (OrrinIf::*index)() const, auto nameAt) {
     const int i = link.ask([&](OrrinIf& e) { return (e.*index)(); });
@@ -61,15 +63,15 @@ bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& ent
            [](OrrinIf& e, int i) { return e.getVideoEncoderFriendlyName(i); });
   selected("AudioEncoder", &OrrinIf::getAudioEncoder,
            [](OrrinIf& e, int i) { return e.getAudioEncoderFriendlyName(i); });
-  named("FocusDisplay", Names::FocusDisplay, &OrrinIf::getFocusDisplay);
-  flag("FocusDisplayFocusFrameVisible", &OrrinIf::getFocusFrameVisible);
-  named("FocusDisplayVideoResolution", Names::VideoResolution, &OrrinIf::getVideoResolution);
-  named("FocusDisplayPartialZoomSourceVideoResolution", Names::VideoResolution,
+  named(rows::kFocusDisplay, &OrrinIf::getFocusDisplay);
+  flag(rows::kFocusFrameVisible, &OrrinIf::getFocusFrameVisible);
+  named(rows::kVideoResolution, &OrrinIf::getVideoResolution);
+  named(rows::kPartialZoomSourceResolution,
         &OrrinIf::getPartialZoomSourceVideoResolution);
-  named("FocusDisplayPartialZoomOutputVideoResolution", Names::VideoResolution,
+  named(rows::kPartialZoomOutputResolution,
         &OrrinIf::getPartialZoomOutputVideoResolution);
-  named("FocusDisplayBulgelensVideoResolution", Names::VideoResolution, &OrrinIf::getBulgelensOutputVideoResolution);
-  named("FocusDisplayBulgelensMaskType", Names::MaskType, &OrrinIf::getBulgelensMaskType);
+  named(rows::kBulgelensResolution, &OrrinIf::getBulgelensOutputVideoResolution);
+  named(rows::kBulgelensMaskType, &OrrinIf::getBulgelensMaskType);
   const auto mask = link.ask([](OrrinIf& e) {
     std::pair<int, int> size;
     e.getBulgelensMaskSize(size.first, size.second);
@@ -77,50 +79,18 @@ bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& ent
   });
   put("FocusDisplayBulgelensMaskWidth", number(mask.first));
   put("FocusDisplayBulgelensMaskHeight", number(mask.second));
-  named("FocusDisplayImageCompoundBaseVideoResolution", Names::VideoResolution,
+  named(rows::kImageCompoundBaseResolution,
         &OrrinIf::getImageCompoundBaseVideoResolution);
-  named("FocusDisplayImageCompoundAdditionalVideoResolution", Names::VideoResolution,
+  named(rows::kImageCompoundAdditionalResolution,
         &OrrinIf::getImageCompoundAdditionalVideoResolution);
-  named("FocusDisplayImageCompoundMaskType", Names::MaskType, &OrrinIf::getImageCompoundMaskType);
-  named("FocusDisplayImageCompoundBlendingType", Names::BlendingType, &OrrinIf::getImageCompoundBlendingType);
-  named("FocusCoordinate", Names::Coordinate, &OrrinIf::getFocusCoordinate);
-  flag("DirectVideoMode", &OrrinIf::getDirectVideoModeOn);
-  flag("DVInterleavedMode", &OrrinIf::getDVInterleavedModeOn);
-  flag("CaptionOn", &OrrinIf::getCaptionOn);
+  named(rows::kImageCompoundMaskType, &OrrinIf::getImageCompoundMaskType);
+  named(rows::kImageCompoundBlendingType, &OrrinIf::getImageCompoundBlendingType);
+  named(rows::kFocusCoordinate, &OrrinIf::getFocusCoordinate);
+  flag(rows::kDirectVideoMode, &OrrinIf::getDirectVideoModeOn);
+  flag(rows::kDVInterleavedMode, &OrrinIf::getDVInterleavedModeOn);
+  flag(rows::kCaptionOn, &OrrinIf::getCaptionOn);
   text("Caption", [](OrrinIf& e) { return e.getCaption(); });
   return !link.stopped();
-}
-
-SettingsFileReader::SettingsFileReader(const koString& path) : _path(path), _file(path) {}
-
-koString SettingsFileReader::text(const char* key, const koString& current) const {
-  return _file.readString(kSection, key, current);
-}
-
-bool SettingsFileReader::flag(const char* key, bool current, bool& value) const {
-  const koString t = text(key, boolText(current));
-  return parseBool(t.c_str(), value) || refuse(key, t);
-}
-
-bool SettingsFileReader::integer(const char* key, int current, int& value) const {
-  const koString t = text(key, number(current));
-  return parseInt(t.c_str(), value) || refuse(key, t);
-}
-
-bool SettingsFileReader::rate(const char* key, int current, int& value) const {
-  const koString t = text(key, rateText(current));
-  return parseRate(t.c_str(), value) || refuse(key, t);
-}
-
-bool SettingsFileReader::name(const char* key, Names names, int current, int& value) const {
-  const koString t = text(key, nameOf(names, current));
-  return valueOf(names, t.c_str(), value) || refuse(key, t);
-}
-
-bool SettingsFileReader::refuse(const char* key, const koString& value) const {
-  koNotify::post(koNotify::Warn, "settings file %s: %s=%s is not used", _path.c_str(), key,
-                 value.isEmpty() ? "" : value.c_str());
-  return false;
 }
 
 bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyOptions& options) {
@@ -133,26 +103,27 @@ bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyO
     if (options.checkApplied && !link.stopped() && link.ask(get) != value)
       file.refuse(key, koString(static_cast<int>(value)));
   };
-  auto flag = [&](const char* key, bool (OrrinIf::*get)() const, void (OrrinIf::*set)(bool)) {
-    bool value = false;
-    const bool current = link.ask([&](OrrinIf& e) { return (e.*get)(); });
-    if (!link.stopped() && file.flag(key, current, value)) link.tell([&](OrrinIf& e) { (e.*set)(value); });
+  // The row's value from the file, the current one (a query) as default.
+  auto read = [&](const Setting& row, auto get) -> std::optional<long long> {
+    const long long current = link.ask(get);
+    if (link.stopped()) return std::nullopt;
+    return file.value(row, current);
   };
-  flag("VideoTransmissionOn", &OrrinIf::getVideoTransmissionOn, &OrrinIf::setVideoTransmissionOn);
-  flag("AudioTransmissionOn", &OrrinIf::getAudioTransmissionOn, &OrrinIf::setAudioTransmissionOn);
-  flag("FocusTransmissionOn", &OrrinIf::getFocusTransmissionOn, &OrrinIf::setFocusTransmissionOn);
+  auto flag = [&](const Setting& row, bool (OrrinIf::*get)() const, void (OrrinIf::*set)(bool)) {
+    if (const auto v = read(row, [&](OrrinIf& e) { return (e.*get)(); }))
+      link.tell([&](OrrinIf& e) { (e.*set)(*v != 0); });
+  };
+  flag(rows::kVideoTransmissionOn, &OrrinIf::getVideoTransmissionOn, &OrrinIf::setVideoTransmissionOn);
+  flag(rows::kAudioTransmissionOn, &OrrinIf::getAudioTransmissionOn, &OrrinIf::setAudioTransmissionOn);
+  flag(rows::kFocusTransmissionOn, &OrrinIf::getFocusTransmissionOn, &OrrinIf::setFocusTransmissionOn);
 
   // The channel: all four keys first, then applied in this order. A file
   // may name only a numeric multicast group.
   const koString address = file.text("MulticastAddress", link.ask([](OrrinIf& e) { return koString(e.getAddress()); }));
-  const int currentTtl = static_cast<int>(link.ask([](OrrinIf& e) { return e.getTimeToLive(); }));
-  const int currentCount = static_cast<int>(link.ask([](OrrinIf& e) { return e.getTransmissionCount(); }));
-  const int currentPacket = static_cast<int>(link.ask([](OrrinIf& e) { return e.getPacketSize(); }));
+  const auto ttl = read(rows::kTimeToLive, [](OrrinIf& e) { return static_cast<long long>(e.getTimeToLive()); });
+  const auto count = read(rows::kTransmissionCount, [](OrrinIf& e) { return e.getTransmissionCount(); });
+  const auto packet = read(rows::kPacketSize, [](OrrinIf& e) { return e.getPacketSize(); });
   if (link.stopped()) return false;
-  int ttl = 0, count = 0, packet = 0;
-  const bool haveTtl = file.integer("MulticastTimeToLive", currentTtl, ttl);
-  const bool haveCount = file.integer("MulticastTransmissionCount", currentCount, count);
-  const bool havePacket = file.integer("MulticastPacketSize", currentPacket, packet);
   auto moved = [&] {
     if (options.channelMoved && !link.stopped()) options.channelMoved();
   };
@@ -162,38 +133,38 @@ bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyO
   } else {
     file.refuse("MulticastAddress", address);
   }
-  // True when the value went to its setter.
-  auto unsignedValue = [&](const char* key, bool have, int value, auto set, auto get) {
-    if (!have) return false;
-    if (value < 0) return file.refuse(key, koString(value));
-    applyChecked(key, set, get, static_cast<unsigned>(value));
-    return true;
-  };
-  if (unsignedValue("MulticastTimeToLive", haveTtl, ttl, [](OrrinIf& e, unsigned v) { e.setTimeToLive(v); },
-                    [](OrrinIf& e) { return static_cast<unsigned>(e.getTimeToLive()); }))
+  if (ttl) {
+    applyChecked(rows::kTimeToLive.key, [](OrrinIf& e, unsigned v) { e.setTimeToLive(v); },
+                 [](OrrinIf& e) { return static_cast<unsigned>(e.getTimeToLive()); }, static_cast<unsigned>(*ttl));
     moved();
-  unsignedValue("MulticastTransmissionCount", haveCount, count,
-                [](OrrinIf& e, unsigned v) { e.setTransmissionCount(v); },
-                [](OrrinIf& e) { return e.getTransmissionCount(); });
-  unsignedValue("MulticastPacketSize", havePacket, packet, [](OrrinIf& e, unsigned v) { e.setPacketSize(v); },
-                [](OrrinIf& e) { return e.getPacketSize(); });
+  }
+  if (count)
+    applyChecked(rows::kTransmissionCount.key, [](OrrinIf& e, unsigned v) { e.setTransmissionCount(v); },
+                 [](OrrinIf& e) { return e.getTransmissionCount(); }, static_cast<unsigned>(*count));
+  if (packet)
+    applyChecked(rows::kPacketSize.key, [](OrrinIf& e, unsigned v) { e.setPacketSize(v); },
+                 [](OrrinIf& e) { return e.getPacketSize(); }, static_cast<unsigned>(*packet));
 
-  auto rate = [&](const char* key, void (OrrinIf::*set)(int), int (OrrinIf::*get)() const) {
-    int value = 0;
-    const int current = link.ask([&](OrrinIf& e) { return (e.*get)(); });
-    if (!link.stopped() && file.rate(key, current, value))
-      applyChecked(key, [&](OrrinIf& e, int v) { (e.*set)(v); }, [&](OrrinIf& e) { return (e.*get)(); }, value);
+  // A value through its int setter, checked.
+  auto checked = [&](const Setting& row, void (OrrinIf::*set)(int), int (OrrinIf::*get)() const, auto toInt) {
+    const auto getter = [&](OrrinIf& e) { return (e.*get)(); };
+    const bool isRate = row.form == engine_settings::Form::Rate;
+    if (const auto v = read(row, [&](OrrinIf& e) { return isRate ? rateValue(getter(e)) : getter(e); }))
+      applyChecked(row.key, [&](OrrinIf& e, int value) { (e.*set)(value); }, getter, toInt(*v));
   };
-  rate("VideoSenderMainMaxTransmissionRate", &OrrinIf::setVideoSenderMainMaxTransmissionRate,
-          &OrrinIf::getVideoSenderMainMaxTransmissionRate);
-  rate("VideoSenderSubMaxTransmissionRate", &OrrinIf::setVideoSenderSubMaxTransmissionRate,
-          &OrrinIf::getVideoSenderSubMaxTransmissionRate);
-  rate("AudioSenderMaxTransmissionRate", &OrrinIf::setAudioSenderMaxTransmissionRate,
-          &OrrinIf::getAudioSenderMaxTransmissionRate);
-  rate("PointerSenderReceiverMaxTransmissionRate", &OrrinIf::setPointerSenderMaxTransmissionRate,
-          &OrrinIf::getPointerSenderMaxTransmissionRate);
-  rate("StatusSenderMaxTransmissionRate", &OrrinIf::setStatusSenderMaxTransmissionRate,
-          &OrrinIf::getStatusSenderMaxTransmissionRate);
+  auto rate = [&](const Setting& row, void (OrrinIf::*set)(int), int (OrrinIf::*get)() const) {
+    checked(row, set, get, [](long long v) { return static_cast<int>(static_cast<unsigned>(v)); });
+  };
+  rate(rows::kVideoSenderMainRate, &OrrinIf::setVideoSenderMainMaxTransmissionRate,
+       &OrrinIf::getVideoSenderMainMaxTransmissionRate);
+  rate(rows::kVideoSenderSubRate, &OrrinIf::setVideoSenderSubMaxTransmissionRate,
+       &OrrinIf::getVideoSenderSubMaxTransmissionRate);
+  rate(rows::kAudioSenderRate, &OrrinIf::setAudioSenderMaxTransmissionRate,
+       &OrrinIf::getAudioSenderMaxTransmissionRate);
+  rate(rows::kPointerSenderRate, &OrrinIf::setPointerSenderMaxTransmissionRate,
+       &OrrinIf::getPointerSenderMaxTransmissionRate);
+  rate(rows::kStatusSenderRate, &OrrinIf::setStatusSenderMaxTransmissionRate,
+       &OrrinIf::getStatusSenderMaxTransmissionRate);
 
   // Sources and encoders by the first entry of that name, each list walked
   // over its own count.
@@ -220,24 +191,19 @@ bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyO
   select("AudioEncoder", &OrrinIf::getNumAudioEncoder, &OrrinIf::getAudioEncoder,
          [](OrrinIf& e, int i) { return e.getAudioEncoderFriendlyName(i); }, &OrrinIf::setAudioEncoder);
 
-  auto named = [&](const char* key, Names names, void (OrrinIf::*set)(int), int (OrrinIf::*get)() const) {
-    int value = 0;
-    const int current = link.ask([&](OrrinIf& e) { return (e.*get)(); });
-    if (!link.stopped() && file.name(key, names, current, value))
-      applyChecked(key, [&](OrrinIf& e, int v) { (e.*set)(v); }, [&](OrrinIf& e) { return (e.*get)(); }, value);
+  auto named = [&](const Setting& row, void (OrrinIf::*set)(int), int (OrrinIf::*get)() const) {
+    checked(row, set, get, [](long long v) { return static_cast<int>(v); });
   };
-  named("FocusDisplay", Names::FocusDisplay, &OrrinIf::setFocusDisplay, &OrrinIf::getFocusDisplay);
-  flag("FocusDisplayFocusFrameVisible", &OrrinIf::getFocusFrameVisible, &OrrinIf::setFocusFrameVisible);
-  named("FocusDisplayVideoResolution", Names::VideoResolution, &OrrinIf::setVideoResolution,
-        &OrrinIf::getVideoResolution);
-  named("FocusDisplayPartialZoomSourceVideoResolution", Names::VideoResolution,
-        &OrrinIf::setPartialZoomSourceVideoResolution, &OrrinIf::getPartialZoomSourceVideoResolution);
-  named("FocusDisplayPartialZoomOutputVideoResolution", Names::VideoResolution,
-        &OrrinIf::setPartialZoomOutputVideoResolution, &OrrinIf::getPartialZoomOutputVideoResolution);
-  named("FocusDisplayBulgelensVideoResolution", Names::VideoResolution, &OrrinIf::setBulgelensOutputVideoResolution,
+  named(rows::kFocusDisplay, &OrrinIf::setFocusDisplay, &OrrinIf::getFocusDisplay);
+  flag(rows::kFocusFrameVisible, &OrrinIf::getFocusFrameVisible, &OrrinIf::setFocusFrameVisible);
+  named(rows::kVideoResolution, &OrrinIf::setVideoResolution, &OrrinIf::getVideoResolution);
+  named(rows::kPartialZoomSourceResolution, &OrrinIf::setPartialZoomSourceVideoResolution,
+        &OrrinIf::getPartialZoomSourceVideoResolution);
+  named(rows::kPartialZoomOutputResolution, &OrrinIf::setPartialZoomOutputVideoResolution,
+        &OrrinIf::getPartialZoomOutputVideoResolution);
+  named(rows::kBulgelensResolution, &OrrinIf::setBulgelensOutputVideoResolution,
         &OrrinIf::getBulgelensOutputVideoResolution);
-  named("FocusDisplayBulgelensMaskType", Names::MaskType, &OrrinIf::setBulgelensMaskType,
-        &OrrinIf::getBulgelensMaskType);
+  named(rows::kBulgelensMaskType, &OrrinIf::setBulgelensMaskType, &OrrinIf::getBulgelensMaskType);
   auto maskSize = [](OrrinIf& e) {
     std::pair<int, int> size;
     e.getBulgelensMaskSize(size.first, size.second);
@@ -245,27 +211,26 @@ bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyO
   };
   const auto mask = link.ask(maskSize);
   if (link.stopped()) return false;
-  std::pair<int, int> wanted;
-  const bool haveWidth = file.integer("FocusDisplayBulgelensMaskWidth", mask.first, wanted.first);
-  const bool haveHeight = file.integer("FocusDisplayBulgelensMaskHeight", mask.second, wanted.second);
-  if (haveWidth && haveHeight) {
+  const auto width = file.value(rows::kBulgelensMaskWidth, mask.first);
+  const auto height = file.value(rows::kBulgelensMaskHeight, mask.second);
+  if (width && height) {
+    const std::pair<int, int> wanted(static_cast<int>(*width), static_cast<int>(*height));
     link.tell([&](OrrinIf& e) { e.setBulgelensMaskSize(wanted.first, wanted.second); });
     if (options.checkApplied && !link.stopped() && link.ask(maskSize) != wanted)
       file.refuse("FocusDisplayBulgelensMaskWidth/Height",
                   koString(wanted.first) + "x" + koString(wanted.second));
   }
-  named("FocusDisplayImageCompoundBaseVideoResolution", Names::VideoResolution,
-        &OrrinIf::setImageCompoundBaseVideoResolution, &OrrinIf::getImageCompoundBaseVideoResolution);
-  named("FocusDisplayImageCompoundAdditionalVideoResolution", Names::VideoResolution,
-        &OrrinIf::setImageCompoundAdditionalVideoResolution, &OrrinIf::getImageCompoundAdditionalVideoResolution);
-  named("FocusDisplayImageCompoundMaskType", Names::MaskType, &OrrinIf::setImageCompoundMaskType,
-        &OrrinIf::getImageCompoundMaskType);
-  named("FocusDisplayImageCompoundBlendingType", Names::BlendingType, &OrrinIf::setImageCompoundBlendingType,
+  named(rows::kImageCompoundBaseResolution, &OrrinIf::setImageCompoundBaseVideoResolution,
+        &OrrinIf::getImageCompoundBaseVideoResolution);
+  named(rows::kImageCompoundAdditionalResolution, &OrrinIf::setImageCompoundAdditionalVideoResolution,
+        &OrrinIf::getImageCompoundAdditionalVideoResolution);
+  named(rows::kImageCompoundMaskType, &OrrinIf::setImageCompoundMaskType, &OrrinIf::getImageCompoundMaskType);
+  named(rows::kImageCompoundBlendingType, &OrrinIf::setImageCompoundBlendingType,
         &OrrinIf::getImageCompoundBlendingType);
-  named("FocusCoordinate", Names::Coordinate, &OrrinIf::setFocusCoordinate, &OrrinIf::getFocusCoordinate);
-  flag("DirectVideoMode", &OrrinIf::getDirectVideoModeOn, &OrrinIf::setDirectVideoModeOn);
-  flag("DVInterleavedMode", &OrrinIf::getDVInterleavedModeOn, &OrrinIf::setDVInterleavedModeOn);
-  flag("CaptionOn", &OrrinIf::getCaptionOn, &OrrinIf::setCaptionOn);
+  named(rows::kFocusCoordinate, &OrrinIf::setFocusCoordinate, &OrrinIf::getFocusCoordinate);
+  flag(rows::kDirectVideoMode, &OrrinIf::getDirectVideoModeOn, &OrrinIf::setDirectVideoModeOn);
+  flag(rows::kDVInterleavedMode, &OrrinIf::getDVInterleavedModeOn, &OrrinIf::setDVInterleavedModeOn);
+  flag(rows::kCaptionOn, &OrrinIf::getCaptionOn, &OrrinIf::setCaptionOn);
   const koString caption = link.ask([](OrrinIf& e) { return koString(e.getCaption()); });
   if (link.stopped()) return false;
   const koString newCaption = file.text("Caption", caption);

@@ -4,17 +4,17 @@
 // picture and the digital clock have no operation; only the engine writes
 // and reads them, after these 34.
 //
-// A settings file is outside input: what cannot be parsed is reported and
-// left out; a setter refuses what is out of range.
+// A settings file is outside input: each value is parsed and checked by its
+// row of the settings table (engine_settings.h), as the setters check it.
 #pragma once
 
 #include <functional>
 
 #include "OrrinIf.h"
-#include "koIniFile.h"
 #include "koString.h"
 #include "orrin_rules.h"
 #include "settings_file_access.h"
+#include "settings_file_reader.h"
 #include "settings_link.h"
 
 namespace orrin {
@@ -44,25 +44,13 @@ inline constexpr const char* kSettingsSection = "Sender";
 // entries incomplete, at the first query that got no answer.
 bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& entries);
 
-// Reads section "Sender" of one file. Each key is read with the text of its
-// current value as default, so a missing key changes nothing.
-class SettingsFileReader {
+// Reads section "Sender" of one file, parsed once. A missing key keeps the
+// current value; a text that is no value of the key's form gives the
+// fallback of its row in the settings table; a value the engine does not
+// take is reported and left out.
+class SettingsFileReader : public engines::SettingsFileReader {
  public:
-  explicit SettingsFileReader(const koString& path);
-
-  koString text(const char* key, const koString& current) const;
-  // False, after a report, for a text that is no value of the key's form.
-  bool flag(const char* key, bool current, bool& value) const;
-  bool integer(const char* key, int current, int& value) const;
-  bool rate(const char* key, int current, int& value) const;
-  bool name(const char* key, Names names, int current, int& value) const;
-  // Reports a value that is not used; false, so that a caller can write
-  // `ok || refuse(...)`.
-  bool refuse(const char* key, const koString& value) const;
-
- private:
-  koString _path;
-  koIniFile _file;
+  explicit SettingsFileReader(const koString& path) : engines::SettingsFileReader(path, kSettingsSection) {}
 };
 
 struct ApplyOptions {

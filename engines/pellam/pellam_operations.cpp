@@ -4,10 +4,11 @@
 // detectors, the pointer settings, volume and freeze.
 //
 // Every operation takes the engine lock. Remote calls are outside input:
-// every index, code, count and size is range-checked for every caller
-// (the local GUI only offers values in range), and an address from a
-// remote caller must be a numeric multicast group.
+// every index, code, count, rate and size is checked against the settings
+// table (engine_settings.h) for every caller, and an address must be a
+// numeric multicast group.
 #include "HeraldaReceiver.h"
+#include "engine_settings.h"
 #include "Pellam.h"
 #include "pellam_filters.h"
 #include "remote_call.h"
@@ -20,9 +21,8 @@ using namespace pellam;
 
 namespace {
 
-constexpr unsigned long kMaxTimeToLive = 255;
-constexpr int kMaxTransmissionCount = 100;
-constexpr int kMaxEvaluationTime = 60000;
+namespace rows = engine_settings::pellam;
+
 constexpr unsigned kMaxAddressLength = 255;
 constexpr unsigned long kDetectionWindowMs = 1000;
 
@@ -96,8 +96,7 @@ bool Pellam::receivePointerFocus() const {
 // Every channel but the remote control's; the mediator moves on the work thread.
 void Pellam::setAddress(const koString& address) {
   vzAutoLock lock(_lock);
-  if (address.isEmpty() || address.length() > kMaxAddressLength) return;
-  if (engines::inRemoteCall() && !isMulticastGroup(address)) return;
+  if (address.length() > kMaxAddressLength || !isMulticastGroup(address)) return;
   for (vzInfluxFilter* receiver : {_videoReceiverMain.get(), _videoReceiverSub.get(), _audioReceiver.get(),
                                    _pointerFocusReceiver.get()})
     receiver->setAddress(address);
@@ -114,7 +113,7 @@ const koString& Pellam::getAddress() const {
 
 void Pellam::setTimeToLive(unsigned long timeToLive) {
   vzAutoLock lock(_lock);
-  if (timeToLive < 1 || timeToLive > kMaxTimeToLive) return;
+  if (!rows::kTimeToLive.takes(static_cast<long long>(timeToLive))) return;
   for (vzInfluxFilter* receiver : {_videoReceiverMain.get(), _videoReceiverSub.get(), _audioReceiver.get(),
                                    _pointerFocusReceiver.get()})
     receiver->setTimeToLive(timeToLive);
@@ -236,7 +235,8 @@ int Pellam::getPointerReceiverPacketSize() const {
 
 void Pellam::setPointerSenderMaxTransmissionRate(int value) {
   vzAutoLock lock(_lock);
-  if (value > 0) _pointerSender->setMaximumTransmissionRate(static_cast<unsigned>(value));
+  if (rows::kPointerSenderRate.takes(engine_settings::rateValue(value)))
+    _pointerSender->setMaximumTransmissionRate(static_cast<unsigned>(value));
 }
 
 int Pellam::getPointerSenderMaxTransmissionRate() const {
@@ -246,7 +246,7 @@ int Pellam::getPointerSenderMaxTransmissionRate() const {
 
 void Pellam::setPointerSenderTransmissionCount(int value) {
   vzAutoLock lock(_lock);
-  if (value >= 1 && value <= kMaxTransmissionCount) _pointerSender->setTransmissionCount(static_cast<unsigned>(value));
+  if (rows::kPointerSenderTransmissionCount.takes(value)) _pointerSender->setTransmissionCount(static_cast<unsigned>(value));
 }
 
 int Pellam::getPointerSenderTransmissionCount() const {
@@ -256,7 +256,7 @@ int Pellam::getPointerSenderTransmissionCount() const {
 
 void Pellam::setPointerSenderPacketSize(int value) {
   vzAutoLock lock(_lock);
-  if (value > 0) _pointerSender->setMaximumPacketSize(static_cast<unsigned>(value));
+  if (rows::kPointerSenderPacketSize.takes(value)) _pointerSender->setMaximumPacketSize(static_cast<unsigned>(value));
 }
 
 int Pellam::getPointerSenderPacketSize() const {
@@ -297,7 +297,7 @@ bool Pellam::getPointerAutomaticSetupOn() const {
 
 void Pellam::setGeneralPointer(int value) {
   vzAutoLock lock(_lock);
-  if (!validGeneralPointer(value)) return;
+  if (!rows::kGeneralPointer.takes(value)) return;
   _pointers.generalPointer = value;
   setupPointerCapture();
 }
@@ -320,7 +320,7 @@ bool Pellam::getRaiseOn() const {
 
 void Pellam::setRaisePointer(int value) {
   vzAutoLock lock(_lock);
-  if (!validRaisePointer(value)) return;
+  if (!rows::kRaisePointer.takes(value)) return;
   _pointers.raisePointer = value;
   setupPointerCapture();
 }
@@ -343,7 +343,7 @@ bool Pellam::getDrawLocusOn() const {
 
 void Pellam::setLocusPointer(int value) {
   vzAutoLock lock(_lock);
-  if (!validLocusPointer(value)) return;
+  if (!rows::kLocusPointer.takes(value)) return;
   _pointers.locusPointer = value;
   setupPointerCapture();
 }
@@ -355,7 +355,7 @@ int Pellam::getLocusPointer() const {
 
 void Pellam::setPointer(int slot, int shape) {
   vzAutoLock lock(_lock);
-  if (!validSlot(slot) || !validShape(shape)) return;
+  if (!validSlot(slot) || !rows::kPointerShape.takes(shape)) return;
   _pointers.slots[static_cast<std::size_t>(slot)].shape = shape;
   setupPointerCapture();
 }
@@ -400,7 +400,7 @@ void Pellam::getVolume(int& left, int& right) const {
 
 void Pellam::setVolumeEvaluationTime(int value) {
   vzAutoLock lock(_lock);
-  if (value >= 1 && value <= kMaxEvaluationTime) _loudmeter->setEvaluationTime(static_cast<unsigned long>(value));
+  if (rows::kVolumeEvaluationTime.takes(value)) _loudmeter->setEvaluationTime(static_cast<unsigned long>(value));
 }
 
 int Pellam::getVolumeEvaluationTime() const {

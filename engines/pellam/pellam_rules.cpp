@@ -6,16 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include "engine_settings.h"
+
 namespace pellam {
 
 namespace {
 
 bool within(int value, int first, int last) { return value >= first && value <= last; }
 
-constexpr int kThrough = 16;            // VideoResolutionEnum: keep the input's size
-constexpr int kLastZoomResolution = 15;  // the zoom makes frames of the sizes 0 to 15
-constexpr int kMaxMaskWidth = 1920;
-constexpr int kMaxMaskHeight = 1200;
+// What the sender takes is what a receiver knows.
+namespace sender = engine_settings::orrin;
 
 }  // namespace
 
@@ -32,15 +32,17 @@ unsigned invalidStatusFields(const Heralda& r) {
   const auto check = [&invalid](bool ok, int bit) {
     if (!ok) invalid |= static_cast<unsigned>(bit);
   };
-  check(within(r.focusDisplay, FocusNone, FocusImageCompound), HeraldaFocusDisplayBit);
-  check(within(r.partialZoomOutputVideoResolution, 0, kThrough), HeraldaPartialZoomOutputVideoResolutionBit);
-  check(within(r.bulgelensOutputVideoResolution, 0, kLastZoomResolution), HeraldaBulgelensOutputVideoResolutionBit);
-  check(within(r.bulgelensMaskType, 0, 1), HeraldaBulgelensMaskTypeBit);
-  check(within(r.bulgelensMaskWidth, 1, kMaxMaskWidth), HeraldaBulgelensMaskWidthBit);
-  check(within(r.bulgelensMaskHeight, 1, kMaxMaskHeight), HeraldaBulgelensMaskHeightBit);
-  check(within(r.imageCompoundMainVideoResolution, 0, kThrough), HeraldaImageCompoundMainVideoResolutionBit);
-  check(within(r.imageCompoundMaskType, 0, 2), HeraldaImageCompoundMaskTypeBit);
-  check(within(r.imageCompoundBlendingType, 0, 1), HeraldaImageCompoundBlendingTypeBit);
+  check(sender::kFocusDisplay.takes(r.focusDisplay), HeraldaFocusDisplayBit);
+  check(sender::kPartialZoomOutputResolution.takes(r.partialZoomOutputVideoResolution),
+        HeraldaPartialZoomOutputVideoResolutionBit);
+  check(sender::kBulgelensResolution.takes(r.bulgelensOutputVideoResolution),
+        HeraldaBulgelensOutputVideoResolutionBit);
+  check(sender::kBulgelensMaskType.takes(r.bulgelensMaskType), HeraldaBulgelensMaskTypeBit);
+  check(sender::kBulgelensMaskWidth.takes(r.bulgelensMaskWidth), HeraldaBulgelensMaskWidthBit);
+  check(sender::kBulgelensMaskHeight.takes(r.bulgelensMaskHeight), HeraldaBulgelensMaskHeightBit);
+  check(sender::kVideoResolution.takes(r.imageCompoundMainVideoResolution), HeraldaImageCompoundMainVideoResolutionBit);
+  check(sender::kImageCompoundMaskType.takes(r.imageCompoundMaskType), HeraldaImageCompoundMaskTypeBit);
+  check(sender::kImageCompoundBlendingType.takes(r.imageCompoundBlendingType), HeraldaImageCompoundBlendingTypeBit);
   check(isMulticastGroup(r.multicastAddress), HeraldaMulticastAddressBit);
   return invalid;
 }
@@ -101,10 +103,6 @@ PointerSettings PointerSettings::defaults() {
 }
 
 bool validSlot(int slot) { return within(slot, 0, kSlots - 1); }
-bool validShape(int shape) { return within(shape, 0, kShapes - 1); }
-bool validGeneralPointer(int value) { return within(value, 0, kGeneralDetail); }
-bool validRaisePointer(int value) { return within(value, 9, kRaiseDetail); }
-bool validLocusPointer(int value) { return within(value, 6, kLocusDetail); }
 
 void setupAutomatically(PointerSettings& s, int port) {
   const unsigned v = static_cast<std::uint16_t>(port - kFirstPointerPort);

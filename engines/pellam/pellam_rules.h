@@ -42,9 +42,10 @@ inline constexpr int kInPlaceBits = 0x6E0;  // zoom mask and size, overlay mask 
 inline constexpr int kAddressBit = 0x800;
 
 // The fields of a record that hold no value this receiver knows, as
-// HeraldaChangeBits: focus display 0 to 3, output sizes 0 to 16 (the zoom's
-// 0 to 15), zoom mask 0 or 1 and its size 1 to 1920 x 1200, overlay mask 0 to
-// 2, blending 0 or 1, and an address that is no numeric multicast group.
+// HeraldaChangeBits: a value the sender's settings table does not take
+// (focus display 0 to 3, output sizes 0 to 16, the zoom's 0 to 15, zoom mask
+// 0 or 1 and its size 1 to 1920 x 1200, overlay mask 0 to 2, blending 0 or
+// 1), and an address that is no numeric multicast group.
 unsigned invalidStatusFields(const Heralda& record);
 // A numeric IPv4 or IPv6 multicast group.
 bool isMulticastGroup(const koString& address);
@@ -95,7 +96,7 @@ struct PointerSlot {
 };
 struct PointerSettings {
   bool automaticSetupOn = false;
-  int generalPointer = 0;  // GeneralPointerEnum 0 to 6
+  int generalPointer = 0;  // GeneralPointerEnum 0 to 6, or 12345: no shape
   bool raiseOn = true;
   int raisePointer = 9;  // RaisePointerEnum 9 to 12
   bool drawLocusOn = false;
@@ -105,10 +106,6 @@ struct PointerSettings {
   static PointerSettings defaults();
 };
 bool validSlot(int slot);
-bool validShape(int shape);
-bool validGeneralPointer(int value);
-bool validRaisePointer(int value);
-bool validLocusPointer(int value);
 
 // The automatic set-up for a pointer port: all three selectors on
 // DetailPointer and each slot's shape and colour derived from the port, so

@@ -2,52 +2,28 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <optional>
 
-#include "koIniFile.h"
+#include "engine_settings.h"
+#include "rmilink/rmi_codec.h"
+#include "settings_file_reader.h"
 
 namespace pellam {
 
 namespace {
 
+namespace rows = engine_settings::pellam;
+using engine_settings::Setting;
+using engines::settingText;
 using Link = engines::SettingsLink<PellamIf>;
 using Colour = std::array<unsigned char, 3>;
 
-const char* const kGeneralNames[] = {"Standard", "Arrow", "Circle", "Rectangle", "Target", "Star", "DetailPointer"};
-// Raise pointers 9 to 12 and locus pointers 6 to 9 share these names.
-const char* const kDetailNames[] = {"Pointer1", "Pointer2", "Pointer3", "DetailPointer"};
-constexpr int kRaiseFirst = 9;
-constexpr int kLocusFirst = 6;
 const char* const kSlotNames[kPointerSlots] = {"General", "Locus", "Raise1", "Raise2", "Raise3", "Raise4", "Raise5"};
 const char* const kColourKeys[] = {"PointerColorR", "PointerColorG", "PointerColorB"};
 
-koString switchText(bool on) { return on ? "true" : "false"; }
 koString decimal(long value) { return koString(static_cast<int>(value)); }
-koString coordinateName(int value) { return value == 1 ? "VideoWindow" : "DesktopWindow"; }
 koString slotKey(int slot, const char* what) { return koString("PointerDetail") + kSlotNames[slot] + what; }
 koString rejectionKey(unsigned index) { return koString("RejectionAddress") + decimal(index); }
-
-// The name of `value` among the names for first, first + 1, ...; the first
-// name for anything else.
-template <std::size_t N>
-koString nameOf(const char* const (&names)[N], int first, int value) {
-  const int i = value - first;
-  return i >= 0 && i < static_cast<int>(N) ? names[i] : names[0];
-}
-
-// The value named, compared in lower case; `first` for an unknown name.
-template <std::size_t N>
-int valueOf(const char* const (&names)[N], int first, const koString& text) {
-  const koString lower = text.lowerCase();
-  for (std::size_t i = 0; i < N; ++i)
-    if (lower == koString(names[i]).lowerCase().c_str()) return first + static_cast<int>(i);
-  return first;
-}
-
-bool isTrue(const koString& text) { return text.lowerCase() == "true"; }
-
-// A leading decimal integer; 0 for an empty text or one without digits.
-long leadingInteger(const koString& text) { return text.isEmpty() ? 0 : std::strtol(text.c_str(), nullptr, 10); }
 
 Colour colourOf(PellamIf& engine, int slot) {
   Colour rgb{};
@@ -62,116 +38,118 @@ bool askSettings(PellamIf& engine, const engines::Answered& answered, engines::S
   auto put = [&](const koString& key, const koString& value) {
     if (!link.stopped()) entries.push_back({key, value});
   };
+  auto row = [&](const Setting& setting, auto get) { put(setting.key, settingText(setting, link.ask(get))); };
   put("MulticastAddress", link.ask([](PellamIf& e) { return koString(e.getAddress()); }));
-  put("MulticastTimeToLive", decimal(static_cast<long>(link.ask([](PellamIf& e) { return e.getTimeToLive(); }))));
-  put("SynchronizeSenderAddressOn", switchText(link.ask([](PellamIf& e) { return e.getSynchronizeSenderAddressOn(); })));
+  row(rows::kTimeToLive, [](PellamIf& e) { return static_cast<long long>(e.getTimeToLive()); });
+  row(rows::kSynchronizeSenderAddressOn, [](PellamIf& e) { return e.getSynchronizeSenderAddressOn(); });
   const unsigned rejections =
       std::min(link.ask([](PellamIf& e) { return e.getNumRejectionAddress(); }), kMaxRejections);
-  put("NumberOfRejectionAddress", decimal(rejections));
+  put(rows::kRejectionAddressCount.key, decimal(rejections));
   for (unsigned i = 0; i < rejections; ++i)
     put(rejectionKey(i), link.ask([&](PellamIf& e) { return e.getRejectionAddress(i); }));
-  put("PointerSenderMaxTransmissionRate",
-      decimal(link.ask([](PellamIf& e) { return e.getPointerSenderMaxTransmissionRate(); })));
-  put("PointerSenderTransmissionCount",
-      decimal(link.ask([](PellamIf& e) { return e.getPointerSenderTransmissionCount(); })));
-  put("PointerSenderPacketSize", decimal(link.ask([](PellamIf& e) { return e.getPointerSenderPacketSize(); })));
-  put("PointerGeneralPointer", nameOf(kGeneralNames, 0, link.ask([](PellamIf& e) { return e.getGeneralPointer(); })));
-  put("PointerRaiseOn", switchText(link.ask([](PellamIf& e) { return e.getRaiseOn(); })));
-  put("PointerRaisePointer",
-      nameOf(kDetailNames, kRaiseFirst, link.ask([](PellamIf& e) { return e.getRaisePointer(); })));
-  put("PointerDrawLocusOn", switchText(link.ask([](PellamIf& e) { return e.getDrawLocusOn(); })));
-  put("PointerLocusPointer",
-      nameOf(kDetailNames, kLocusFirst, link.ask([](PellamIf& e) { return e.getLocusPointer(); })));
+  // The rate as the int the engine carries ("-1" for unpaced).
+  put(rows::kPointerSenderRate.key, decimal(link.ask([](PellamIf& e) { return e.getPointerSenderMaxTransmissionRate(); })));
+  row(rows::kPointerSenderTransmissionCount, [](PellamIf& e) { return e.getPointerSenderTransmissionCount(); });
+  row(rows::kPointerSenderPacketSize, [](PellamIf& e) { return e.getPointerSenderPacketSize(); });
+  row(rows::kGeneralPointer, [](PellamIf& e) { return e.getGeneralPointer(); });
+  row(rows::kRaiseOn, [](PellamIf& e) { return e.getRaiseOn(); });
+  row(rows::kRaisePointer, [](PellamIf& e) { return e.getRaisePointer(); });
+  row(rows::kDrawLocusOn, [](PellamIf& e) { return e.getDrawLocusOn(); });
+  row(rows::kLocusPointer, [](PellamIf& e) { return e.getLocusPointer(); });
   for (int slot = 0; slot < kPointerSlots; ++slot) {
     put(slotKey(slot, "Pointer"), decimal(link.ask([&](PellamIf& e) { return e.getPointer(slot); })));
     put(slotKey(slot, "PointerPhrase"), link.ask([&](PellamIf& e) { return koString(e.getPointerPhrase(slot)); }));
     const Colour rgb = link.ask([&](PellamIf& e) { return colourOf(e, slot); });
     for (int c = 0; c < 3; ++c) put(slotKey(slot, kColourKeys[c]), decimal(rgb[c]));
   }
-  put("PointerAutomaticSetupOn", switchText(link.ask([](PellamIf& e) { return e.getPointerAutomaticSetupOn(); })));
-  put("PointerCoordinate", coordinateName(link.ask([](PellamIf& e) { return e.getPointerCoordinate(); })));
+  row(rows::kPointerAutomaticSetupOn, [](PellamIf& e) { return e.getPointerAutomaticSetupOn(); });
+  row(rows::kPointerCoordinate, [](PellamIf& e) { return e.getPointerCoordinate(); });
   return !link.stopped();
 }
 
 bool applySettings(PellamIf& engine, const koString& path, const ApplyOptions& options) {
   Link link(engine, options.answered);
-  const koIniFile ini(path);
-  auto read = [&](const koString& key, const koString& current) {
-    return ini.readString(kSettingsSection, key, current);
+  const engines::SettingsFileReader file(path, kSettingsSection);
+  // The row's value (at `key`), with the current one (a query) as default;
+  // empty for a value the engine does not take (reported).
+  auto read = [&](const Setting& row, auto query, const koString& key) -> std::optional<long long> {
+    const long long current = link.ask(query);
+    if (link.stopped()) return std::nullopt;
+    return file.value(row, key, current);
   };
-  // The key's number, with the current one (a query) as default.
-  auto readInt = [&](const koString& key, auto query) {
-    const long current = link.ask(query);
-    return static_cast<int>(leadingInteger(read(key, decimal(current))));
+  // Reads the row and hands its value to `set`.
+  auto apply = [&](const Setting& row, auto query, auto set) {
+    if (const auto v = read(row, query, row.key)) link.tell([&](PellamIf& e) { set(e, *v); });
   };
   auto moved = [&] {
     if (options.channelMoved && !link.stopped()) options.channelMoved();
   };
 
-  const koString address = read("MulticastAddress", link.ask([](PellamIf& e) { return koString(e.getAddress()); }));
-  const long ttl = readInt("MulticastTimeToLive", [](PellamIf& e) { return static_cast<long>(e.getTimeToLive()); });
-  link.tell([&](PellamIf& e) { e.setAddress(address); });
-  moved();
-  link.tell([&](PellamIf& e) { e.setTimeToLive(static_cast<unsigned long>(ttl)); });
-  moved();
-  const bool synchronize = isTrue(read(
-      "SynchronizeSenderAddressOn", switchText(link.ask([](PellamIf& e) { return e.getSynchronizeSenderAddressOn(); }))));
-  link.tell([&](PellamIf& e) { e.setSynchronizeSenderAddressOn(synchronize); });
+  const koString address = file.text("MulticastAddress", link.ask([](PellamIf& e) { return koString(e.getAddress()); }));
+  const auto ttl = read(rows::kTimeToLive, [](PellamIf& e) { return static_cast<long long>(e.getTimeToLive()); },
+                        rows::kTimeToLive.key);
+  if (rmilink::isMulticastAddress(address)) {
+    link.tell([&](PellamIf& e) { e.setAddress(address); });
+    moved();
+  } else {
+    file.refuse("MulticastAddress", address);
+  }
+  if (ttl) {
+    link.tell([&](PellamIf& e) { e.setTimeToLive(static_cast<unsigned long>(*ttl)); });
+    moved();
+  }
+  apply(rows::kSynchronizeSenderAddressOn, [](PellamIf& e) { return e.getSynchronizeSenderAddressOn(); },
+        [](PellamIf& e, long long v) { e.setSynchronizeSenderAddressOn(v != 0); });
 
-  // The file's rejected senders replace the engine's.
+  // The file's rejected senders replace the engine's; a longer list is cut.
   const unsigned present = std::min(link.ask([](PellamIf& e) { return e.getNumRejectionAddress(); }), kMaxRejections);
   for (unsigned n = 0; n < present; ++n) link.tell([](PellamIf& e) { e.removeRejectionAddress(0); });
-  const long listed = leadingInteger(read("NumberOfRejectionAddress", "0"));
-  const unsigned count = listed <= 0 ? 0u : static_cast<unsigned>(std::min<long>(listed, kMaxRejections));
+  bool recognised = true;
+  const long long listed = engine_settings::parse(
+      rows::kRejectionAddressCount, file.text(rows::kRejectionAddressCount.key, "0").c_str(), recognised);
+  const auto count = static_cast<unsigned>(std::clamp<long long>(listed, 0, rows::kRejectionAddressCount.high));
   for (unsigned i = 0; i < count; ++i) {
-    const koString rejected = read(rejectionKey(i), "");
+    const koString rejected = file.text(rejectionKey(i), "");
     if (!rejected.isEmpty()) link.tell([&](PellamIf& e) { e.addRejectionAddress(rejected); });
   }
 
-  const int rate = readInt("PointerSenderMaxTransmissionRate",
-                           [](PellamIf& e) { return e.getPointerSenderMaxTransmissionRate(); });
-  link.tell([&](PellamIf& e) { e.setPointerSenderMaxTransmissionRate(rate); });
-  const int repeats =
-      readInt("PointerSenderTransmissionCount", [](PellamIf& e) { return e.getPointerSenderTransmissionCount(); });
-  link.tell([&](PellamIf& e) { e.setPointerSenderTransmissionCount(repeats); });
-  const int packet = readInt("PointerSenderPacketSize", [](PellamIf& e) { return e.getPointerSenderPacketSize(); });
-  link.tell([&](PellamIf& e) { e.setPointerSenderPacketSize(packet); });
-
-  const int general = valueOf(
-      kGeneralNames, 0,
-      read("PointerGeneralPointer", nameOf(kGeneralNames, 0, link.ask([](PellamIf& e) { return e.getGeneralPointer(); }))));
-  link.tell([&](PellamIf& e) { e.setGeneralPointer(general); });
-  const bool raiseOn = isTrue(read("PointerRaiseOn", switchText(link.ask([](PellamIf& e) { return e.getRaiseOn(); }))));
-  link.tell([&](PellamIf& e) { e.setRaiseOn(raiseOn); });
-  const int raise = valueOf(kDetailNames, kRaiseFirst,
-                            read("PointerRaisePointer", nameOf(kDetailNames, kRaiseFirst,
-                                                               link.ask([](PellamIf& e) { return e.getRaisePointer(); }))));
-  link.tell([&](PellamIf& e) { e.setRaisePointer(raise); });
-  const bool locusOn =
-      isTrue(read("PointerDrawLocusOn", switchText(link.ask([](PellamIf& e) { return e.getDrawLocusOn(); }))));
-  link.tell([&](PellamIf& e) { e.setDrawLocusOn(locusOn); });
-  const int locus = valueOf(kDetailNames, kLocusFirst,
-                            read("PointerLocusPointer", nameOf(kDetailNames, kLocusFirst,
-                                                               link.ask([](PellamIf& e) { return e.getLocusPointer(); }))));
-  link.tell([&](PellamIf& e) { e.setLocusPointer(locus); });
+  apply(rows::kPointerSenderRate, [](PellamIf& e) { return engine_settings::rateValue(e.getPointerSenderMaxTransmissionRate()); },
+        [](PellamIf& e, long long v) { e.setPointerSenderMaxTransmissionRate(static_cast<int>(static_cast<unsigned>(v))); });
+  apply(rows::kPointerSenderTransmissionCount, [](PellamIf& e) { return e.getPointerSenderTransmissionCount(); },
+        [](PellamIf& e, long long v) { e.setPointerSenderTransmissionCount(static_cast<int>(v)); });
+  apply(rows::kPointerSenderPacketSize, [](PellamIf& e) { return e.getPointerSenderPacketSize(); },
+        [](PellamIf& e, long long v) { e.setPointerSenderPacketSize(static_cast<int>(v)); });
+  apply(rows::kGeneralPointer, [](PellamIf& e) { return e.getGeneralPointer(); },
+        [](PellamIf& e, long long v) { e.setGeneralPointer(static_cast<int>(v)); });
+  apply(rows::kRaiseOn, [](PellamIf& e) { return e.getRaiseOn(); },
+        [](PellamIf& e, long long v) { e.setRaiseOn(v != 0); });
+  apply(rows::kRaisePointer, [](PellamIf& e) { return e.getRaisePointer(); },
+        [](PellamIf& e, long long v) { e.setRaisePointer(static_cast<int>(v)); });
+  apply(rows::kDrawLocusOn, [](PellamIf& e) { return e.getDrawLocusOn(); },
+        [](PellamIf& e, long long v) { e.setDrawLocusOn(v != 0); });
+  apply(rows::kLocusPointer, [](PellamIf& e) { return e.getLocusPointer(); },
+        [](PellamIf& e, long long v) { e.setLocusPointer(static_cast<int>(v)); });
 
   for (int slot = 0; slot < kPointerSlots; ++slot) {
-    const int shape = readInt(slotKey(slot, "Pointer"), [&](PellamIf& e) { return e.getPointer(slot); });
-    link.tell([&](PellamIf& e) { e.setPointer(slot, shape); });
-    const koString phrase = read(slotKey(slot, "PointerPhrase"),
-                                 link.ask([&](PellamIf& e) { return koString(e.getPointerPhrase(slot)); }));
+    if (const auto shape = read(rows::kPointerShape, [&](PellamIf& e) { return e.getPointer(slot); },
+                                slotKey(slot, "Pointer")))
+      link.tell([&](PellamIf& e) { e.setPointer(slot, static_cast<int>(*shape)); });
+    const koString phrase = file.text(slotKey(slot, "PointerPhrase"),
+                                      link.ask([&](PellamIf& e) { return koString(e.getPointerPhrase(slot)); }));
     link.tell([&](PellamIf& e) { e.setPointerPhrase(slot, phrase); });
+    // Each component cut to its low byte.
     Colour rgb = link.ask([&](PellamIf& e) { return colourOf(e, slot); });
-    for (int c = 0; c < 3; ++c)
-      rgb[c] = static_cast<unsigned char>(leadingInteger(read(slotKey(slot, kColourKeys[c]), decimal(rgb[c]))) & 0xFF);
+    for (int c = 0; c < 3; ++c) {
+      const koString text = file.text(slotKey(slot, kColourKeys[c]), decimal(rgb[c]));
+      rgb[c] = static_cast<unsigned char>(
+          engine_settings::parse(rows::kPointerColour, text.isEmpty() ? "" : text.c_str(), recognised) & 0xFF);
+    }
     link.tell([&](PellamIf& e) { e.setPointerColor(slot, rgb.data()); });
   }
-  const bool automatic = isTrue(
-      read("PointerAutomaticSetupOn", switchText(link.ask([](PellamIf& e) { return e.getPointerAutomaticSetupOn(); }))));
-  link.tell([&](PellamIf& e) { e.setPointerAutomaticSetupOn(automatic); });
-  const koString coordinate =
-      read("PointerCoordinate", coordinateName(link.ask([](PellamIf& e) { return e.getPointerCoordinate(); })));
-  link.tell([&](PellamIf& e) { e.setPointerCoordinate(coordinate.lowerCase() == "videowindow" ? 1 : 0); });
+  apply(rows::kPointerAutomaticSetupOn, [](PellamIf& e) { return e.getPointerAutomaticSetupOn(); },
+        [](PellamIf& e, long long v) { e.setPointerAutomaticSetupOn(v != 0); });
+  apply(rows::kPointerCoordinate, [](PellamIf& e) { return e.getPointerCoordinate(); },
+        [](PellamIf& e, long long v) { e.setPointerCoordinate(static_cast<int>(v)); });
   return !link.stopped();
 }
 

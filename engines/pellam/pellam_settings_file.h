@@ -3,9 +3,10 @@
 // receiver's proxy library, on a remote engine, where every getter and setter
 // is a remote call.
 //
-// A settings file is outside input: numbers are read as leading decimal
-// integers, names and switches without regard to case (an unknown one gives
-// the first value), counts are capped.
+// A settings file is outside input: each value is parsed and checked by its
+// row of the settings table (engine_settings.h), as the setters check it:
+// numbers as leading decimal integers, names and switches without regard to
+// case (an unknown one gives the row's fallback), counts capped.
 #pragma once
 
 #include <functional>

@@ -3,6 +3,7 @@
 // picture, and the caption the sender sends drawn at a size fitting the
 // video. None of them draws or maps anything itself; the filters do.
 #include "Pellam.h"
+#include "engine_settings.h"
 #include "pellam_filters.h"
 #include "video_window_placement.h"
 #include "vzAutoLock.h"
@@ -73,7 +74,7 @@ void Pellam::updateCaption() {
 
 void Pellam::setPointerCoordinate(int value) {
   vzAutoLock lock(_lock);
-  if (value == 0 || value == 1) _pointerCoordinate = value;
+  if (engine_settings::pellam::kPointerCoordinate.takes(value)) _pointerCoordinate = value;
 }
 
 int Pellam::getPointerCoordinate() const {

@@ -8,13 +8,14 @@
 
 #include <vector>
 
+#include "engine_settings.h"
 #include "koString.h"
 
 namespace tessel {
 
 // The most streams an engine shows at once, and so the most a file's list
 // gives (a file is outside input).
-inline constexpr unsigned kMaxStreams = 64;
+inline constexpr unsigned kMaxStreams = engine_settings::tessel::kMediaReceiverCount.high;
 
 // Writes the count and the addresses in list order. Address keys of a longer
 // earlier list stay in the file; the count hides them. False when a key could
@@ -22,7 +23,7 @@ inline constexpr unsigned kMaxStreams = 64;
 bool writeStreamList(const koString& path, const std::vector<koString>& addresses);
 
 // The file's list, at most `limit` entries; a missing address key reads as
-// "234.5.6.7", a missing count as 0.
+// "234.5.6.7", a missing or negative count as 0.
 std::vector<koString> readStreamList(const koString& path, unsigned limit);
 
 }  // namespace tessel

@@ -74,6 +74,32 @@ TEST_F(koIniFileTest, ReadsAsTheProfileFunctionsDo) {
   EXPECT_EQ(_ini.readString("A", "Long", "").length(), 259u);
 }
 
+// A snapshot answers as the single reads did when it was taken: the first of
+// duplicate sections and keys, names without case, nothing before the first
+// section, and nothing of a file changed or removed after it.
+TEST_F(koIniFileTest, SnapshotAnswersAsTheFileWasLoaded) {
+  put("Stray=0\n[A]\nKey=1\nkey=2\n\n; Key=3\n[b]\nKey=4\n[a]\nOther=5\n[B]\nMore=6\n");
+  const koIniFile::Snapshot snapshot = _ini.load();
+  const struct {
+    const char* section;
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {"A", "KEY", "1"},  {"a", "Other", "-"}, {"B", "Key", "4"}, {"B", "More", "-"},
+      {"", "Stray", "-"}, {"A", "; Key", "-"}, {"C", "Key", "-"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(snapshot.readString(c.section, c.key, "-").c_str(), c.text) << c.section << " " << c.key;
+    EXPECT_STREQ(_ini.readString(c.section, c.key, "-").c_str(), c.text) << c.section << " " << c.key;
+  }
+  put("[A]\nKey=9\n");
+  EXPECT_EQ(snapshot.readUInt("A", "Key", 0), 1u);
+  EXPECT_EQ(_ini.readUInt("A", "Key", 0), 9u);
+  fs::remove(_path);
+  EXPECT_FLOAT_EQ(snapshot.readFloat("a", "key", 0.5f), 1.0f);
+  EXPECT_EQ(_ini.load().readUInt("A", "Key", 7), 7u);
+}
+
 // Names are written without their blanks; reads with the same names find them.
 TEST_F(koIniFileTest, NamesWithBlanksReadBackAsWritten) {
   ASSERT_TRUE(_ini.writeString(" Sender ", "Port\t", "8100"));

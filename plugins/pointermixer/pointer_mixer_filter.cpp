@@ -211,7 +211,9 @@ void CPointerMixerFilter::drawPointers(const BitmapView& frame) {
     p->record.getPointerColor(rgb);
     const Colour colour{rgb[0], rgb[1], rgb[2]};
     const int shape = p->record.getPointerShape();
-    if (shape >= 0 && static_cast<std::size_t>(shape) < _shapes.size()) {
+    if (shape == PointerShapeNone) {
+      // No shape to draw.
+    } else if (shape >= 0 && static_cast<std::size_t>(shape) < _shapes.size()) {
       const Shape& s = _shapes[static_cast<std::size_t>(shape)];
       if (s.bitmap.empty())
         pointer_canvas::drawShape(frame, shape, x - s.originX, y - s.originY, shapeSize, colour);

@@ -160,6 +160,13 @@ TEST_F(Remote, EachOperationTakesEffect) {
        [](OrrinStub& s, const Heralda& h) { return s.getBulgelensMaskType() == 1 && h.bulgelensMaskType == 1; }, true},
       {"setBulgelensMaskType again announces again", [](OrrinStub& s) { s.setBulgelensMaskType(1); },
        [](OrrinStub&, const Heralda& h) { return h.bulgelensMaskType == 1; }, true},
+      {"setBulgelensMaskSize the largest a receiver takes", [](OrrinStub& s) { s.setBulgelensMaskSize(1920, 1200); },
+       [](OrrinStub& s, const Heralda& h) {
+         int w = 0, hh = 0;
+         s.getBulgelensMaskSize(w, hh);
+         return w == 1920 && hh == 1200 && h.bulgelensMaskWidth == 1920 && h.bulgelensMaskHeight == 1200;
+       },
+       true},
       {"setBulgelensMaskSize", [](OrrinStub& s) { s.setBulgelensMaskSize(200, 100); },
        [](OrrinStub& s, const Heralda& h) {
          int w = 0, hh = 0;
@@ -305,8 +312,12 @@ TEST_F(Remote, RefusedValuesChangeNothing) {
       {"partial zoom source -1", [](OrrinStub& s) { s.setPartialZoomSourceVideoResolution(-1); }},
       {"partial zoom output 17", [](OrrinStub& s) { s.setPartialZoomOutputVideoResolution(17); }},
       {"bulgelens output -2", [](OrrinStub& s) { s.setBulgelensOutputVideoResolution(-2); }},
+      {"bulgelens output Through", [](OrrinStub& s) { s.setBulgelensOutputVideoResolution(16); }},
       {"bulgelens mask 3", [](OrrinStub& s) { s.setBulgelensMaskType(3); }},
+      {"bulgelens mask Checkers", [](OrrinStub& s) { s.setBulgelensMaskType(2); }},
       {"bulgelens mask size 0", [](OrrinStub& s) { s.setBulgelensMaskSize(0, 100); }},
+      {"bulgelens mask wider than a receiver's", [](OrrinStub& s) { s.setBulgelensMaskSize(1921, 100); }},
+      {"bulgelens mask higher than a receiver's", [](OrrinStub& s) { s.setBulgelensMaskSize(100, 1201); }},
       {"bulgelens mask size huge", [](OrrinStub& s) { s.setBulgelensMaskSize(100, 100000); }},
       {"image compound base 99", [](OrrinStub& s) { s.setImageCompoundBaseVideoResolution(99); }},
       {"image compound additional -1", [](OrrinStub& s) { s.setImageCompoundAdditionalVideoResolution(-1); }},
@@ -430,7 +441,7 @@ TEST_F(Remote, AddressMovesEverythingAfterTheAnnouncement) {
   EXPECT_TRUE(waitFor([&] { return stub->getAddress() == to; }, 5s));
   EXPECT_TRUE(moved.waitForStream());
   const int heard = there.count();
-  stub->setBulgelensMaskType(2);
+  stub->setBulgelensMaskType(1);
   EXPECT_TRUE(there.waitBeyond(heard));
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine_rig.h"
 #include "koIniFile.h"
@@ -108,12 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"239.9.9.8"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(SettingsTest, AHugeCount_AddsNoMoreStreamsThanTheEngineTakes) {
+// A count is cut to what the engine takes; a negative one lists nothing.
+TEST_F(SettingsTest, CountsOutsideTheEnginesRange_AddNoMoreStreamsThanItTakes) {
   koObjectPtr<Tessel> small(new Tessel(2));
   ASSERT_TRUE(small->initialize());
-  writeFile("[MultiReceiver]\nNumberOfMediaReceiver=-1\n");  // reads as 4294967295
-  ASSERT_TRUE(small->readIniFile(file.c_str()));
-  EXPECT_EQ(small->getNumMediaReceiver(), 2);
+  for (const auto& [count, streams] : {std::pair{"4294967295", 2}, {"99", 2}, {"-1", 0}, {"-4294967295", 0}}) {
+    writeFile(std::string("[MultiReceiver]\nNumberOfMediaReceiver=") + count + "\n");
+    ASSERT_TRUE(small->readIniFile(file.c_str()));
+    EXPECT_EQ(small->getNumMediaReceiver(), streams) << count;
+  }
   small->shutdown();
 }
 

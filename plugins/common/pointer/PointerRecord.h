@@ -55,7 +55,8 @@ enum PointerStatusBits : std::uint16_t {
 };
 inline constexpr int kPointerStatusWidthShift = 12;
 
-// Pointer shapes 0 to 5 are drawn; higher values are bitmaps of the receiver.
+// Pointer shapes 0 to 5 are drawn; higher values are bitmaps of the receiver;
+// None marks a pointer drawn without a shape (its phrase and locus still are).
 enum PointerShapeEnum : std::int16_t {
   PointerShapeStandard = 0,
   PointerShapeArrow = 1,
@@ -63,6 +64,7 @@ enum PointerShapeEnum : std::int16_t {
   PointerShapeSquare = 3,
   PointerShapeCrosshair = 4,
   PointerShapeStar = 5,
+  PointerShapeNone = 12345,
 };
 
 class PointerRecord {

@@ -231,6 +231,16 @@ TEST(PointerMixer, DrawsShapeLocusAndPhraseWhereTheRecordsSay) {
   }
   EXPECT_TRUE(renderer->waitForFrame([&](const auto& f) { return pixelAt(f, W, H, 30, 96) == kGrey; }));
 
+  // A pointer without a shape leaves the picture as it is.
+  for (const auto& step : {std::pair{PointerShapeNone, kGrey}, {PointerShapeSquare, kRed}}) {
+    {
+      std::lock_guard guard(first.lock);
+      first.record.setPointerShape(step.first);
+    }
+    const Colour at = step.second;
+    EXPECT_TRUE(renderer->waitForFrame([&](const auto& f) { return pixelAt(f, W, H, 64, 96) == at; })) << step.first;
+  }
+
   // The second participant's phrase appears right below its pointer on a plate.
   {
     std::lock_guard guard(second.lock);

@@ -20,3 +20,10 @@ bool isMulticastGroup(const QString& text) {
   if (inet_pton(AF_INET6, address.constData(), bytes) == 1) return bytes[0] == 0xFF;
   return false;
 }
+
+QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons, QWidget* parent) {
+  QMessageBox box(icon, title, text, buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}

@@ -1,10 +1,11 @@
 // What the programs' dialogs share about their fields: the name a control
-// is found by, the mark on a field whose value was refused, and the check
-// of a multicast group before it goes to an engine.
+// is found by, the mark on a field whose value was refused, the check of a
+// multicast group before it goes to an engine, and message boxes.
 //
 // GUI thread only.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QWidget>
 
@@ -23,3 +24,8 @@ bool isRefused(const QWidget* field);
 // A numeric IPv4 or IPv6 multicast group, nothing else: no host names, no
 // unicast addresses, no text beyond Latin-1.
 bool isMulticastGroup(const QString& text);
+
+// A modal message box whose texts (from the language object) are shown as
+// they stand, never as rich text; the button pressed.
+QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons, QWidget* parent);

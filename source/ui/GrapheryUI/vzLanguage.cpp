@@ -203,6 +203,8 @@ void vzLanguage::addText(const QString& key, const QString& ja, const QString& e
 }
 
 void vzLanguage::addText(const QString& key, const QString& ja, const QString& en, QLabel* label) {
+  // Shown as it stands: rich text from a language file could load any file.
+  label->setTextFormat(Qt::PlainText);
   addText(key, ja, en, [label](const QString& s) { label->setText(s); });
 }
 

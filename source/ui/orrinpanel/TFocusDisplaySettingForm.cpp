@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "engine_settings.h"
 #include "TMainDataModule.h"
 #include "dialog_parts.h"
 #include "orrin_flat.h"
@@ -124,8 +125,11 @@ TFocusDisplaySettingForm::TFocusDisplaySettingForm(QWidget* owner)
   BulgelensMaskHeightLabel = label(BulgelensGroupBox, "BulgelensMaskHeightLabel");
   BulgelensMaskHeightEdit = named(new QLineEdit("100", BulgelensGroupBox), "BulgelensMaskHeightEdit");
   BulgelensMaskHeightUpDown = named(new UpDown(BulgelensMaskHeightEdit), "BulgelensMaskHeightUpDown");
+  const auto width = engine_settings::orrin::kBulgelensMaskWidth.limits(10, 720);
+  const auto height = engine_settings::orrin::kBulgelensMaskHeight.limits(10, 720);
+  BulgelensMaskWidthUpDown->setRange(width.first, width.second);
+  BulgelensMaskHeightUpDown->setRange(height.first, height.second);
   for (UpDown* side : {BulgelensMaskWidthUpDown, BulgelensMaskHeightUpDown}) {
-    side->setRange(10, 720);
     side->setPosition(100);
     side->buddy()->setFixedWidth(48);
   }

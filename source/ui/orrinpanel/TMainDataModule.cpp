@@ -1,5 +1,6 @@
 // The data module's creation and destruction, its menu tree, and the
 // operation, show, language and help menus.
+#include "dialog_fields.h"
 #include "TMainDataModule.h"
 
 #include <QApplication>
@@ -336,7 +337,6 @@ QString TMainDataModule::chooseFile(QFileDialog& dialog) {
 }
 
 void TMainDataModule::showError(int messageIndex) {
-  QMessageBox box(QMessageBox::Critical, message(DW_ERROR), message(messageIndex), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.exec();
+  showMessage(QMessageBox::Critical, message(DW_ERROR), message(messageIndex), QMessageBox::Ok,
+              QApplication::activeWindow());
 }

@@ -14,6 +14,7 @@
 
 #include <climits>
 
+#include "engine_settings.h"
 #include "TMainDataModule.h"
 #include "dialog_parts.h"
 #include "orrin_flat.h"
@@ -91,12 +92,14 @@ TMulticastSettingForm::TMulticastSettingForm(QWidget* owner)
   TTLLabel = label(this, "TTLLabel");
   TTLEdit = numberEdit(this, "TTLEdit");
   TTLUpDown = named(new UpDown(TTLEdit), "TTLUpDown");
-  TTLUpDown->setRange(0, 100);
+  const auto ttl = engine_settings::orrin::kTimeToLive.limits(0, 100);
+  TTLUpDown->setRange(ttl.first, ttl.second);
   TTLUpdateButton = actionButton(this, "TTLUpdateButton", dm->TTLUpdateAction);
   PacketSizeLabel = label(this, "PacketSizeLabel");
   PacketSizeEdit = numberEdit(this, "PacketSizeEdit");
   PacketSizeUpDown = named(new UpDown(PacketSizeEdit), "PacketSizeUpDown");
-  PacketSizeUpDown->setRange(0, 8192);
+  const auto packet = engine_settings::orrin::kPacketSize.limits(0, 8192);
+  PacketSizeUpDown->setRange(packet.first, packet.second);
   PacketSizeUnitLabel = label(this, "PacketSizeUnitLabel");
   PacketSizeUnitLabel->setText("byte");
   PacketSizeUpdateButton = actionButton(this, "PacketSizeUpdateButton", dm->PacketSizeUpdateAction);

@@ -87,6 +87,7 @@ TSenderMainForm::TSenderMainForm(const QString& programPath)
     StatusPanels[i] = new QLabel(StatusBar);
     StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusPanels[i]->setTextFormat(Qt::PlainText);  // language texts as they stand
   }
   // The transmission state takes the room the failure text leaves.
   StatusPanels[0]->setMinimumWidth(270);

@@ -9,14 +9,17 @@
 
 #include <algorithm>
 
+#include "engine_settings.h"
+
 namespace orrinpanel {
 
-// What the sender engine accepts.
-inline constexpr long long kMinRate = 1024;       // bit/s
-inline constexpr long long kMaxRate = 1LL << 30;  // bit/s, "unlimited"
-inline constexpr long long kMaxTimeToLive = 255;
-inline constexpr long long kMinPacketSize = 128;   // bytes
-inline constexpr long long kMaxPacketSize = 8192;  // bytes
+// What the sender engine accepts (its settings table); the dialog's rates
+// stop at its "unlimited".
+inline constexpr long long kMinRate = engine_settings::orrin::kVideoSenderMainRate.low;  // bit/s
+inline constexpr long long kMaxRate = 1LL << 30;                                         // bit/s
+inline constexpr long long kMaxTimeToLive = engine_settings::orrin::kTimeToLive.high;
+inline constexpr long long kMinPacketSize = engine_settings::orrin::kPacketSize.low;   // bytes
+inline constexpr long long kMaxPacketSize = engine_settings::orrin::kPacketSize.high;  // bytes
 
 // The number at the start of a typed text: leading blanks, an optional
 // sign, then decimal digits up to the first other character; 0 when there

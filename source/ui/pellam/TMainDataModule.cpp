@@ -5,7 +5,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "dialog_fields.h"
 #include "PellamCommandHistory.h"
+#include "engine_settings.h"
 #include "PellamLanguage.h"
 #include "TLoudmeterForm.h"
 #include "TMulticastSettingForm.h"
@@ -220,7 +222,7 @@ void TMainDataModule::CreateOptionActions() {
     });
   };
   shapeGroup("GeneralPointerAction", &GeneralPointerAction,
-             {{&GeneralPointerNoneAction, "GeneralPointerNoneAction", 12345},
+             {{&GeneralPointerNoneAction, "GeneralPointerNoneAction", engine_settings::pellam::kGeneralPointerNone},
               {&GeneralPointerStandardAction, "GeneralPointerStandardAction", 0},
               {&GeneralPointerArrowAction, "GeneralPointerArrowAction", 1},
               {&GeneralPointerCircleAction, "GeneralPointerCircleAction", 2},
@@ -335,7 +337,6 @@ void TMainDataModule::WriteIniFile() {
 
 void TMainDataModule::ShowError(int message) {
   const PellamLanguage& language = *MainForm.Language;
-  QMessageBox box(QMessageBox::Critical, language.getMessage(language.DW_ERROR), language.getMessage(message),
-                  QMessageBox::Ok, &MainForm);
-  box.exec();
+  showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR), language.getMessage(message),
+              QMessageBox::Ok, &MainForm);
 }

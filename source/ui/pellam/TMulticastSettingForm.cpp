@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine_settings.h"
 #include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
 #include "dialog_fields.h"
@@ -55,7 +56,8 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   TTLLabel = named(new QLabel(this), "TTLLabel");
   TTLEdit = named(new QLineEdit(this), "TTLEdit");
   TTLUpDown = named(new platform::gui::UpDown(TTLEdit), "TTLUpDown");
-  TTLUpDown->setRange(0, 100);
+  const auto ttl = engine_settings::pellam::kTimeToLive.limits(0, 100);
+  TTLUpDown->setRange(ttl.first, ttl.second);
   TTLUpDown->setPosition(0);
   TTLUpdateButton = named(new QPushButton(this), "TTLUpdateButton");
   auto* ttl = new QHBoxLayout;
@@ -115,7 +117,7 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   dm.TTLUpdateAction->setOnExecute([this](Action&) {
     bool number = false;
     const int timeToLive = TTLEdit->text().trimmed().toInt(&number);
-    if (!number || timeToLive < 1 || timeToLive > TTLUpDown->maximum()) {
+    if (!number || timeToLive < TTLUpDown->minimum() || timeToLive > TTLUpDown->maximum()) {
       markRefused(TTLEdit, true);
       return;
     }

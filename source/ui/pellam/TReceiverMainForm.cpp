@@ -78,7 +78,10 @@ class VideoPanel : public platform::gui::NativeVideoPanel {
 // (a window fitted to a small video).
 class StatusPanel : public QLabel {
  public:
-  StatusPanel(QWidget* parent, int width) : QLabel(parent), _width(width) { setMaximumWidth(width); }
+  StatusPanel(QWidget* parent, int width) : QLabel(parent), _width(width) {
+    setMaximumWidth(width);
+    setTextFormat(Qt::PlainText);  // language texts as they stand
+  }
   QSize sizeHint() const override { return {_width, QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 

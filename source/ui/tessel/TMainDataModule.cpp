@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "dialog_fields.h"
 #include "TAddMediaForm.h"
 #include "TMulticastSettingForm.h"
 #include "TMultiReceiverMainForm.h"
@@ -29,9 +30,8 @@ QMenu* addSubmenu(QMenuBar* bar, const char* name, Action* action) {
 }
 
 void showError(QWidget* parent, const TesselLanguage& language, int message) {
-  QMessageBox box(QMessageBox::Critical, language.getMessage(language.DW_ERROR), language.getMessage(message),
-                  QMessageBox::Ok, parent);
-  box.exec();
+  showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR), language.getMessage(message),
+              QMessageBox::Ok, parent);
 }
 
 }  // namespace
@@ -175,9 +175,10 @@ void TMainDataModule::CreateMenus() {
 
 void TMainDataModule::DeleteSelectedReceiver() {
   const TesselLanguage& language = *MainForm.Language;
-  QMessageBox question(QMessageBox::Question, language.getMessage(language.DW_CONFIRM),
-                       language.getMessage(language.DW_AREYOUOK), QMessageBox::Yes | QMessageBox::No, &MainForm);
-  if (question.exec() != QMessageBox::Yes) return;
+  if (showMessage(QMessageBox::Question, language.getMessage(language.DW_CONFIRM),
+                  language.getMessage(language.DW_AREYOUOK), QMessageBox::Yes | QMessageBox::No,
+                  &MainForm) != QMessageBox::Yes)
+    return;
   MainForm.RemoveReceiver(SelectedIndex);
   SelectedIndex = -1;
 }

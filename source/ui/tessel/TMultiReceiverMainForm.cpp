@@ -19,6 +19,7 @@
 #include <vector>
 #include <string_view>
 
+#include "dialog_fields.h"
 #include "TAddMediaForm.h"
 #include "TErrorMessageForm.h"
 #include "TMainDataModule.h"
@@ -54,7 +55,10 @@ QString textOf(const char* result) { return QString::fromUtf8(result != nullptr 
 // The status bar's panel: 300 pixels, clipped where the window is narrower.
 class StatusPanel : public QLabel {
  public:
-  explicit StatusPanel(QWidget* parent) : QLabel(parent) { setMaximumWidth(kWidth); }
+  explicit StatusPanel(QWidget* parent) : QLabel(parent) {
+    setMaximumWidth(kWidth);
+    setTextFormat(Qt::PlainText);  // language texts as they stand
+  }
   QSize sizeHint() const override { return {kWidth, QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
@@ -373,8 +377,7 @@ bool TMultiReceiverMainForm::RemoveReceiver(int index, Failure failure) {
 void TMultiReceiverMainForm::Fail(int message, const QString& detail, Failure failure) {
   const TesselLanguage& l = *Language;
   if (failure == Failure::Box || ErrorMessageForm == nullptr) {
-    QMessageBox box(QMessageBox::Critical, l.getMessage(l.DW_ERROR), l.getMessage(message), QMessageBox::Ok, this);
-    box.exec();
+    showMessage(QMessageBox::Critical, l.getMessage(l.DW_ERROR), l.getMessage(message), QMessageBox::Ok, this);
     return;
   }
   const QString text = l.getMessage(message) + " (" + detail + ")";

@@ -163,6 +163,21 @@ TEST_F(Language, FileLinesSetTheirKeysAsTheyStand) {
   EXPECT_EQ(menuCaptions()[1], "ignored");  // a name line counts when the list is built, not as a key
 }
 
+// Markup from a file is shown as it stands: no image is loaded, no markup
+// drawn, whatever a label would guess of its text.
+TEST_F(Language, MarkupFromAFileIsShownAsItStands) {
+  const QString markup = "<img src=\"/dev/zero\"><b>bold</b>";
+  write("orrinpanel_en.lng", "tfLabelCaption " + markup.toUtf8() + "\n");
+  TestLanguage& l = make();
+  l.selectCode("en");
+  EXPECT_EQ(_label->text(), markup);
+  EXPECT_EQ(_label->textFormat(), Qt::PlainText);
+  _window->resize(400, 100);
+  _label->resize(380, 40);
+  EXPECT_FALSE(_label->grab().isNull());
+  EXPECT_LT(_label->sizeHint().height(), 100);  // one line of text, no picture
+}
+
 TEST_F(Language, JapaneseFileChangesOneJapaneseText) {
   write("orrinpanel_ja.lng", "DW_ERROR 失敗\n");
   TestLanguage& l = make();

@@ -143,8 +143,8 @@ TEST_F(MulticastSettings, RefusedValuesAreMarkedAndNotApplied) {
     EXPECT_EQ(flat_fake::lastCall("PellamSetAddress"), (Values{"239.0.0.7"}));
     EXPECT_FALSE(d.AddressUpdateButton->isEnabled());
 
-    // Times to live outside 1 to the up-down's 100, or no number at all.
-    for (const char* refused : {"0", "101", "250", "-3", "ttl", ""}) {
+    // Times to live outside the up-down's 0 to 100, or no number at all.
+    for (const char* refused : {"101", "250", "-3", "ttl", ""}) {
       d.TTLEdit->setText(refused);
       EXPECT_FALSE(isRefused(d.TTLEdit)) << refused;  // an edit clears the mark
       EXPECT_TRUE(d.TTLUpdateButton->isEnabled()) << refused;
@@ -159,6 +159,10 @@ TEST_F(MulticastSettings, RefusedValuesAreMarkedAndNotApplied) {
     d.TTLUpDown->stepBy(-1);  // the arrows change it too
     d.TTLUpdateButton->click();
     EXPECT_EQ(flat_fake::lastCall("PellamSetTimeToLive"), (Values{99}));
+    d.TTLEdit->setText("0");  // the local network only: the engine takes it
+    d.TTLUpdateButton->click();
+    EXPECT_FALSE(isRefused(d.TTLEdit));
+    EXPECT_EQ(flat_fake::lastCall("PellamSetTimeToLive"), (Values{0}));
   });
 }
 

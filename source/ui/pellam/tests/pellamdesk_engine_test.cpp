@@ -19,6 +19,8 @@
 #include "TMainDataModule.h"
 #include "TMulticastSettingForm.h"
 #include "TReceiverMainForm.h"
+#include "dialog_fields.h"
+#include "engine_settings.h"
 #include "gui_app.h"
 #include "native_video_panel.h"
 #include "netns_test.h"
@@ -177,6 +179,28 @@ TEST_F(DeskWithEngine, MulticastDialogDetectsASendersTraffic) {
   EXPECT_FALSE(dialog.MulticastDetectLabel->isVisible());
   dialog.hide();
   other.stop();
+}
+
+// What the menus and the multicast dialog offer, the engine takes: the
+// general pointer without a shape, and each end of the time to live's
+// up-down.
+TEST_F(DeskWithEngine, WhatTheMenusAndDialogsOfferTheEngineTakes) {
+  dm().GeneralPointerNoneAction->execute();
+  EXPECT_EQ(PellamGetGeneralPointer(), engine_settings::pellam::kGeneralPointerNone);
+  dm().GeneralPointerNoneAction->update();  // the group's checks
+  EXPECT_TRUE(dm().GeneralPointerNoneAction->isChecked());
+  dm().GeneralPointerStarAction->execute();
+  EXPECT_EQ(PellamGetGeneralPointer(), 5);
+
+  TMulticastSettingForm& dialog = *_form->MulticastSettingForm;
+  dialog.show();
+  for (const int ttl : {dialog.TTLUpDown->minimum(), dialog.TTLUpDown->maximum()}) {
+    dialog.TTLEdit->setText(QString::number(ttl));
+    dm().TTLUpdateAction->execute();
+    EXPECT_FALSE(isRefused(dialog.TTLEdit)) << ttl;
+    EXPECT_EQ(PellamGetTimeToLive(), static_cast<unsigned long>(ttl));
+  }
+  dialog.hide();
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// One section of a settings file, read once and looked up key by key, for
+// the engines' readers (the engine's own and its proxy's). Each value is
+// parsed by its row of the settings table: a missing key keeps the current
+// value, a text that is no value of the row's form gives the row's fallback,
+// and a value the engine does not take is reported and not used.
+#pragma once
+
+#include <optional>
+
+#include "engine_settings.h"
+#include "koIniFile.h"
+#include "koString.h"
+
+namespace engines {
+
+class SettingsFileReader {
+ public:
+  SettingsFileReader(const koString& path, const char* section);
+
+  // The key's text, `current` when the file has none.
+  koString text(const koString& key, const koString& current) const;
+  // The value of the row's key (or of `key`, for rows that stand for several
+  // keys); empty, after a report, for a value the row does not take.
+  std::optional<long long> value(const engine_settings::Setting& row, long long current) const;
+  std::optional<long long> value(const engine_settings::Setting& row, const koString& key, long long current) const;
+  // Reports a value that is not used; false, so that a caller can write
+  // `ok || refuse(...)`.
+  bool refuse(const koString& key, const koString& value) const;
+
+ private:
+  koString _path;
+  const char* _section;
+  koIniFile::Snapshot _file;
+};
+
+// The text a value of the row is written as (a rate as its unsigned number).
+koString settingText(const engine_settings::Setting& row, long long value);
+
+}  // namespace engines
