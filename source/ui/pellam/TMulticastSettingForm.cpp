@@ -56,8 +56,8 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   TTLLabel = named(new QLabel(this), "TTLLabel");
   TTLEdit = named(new QLineEdit(this), "TTLEdit");
   TTLUpDown = named(new platform::gui::UpDown(TTLEdit), "TTLUpDown");
-  const auto ttl = engine_settings::pellam::kTimeToLive.limits(0, 100);
-  TTLUpDown->setRange(ttl.first, ttl.second);
+  const auto ttlRange = engine_settings::pellam::kTimeToLive.limits(0, 100);
+  TTLUpDown->setRange(ttlRange.first, ttlRange.second);
   TTLUpDown->setPosition(0);
   TTLUpdateButton = named(new QPushButton(this), "TTLUpdateButton");
   auto* ttl = new QHBoxLayout;
