@@ -20,3 +20,7 @@ bool isMulticastGroup(const QString& text) {
   if (inet_pton(AF_INET6, address.constData(), bytes) == 1) return bytes[0] == 0xFF;
   return false;
 }
+
+QString withUnansweredCall(const QString& message, const QString& noResponse, const QString& call) {
+  return call.isEmpty() ? message : message + "\n" + noResponse + " (" + call + ")";
+}

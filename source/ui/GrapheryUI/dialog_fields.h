@@ -23,3 +23,8 @@ bool isRefused(const QWidget* field);
 // A numeric IPv4 or IPv6 multicast group, nothing else: no host names, no
 // unicast addresses, no text beyond Latin-1.
 bool isMulticastGroup(const QString& text);
+
+// The message of an operation that failed, followed by the no-response text
+// naming the remote call that went unanswered, when one did (`call` empty:
+// the message alone).
+QString withUnansweredCall(const QString& message, const QString& noResponse, const QString& call);
