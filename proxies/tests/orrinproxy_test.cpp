@@ -350,7 +350,8 @@ TEST_F(OrrinProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
   waitForRepliesUpTo(*orrinproxy::proxy(), 1000);
   ASSERT_TRUE(eventually([] { return OrrinGetPacketSize() == 1024; }, 10s));
   EXPECT_FALSE(OrrinGetAudioTransmissionOn());
-  EXPECT_EQ(OrrinGetAudioSenderMaxTransmissionRate(), 70'000'000);
+  // Rate setters run beside the channel: their value shows once carried out.
+  EXPECT_TRUE(eventually([] { return OrrinGetAudioSenderMaxTransmissionRate() == 70'000'000; }, 10s));
   EXPECT_NE(OrrinGetStatusSenderMaxTransmissionRate(), 2'000'000);
   EXPECT_EQ(OrrinGetFocusDisplay(), 1);
   EXPECT_STREQ(OrrinGetCaption(), "before");
