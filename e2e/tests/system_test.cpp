@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -36,7 +41,8 @@ int runInOwnNamespace(int lossPercent) {
   char self[4096] = {};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return -1;
-  arguments.insert(arguments.end(), {"--", self, "--gtest_brief=1", "--gtest_filter=" + currentTestName()});
+  arguments.insert(arguments.end(), {"--", self, "--gtest_brief=1", "--gtest_also_run_disabled_tests",
+                                     "--gtest_filter=" + currentTestName()});
   Program inside(VZ_NETNS_RUN, arguments, {std::string(kInside) + "=1"}, "");
   return inside.waitForExit(std::chrono::minutes(3));
 }
@@ -155,8 +161,8 @@ void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
   PointerCircle presenter(*senderWindow);
   for (int focus : {1, 2, 3, 0}) {
     SCOPED_TRACE(focus);
-    rig.sender().setFocusDisplay(focus);
-    EXPECT_EQ(rig.sender().getFocusDisplay(), focus);
+    rig.sender().setFocusDisplay(focus);  // carried out while the channel goes on answering
+    EXPECT_TRUE(waitUntil([&] { return rig.sender().getFocusDisplay() == focus; }, 5s));
     // The receiver rebuilds for the announced layout and shows a moving picture.
     auto window = rig.waitForWindow(pair.receiver);
     ASSERT_TRUE(window);
@@ -400,7 +406,7 @@ void encoderChanges(SystemRig& rig) {
     const std::string name = text(rig.sender().getVideoEncoderFriendlyName(i));
     SCOPED_TRACE(name);
     rig.sender().setVideoEncoder(i);
-    EXPECT_EQ(rig.sender().getVideoEncoder(), i);
+    EXPECT_TRUE(waitUntil([&] { return rig.sender().getVideoEncoder() == i; }, 5s));
     expectPictureGoing(rig, pair.receiver);
   }
 }
@@ -433,7 +439,7 @@ void remoteControlThroughTheProxyChangesThePicture(SystemRig& rig) {
         << "the receiver does not show the still picture the proxy chose";
     rig.screenshot(pair.receiver, "still-by-proxy");
     OrrinSetVideoSource(camera);
-    EXPECT_EQ(OrrinGetVideoSource(), camera);
+    EXPECT_TRUE(waitUntil([&] { return OrrinGetVideoSource() == camera; }, 5s));
     expectPictureGoing(rig, pair.receiver);
   }
   EXPECT_TRUE(OrrinShutdown());
@@ -556,6 +562,135 @@ void byHandWithoutSoundCard(SystemRig& rig) {
   EXPECT_FALSE(errorWindowShowing(rig)) << "an error window shows after the source changed";
 }
 
+// --- Hostile calls ----------------------------------------------------------------
+
+// A remote end that sends calls of any name with any argument bytes, one-way.
+template <typename Stub>
+class Forger : public Remote<Stub> {
+ public:
+  void forge(const std::string& name, const std::vector<unsigned char>& bytes) {
+    vzInvokeData arguments;
+    if (!bytes.empty()) arguments._write(bytes.data(), bytes.size());
+    this->_remoteInterface->invoke(koString(name.c_str()), arguments);
+  }
+};
+
+// A remote end that notes its unanswered calls.
+template <typename Stub>
+class Canary : public Stub {
+ public:
+  void invokeNotify(const koString&, bool succeeded) override { _unanswered += succeeded ? 0 : 1; }
+  int unanswered() const { return _unanswered; }
+
+ private:
+  int _unanswered = 0;
+};
+
+// A remote end on the default channel, waiting `timeoutMs` for each answer.
+template <typename End>
+koObjectPtr<End> opened(unsigned timeoutMs = 200) {
+  koObjectPtr<End> end(new End);
+  koObjectPtr<vzRMIProperty> settings = end->getRMIProperty();
+  settings->setInvokeTimeout(timeoutMs);
+  end->setRMIProperty(settings);
+  end->open();
+  return end;
+}
+
+struct ForgedCall {
+  std::string engine;
+  std::string name;
+  std::vector<unsigned char> bytes;
+};
+
+// The recorded burst (tests/data/hostile_calls.txt).
+std::vector<ForgedCall> readForgedCalls() {
+  std::vector<ForgedCall> calls;
+  std::ifstream file(VZ_HOSTILE_CALLS);
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream words(line);
+    ForgedCall call;
+    std::string hex;
+    if (line.empty() || line[0] == '#' || !(words >> call.engine >> call.name >> hex)) continue;
+    for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2)
+      call.bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+// How one program's canary fared: its slowest answer and the calls it lost.
+struct CanaryFigures {
+  std::chrono::milliseconds worst{0};
+  int asked = 0;
+};
+
+// The sender, a receiver desk and a multi-stream desk take the recorded
+// burst of forged calls of every operation, the engines' three kinds in
+// turn, while a canary query to each is asked every 20 ms: each answers
+// every canary within 200 ms during the burst and for three seconds after.
+void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
+  Pair pair(rig);
+  Program& multi = startShown(rig, rig.startMultiReceiver());
+  ASSERT_TRUE(waitUntil([&] { return rig.multiReceiver()._requestAddMediaReceiver("234.5.6.7"); }, 15s));
+  ASSERT_TRUE(rig.waitForReceiverEngine());
+  const std::vector<ForgedCall> calls = readForgedCalls();
+  ASSERT_GT(calls.size(), 300u);
+
+  auto orrin = opened<Canary<OrrinStub>>();
+  auto pellam = opened<Canary<PellamStub>>();
+  auto tessel = opened<Canary<TesselStub>>();
+  const std::vector<std::pair<const char*, std::function<void()>>> canaries = {
+      {"orrinhost", [&] { orrin->getStart(); }},
+      {"pellamdesk", [&] { pellam->getValid(); }},
+      {"tesseldesk", [&] { tessel->getNumMediaReceiver(); }}};
+  std::vector<CanaryFigures> figures(canaries.size());
+  std::atomic<bool> bursting{true};
+  std::thread asking([&] {
+    Clock::time_point quietUntil = Clock::time_point::max();
+    while (Clock::now() < quietUntil) {
+      for (size_t i = 0; i < canaries.size(); ++i) {
+        const Clock::time_point asked = Clock::now();
+        canaries[i].second();
+        figures[i].worst = std::max(figures[i].worst,
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked));
+        ++figures[i].asked;
+      }
+      if (!bursting && quietUntil == Clock::time_point::max()) quietUntil = Clock::now() + 3s;
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+
+  auto toOrrin = opened<Forger<OrrinStub>>();
+  auto toPellam = opened<Forger<PellamStub>>();
+  auto toTessel = opened<Forger<TesselStub>>();
+  rig.note("hostile burst begins");
+  for (const ForgedCall& call : calls) {
+    if (call.engine == "orrin") toOrrin->forge(call.name, call.bytes);
+    if (call.engine == "pellam") toPellam->forge(call.name, call.bytes);
+    if (call.engine == "tessel") toTessel->forge(call.name, call.bytes);
+  }
+  rig.note("hostile burst sent");
+  bursting = false;
+  asking.join();
+
+  const int unanswered[] = {orrin->unanswered(), pellam->unanswered(), tessel->unanswered()};
+  for (size_t i = 0; i < canaries.size(); ++i) {
+    std::printf("canary of %s: worst answer %lld ms, %d of %d unanswered\n", canaries[i].first,
+                static_cast<long long>(figures[i].worst.count()), unanswered[i], figures[i].asked);
+    EXPECT_LE(figures[i].worst, 200ms) << canaries[i].first;
+    EXPECT_EQ(unanswered[i], 0) << canaries[i].first;
+  }
+  for (Program* program : {&pair.sender, &pair.receiver, &multi})
+    EXPECT_EQ(program->waitForExit(0ms), -1) << program->name() << " ended";
+  toOrrin->close();
+  toPellam->close();
+  toTessel->close();
+  orrin->close();
+  pellam->close();
+  tessel->close();
+}
+
 const Scenario kScenarios[] = {
     {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
     {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
@@ -576,6 +711,12 @@ const Scenario kScenarios[] = {
     {"ByHandWithoutSoundCard", 0, byHandWithoutSoundCard, SystemRig::Setup::ByHand},
 };
 
+// Not yet kept: forged calls still hold each program's channel up for longer
+// than the canary allows (run with --gtest_also_run_disabled_tests).
+const Scenario kOpenScenarios[] = {
+    {"HostileCallsLeaveEveryProgramAnswering", 0, hostileCallsLeaveEveryProgramAnswering},
+};
+
 class System : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(System, Runs) {
@@ -590,6 +731,8 @@ TEST_P(System, Runs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, System, ::testing::ValuesIn(kScenarios),
+                         [](const auto& scenario) { return std::string(scenario.param.name); });
+INSTANTIATE_TEST_SUITE_P(DISABLED_Open, System, ::testing::ValuesIn(kOpenScenarios),
                          [](const auto& scenario) { return std::string(scenario.param.name); });
 
 }  // namespace

@@ -71,6 +71,8 @@ bool Orrin::initialize(HWND owner) {
   _statusSender->setTransmissionCount(1);
   _statusSender->setPacketSize(kDefaultPacketSize);
   _statusSender->open();
+  _announcerStop = false;
+  _announcer = std::thread([this] { announcerLoop(); });
 
   _detectors = new vzMulticastDetectors;
 
@@ -83,11 +85,11 @@ bool Orrin::initialize(HWND owner) {
 
   if (!createFilters()) {
     releaseFilters();
-    _statusSender->close();
-    _statusSender = nullptr;
+    stopAnnouncer();
     koObjectPtr<vzGraphManager> graph = std::move(_graphManager);
     _stopping = true;
     guard.unlock();
+    _announcer.join();
     graph->shutdown();
     return false;
   }
@@ -97,12 +99,7 @@ bool Orrin::initialize(HWND owner) {
   loadRegistry();
   announce();
 
-  if (!_frozen) {
-    if (buildGraph() && _start)
-      _graphManager->start();
-    else
-      _graphManager->stop();
-  }
+  if (!_frozen) changeGraphState(buildGraph() && _start);
   return true;
 }
 
@@ -112,7 +109,8 @@ bool Orrin::shutdown() {
     auto guard = lock();
     if (!_graphManager) return true;
     _stopping = true;
-    _graphManager->stop();
+    awaitGraph();  // a late graph event's rebuild
+    changeGraphState(false);
     tearDownGraph();
     saveRegistry();
     releaseFilters();
@@ -121,11 +119,12 @@ bool Orrin::shutdown() {
     _videoEncoderPriorities = nullptr;
     _audioEncoderPriorities = nullptr;
     _detectors = nullptr;
-    _statusSender->close();
-    _statusSender = nullptr;
+    stopAnnouncer();
     graph = std::move(_graphManager);
   }
-  // Joins the event thread: without the lock, which a late event may wait for.
+  // Joins the announcer and the event thread: without the lock, which a late
+  // event may wait for.
+  _announcer.join();
   graph->shutdown();
   graph = nullptr;
   CoUninitialize();
@@ -164,14 +163,69 @@ void Orrin::sendStatus() {
 }
 
 void Orrin::announce() {
-  if (_statusSender) _statusSender->send(_status);
+  {
+    std::lock_guard<std::mutex> next(_announceMutex);
+    _announceNext = _status;
+  }
+  _announceWake.notify_one();
+}
+
+void Orrin::announcerLoop() {
+  for (;;) {
+    Heralda record;
+    {
+      std::unique_lock<std::mutex> next(_announceMutex);
+      _announceWake.wait(next, [this] { return _announcerStop || _announceNext; });
+      if (_announcerStop) return;
+      record = *_announceNext;
+      _announceNext.reset();
+    }
+    std::lock_guard<std::mutex> sending(_statusSending);
+    if (_statusSender) _statusSender->send(record);
+  }
+}
+
+// Under the lock; the caller joins the thread once it left the lock.
+void Orrin::stopAnnouncer() {
+  {
+    std::lock_guard<std::mutex> next(_announceMutex);
+    _announcerStop = true;
+  }
+  _announceWake.notify_one();
+  _statusSender->close();  // cuts a record being paced out short
+  std::lock_guard<std::mutex> sending(_statusSending);
+  _statusSender = nullptr;
+}
+
+void Orrin::changeStatusSender(const std::function<void(HeraldaSender&)>& change) {
+  if (!_statusSender) return;
+  HeraldaSender* sender = _statusSender.get();
+  withoutLock([&] {
+    sender->close();  // a record being paced out ends now
+    std::lock_guard<std::mutex> sending(_statusSending);
+    change(*sender);
+    sender->open();
+  });
+}
+
+void Orrin::changeSenders(std::initializer_list<vzOutfluxFilter*> senders,
+                          const std::function<void(vzOutfluxFilter&)>& change) {
+  withoutLock([&] {
+    std::lock_guard<std::mutex> settings(_senderSettings);
+    for (vzOutfluxFilter* sender : senders)
+      if (sender) change(*sender);
+  });
+}
+
+void Orrin::changeMediaSenders(const std::function<void(vzOutfluxFilter&)>& change) {
+  changeSenders({_videoSenderMain.get(), _videoSenderSub.get(), _audioSender.get(), _pointerSender.get()}, change);
 }
 
 bool Orrin::checkQuit() const { return _quit; }
 
 bool Orrin::isGraphRunning() const {
   auto guard = lock();
-  return _graphManager && _graphManager->getStatus() == vzGraphManager::StatusRunning;
+  return _graphManager && !_graphBusy && _graphManager->getStatus() == vzGraphManager::StatusRunning;
 }
 
 // Modal: returns when the user closes the box (at once without a GUI).

@@ -10,9 +10,16 @@
 // graph manager's media-event thread (a played clip reached its end). Every
 // entry takes the one re-entrant engine lock `_lock` for its whole run, so
 // no two of them ever overlap, and a rebuild runs on one thread at a time.
-// The lock is never held while the graph manager shuts down (that joins the
-// event thread, which may be waiting for the lock): shutdown sets
-// `_stopping` under the lock first, so a late graph event does nothing.
+// The entrants take no lock of their own around it (the operations do).
+// The lock is never held while the graph runs, stops or starts (a stop
+// waits for the streaming threads, which may be pacing a frame out): the
+// thread that changes the graph's state marks the graph busy and leaves the
+// lock meanwhile, so queries, setters and the host's timers go on; an
+// entrant that must touch the graph while it is busy waits for it without
+// the lock, at most kGraphWait, and else records the failure. Nor is the
+// lock held while the graph manager shuts down (that joins the event
+// thread, which may be waiting for the lock): shutdown sets `_stopping`
+// under the lock first, so a late graph event does nothing.
 // UI callbacks ("ResizeForm") are raised on the working thread with the
 // lock held: the host must not block in them (it posts to its own thread).
 //
@@ -21,7 +28,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "Heralda.h"
@@ -94,9 +106,6 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   bool checkQuit() const;
   // Whether the graph runs now (it stays stopped after a failed build).
   bool isGraphRunning() const;
-  // The engine lock, for the entrants that serialise themselves with the
-  // engine (the skeleton, the flat entries).
-  const koCriticalSection& engineLock() const { return _lock; }
 
   // OrrinIf.
   bool getValid() const override;
@@ -221,29 +230,59 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   ~Orrin() override;
 
  private:
-  // Holds the engine lock from construction until unlock or destruction.
+  // Holds the engine lock from construction until unlock or destruction,
+  // counting how deep the holding thread is in it.
   class Lock {
    public:
-    explicit Lock(const koCriticalSection& section) : _section(&section) { _section->enter(); }
+    explicit Lock(const Orrin& engine) : _engine(&engine) { _engine->enterLock(); }
     ~Lock() { unlock(); }
-    Lock(Lock&& other) noexcept : _section(other._section) { other._section = nullptr; }
+    Lock(Lock&& other) noexcept : _engine(other._engine) { other._engine = nullptr; }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
     Lock& operator=(Lock&&) = delete;
     void unlock() {
-      if (_section) _section->leave();
-      _section = nullptr;
+      if (_engine) _engine->leaveLock();
+      _engine = nullptr;
     }
 
    private:
-    const koCriticalSection* _section;  // null once left
+    const Orrin* _engine;  // null once left
   };
-  Lock lock() const { return Lock(_lock); }
+  Lock lock() const { return Lock(*this); }
+  void enterLock() const;
+  void leaveLock() const;
+  // Leaves the lock as deep as this thread holds it, runs `work`, enters it
+  // again as deep.
+  template <typename Work>
+  void withoutLock(Work&& work) const {
+    const int depth = _lockDepth;
+    for (int i = 0; i < depth; ++i) leaveLock();
+    work();
+    for (int i = 0; i < depth; ++i) enterLock();
+  }
+  // With the lock held: waits (without it) until no other thread changes
+  // the graph's state; false, with the failure recorded, after kGraphWait.
+  bool awaitGraph();
+  // Runs or stops the graph without the lock, the graph marked busy.
+  void changeGraphState(bool run);
 
   // Lifecycle (Orrin.cpp).
   void resetStatus();
   void showMessage(const char* text) const;
+  // Hands the status record to the announcer thread, which sends the latest
+  // one it holds (at a low status rate a record takes seconds to leave).
   void announce();
+  void announcerLoop();
+  void stopAnnouncer();
+  // Changes the status sender without the engine lock: a record being paced
+  // out is cut short first, the announcer kept out meanwhile.
+  void changeStatusSender(const std::function<void(HeraldaSender&)>& change);
+  // Runs `change` on each of the media senders without the engine lock
+  // (their setters first wait until every message handed to them has left),
+  // one caller at a time.
+  void changeSenders(std::initializer_list<vzOutfluxFilter*> senders,
+                     const std::function<void(vzOutfluxFilter&)>& change);
+  void changeMediaSenders(const std::function<void(vzOutfluxFilter&)>& change);
 
   // Filter set (orrin_filter_set.cpp).
   bool createFilters();
@@ -270,7 +309,8 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   bool connectPointerSender();
   bool videoIndexesInRange(bool withEncoder);
   // Stop and tear down unless frozen; build and start or stop unless frozen.
-  void stopForChange();
+  // False (nothing stopped) when the graph stayed busy.
+  bool stopForChange();
   void rebuildAfterChange();
   // The rebuild rule for one setting; false when the value was unchanged.
   template <typename T>
@@ -296,7 +336,16 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   void saveRegistry();
 
   koCriticalSection _lock;             // the engine lock (re-entrant); see the head of this file
+  mutable int _lockDepth = 0;          // how deep the holder is in _lock; under _lock
+  std::atomic<bool> _graphBusy{false};  // a thread runs or stops the graph without _lock; set under it
   std::atomic<bool> _stopping{false};  // set under _lock before shutdown releases it
+  std::mutex _senderSettings;          // taken without _lock: changes of the media senders
+  std::mutex _statusSending;           // taken without _lock: the announcer's send, changes of the status sender
+  std::mutex _announceMutex;           // a leaf: the record to announce
+  std::condition_variable _announceWake;
+  std::optional<Heralda> _announceNext;  // guarded by _announceMutex
+  bool _announcerStop = false;           // guarded by _announceMutex
+  std::thread _announcer;
   std::thread::id _guiThread;          // the thread that may show property pages
 
   HWND _ownerWindow = 0;

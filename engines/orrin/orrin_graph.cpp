@@ -1,12 +1,15 @@
 // The graph layouts: tear-down, the source chain, one builder per layout,
-// the audio paths, the dispatch, the rebuild rule, freezing and the two
-// graph-manager callbacks. Every function here runs with the engine lock
-// held by its caller.
+// the audio paths, the dispatch, the rebuild rule, freezing, the graph's
+// state changes without the lock and the two graph-manager callbacks. Every
+// function here runs with the engine lock held by its caller.
 //
 // A build is a fixed sequence of steps; the first that fails records its
 // category and text and ends the build, leaving what was added in the graph
 // until the next tear-down. "->" joins two pins directly, "->>" lets the
 // graph insert filters between them.
+#include <chrono>
+#include <thread>
+
 #include "Orrin.h"
 #include "device_interfaces.h"
 #include "orrin_filters.h"
@@ -17,6 +20,10 @@ namespace {
 
 constexpr long kChildWindowStyle = 0x46000000;  // WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
 constexpr int kDvResolutionFull = 1000;
+// How long an entrant waits for another thread's graph state change, and how
+// often it looks.
+constexpr auto kGraphWait = std::chrono::seconds(2);
+constexpr auto kGraphPoll = std::chrono::milliseconds(2);
 
 bool isCaptureDevice(const vzFilter* filter) {
   return filter && filter->getClassType() == vzCaptureFilter::getStaticClassType();
@@ -36,6 +43,33 @@ bool Orrin::recordFailure(int category, const char* text) {
   _errorCategory = category;
   _errorMessage = text;
   return false;
+}
+
+void Orrin::enterLock() const {
+  _lock.enter();
+  ++_lockDepth;
+}
+
+void Orrin::leaveLock() const {
+  --_lockDepth;
+  _lock.leave();
+}
+
+bool Orrin::awaitGraph() {
+  const auto end = std::chrono::steady_clock::now() + kGraphWait;
+  while (_graphBusy) {
+    if (std::chrono::steady_clock::now() >= end) return recordFailure(Unexpected, "Graph: busy");
+    withoutLock([] { std::this_thread::sleep_for(kGraphPoll); });
+  }
+  return true;
+}
+
+// Every other use of the graph manager waits in awaitGraph while this runs;
+// the caller waited there before.
+void Orrin::changeGraphState(bool run) {
+  _graphBusy = true;
+  withoutLock([&] { run ? _graphManager->start() : _graphManager->stop(); });
+  _graphBusy = false;
 }
 
 void Orrin::tearDownGraph() {
@@ -357,24 +391,24 @@ bool Orrin::buildGraph() {
   return result;
 }
 
-void Orrin::stopForChange() {
-  if (_frozen) return;
-  _graphManager->stop();
+bool Orrin::stopForChange() {
+  if (_frozen) return true;
+  if (!awaitGraph()) return false;
+  changeGraphState(false);
   tearDownGraph();
+  return true;
 }
 
+// Runs right after stopForChange, the lock held throughout: nobody else
+// touched the graph in between.
 void Orrin::rebuildAfterChange() {
   if (_frozen) return;
-  if (buildGraph() && _start)
-    _graphManager->start();
-  else
-    _graphManager->stop();
+  changeGraphState(buildGraph() && _start);
 }
 
 template <typename T>
 bool Orrin::changeGraphSetting(T& field, T value) {
-  if (field == value) return false;
-  stopForChange();
+  if (field == value || !stopForChange()) return false;
   field = value;
   rebuildAfterChange();
   return true;
@@ -385,16 +419,15 @@ template bool Orrin::changeGraphSetting<bool>(bool&, bool);
 
 void Orrin::freeze(bool on) {
   auto guard = lock();
-  if (on == _frozen || !_graphManager) return;
+  if (on == _frozen || !_graphManager || !awaitGraph()) return;
   if (on) {
-    _statusSender->setTransmissionOn(false);
-    _graphManager->stop();
-    tearDownGraph();
+    changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(false); });
+    stopForChange();
     _frozen = true;
   } else {
     _frozen = false;
     rebuildAfterChange();
-    _statusSender->setTransmissionOn(true);
+    changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(true); });
   }
 }
 
@@ -411,9 +444,8 @@ void Orrin::filtersAddedProc(const koObjectPtr<vzFilter>* filters, unsigned coun
 // clip still plays, rebuilds.
 void Orrin::onGraphEvent(int kind, void*, void*) {
   auto guard = lock();
-  if (_stopping || kind != GraphStreamComplete || !_playVideoClip) return;
+  if (_stopping || kind != GraphStreamComplete || !_playVideoClip || !stopForChange()) return;
   _playVideoClip = false;
-  stopForChange();
   rebuildAfterChange();
   computeVideoWindow();
 }

@@ -45,10 +45,11 @@ ORRIN_FLAT_API bool OrrinInitialize(HWND owner) {
   if (!engines::checkMulticast()) return false;
   gEngine = new Orrin;
   if (!gEngine->initialize(owner)) return false;
+  // The engine's operations take its lock themselves (and leave it while
+  // the graph changes state): the entrants add none around them.
   gSkeleton = new OrrinEngineSkel(gEngine.get());
-  gSkeleton->setEngineLock(&gEngine->engineLock());
   gSkeleton->open();
-  orrin_flat::bind(gEngine.get(), &gEngine->engineLock());
+  orrin_flat::bind(gEngine.get(), nullptr);
   return true;
 }
 
@@ -57,7 +58,10 @@ ORRIN_FLAT_API bool OrrinInitialize(HWND owner) {
 ORRIN_FLAT_API bool OrrinShutdown(void) {
   orrin_flat::bind(nullptr, nullptr);
   if (gEngine) {
-    if (gSkeleton) gSkeleton->close();
+    if (gSkeleton) {
+      gSkeleton->close();
+      gSkeleton->stopWork();
+    }
     gSkeleton = nullptr;
     gEngine->shutdown();
     gEngine = nullptr;

@@ -92,12 +92,9 @@ void Orrin::getErrorMessage(int& count, int& category, koString& text) const {
 
 void Orrin::setStart(bool start) {
   auto guard = lock();
-  if (start == _start || !_graphManager) return;
+  if (start == _start || !_graphManager || !awaitGraph()) return;
   _start = start;
-  if (_valid && _start)
-    _graphManager->start();
-  else
-    _graphManager->stop();
+  changeGraphState(_valid && _start);
 }
 
 bool Orrin::getStart() const {
@@ -147,13 +144,16 @@ void Orrin::setAddress(const koString& address) {
   auto guard = lock();
   if (!_statusSender || !_videoSenderMain || !rmilink::isMulticastAddress(address)) return;
   _status.multicastAddress = address;
-  announce();
-  for (vzOutfluxFilter* sender : {_videoSenderMain.get(), _videoSenderSub.get(), _audioSender.get(),
-                                  _pointerSender.get()})
-    sender->setAddress(address);
+  const Heralda record = _status;
+  HeraldaSender* status = _statusSender.get();
+  withoutLock([&] {
+    std::lock_guard<std::mutex> sending(_statusSending);
+    status->send(record);
+  });
+  changeMediaSenders([&](vzOutfluxFilter& sender) { sender.setAddress(address); });
   _pointerReceiver1->setAddress(address);
   _pointerReceiver2->setAddress(address);
-  _statusSender->setAddress(address);
+  changeStatusSender([&](HeraldaSender& s) { s.setAddress(address); });
 }
 
 const koString& Orrin::getAddress() const {
@@ -164,12 +164,10 @@ const koString& Orrin::getAddress() const {
 void Orrin::setTimeToLive(unsigned long timeToLive) {
   auto guard = lock();
   if (!_statusSender || !_videoSenderMain || !rows::kTimeToLive.takes(static_cast<long long>(timeToLive))) return;
-  for (vzOutfluxFilter* sender : {_videoSenderMain.get(), _videoSenderSub.get(), _audioSender.get(),
-                                  _pointerSender.get()})
-    sender->setTimeToLive(timeToLive);
+  changeMediaSenders([&](vzOutfluxFilter& sender) { sender.setTimeToLive(timeToLive); });
   _pointerReceiver1->setTimeToLive(timeToLive);
   _pointerReceiver2->setTimeToLive(timeToLive);
-  _statusSender->setTimeToLive(timeToLive);
+  changeStatusSender([&](HeraldaSender& s) { s.setTimeToLive(timeToLive); });
 }
 
 unsigned long Orrin::getTimeToLive() const {
@@ -181,10 +179,8 @@ void Orrin::setTransmissionCount(unsigned value) {
   auto guard = lock();
   if (!_statusSender || !_videoSenderMain) return;
   if (!rows::kTransmissionCount.takes(value)) return;
-  for (vzOutfluxFilter* sender : {_videoSenderMain.get(), _videoSenderSub.get(), _audioSender.get(),
-                                  _pointerSender.get()})
-    sender->setTransmissionCount(value);
-  _statusSender->setTransmissionCount(value);
+  changeMediaSenders([&](vzOutfluxFilter& sender) { sender.setTransmissionCount(value); });
+  changeStatusSender([&](HeraldaSender& s) { s.setTransmissionCount(value); });
 }
 
 unsigned Orrin::getTransmissionCount() const {
@@ -195,10 +191,8 @@ unsigned Orrin::getTransmissionCount() const {
 void Orrin::setPacketSize(unsigned value) {
   auto guard = lock();
   if (!_statusSender || !_videoSenderMain || !rows::kPacketSize.takes(value)) return;
-  for (vzOutfluxFilter* sender : {_videoSenderMain.get(), _videoSenderSub.get(), _audioSender.get(),
-                                  _pointerSender.get()})
-    sender->setMaximumPacketSize(value);
-  _statusSender->setPacketSize(value);
+  changeMediaSenders([&](vzOutfluxFilter& sender) { sender.setMaximumPacketSize(value); });
+  changeStatusSender([&](HeraldaSender& s) { s.setPacketSize(value); });
 }
 
 unsigned Orrin::getPacketSize() const {
@@ -216,7 +210,9 @@ koString Orrin::createIPv6Address() { return vzMulticastAddress::createAddress(v
 #define ORRIN_SENDER_RATES(Stream, member)                                                 \
   void Orrin::set##Stream##MaxTransmissionRate(int value) {                                \
     auto guard = lock();                                                                   \
-    if (member && isRate(value)) member->setMaximumTransmissionRate(static_cast<unsigned>(value)); \
+    if (!member || !isRate(value)) return;                                                 \
+    changeSenders({member.get()},                                                          \
+                  [&](vzOutfluxFilter& s) { s.setMaximumTransmissionRate(static_cast<unsigned>(value)); }); \
   }                                                                                        \
   int Orrin::get##Stream##MaxTransmissionRate() const {                                    \
     auto guard = lock();                                                                   \
@@ -239,7 +235,8 @@ ORRIN_SENDER_RATES(PointerSender, _pointerSender)
 
 void Orrin::setStatusSenderMaxTransmissionRate(int value) {
   auto guard = lock();
-  if (_statusSender && isRate(value)) _statusSender->setMaxTransmissionRate(static_cast<unsigned>(value));
+  if (isRate(value))
+    changeStatusSender([&](HeraldaSender& s) { s.setMaxTransmissionRate(static_cast<unsigned>(value)); });
 }
 
 int Orrin::getStatusSenderMaxTransmissionRate() const {
@@ -280,7 +277,7 @@ int Orrin::getNumVideoSources() const {
 void Orrin::selectSource(int& field, int value, int count) {
   if (value < 0 || value >= count || !_graphManager) return;
   if (!_playVideoClip && value == field) return;
-  stopForChange();
+  if (!stopForChange()) return;
   _playVideoClip = false;
   _playSoundFile = false;
   field = value;
@@ -343,7 +340,7 @@ const koString& Orrin::getVideoSourcePropertyPageName(int index) {
 void Orrin::showSourcePage(vzFilter* filter, HWND owner, int page, bool announceMainResolution) {
   vzSourceFilter* source = asSource(filter);
   if (!source || !onGuiThread() || page < 0 || page >= static_cast<int>(source->getNumPropertyPages())) return;
-  stopForChange();
+  if (!stopForChange()) return;
   const bool shown = source->showPropertyPage(owner, static_cast<unsigned>(page));
   if (announceMainResolution && shown && _focusDisplay == FocusImageCompound) {
     _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
@@ -396,10 +393,9 @@ bool Orrin::playVideoClip(const koString& file) {
   auto guard = lock();
   if (!_graphManager) return false;
   koObjectPtr<vzAsyncReaderFilter> reader = openFile(file);
-  if (!reader) return false;
+  if (!reader || !stopForChange()) return false;
   _playVideoClip = true;
   _playSoundFile = false;
-  stopForChange();
   _asyncReader = reader;
   rebuildAfterChange();
   if (_valid) return true;
@@ -421,9 +417,8 @@ bool Orrin::playSoundFile(const koString& file) {
   auto guard = lock();
   if (_playVideoClip || !_graphManager) return false;
   koObjectPtr<vzAsyncReaderFilter> reader = openFile(file);
-  if (!reader) return false;
+  if (!reader || !stopForChange()) return false;
   _playSoundFile = true;
-  stopForChange();
   _asyncReader = reader;
   rebuildAfterChange();
   _playSoundFile = false;
@@ -531,8 +526,9 @@ bool Orrin::changeFilterResolution(int current, int value) {
 
 void Orrin::setVideoResolution(int value) {
   auto guard = lock();
-  if (!_reshaperMain || !changeFilterResolution(_reshaperMain->getOutputVideoResolution(), value)) return;
-  stopForChange();
+  if (!_reshaperMain || !changeFilterResolution(_reshaperMain->getOutputVideoResolution(), value) ||
+      !stopForChange())
+    return;
   _reshaperMain->setOutputVideoResolution(value);
   rebuildAfterChange();
   if (_focusDisplay != FocusImageCompound) return;
@@ -547,8 +543,9 @@ int Orrin::getVideoResolution() const {
 
 void Orrin::setPartialZoomSourceVideoResolution(int value) {
   auto guard = lock();
-  if (!_videoExtract1 || !changeFilterResolution(_videoExtract1->getOutputVideoResolution(), value)) return;
-  stopForChange();
+  if (!_videoExtract1 || !changeFilterResolution(_videoExtract1->getOutputVideoResolution(), value) ||
+      !stopForChange())
+    return;
   _videoExtract1->setOutputVideoResolution(value);
   unsigned width = 0, height = 0;
   frameSize(value, width, height);
@@ -615,8 +612,9 @@ void Orrin::getBulgelensMaskSize(int& width, int& height) const {
 
 void Orrin::setImageCompoundBaseVideoResolution(int value) {
   auto guard = lock();
-  if (!_reshaperSub || !changeFilterResolution(_reshaperSub->getOutputVideoResolution(), value)) return;
-  stopForChange();
+  if (!_reshaperSub || !changeFilterResolution(_reshaperSub->getOutputVideoResolution(), value) ||
+      !stopForChange())
+    return;
   _reshaperSub->setOutputVideoResolution(value);
   rebuildAfterChange();
 }
@@ -628,8 +626,9 @@ int Orrin::getImageCompoundBaseVideoResolution() const {
 
 void Orrin::setImageCompoundAdditionalVideoResolution(int value) {
   auto guard = lock();
-  if (!_videoExtract2 || !changeFilterResolution(_videoExtract2->getOutputVideoResolution(), value)) return;
-  stopForChange();
+  if (!_videoExtract2 || !changeFilterResolution(_videoExtract2->getOutputVideoResolution(), value) ||
+      !stopForChange())
+    return;
   _videoExtract2->setOutputVideoResolution(value);
   unsigned width = 0, height = 0;
   frameSize(value, width, height);
@@ -682,7 +681,7 @@ int Orrin::getFocusCoordinate() const {
 // picture.
 void Orrin::computeFocusRegion() {
   auto guard = lock();
-  if (_focusDisplay == FocusNone || !_graphManager || !_cursorpin) return;
+  if (_focusDisplay == FocusNone || !_graphManager || !_cursorpin || !awaitGraph()) return;
   int x = 0, y = 0;
   unsigned w = 1, h = 1, desktopWidth = 0, desktopHeight = 0;
   if (_focusCoordinate == VideoWindow) {
@@ -779,7 +778,7 @@ bool Orrin::getFitWindowToVideo() const {
 // is read again afterwards.
 void Orrin::computeVideoWindow() {
   auto guard = lock();
-  if (!_ownerWindow || !_graphManager) return;
+  if (!_ownerWindow || !_graphManager || !awaitGraph()) return;
   unsigned videoWidth = 0, videoHeight = 0;
   platform::devices::WindowSize owner = platform::devices::windowSize(_ownerWindow);
   _graphManager->getVideoWindowResolution(videoWidth, videoHeight);

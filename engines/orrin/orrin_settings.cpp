@@ -62,7 +62,7 @@ void Orrin::loadRegistry() {
   auto guard = lock();
   koRegistry registry;
   registry.createKey(kProductKey, koRegistry::CurrentUser);
-  _statusSender->setTransmissionOn(false);
+  changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(false); });
   _frozen = true;
 
   auto rate = [&](const char* name, int current) {
@@ -101,7 +101,7 @@ void Orrin::loadRegistry() {
   setFitWindowToVideo(flag("FitWindowToVideo", getFitWindowToVideo()));
 
   _frozen = false;
-  _statusSender->setTransmissionOn(true);
+  changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(true); });
   registry.closeKey();
 }
 

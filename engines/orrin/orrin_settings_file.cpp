@@ -21,8 +21,8 @@ using Link = engines::SettingsLink<OrrinIf>;
 
 }  // namespace
 
-bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& entries) {
-  Link link(engine, answered);
+bool askSettings(OrrinIf& engine, const Unanswered& unanswered, SettingsEntries& entries) {
+  Link link(engine, unanswered);
   auto put = [&](const char* key, koString value) {
     if (!link.stopped()) entries.push_back({key, std::move(value)});
   };
@@ -94,7 +94,7 @@ bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& ent
 }
 
 bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyOptions& options) {
-  Link link(engine, options.answered);
+  Link link(engine, options.unanswered);
 
   // Applies `value` through `set` and, when asked, reports it when the
   // setter refused it (the value read back differs).

@@ -19,10 +19,10 @@
 
 namespace orrin {
 
-// Whether every query so far got its answer; empty: always (the engine's
-// own). A procedure stops at the first query that got none, so that no
-// setter and no key is built from a value that never came.
-using Answered = engines::Answered;
+// How many calls went unanswered so far; empty: none (the engine's own). A
+// procedure stops at the first query that got no answer after its retries,
+// so that no setter and no key is built from a value that never came.
+using Unanswered = engines::Unanswered;
 
 // The first entry whose display name equals the name; -1 for none (an empty
 // name equals no entry). Sources and encoders are chosen so.
@@ -42,7 +42,7 @@ inline constexpr const char* kSettingsSection = "Sender";
 
 // The 34 keys from the engine's getters, in file order; false, with the
 // entries incomplete, at the first query that got no answer.
-bool askSettings(OrrinIf& engine, const Answered& answered, SettingsEntries& entries);
+bool askSettings(OrrinIf& engine, const Unanswered& unanswered, SettingsEntries& entries);
 
 // Reads section "Sender" of one file, parsed once. A missing key keeps the
 // current value; a text that is no value of the key's form gives the
@@ -54,7 +54,7 @@ class SettingsFileReader : public engines::SettingsFileReader {
 };
 
 struct ApplyOptions {
-  Answered answered;
+  Unanswered unanswered;
   // Read every applied value back and report what a setter refused (the
   // engine; over the network that would cost a third call per key).
   bool checkApplied = true;

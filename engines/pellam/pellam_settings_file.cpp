@@ -33,8 +33,8 @@ Colour colourOf(PellamIf& engine, int slot) {
 
 }  // namespace
 
-bool askSettings(PellamIf& engine, const engines::Answered& answered, engines::SettingsEntries& entries) {
-  Link link(engine, answered);
+bool askSettings(PellamIf& engine, const engines::Unanswered& unanswered, engines::SettingsEntries& entries) {
+  Link link(engine, unanswered);
   auto put = [&](const koString& key, const koString& value) {
     if (!link.stopped()) entries.push_back({key, value});
   };
@@ -68,7 +68,7 @@ bool askSettings(PellamIf& engine, const engines::Answered& answered, engines::S
 }
 
 bool applySettings(PellamIf& engine, const koString& path, const ApplyOptions& options) {
-  Link link(engine, options.answered);
+  Link link(engine, options.unanswered);
   const engines::SettingsFileReader file(path, kSettingsSection);
   // The row's value (at `key`), with the current one (a query) as default;
   // empty for a value the engine does not take (reported).

@@ -26,10 +26,10 @@ inline constexpr unsigned kMaxRejections = 256;
 
 // The keys from the engine's getters, in file order; false, with the entries
 // incomplete, at the first query that got no answer.
-bool askSettings(PellamIf& engine, const engines::Answered& answered, engines::SettingsEntries& entries);
+bool askSettings(PellamIf& engine, const engines::Unanswered& unanswered, engines::SettingsEntries& entries);
 
 struct ApplyOptions {
-  engines::Answered answered;
+  engines::Unanswered unanswered;
   // Called after the setters of the group and the time to live, which move
   // a proxy's channel and the engine's skeleton: a proxy waits there until
   // the engine answers on the moved channel.

@@ -1,7 +1,7 @@
 // What every proxy object adds to its stub: the program's UI callback, to
 // which each remote call reports its outcome inside the call, before a
 // query's result is decoded, and a count of the calls that got no answer, by
-// which the settings procedures stop.
+// which the settings procedures ask again or stop.
 //
 // Threading: a proxy library is called from one thread at a time (the
 // program's GUI thread); reports come on that thread, inside the call.
@@ -31,15 +31,11 @@ class ProxyEvents {
 
   // Calls that got no answer so far.
   unsigned long failures() const { return _failures; }
-  // Whether every call since the last mark got its answer.
-  void mark() { _marked = _failures; }
-  bool answeredSinceMark() const { return _failures == _marked; }
 
  private:
   UICallbackFunction _callback = nullptr;
   void* _user = nullptr;
   unsigned long _failures = 0;
-  unsigned long _marked = 0;
 };
 
 // After a call that moved the remote-control channel (group or time to

@@ -6,19 +6,17 @@ Pellamproxy::~Pellamproxy() = default;
 
 bool Pellamproxy::writeIniFile(const koString& path) {
   if (!engines::isWritableFile(path)) return false;
-  _events.mark();
   engines::SettingsEntries entries;
-  if (!pellam::askSettings(*this, [this] { return _events.answeredSinceMark(); }, entries)) return false;
+  if (!pellam::askSettings(*this, [this] { return _events.failures(); }, entries)) return false;
   return engines::writeSettings(path, pellam::kSettingsSection, entries);
 }
 
 bool Pellamproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
-  _events.mark();
   pellam::ApplyOptions options;
-  options.answered = [this] { return _events.answeredSinceMark(); };
+  options.unanswered = [this] { return _events.failures(); };
   options.channelMoved = [this] {
-    if (proxies::awaitAnswer(_events, [this] { getTimeToLive(); }, proxies::kMoveLimit)) _events.mark();
+    proxies::awaitAnswer(_events, [this] { getTimeToLive(); }, proxies::kMoveLimit);
   };
   freeze(true);
   const bool applied = pellam::applySettings(*this, path, options);

@@ -2,6 +2,7 @@
 
 #include "rmilink/rmi_codec.h"
 #include "settings_file_access.h"
+#include "settings_link.h"
 #include "tessel_settings_file.h"
 
 Tesselproxy::~Tesselproxy() = default;
@@ -24,22 +25,26 @@ void Tesselproxy::setTimeToLive(unsigned long timeToLive) {
 
 bool Tesselproxy::writeIniFile(const koString& path) {
   if (!engines::isWritableFile(path)) return false;
-  _events.mark();
-  const int count = getNumMediaReceiver();
-  if (!_events.answeredSinceMark() || count < 0) return false;
+  const engines::Unanswered unanswered = [this] { return _events.failures(); };
+  engines::SettingsLink<Tesselproxy> link(*this, unanswered);
+  const int count = link.ask([](Tesselproxy& e) { return e.getNumMediaReceiver(); });
+  if (link.stopped() || count < 0) return false;
   std::vector<koString> addresses;
   for (int i = 0; i < count && i < static_cast<int>(tessel::kMaxStreams); ++i) {
-    addresses.push_back(getMediaReceiverAddress(i));
-    if (!_events.answeredSinceMark()) return false;
+    addresses.push_back(link.ask([i](Tesselproxy& e) { return e.getMediaReceiverAddress(i); }));
+    if (link.stopped()) return false;
   }
   return tessel::writeStreamList(path, addresses);
 }
 
+// The count is asked again when its reply is lost; the requests are not (a
+// request carried out whose reply was lost would be queued twice).
 bool Tesselproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
-  _events.mark();
-  const int count = getNumMediaReceiver();
-  if (!_events.answeredSinceMark()) return false;
+  const engines::Unanswered unanswered = [this] { return _events.failures(); };
+  engines::SettingsLink<Tesselproxy> link(*this, unanswered);
+  const int count = link.ask([](Tesselproxy& e) { return e.getNumMediaReceiver(); });
+  if (link.stopped()) return false;
   // Each removal of index 0 names the stream first in the list once the
   // removals before it are carried out: together, every stream.
   for (int i = 0; i < count && i < static_cast<int>(tessel::kMaxStreams); ++i)

@@ -4,13 +4,15 @@
 // state (each setter stores, its getter answers what was stored); every
 // other operation is the links' recording fake. One line on standard output
 // for each remote call carried out ("call <operation>"); a remote quit ends
-// it ("quit"). Command on standard input: "frozen" answers "frozen 1" while
-// a freeze is on.
+// it ("quit"). Commands on standard input: "frozen" answers "frozen 1" while
+// a freeze is on; "lose NAME" answers "losing NAME" and drops the reply of the
+// next call of NAME (which is carried out), telling "lost NAME" then.
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PellamIfCases.h"
@@ -131,17 +133,35 @@ class TellingSkel : public PellamSkel {
  public:
   explicit TellingSkel(PellamIf* engine) : PellamSkel(engine) {}
 
+  void loseNextReply(const std::string& name) {
+    std::lock_guard<std::mutex> guard(_loseLock);
+    _lose = name;
+  }
+
  protected:
   ~TellingSkel() override = default;
   // Told once carried out, so that what the test asks next sees its effect.
   void invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) override {
     PellamSkel::invoke(name, in, out);
     std::printf("call %s\n", name.c_str());
+    std::lock_guard<std::mutex> guard(_loseLock);
+    if (_lose.empty() || _lose != name.c_str()) return;
+    out.reset();  // no reply goes out
+    std::printf("lost %s\n", _lose.c_str());
+    _lose.clear();
   }
+
+ private:
+  std::mutex _loseLock;
+  std::string _lose;  // guarded by _loseLock
 };
 
-void answer(const ReceiverDouble& engine, const std::string& line) {
+void answer(const ReceiverDouble& engine, TellingSkel& skeleton, const std::string& line) {
+  constexpr std::string_view kLose = "lose ";
   if (line == "frozen") std::printf("frozen %d\n", engine.frozen() ? 1 : 0);
+  if (line.rfind(kLose, 0) != 0) return;
+  skeleton.loseNextReply(line.substr(kLose.size()));
+  std::printf("losing %s\n", line.substr(kLose.size()).c_str());
 }
 
 }  // namespace
@@ -154,7 +174,7 @@ int main() {
   std::printf("ready\n");
   proxytest::CommandInput input;
   while (!engine.quitting())
-    if (!input.poll(10, [&](const std::string& line) { answer(engine, line); })) break;  // the test ended
+    if (!input.poll(10, [&](const std::string& line) { answer(engine, *skeleton, line); })) break;  // the test ended
   skeleton->close();
   std::printf("quit\n");
   return 0;

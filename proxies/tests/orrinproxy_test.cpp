@@ -87,19 +87,22 @@ TEST_F(OrrinProxyAlone, QueriesFailAfterTheReplyWaitAndCallsWithoutResultSucceed
 
 // A settings file through a proxy whose engine does not answer: writing
 // leaves the file without a key and says false; reading sends freeze on,
-// stops at the first query and still sends freeze off.
+// asks the first query three times, stops there and still sends freeze off.
 TEST_F(OrrinProxyAlone, SettingsFilesFailAtTheFirstUnansweredQuery) {
   const std::string written = scratchDirectory() + "/unanswered.ini";
   EXPECT_FALSE(OrrinWriteIniFile(written.c_str()));
   EXPECT_TRUE(readSection(written, "Sender").empty());
-  EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeFailed getVideoTransmissionOn"});
+  const std::vector<std::string> unanswered(3, "InvokeFailed getVideoTransmissionOn");
+  EXPECT_EQ(log.events(), unanswered);
 
   log.clear();
   const std::string file = scratchDirectory() + "/to_read.ini";
   writeSection(file, "Sender", {{"Caption", "never sent"}, {"FocusDisplay", "Bulgelens"}});
   EXPECT_FALSE(OrrinReadIniFile(file.c_str()));
-  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded freeze", "InvokeFailed getVideoTransmissionOn",
-                                                    "InvokeSucceeded freeze"}));
+  std::vector<std::string> read{"InvokeSucceeded freeze"};
+  read.insert(read.end(), unanswered.begin(), unanswered.end());
+  read.push_back("InvokeSucceeded freeze");
+  EXPECT_EQ(log.events(), read);
 
   // Paths that name no file send nothing at all.
   log.clear();
@@ -347,7 +350,8 @@ TEST_F(OrrinProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
   waitForRepliesUpTo(*orrinproxy::proxy(), 1000);
   ASSERT_TRUE(eventually([] { return OrrinGetPacketSize() == 1024; }, 10s));
   EXPECT_FALSE(OrrinGetAudioTransmissionOn());
-  EXPECT_EQ(OrrinGetAudioSenderMaxTransmissionRate(), 70'000'000);
+  // Rate setters run beside the channel: their value shows once carried out.
+  EXPECT_TRUE(eventually([] { return OrrinGetAudioSenderMaxTransmissionRate() == 70'000'000; }, 10s));
   EXPECT_NE(OrrinGetStatusSenderMaxTransmissionRate(), 2'000'000);
   EXPECT_EQ(OrrinGetFocusDisplay(), 1);
   EXPECT_STREQ(OrrinGetCaption(), "before");

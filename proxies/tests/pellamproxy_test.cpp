@@ -6,6 +6,7 @@
 // library alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,21 +34,22 @@ class PellamProxyAlone : public ::testing::Test {
   InvokeLog log;
 };
 
-// No engine answers: reading sends freeze on, stops at the first query and
-// sends freeze off; writing leaves the file without a key; the registry is
+// No engine answers: reading sends freeze on, asks the first query three
+// times, stops there and sends freeze off; writing leaves the file without a key; the registry is
 // this machine's and nothing travels for it.
 TEST_F(PellamProxyAlone, WithoutAnEngine) {
   EXPECT_TRUE(PellamIsInitialized());
   const std::string file = scratchDirectory() + "/receiver.ini";
   writeSection(file, "Receiver", {{"PointerGeneralPointer", "Star"}});
   EXPECT_FALSE(PellamReadIniFile(file.c_str()));
-  EXPECT_EQ(log.events(),
-            (std::vector<std::string>{"InvokeSucceeded freeze", "InvokeFailed getAddress", "InvokeSucceeded freeze"}));
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded freeze", "InvokeFailed getAddress",
+                                                    "InvokeFailed getAddress", "InvokeFailed getAddress",
+                                                    "InvokeSucceeded freeze"}));
   log.clear();
   const std::string written = scratchDirectory() + "/written.ini";
   EXPECT_FALSE(PellamWriteIniFile(written.c_str()));
   EXPECT_TRUE(readSection(written, "Receiver").empty());
-  EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeFailed getAddress"});
+  EXPECT_EQ(log.events(), std::vector<std::string>(3, "InvokeFailed getAddress"));
 
   log.clear();
   ASSERT_TRUE(registerModules());
@@ -193,6 +195,35 @@ TEST_F(PellamProxy, SettingsFilesEqualTheEnginesOwn) {
   EXPECT_EQ(engineSettings(), changed);
 }
 
+// One reply lost on the way (the engine carried the query out): the query is
+// asked again and the settings file is written or read as if nothing was lost.
+TEST_F(PellamProxy, SettingsFilesSurviveOneLostReply) {
+  startEngine(VZ_DOUBLE);
+  const std::string file = scratchDirectory() + "/lost.ini";
+  writeSection(file, "Receiver", {{"PointerGeneralPointer", "Target"}, {"PointerRaiseOn", "true"}});
+  struct Case {
+    bool write;
+    const char* lost;
+  };
+  for (const Case& c : {Case{true, "getRaiseOn"}, Case{false, "getGeneralPointer"}, Case{false, "getAddress"}}) {
+    SCOPED_TRACE(c.lost);
+    waitForRepliesUpTo(*pellamproxy::proxy(), 300);
+    log.clear();
+    ask(std::string("lose ") + c.lost, "losing");
+    const std::string written = scratchDirectory() + "/written.ini";
+    EXPECT_TRUE(c.write ? PellamWriteIniFile(written.c_str()) : PellamReadIniFile(file.c_str()));
+    const std::vector<std::string> events = log.events();
+    const std::string failed = std::string("InvokeFailed ") + c.lost;
+    EXPECT_EQ(std::count(events.begin(), events.end(), failed), 1);
+    const auto at = std::find(events.begin(), events.end(), failed);
+    ASSERT_NE(at, events.end());
+    ASSERT_NE(at + 1, events.end());
+    EXPECT_EQ(*(at + 1), std::string("InvokeSucceeded ") + c.lost);
+  }
+  EXPECT_EQ(PellamGetGeneralPointer(), 4);  // "Target"
+  EXPECT_TRUE(PellamGetRaiseOn());
+}
+
 // The engine stops answering in the middle of a read (its program stands
 // still): the read says false, and once the engine goes on only the keys
 // read before it stopped have changed.
@@ -239,7 +270,8 @@ TEST_F(PellamProxy, QuitEndsTheEnginesProgram) {
 
 // The calls that reach an engine that stops answering in the middle of a
 // read, as a double behind the real skeleton sees them: no setter after the
-// query that went unanswered, and freeze off; the engine is not left frozen.
+// query that went unanswered (asked three times), and freeze off; the engine
+// is not left frozen.
 TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadGetsFreezeOffAndNoSetter) {
   startEngine(VZ_DOUBLE);
   const std::string file = scratchDirectory() + "/stop.ini";
@@ -253,8 +285,10 @@ TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadGetsFreezeOffAndNoSetter) {
   engine->resume();
   EXPECT_TRUE(engine->waitForLine("call setSynchronizeSenderAddressOn", 10s));
   std::string line;
-  ASSERT_TRUE(engine->readLine(line, 10s));
-  EXPECT_EQ(line, "call getNumRejectionAddress");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_TRUE(engine->readLine(line, 10s));
+    EXPECT_EQ(line, "call getNumRejectionAddress");
+  }
   ASSERT_TRUE(engine->readLine(line, 10s));
   EXPECT_EQ(line, "call freeze");
   EXPECT_EQ(ask("frozen", "frozen"), "frozen 0");

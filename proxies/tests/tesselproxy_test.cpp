@@ -95,7 +95,7 @@ TEST_F(TesselProxyAlone, SettingsFilesQueueNothingWithoutAnEngine) {
   const std::string file = scratchDirectory() + "/streams.ini";
   writeSection(file, "MultiReceiver", {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.1.1"}});
   EXPECT_FALSE(TesselReadIniFile(file.c_str()));
-  EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeFailed getNumMediaReceiver"});
+  EXPECT_EQ(log.events(), std::vector<std::string>(3, "InvokeFailed getNumMediaReceiver"));
   log.clear();
   const std::string written = scratchDirectory() + "/written.ini";
   EXPECT_FALSE(TesselWriteIniFile(written.c_str()));
@@ -252,7 +252,7 @@ TEST_F(TesselProxy, AnEngineThatDoesNotAnswerKeepsItsStreams) {
   host->stop();
   EXPECT_FALSE(TesselReadIniFile(file.c_str()));
   host->resume();
-  EXPECT_EQ(log.events(), std::vector<std::string>{"InvokeFailed getNumMediaReceiver"});
+  EXPECT_EQ(log.events(), std::vector<std::string>(3, "InvokeFailed getNumMediaReceiver"));
   waitForRepliesUpTo(*tesselproxy::proxy(), 1000);
   EXPECT_EQ(ask("list", "list"), "list 1 239.1.0.9");
 }

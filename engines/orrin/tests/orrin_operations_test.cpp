@@ -51,8 +51,12 @@ class Remote : public ::testing::Test {
     engine->getErrorMessage(count, category, text);
     return count;
   }
-  // Waits until the skeleton has carried out every call sent before.
-  void sync() { stub->getValid(); }
+  // Waits until the skeleton has carried out every call sent before (the
+  // query comes after them; the setters that rebuild run after it).
+  void sync() {
+    stub->getValid();
+    orrin::skeleton()->settle(10s);
+  }
 
   // Everything a caller can read of the engine, as one text.
   std::string fingerprint() const {
@@ -284,6 +288,7 @@ TEST_F(Remote, EveryRateUpToTheUnpacedReachesItsSender) {
     SCOPED_TRACE(rate);
     for (const Stream& stream : streams) {
       stream.set(*stub, static_cast<int>(rate));
+      sync();
       EXPECT_EQ(static_cast<uint32_t>(stream.get(*stub)), rate);
     }
   }

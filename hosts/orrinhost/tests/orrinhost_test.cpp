@@ -120,8 +120,8 @@ TEST_F(OrrinHost, EndsOnSigtermWithItsSettingsSavedAlsoWithoutADisplay) {
   ASSERT_TRUE(main.waitForStream(15s));
   koObjectPtr<QuietStub> stub = connect();
   ASSERT_TRUE(stub);
-  stub->setFocusDisplay(2);
-  EXPECT_EQ(stub->getFocusDisplay(), 2);
+  stub->setFocusDisplay(2);  // rebuilt beside the channel: shows once carried out
+  EXPECT_TRUE(waitFor([&] { return stub->getFocusDisplay() == 2; }, 5s));
   stub->close();
   host.signal(SIGTERM);
   EXPECT_EQ(host.waitForExit(10s), 0);

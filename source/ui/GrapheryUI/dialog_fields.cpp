@@ -27,3 +27,7 @@ QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& t
   box.setTextFormat(Qt::PlainText);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
+
+QString withUnansweredCall(const QString& message, const QString& noResponse, const QString& call) {
+  return call.isEmpty() ? message : message + "\n" + noResponse + " (" + call + ")";
+}

@@ -29,3 +29,9 @@ bool isMulticastGroup(const QString& text);
 // they stand, never as rich text; the button pressed.
 QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons, QWidget* parent);
+
+
+// The message of an operation that failed, followed by the no-response text
+// naming the remote call that went unanswered, when one did (`call` empty:
+// the message alone).
+QString withUnansweredCall(const QString& message, const QString& noResponse, const QString& call);

@@ -17,6 +17,7 @@
 #include "TSenderMainForm.h"
 #include "TVersionInfoForm.h"
 #include "data_module_parts.h"
+#include "dialog_fields.h"
 #include "orrin_flat.h"
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
@@ -95,8 +96,8 @@ void TMainDataModule::createOperationActions() {
   ReadIniFileAction = addAction(OperationActionList, "ReadIniFileAction", [this](Action&) {
     const QString path = chooseFile(*IniFileOpenDialog);
     if (path.isEmpty()) return;
-    if (!OrrinReadIniFile(toFlat(path).constData())) {
-      showError(DW_READINIFILEERROR);
+    if (QString unanswered; !settingsFileDone(OrrinReadIniFile, path, unanswered)) {
+      showError(DW_READINIFILEERROR, unanswered);
       return;
     }
     OrrinComputeVideoWindow();
@@ -106,8 +107,8 @@ void TMainDataModule::createOperationActions() {
   WriteIniFileAction = addAction(OperationActionList, "WriteIniFileAction", [this](Action&) {
     const QString path = chooseFile(*IniFileSaveDialog);
     if (path.isEmpty()) return;
-    if (!OrrinWriteIniFile(toFlat(path).constData())) {
-      showError(DW_WRITEINIFILEERROR);
+    if (QString unanswered; !settingsFileDone(OrrinWriteIniFile, path, unanswered)) {
+      showError(DW_WRITEINIFILEERROR, unanswered);
       return;
     }
     CommandHistory->addWriteIniFile(path);
@@ -336,7 +337,15 @@ QString TMainDataModule::chooseFile(QFileDialog& dialog) {
   return dialog.selectedFiles().value(0);
 }
 
-void TMainDataModule::showError(int messageIndex) {
-  showMessage(QMessageBox::Critical, message(DW_ERROR), message(messageIndex), QMessageBox::Ok,
+bool TMainDataModule::settingsFileDone(bool (*procedure)(const char*), const QString& path, QString& unanswered) {
+  if (SenderMainForm != nullptr) SenderMainForm->UnansweredCall.clear();
+  const bool done = procedure(toFlat(path).constData());
+  if (SenderMainForm != nullptr) unanswered = SenderMainForm->UnansweredCall;
+  return done;
+}
+
+void TMainDataModule::showError(int messageIndex, const QString& unansweredCall) {
+  showMessage(QMessageBox::Critical, message(DW_ERROR),
+              withUnansweredCall(message(messageIndex), message(DW_REMOTEINVOKETIMEOUT), unansweredCall), QMessageBox::Ok,
               QApplication::activeWindow());
 }

@@ -279,7 +279,11 @@ class TMainDataModule : public QObject {
 
   // Shows `dialog`; the chosen file, or empty when cancelled.
   static QString chooseFile(QFileDialog& dialog);
-  static void showError(int messageIndex);
+  // The message, and the remote call that went unanswered when one did.
+  static void showError(int messageIndex, const QString& unansweredCall = {});
+  // A settings-file procedure on `path`; `unanswered` names the remote call
+  // it left unanswered, if any.
+  static bool settingsFileDone(bool (*procedure)(const char*), const QString& path, QString& unanswered);
 
   std::vector<ActionList*> _lists;  // every list, for findAction
 };

@@ -180,16 +180,17 @@ void TSenderMainForm::ShowErrorWindow() {
   ErrorMessageForm->raise();
 }
 
-int TSenderMainForm::UICallback(const char* event, intptr_t, void*) {
-  return SenderMainForm != nullptr ? SenderMainForm->HandleUIEvent(event) : 0;
+int TSenderMainForm::UICallback(const char* event, intptr_t datum, void*) {
+  return SenderMainForm != nullptr ? SenderMainForm->HandleUIEvent(event, datum) : 0;
 }
 
-int TSenderMainForm::HandleUIEvent(const char* event) {
+int TSenderMainForm::HandleUIEvent(const char* event, intptr_t datum) {
   if (event == nullptr) return 0;
   if (std::strcmp(event, "InvokeSucceeded") == 0) {
     NoResponse = false;
   } else if (std::strcmp(event, "InvokeFailed") == 0) {
     NoResponse = true;
+    if (datum != 0) UnansweredCall = QString::fromUtf8(reinterpret_cast<const char*>(datum));
     if (MainDataModule != nullptr) MainDataModule->SetAllMenusDirty();
   }
   return 0;

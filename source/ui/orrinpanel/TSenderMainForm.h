@@ -39,7 +39,7 @@ class TSenderMainForm : public QMainWindow {
 
   // The UI callback registered with the proxy (user: the form).
   static int UICallback(const char* event, intptr_t datum, void* user);
-  int HandleUIEvent(const char* event);
+  int HandleUIEvent(const char* event, intptr_t datum = 0);
   // The volume window's level getter.
   void LoudmeterGetVolume(int* levels, int evaluationTimeMs);
   // One tick of the status display (the data module's SenderTimer).
@@ -53,6 +53,7 @@ class TSenderMainForm : public QMainWindow {
 
   std::unique_ptr<OrrinLanguage> Language;
   bool NoResponse = false;  // the last remote call got no reply
+  QString UnansweredCall;   // the name of the last remote call that got no reply
   QStatusBar* StatusBar;
   QLabel* StatusPanels[2];
 

@@ -15,6 +15,7 @@
 #include "TReceiveMonitorForm.h"
 #include "TReceiverMainForm.h"
 #include "TVersionInfoForm.h"
+#include "dialog_fields.h"
 #include "menu_span.h"
 #include "pellam_build.h"
 
@@ -320,23 +321,27 @@ void TMainDataModule::CreateMenus() {
 void TMainDataModule::ReadIniFile() {
   if (!IniFileOpenDialog.Execute(&MainForm)) return;
   const QString path = IniFileOpenDialog.FileName;
+  MainForm.UnansweredCall.clear();
   if (PellamReadIniFile(path.toUtf8().constData()))
     CommandHistory->addReadIniFile(path);
   else
-    ShowError(MainForm.Language->DW_READINIFILEERROR);
+    ShowError(MainForm.Language->DW_READINIFILEERROR, MainForm.UnansweredCall);
 }
 
 void TMainDataModule::WriteIniFile() {
   if (!IniFileSaveDialog.Execute(&MainForm)) return;
   const QString path = IniFileSaveDialog.FileName;
+  MainForm.UnansweredCall.clear();
   if (PellamWriteIniFile(path.toUtf8().constData()))
     CommandHistory->addWriteIniFile(path);
   else
-    ShowError(MainForm.Language->DW_WRITEINIFILEERROR);
+    ShowError(MainForm.Language->DW_WRITEINIFILEERROR, MainForm.UnansweredCall);
 }
 
-void TMainDataModule::ShowError(int message) {
+void TMainDataModule::ShowError(int message, const QString& unansweredCall) {
   const PellamLanguage& language = *MainForm.Language;
-  showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR), language.getMessage(message),
+  showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR),
+              withUnansweredCall(language.getMessage(message), language.getMessage(language.DW_REMOTEINVOKETIMEOUT),
+                                 unansweredCall),
               QMessageBox::Ok, &MainForm);
 }

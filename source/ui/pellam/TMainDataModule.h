@@ -141,6 +141,7 @@ class TMainDataModule : public QObject {
   // Settings file read or written through a dialog; the history replays it.
   void ReadIniFile();
   void WriteIniFile();
-  void ShowError(int message);
+  // The message, and the remote call that went unanswered when one did.
+  void ShowError(int message, const QString& unansweredCall = {});
 
 };

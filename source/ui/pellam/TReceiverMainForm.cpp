@@ -242,10 +242,12 @@ int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
   const std::string_view name(event);
   if constexpr (kPellamPanel) {
     // Raised on the GUI thread inside the remote call it reports.
-    if (name == "InvokeSucceeded")
+    if (name == "InvokeSucceeded") {
       NoResponse = false;
-    else if (name == "InvokeFailed")
+    } else if (name == "InvokeFailed") {
       NoResponse = true;
+      UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
+    }
   } else {
     // Any thread: the pause takes effect before the engine goes on.
     if (name == "TimerStop") {

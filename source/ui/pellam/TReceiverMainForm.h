@@ -61,6 +61,7 @@ class TReceiverMainForm : public QMainWindow {
   std::unique_ptr<PellamLanguage> Language;
   bool Resizing = false;    // while VideoRenderPanelResize runs
   bool NoResponse = false;  // Pellampanel: the last remote call went unanswered
+  QString UnansweredCall;   // Pellampanel: the name of the last remote call that went unanswered
 
   // The program's windows and data module, from FormCreate to FormClose.
   std::unique_ptr<TErrorMessageForm> ErrorMessageForm;

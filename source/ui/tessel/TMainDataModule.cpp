@@ -14,6 +14,7 @@
 #include "TVersionInfoForm.h"
 #include "TVideoSelectionForm.h"
 #include "TesselLanguage.h"
+#include "dialog_fields.h"
 #include "tessel_build.h"
 
 namespace {
@@ -29,8 +30,11 @@ QMenu* addSubmenu(QMenuBar* bar, const char* name, Action* action) {
   return menu;
 }
 
-void showError(QWidget* parent, const TesselLanguage& language, int message) {
-  showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR), language.getMessage(message),
+// The message, and the remote call that went unanswered when one did.
+void showError(QWidget* parent, const TesselLanguage& language, int message, const QString& unansweredCall = {}) {
+  showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR),
+              withUnansweredCall(language.getMessage(message), language.getMessage(language.DW_REMOTEINVOKETIMEOUT),
+                                 unansweredCall),
               QMessageBox::Ok, parent);
 }
 
@@ -185,15 +189,17 @@ void TMainDataModule::DeleteSelectedReceiver() {
 
 void TMainDataModule::ReadIniFile() {
   if (!IniFileOpenDialog.Execute(&MainForm)) return;
+  MainForm.UnansweredCall.clear();
   const bool read = TesselReadIniFile(IniFileOpenDialog.FileName.toUtf8().constData());
   MainForm.TrimVideoPanels();
-  if (!read) showError(&MainForm, *MainForm.Language, MainForm.Language->DW_READINIFILEERROR);
+  if (!read) showError(&MainForm, *MainForm.Language, MainForm.Language->DW_READINIFILEERROR, MainForm.UnansweredCall);
 }
 
 void TMainDataModule::WriteIniFile() {
   if (!IniFileSaveDialog.Execute(&MainForm)) return;
+  MainForm.UnansweredCall.clear();
   if (!TesselWriteIniFile(IniFileSaveDialog.FileName.toUtf8().constData()))
-    showError(&MainForm, *MainForm.Language, MainForm.Language->DW_WRITEINIFILEERROR);
+    showError(&MainForm, *MainForm.Language, MainForm.Language->DW_WRITEINIFILEERROR, MainForm.UnansweredCall);
 }
 
 bool TMainDataModule::Unanswered() const { return kTesselPanel && MainForm.NoResponse; }

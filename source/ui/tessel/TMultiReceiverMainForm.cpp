@@ -239,10 +239,12 @@ int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum
   const std::string_view name(event);
   if constexpr (kTesselPanel) {
     // Raised on the GUI thread inside the remote call it reports.
-    if (name == "InvokeSucceeded")
+    if (name == "InvokeSucceeded") {
       NoResponse = false;
-    else if (name == "InvokeFailed")
+    } else if (name == "InvokeFailed") {
       NoResponse = true;
+      UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
+    }
     return 0;
   }
   const int index = static_cast<int>(datum);

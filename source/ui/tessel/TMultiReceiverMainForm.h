@@ -104,6 +104,7 @@ class TMultiReceiverMainForm : public QMainWindow {
   std::unique_ptr<TesselLanguage> Language;
   std::unique_ptr<vzFlowLayout> FlowLayout;  // Tesseldesk only
   bool NoResponse = false;                   // Tesselpanel: the last remote call went unanswered
+  QString UnansweredCall;                    // Tesselpanel: the name of the last remote call that went unanswered
 
   // The program's windows and data module, from FormCreate to FormClose.
   std::unique_ptr<TErrorMessageForm> ErrorMessageForm;  // Tesseldesk only
