@@ -28,6 +28,7 @@
 #include "scripted_sender.h"
 #include "temporary_registry.h"
 #include "test_group.h"
+#include "up_down.h"
 
 namespace {
 
