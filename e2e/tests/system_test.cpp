@@ -532,7 +532,9 @@ void byHandWithoutSoundCard(SystemRig& rig) {
   Program& sender = startShown(rig, rig.startHost({"--source", "clock"}));
   ASSERT_TRUE(rig.waitForSenderEngine()) << "the sender does not answer";
   EXPECT_EQ(rig.sender().getNumAudioSources(), 0) << "the test tone is not registered";
-  EXPECT_EQ(rig.sender().getVideoSenderMainMaxTransmissionRate(), 100'000'000) << "the host's first-start rate";
+  // The engine answers from its start; the host raises the rates just after.
+  EXPECT_TRUE(waitUntil([&] { return rig.sender().getVideoSenderMainMaxTransmissionRate() == 100'000'000; }, 5s))
+      << "the host's first-start rate: " << rig.sender().getVideoSenderMainMaxTransmissionRate();
   const auto begin = Clock::now();
   Program& desk = startShown(rig, rig.startReceiver());
   const bool shows = waitUntil([&] { return rig.showsSendersPicture(sender, desk); }, 20s);

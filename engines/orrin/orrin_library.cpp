@@ -1,5 +1,7 @@
 #include "orrin_library.h"
 
+#include <chrono>
+
 #include "Kobase.h"
 #include "engine_start.h"
 #include "flat_text.h"
@@ -54,12 +56,15 @@ ORRIN_FLAT_API bool OrrinInitialize(HWND owner) {
 }
 
 // No remote call may be in flight while the engine stops: the skeleton goes
-// first (its close waits for the request in flight).
+// first (its close waits for the request in flight), then the calls handed to
+// its work thread are carried out (a setter sent just before a remote quit is
+// kept), for a bounded time.
 ORRIN_FLAT_API bool OrrinShutdown(void) {
   orrin_flat::bind(nullptr, nullptr);
   if (gEngine) {
     if (gSkeleton) {
       gSkeleton->close();
+      gSkeleton->settle(std::chrono::seconds(5));
       gSkeleton->stopWork();
     }
     gSkeleton = nullptr;

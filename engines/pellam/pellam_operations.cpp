@@ -235,7 +235,7 @@ int Pellam::getPointerReceiverPacketSize() const {
 
 void Pellam::setPointerSenderMaxTransmissionRate(int value) {
   vzAutoLock lock(_lock);
-  if (rows::kPointerSenderRate.takes(engine_settings::rateValue(value)))
+  if (rows::kPointerSenderRate.takes(value))
     _pointerSender->setMaximumTransmissionRate(static_cast<unsigned>(value));
 }
 

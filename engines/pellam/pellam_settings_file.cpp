@@ -113,8 +113,8 @@ bool applySettings(PellamIf& engine, const koString& path, const ApplyOptions& o
     if (!rejected.isEmpty()) link.tell([&](PellamIf& e) { e.addRejectionAddress(rejected); });
   }
 
-  apply(rows::kPointerSenderRate, [](PellamIf& e) { return engine_settings::rateValue(e.getPointerSenderMaxTransmissionRate()); },
-        [](PellamIf& e, long long v) { e.setPointerSenderMaxTransmissionRate(static_cast<int>(static_cast<unsigned>(v))); });
+  apply(rows::kPointerSenderRate, [](PellamIf& e) { return e.getPointerSenderMaxTransmissionRate(); },
+        [](PellamIf& e, long long v) { e.setPointerSenderMaxTransmissionRate(static_cast<int>(v)); });
   apply(rows::kPointerSenderTransmissionCount, [](PellamIf& e) { return e.getPointerSenderTransmissionCount(); },
         [](PellamIf& e, long long v) { e.setPointerSenderTransmissionCount(static_cast<int>(v)); });
   apply(rows::kPointerSenderPacketSize, [](PellamIf& e) { return e.getPointerSenderPacketSize(); },

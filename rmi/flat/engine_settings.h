@@ -184,7 +184,8 @@ inline constexpr int kGeneralPointerNone = 12345;
 
 inline constexpr Setting kTimeToLive{"MulticastTimeToLive", Form::Number, 0, 255, 0};
 inline constexpr Setting kSynchronizeSenderAddressOn = orrin::flag("SynchronizeSenderAddressOn");
-inline constexpr Setting kPointerSenderRate{"PointerSenderMaxTransmissionRate", Form::Rate, 1024, UINT_MAX, 0};
+// The receiver carries its pointer sender's rate as a plain positive int.
+inline constexpr Setting kPointerSenderRate{"PointerSenderMaxTransmissionRate", Form::Number, 1024, INT_MAX, 0};
 inline constexpr Setting kPointerSenderTransmissionCount{"PointerSenderTransmissionCount", Form::Number, 1, 16, 0};
 inline constexpr Setting kPointerSenderPacketSize{"PointerSenderPacketSize", Form::Number, 128, 8192, 0};
 inline constexpr Setting kGeneralPointer{"PointerGeneralPointer", Form::Name, 0, 6, 0, kGeneralNames, 7, 0,

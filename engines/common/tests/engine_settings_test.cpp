@@ -88,7 +88,7 @@ TEST(EngineSettings, RowsTakeWhatTheEnginesCanUse) {
       {orrin::kPacketSize, 127, false},        {orrin::kPacketSize, 8192, true},
       {orrin::kVideoSenderMainRate, 1023, false}, {orrin::kVideoSenderMainRate, 1024, true},
       {orrin::kVideoSenderMainRate, rateValue(-1), true},
-      {pellam::kPointerSenderRate, 1, false},  {pellam::kPointerSenderRate, rateValue(-5), true},
+      {pellam::kPointerSenderRate, 1023, false}, {pellam::kPointerSenderRate, -5, false},
       {pellam::kPointerSenderPacketSize, 64, false},
       {orrin::kBulgelensResolution, 15, true}, {orrin::kBulgelensResolution, 16, false},
       {orrin::kPartialZoomOutputResolution, 16, true},
