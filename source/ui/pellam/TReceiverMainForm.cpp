@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string_view>
 
@@ -73,19 +75,26 @@ class VideoPanel : public platform::gui::NativeVideoPanel {
   std::function<void()> _onResize;
 };
 
-// A status bar panel of a given width, clipped where the window is narrower
-// (a window fitted to a small video).
+// A status bar panel of a given width, or as wide as the longest text it
+// shows in the current language; clipped where the window is narrower (a
+// window fitted to a small video).
 class StatusPanel : public QLabel {
  public:
-  StatusPanel(QWidget* parent, int width) : QLabel(parent), _width(width) { setMaximumWidth(width); }
+  StatusPanel(QWidget* parent, int width) : QLabel(parent), _design(width), _width(width) { setMaximumWidth(width); }
   QSize sizeHint() const override { return {_width, QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+  void holdTexts(const QStringList& texts) {
+    _width = std::max(_design, WidthForTexts(this, texts));
+    setMaximumWidth(_width);
+    updateGeometry();
+  }
 
  private:
+  int _design;
   int _width;
 };
 
-QLabel* addPanel(QStatusBar* bar, const char* name, int width) {
+StatusPanel* addPanel(QStatusBar* bar, const char* name, int width) {
   auto* panel = new StatusPanel(bar, width);
   panel->setObjectName(name);
   bar->addWidget(panel);
@@ -150,12 +159,9 @@ bool TReceiverMainForm::FormCreate(const QString& programPath) {
       drawProgramIcon(QColor(0, 128, 64), 'R')});
   platform::gui::bindButton(VersionInfoForm->VersionInfoOKButton, MainDataModule->VersionInfoOKAction);
 
-  for (QWidget* window : std::initializer_list<QWidget*>{
-           this, ErrorMessageForm.get(), PointerSettingForm.get(), MulticastSettingForm.get(),
-           ReceiveMonitorForm.get(), LoudmeterForm.get(), VersionInfoForm.get()})
-    CenterOnDesktop(window);
 
   Language = std::make_unique<PellamLanguage>(*this, programPath);
+  Language->addAfterApply([this] { FitStatusPanels(); });
   if constexpr (kPellamPanel) Language->addAfterApply([this] { FitPanelToContent(); });  // the menu's new captions
   Resizing = false;
   NoResponse = false;
@@ -168,6 +174,19 @@ bool TReceiverMainForm::FormCreate(const QString& programPath) {
   // code that no language offers then applies nothing.
   Language->applyJapanese();
   Language->selectCode(readRegistry("Language", Language->getCode(0)));
+  // Centred at their sizes with the texts of the language just applied; a
+  // later language grows them where its texts need more room.
+  FitStatusPanels();
+  const std::array<QWidget*, 7> windows = {this, ErrorMessageForm.get(), PointerSettingForm.get(),
+                                           MulticastSettingForm.get(), ReceiveMonitorForm.get(),
+                                           LoudmeterForm.get(), VersionInfoForm.get()};
+  for (QWidget* window : windows) {
+    GrowToContents(window);
+    CenterOnDesktop(window);
+  }
+  Language->addAfterApply([windows] {
+    for (QWidget* window : windows) GrowToContents(window);
+  });
   LoudmeterForm->SetDisplayTimeIndex(
       displayTimeIndexOf(readRegistry("LoudmeterDisplayTime", displayTimeTextOf(LoudmeterForm->GetDisplayTimeIndex()))));
   return true;
@@ -216,6 +235,7 @@ void TReceiverMainForm::showEvent(QShowEvent* event) {
 
 void TReceiverMainForm::FitPanelToContent() {
   setFixedSize(466, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  GrowToContents(this);  // a menu bar wider than that
 }
 
 void TReceiverMainForm::VideoRenderPanelResize() {
@@ -264,6 +284,18 @@ void TReceiverMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
 }
 
 QString TReceiverMainForm::StatusText(int panel) const { return (panel == 0 ? StatusPanel0 : StatusPanel1)->text(); }
+
+void TReceiverMainForm::FitStatusPanels() {
+  const PellamLanguage& l = *Language;
+  QString receiving = l.getMessage(l.DW_STATUSRECEIVE) + ": ";
+  for (int stream : {l.DW_STATUSVIDEO, l.DW_STATUSAUDIO, l.DW_STATUSFOCUS})
+    receiving += "(" + l.getMessage(stream) + ")";
+  static_cast<StatusPanel*>(StatusPanel0)->holdTexts(
+      {receiving, l.getMessage(l.DW_STATUSRECEIVE) + ": (" + l.getMessage(l.DW_STATUSNODATA) + ")",
+       l.getMessage(l.DW_STATUSSTANDBY) + ": ", l.getMessage(l.DW_STATUSSTOP) + ": ",
+       kPellamPanel ? l.getMessage(l.DW_REMOTEINVOKETIMEOUT) : QString()});
+  static_cast<StatusPanel*>(StatusPanel1)->holdTexts({l.getMessage(l.DW_STATUSFAILEDCONFIG)});
+}
 
 void TReceiverMainForm::SetStatusText(int panel, const QString& text) {
   (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text);

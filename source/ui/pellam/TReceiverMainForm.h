@@ -95,6 +95,8 @@ class TReceiverMainForm : public QMainWindow {
   bool Unanswered();
   bool ModalWindowOpen() const;
   void SetStatusText(int panel, const QString& text);
+  // Widens the status panels to the longest texts of the current language.
+  void FitStatusPanels();
 
   bool _initialized = false;  // the library's Initialize succeeded
   bool _closed = false;       // FormClose has run

@@ -298,7 +298,7 @@ const Text kTellingTexts[] = {
     {"fdsImageCompoundBlendingComboBoxItems1", "曖昧", "Blending"},
     {"msTargetTransmitRateComboBoxItems0", "ビデオ送信(メイン/コンテキスト)", "Video Transmission(Main or Context)"},
     {"msTransmitRateComboBoxItems6", "無制限", "Unlimited"},
-    {"csfCaptionLabelCaption", "キャプション(全角30文字以内)", "Caption(within 62 characters)"},
+    {"csfCaptionLabelCaption", "キャプション(全角20文字以内)", "Caption(within 62 characters)"},
     {"vifDisplayTimeComboBoxItems0", "60秒", "60 seconds"},
     {"vfVersionInfoSoftwareNameLabelCaption", "Varzel ソフトウェア v1.0 (送信の遠隔制御)",
      "Varzel Software v1.0 (Remote Sender)"},
