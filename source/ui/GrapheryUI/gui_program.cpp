@@ -81,6 +81,8 @@ void CenterOnDesktop(QWidget* control) {
 }
 
 void GrowToContents(QWidget* window) {
+  // Hints that changed with new texts reach the layouts first.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   // A window never sized yet starts from its least size.
   QSize size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->minimumSize();
   size = size.expandedTo(window->sizeHint());  // no hint without a layout

@@ -77,8 +77,7 @@ TCaptionSettingForm::TCaptionSettingForm(QWidget* owner)
   grid->addWidget(OKButton, 1, 1);
   grid->addWidget(CaptionOffCheckBox, 2, 0);
   grid->addWidget(CancelButton, 2, 1);
-  grid->setSizeConstraint(QLayout::SetFixedSize);
-  setMinimumSize(403, 92);
+  setFixedSize(403, 92);  // the main form grows it to its contents
 
   connect(CaptionEdit, &QLineEdit::textChanged, this, [this] { CaptionEditChange(); });
   ShowCount();

@@ -68,8 +68,7 @@ TSourceSettingForm::TSourceSettingForm(QWidget* owner)
   auto* form = new QVBoxLayout(this);
   form->addWidget(VideoSourceGroupBox);
   form->addWidget(AudioSourceGroupBox);
-  form->setSizeConstraint(QLayout::SetFixedSize);
-  setMinimumSize(340, 197);
+  setFixedSize(340, 197);  // the main form grows it to its contents
 }
 
 void TSourceSettingForm::LoadSettings() {

@@ -307,7 +307,7 @@ const Text kTellingTexts[] = {
 // Texts the program sets itself, which no key reaches: the fixed rate and
 // resolution names, units, the volume window's channel letters, the
 // language menu's provisional names.
-const QRegularExpression kFixedTexts(R"(^(\d+ [KM]bps|S?QCIF|CIF|\d+x\d+|[HS]DTV \d+[pi]|byte|L|R|<\w+>)$)");
+const QRegularExpression kFixedTexts(R"(^(\d+ [KM]bps|S?QCIF|CIF|\d+x\d+|\d+/\d+|[HS]DTV \d+[pi]|byte|L|R|<\w+>)$)");
 
 // Where a text shows: an object and which of its texts (-1 its caption,
 // -2 its window title, 0 and up a list entry).

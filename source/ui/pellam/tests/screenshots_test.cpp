@@ -36,6 +36,7 @@ class Screenshots : public ReceiverProgram {
     flat_fake::setResult("PellamReceiveSenderData", {1});
     flat_fake::setResult("PellamReceiveVideo", {1});
     flat_fake::setResult("PellamReceiveAudio", {1});
+    flat_fake::setResult("PellamReceivePointerFocus", {1});
     flat_fake::setResult("PellamGetPointerTransmissionOn", {1});
     flat_fake::setResult("PellamGetRaiseOn", {1});
     flat_fake::setResult("PellamGetGeneralPointer", {5});
