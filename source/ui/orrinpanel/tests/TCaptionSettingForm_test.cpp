@@ -117,7 +117,8 @@ TEST_F(CaptionDialog, TheEditHoldsWhatReachesTheViewers) {
       if (c.paste)
         edit->insert(c.typed);
       else
-        QTest::keyClicks(edit, c.typed);
+        for (QChar typed : c.typed)  // one key per character, as a keyboard or an input method gives them
+          QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(typed), Qt::NoModifier);
       EXPECT_EQ(edit->text(), c.held);
       EXPECT_EQ(d->CaptionCountLabel->text(), QString("%1/62").arg(c.held.toUtf8().size()));
       QTest::keyClick(edit, Qt::Key_Return);

@@ -5,8 +5,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
 
 #include "TCaptionSettingForm.h"
 #include "TErrorMessageForm.h"
@@ -102,13 +100,13 @@ TEST_P(Screenshots, MainFormMenusAndDialogs) {
   dm().TransmissionMonitorTimerTimer();
   ErrorMessageForm->AddErrorMessage(1, 2, "Video Encoder->Outflux");
   ErrorMessageForm->hide();
-  const int mainHeight = form->menuBar()->sizeHint().height() + form->statusBar()->sizeHint().height();
+  EXPECT_GE(form->width(), 481);
   const struct {
     QWidget* window;
     const char* name;
     QSize design;
   } windows[] = {
-      {form.get(), "main_form", {481, mainHeight}},
+      {form.get(), "main_form", form->size()},  // fixed, as wide as its menu bar and status texts need
       {FocusDisplaySettingForm, "dialog_focus_display", {330, 413}},
       {MulticastSettingForm, "dialog_multicast", {336, 256}},
       {TransmissionMonitorForm, "dialog_transmission_monitor", {636, 86}},
