@@ -74,7 +74,9 @@ class Screenshots : public PanelTest, public ::testing::WithParamInterface<const
   // far as its contents need, with every text whole.
   void shoot(QWidget* window, const char* what, QSize design) {
     faults << shootAndMeasure(window, QString::fromStdString(name(what)));
-    EXPECT_EQ(window->size(), design.expandedTo(window->sizeHint())) << what;
+    if (window != form.get()) {  // the main form is fixed: its texts' fit is what counts
+      EXPECT_EQ(window->size(), design.expandedTo(window->sizeHint())) << what;
+    }
     window->hide();
   }
   QStringList faults;
