@@ -174,8 +174,7 @@ bool TReceiverMainForm::FormCreate(const QString& programPath) {
   // code that no language offers then applies nothing.
   Language->applyJapanese();
   Language->selectCode(readRegistry("Language", Language->getCode(0)));
-  // Centred at their sizes with the texts of the language just applied; a
-  // later language grows them where its texts need more room.
+  // Centred at their sizes with the texts of the language just applied.
   FitStatusPanels();
   const std::array<QWidget*, 7> windows = {this, ErrorMessageForm.get(), PointerSettingForm.get(),
                                            MulticastSettingForm.get(), ReceiveMonitorForm.get(),
@@ -184,9 +183,6 @@ bool TReceiverMainForm::FormCreate(const QString& programPath) {
     GrowToContents(window);
     CenterOnDesktop(window);
   }
-  Language->addAfterApply([windows] {
-    for (QWidget* window : windows) GrowToContents(window);
-  });
   LoudmeterForm->SetDisplayTimeIndex(
       displayTimeIndexOf(readRegistry("LoudmeterDisplayTime", displayTimeTextOf(LoudmeterForm->GetDisplayTimeIndex()))));
   return true;
