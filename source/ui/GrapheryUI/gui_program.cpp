@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -81,8 +82,13 @@ void CenterOnDesktop(QWidget* control) {
 }
 
 void GrowToContents(QWidget* window) {
-  // Hints that changed with new texts reach the layouts first.
+  // Hints that changed with new texts reach the layouts first, innermost
+  // first, so that each layout sees its children's new hints.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QList<QWidget*> children = window->findChildren<QWidget*>();
+  for (auto child = children.rbegin(); child != children.rend(); ++child)
+    if (QLayout* layout = (*child)->layout()) layout->activate();
+  if (QLayout* layout = window->layout()) layout->activate();
   // A window never sized yet starts from its least size.
   QSize size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->minimumSize();
   size = size.expandedTo(window->sizeHint());  // no hint without a layout

@@ -161,8 +161,7 @@ bool TReceiverMainForm::FormCreate(const QString& programPath) {
 
 
   Language = std::make_unique<PellamLanguage>(*this, programPath);
-  Language->addAfterApply([this] { FitStatusPanels(); });
-  if constexpr (kPellamPanel) Language->addAfterApply([this] { FitPanelToContent(); });  // the menu's new captions
+  Language->addAfterApply([this] { FitToTexts(); });
   Resizing = false;
   NoResponse = false;
   PellamSetCallbackFunction(UICallback, this);
@@ -175,14 +174,7 @@ bool TReceiverMainForm::FormCreate(const QString& programPath) {
   Language->applyJapanese();
   Language->selectCode(readRegistry("Language", Language->getCode(0)));
   // Centred at their sizes with the texts of the language just applied.
-  FitStatusPanels();
-  const std::array<QWidget*, 7> windows = {this, ErrorMessageForm.get(), PointerSettingForm.get(),
-                                           MulticastSettingForm.get(), ReceiveMonitorForm.get(),
-                                           LoudmeterForm.get(), VersionInfoForm.get()};
-  for (QWidget* window : windows) {
-    GrowToContents(window);
-    CenterOnDesktop(window);
-  }
+  for (QWidget* window : Windows()) CenterOnDesktop(window);
   LoudmeterForm->SetDisplayTimeIndex(
       displayTimeIndexOf(readRegistry("LoudmeterDisplayTime", displayTimeTextOf(LoudmeterForm->GetDisplayTimeIndex()))));
   return true;
@@ -225,7 +217,10 @@ void TReceiverMainForm::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TReceiverMainForm::showEvent(QShowEvent* event) {
-  if constexpr (kPellamPanel) FitPanelToContent();
+  if constexpr (kPellamPanel)
+    FitPanelToContent();
+  else
+    GrowToContents(this);  // the status bar's size grip, shown with it
   QMainWindow::showEvent(event);
 }
 
@@ -234,8 +229,24 @@ void TReceiverMainForm::FitPanelToContent() {
   GrowToContents(this);  // a menu bar wider than that
 }
 
+std::array<QWidget*, 7> TReceiverMainForm::Windows() {
+  return {this, ErrorMessageForm.get(), PointerSettingForm.get(), MulticastSettingForm.get(),
+          ReceiveMonitorForm.get(), LoudmeterForm.get(), VersionInfoForm.get()};
+}
+
+void TReceiverMainForm::FitToTexts() {
+  FitStatusPanels();
+  if constexpr (kPellamPanel) FitPanelToContent();  // the menu's new captions
+  // Windows grow where the new texts need more room; the desk then lays its
+  // video out once, in the new sizes.
+  Growing = true;
+  for (QWidget* window : Windows()) GrowToContents(window);
+  Growing = false;
+  if constexpr (!kPellamPanel) PellamComputeVideoWindow();
+}
+
 void TReceiverMainForm::VideoRenderPanelResize() {
-  if (!PellamIsInitialized()) return;
+  if (!PellamIsInitialized() || Growing) return;
   Resizing = true;
   PellamComputeVideoWindow();
   Resizing = false;

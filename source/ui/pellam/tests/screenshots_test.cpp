@@ -95,7 +95,7 @@ class Screenshots : public ReceiverProgram {
     QStringList faults;
     for (const auto& w : windows) {
       faults << shootAndMeasure(w.window, (kPellamPanel ? "pellampanel_" : "pellamdesk_") + (w.name + suffix));
-      EXPECT_EQ(w.window->size(), w.design.expandedTo(w.window->sizeHint())) << w.name;
+      EXPECT_EQ(w.window->size(), w.design.expandedTo(w.window->sizeHint())) << w.name << suffix.toStdString();
       w.window->hide();
     }
     EXPECT_EQ(faults.join("\n").toStdString(), "");
