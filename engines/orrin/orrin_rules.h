@@ -15,7 +15,7 @@ namespace orrin {
 // The user data of the main video: the caption's first bytes (at most 62,
 // cut at a UTF-8 character boundary) padded with zero bytes, or 64 zero
 // bytes while the caption is off or empty.
-inline constexpr unsigned kCaptionBytes = 62;
+inline constexpr unsigned kCaptionBytes = VZ_CAPTION_BYTES;
 using CaptionUserData = std::array<unsigned char, 64>;
 CaptionUserData captionUserData(bool captionOn, const koString& caption);
 

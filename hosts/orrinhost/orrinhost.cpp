@@ -228,6 +228,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!selectSource(options)) exitCode = 1;
+  // At its original size in a window that does not follow it, a picture
+  // larger than the preview shows only its top-left part: the preview scales
+  // it to the window instead, keeping its aspect.
+  if (OrrinGetVideoWindowPolicy() == flat::VideoWindowPolicyOriginalSize && !OrrinGetFitWindowToVideo()) {
+    OrrinSetVideoWindowPolicy(flat::VideoWindowPolicyFitToWindow);
+    OrrinSetKeepVideoAspect(true);
+  }
   OrrinComputeVideoWindow();
   FocusFollower focus;
   focus.poll();

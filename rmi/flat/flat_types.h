@@ -61,6 +61,10 @@ typedef struct AddMediaReceiverInfo {
 #define VZ_FLAT_QUEUED_ADDRESS_SIZE 1024
 #define VZ_FLAT_RESULT_TEXT_SIZE 1024
 
+/* The bytes of a caption that reach the viewers with the main video (UTF-8,
+   cut at a character boundary): a dialog that edits one holds it to them. */
+#define VZ_CAPTION_BYTES 62
+
 #ifdef __cplusplus
 namespace flat {
 #endif

@@ -102,6 +102,9 @@ TEST_F(OrrinHost, SendsAnswersAndEndsOnARemoteQuitWithItsSettingsSaved) {
   koObjectPtr<QuietStub> stub = connect();
   ASSERT_TRUE(stub);
   EXPECT_EQ(stub->getVideoSourceFriendlyName(stub->getVideoSource()), "Digital Clock");
+  // The preview scales the whole picture into its window.
+  EXPECT_EQ(stub->getVideoWindowPolicy(), 0);
+  EXPECT_TRUE(stub->getKeepVideoAspect());
   stub->setCaption("from afar");
   EXPECT_EQ(stub->getCaption(), "from afar");
   stub->quit();

@@ -76,9 +76,9 @@ TLoudmeterForm::TLoudmeterForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt:
   setMinimumHeight(100);
 
   DisplayTimeLabel = new QLabel("Display Time", this);
-  DisplayTimeLabel->move(8, 10);
   DisplayTimeComboBox = new QComboBox(this);
-  DisplayTimeComboBox->setGeometry(96, 5, 105, DisplayTimeComboBox->sizeHint().height());
+  DisplayTimeComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  PlaceDisplayTime();
   LeftLabel = new QLabel("L", this);
   RightLabel = new QLabel("R", this);
   LeftLoudmeter = makeBar(this);
@@ -108,6 +108,7 @@ void TLoudmeterForm::resizeEvent(QResizeEvent* event) {
   // graph and the pause box to the bottom edge.
   const int dw = width() - kDesignWidth;
   const int dh = height() - kDesignHeight;
+  PlaceDisplayTime();
   const int labelHeight = LeftLabel->sizeHint().height();
   LeftLabel->setGeometry(390 + dw, 20, 16, labelHeight);
   RightLabel->setGeometry(408 + dw, 20, 16, labelHeight);
@@ -141,6 +142,14 @@ void TLoudmeterForm::hideEvent(QHideEvent* event) {
 void TLoudmeterForm::UpdateDisplayTimeComboBox() {
   const QSignalBlocker blocker(DisplayTimeComboBox);
   DisplayTimeComboBox->setCurrentIndex(_displayTimeIndex);
+  PlaceDisplayTime();  // after a language's texts
+}
+
+void TLoudmeterForm::PlaceDisplayTime() {
+  const QSize label = DisplayTimeLabel->sizeHint();
+  DisplayTimeLabel->setGeometry(8, 10, label.width(), label.height());
+  const QSize list = DisplayTimeComboBox->sizeHint();
+  DisplayTimeComboBox->setGeometry(std::max(96, 8 + label.width() + 6), 5, std::max(105, list.width()), list.height());
 }
 
 void TLoudmeterForm::ApplyDisplayTime() {

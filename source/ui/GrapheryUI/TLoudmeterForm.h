@@ -110,6 +110,9 @@ class TLoudmeterForm : public QWidget {
  private:
   void DisplayTimeComboBoxChange(int index);
   void DisplayPauseCheckBoxClick(bool checked);
+  // The display-time label whole, its list beside it wide enough for every
+  // entry, both where the design has them unless the texts need more room.
+  void PlaceDisplayTime();
 
   QPointer<TLoudmeterTimer> _timer;  // child; present only while shown
   int _displayTimeIndex = 3;

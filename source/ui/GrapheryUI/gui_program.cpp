@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 
 #include "property_frame.h"
@@ -74,6 +79,33 @@ void CenterOnDesktop(QWidget* control) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   control->move(CenteredPosition(control->frameGeometry().size(), screen->geometry()));
+}
+
+void GrowToContents(QWidget* window) {
+  // Hints that changed with new texts reach the layouts first, innermost
+  // first, so that each layout sees its children's new hints.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QList<QWidget*> children = window->findChildren<QWidget*>();
+  for (auto child = children.rbegin(); child != children.rend(); ++child)
+    if (QLayout* layout = (*child)->layout()) layout->activate();
+  if (QLayout* layout = window->layout()) layout->activate();
+  // A window never sized yet starts from its least size.
+  QSize size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->minimumSize();
+  size = size.expandedTo(window->sizeHint());  // no hint without a layout
+  // A menu bar hides behind "»" what its width does not hold.
+  if (auto* main = qobject_cast<QMainWindow*>(window); main && main->menuWidget())
+    size.setWidth(std::max(size.width(), main->menuWidget()->sizeHint().width()));
+  if (window->minimumSize() == window->maximumSize())
+    window->setFixedSize(size);
+  else
+    window->resize(size);
+}
+
+int WidthForTexts(const QLabel* label, const QStringList& texts) {
+  int widest = 0;
+  for (const QString& text : texts) widest = std::max(widest, label->fontMetrics().horizontalAdvance(text));
+  const QMargins margins = label->contentsMargins();
+  return widest + margins.left() + margins.right() + 2 * label->margin();
 }
 
 int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {

@@ -26,10 +26,12 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QWidget;
 
 struct GuiProgramDesign {
@@ -46,6 +48,13 @@ int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design);
 // Places `control` in the middle of the desktop (the primary screen); no
 // change without one.
 void CenterOnDesktop(QWidget* control);
+// Grows `window` to the size its contents need (its layout's size hint, a
+// main window's menu bar whole) where that is larger than its size, never
+// shrinking it; a window of fixed size stays fixed at the new size.
+void GrowToContents(QWidget* window);
+// The width `label` needs to show the widest of `texts` whole, frame and
+// margins included.
+int WidthForTexts(const QLabel* label, const QStringList& texts);
 // The top-left corner of a window of `size` centred on `desktop`: half the
 // room on each side, rounded toward zero (negative when the window is larger).
 QPoint CenteredPosition(QSize size, QRect desktop);

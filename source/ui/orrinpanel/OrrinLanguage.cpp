@@ -267,7 +267,7 @@ OrrinLanguage::OrrinLanguage(QMenu* languageMenu, const QString& programPath) : 
 
   TCaptionSettingForm* csf = CaptionSettingForm;
   addWindowTitle("csfCaption", "キャプションの設定", "Caption Settings", csf);
-  addText("csfCaptionLabelCaption", "キャプション(全角30文字以内)", "Caption(within 62 characters)", csf->CaptionLabel);
+  addText("csfCaptionLabelCaption", "キャプション(全角20文字以内)", "Caption(within 62 characters)", csf->CaptionLabel);
 
   TLoudmeterForm::addTexts(*this, LoudmeterForm);
   TErrorMessageForm::addTexts(*this, ErrorMessageForm);

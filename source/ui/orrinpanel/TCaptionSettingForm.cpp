@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QValidator>
+
+#include <algorithm>
 
 #include "TMainDataModule.h"
 #include "dialog_parts.h"
@@ -16,28 +19,68 @@
 
 using namespace orrinpanel::dialog;
 
+namespace {
+
+constexpr qsizetype kCaptionBytes = VZ_CAPTION_BYTES;
+
+// Drops whole characters before `end` until `excess` bytes are gone or none
+// is left there; answers where the cut begins.
+qsizetype dropBefore(QString& text, qsizetype end, qsizetype& excess) {
+  qsizetype start = end;
+  while (excess > 0 && start > 0) {
+    const qsizetype n = start > 1 && text[start - 1].isLowSurrogate() && text[start - 2].isHighSurrogate() ? 2 : 1;
+    start -= n;
+    excess -= QStringView(text).sliced(start, n).toUtf8().size();
+  }
+  text.remove(start, end - start);
+  return start;
+}
+
+// Holds the caption to the bytes that reach the viewers. Text that would go
+// beyond them (typed, pasted, composed or loaded) is cut as an edit's length
+// limit cuts it: what came in before the cursor loses its end, then the
+// text its end.
+class CaptionBytesValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& position) const override {
+    qsizetype excess = input.toUtf8().size() - kCaptionBytes;
+    if (excess <= 0) return Acceptable;
+    const qsizetype cursor = dropBefore(input, std::clamp<qsizetype>(position, 0, input.size()), excess);
+    if (excess > 0) dropBefore(input, input.size(), excess);
+    position = static_cast<int>(std::min(cursor, input.size()));
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
 TCaptionSettingForm::TCaptionSettingForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
       CaptionLabel(label(this, "CaptionLabel")),
       CaptionEdit(named(new QLineEdit(this), "CaptionEdit")),
       OKButton(actionButton(this, "OKButton", MainDataModule->CaptionSettingOKAction)),
       CancelButton(actionButton(this, "CancelButton", MainDataModule->CaptionSettingCancelAction)),
-      CaptionOffCheckBox(named(new QCheckBox(this), "CaptionOffCheckBox")) {
+      CaptionOffCheckBox(named(new QCheckBox(this), "CaptionOffCheckBox")),
+      CaptionCountLabel(label(this, "CaptionCountLabel")) {
   setObjectName("CaptionSettingForm");
   platform::gui::bindButton(CaptionOffCheckBox, MainDataModule->CaptionOffAction);
   CaptionEdit->installEventFilter(this);
   CaptionEdit->setMinimumWidth(300);
+  CaptionEdit->setValidator(new CaptionBytesValidator(CaptionEdit));
+  CaptionCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(CaptionLabel, 0, 0, 1, 2);
+  grid->addWidget(CaptionLabel, 0, 0);
+  grid->addWidget(CaptionCountLabel, 0, 1);
   grid->addWidget(CaptionEdit, 1, 0);
   grid->addWidget(OKButton, 1, 1);
   grid->addWidget(CaptionOffCheckBox, 2, 0);
   grid->addWidget(CancelButton, 2, 1);
-  grid->setSizeConstraint(QLayout::SetFixedSize);
-  setMinimumSize(403, 92);
+  setFixedSize(403, 92);  // the main form grows it to its contents
 
   connect(CaptionEdit, &QLineEdit::textChanged, this, [this] { CaptionEditChange(); });
+  ShowCount();
 }
 
 void TCaptionSettingForm::LoadSettings() {
@@ -82,7 +125,12 @@ bool TCaptionSettingForm::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
+void TCaptionSettingForm::ShowCount() {
+  CaptionCountLabel->setText(QString("%1/%2").arg(CaptionEdit->text().toUtf8().size()).arg(kCaptionBytes));
+}
+
 void TCaptionSettingForm::CaptionEditChange() {
+  ShowCount();
   Modified = true;
   updateActions();
 }

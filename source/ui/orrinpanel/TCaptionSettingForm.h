@@ -1,5 +1,6 @@
 // The caption dialog: edits the caption the remote sender carries with its
-// main video, and whether it is switched off. OK (or Enter in the edit)
+// main video, and whether it is switched off. The edit takes no more than
+// the bytes that reach the viewers, and the dialog counts them. OK (or Enter in the edit)
 // applies both through the data module, Cancel (or Escape) closes without
 // sending anything; opening reads the engine's caption and switch.
 //
@@ -28,6 +29,7 @@ class TCaptionSettingForm : public QDialog {
   QPushButton* OKButton;
   QPushButton* CancelButton;
   QCheckBox* CaptionOffCheckBox;
+  QLabel* CaptionCountLabel;  // bytes used of those the viewers get, as "used/all"
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -36,5 +38,6 @@ class TCaptionSettingForm : public QDialog {
 
  private:
   void CaptionEditChange();
+  void ShowCount();
   void updateActions();
 };

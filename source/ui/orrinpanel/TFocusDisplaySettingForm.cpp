@@ -169,8 +169,7 @@ TFocusDisplaySettingForm::TFocusDisplaySettingForm(QWidget* owner)
   form->addWidget(PartialZoomGroupBox);
   form->addWidget(BulgelensGroupBox);
   form->addWidget(ImageCompoundGroupBox);
-  form->setSizeConstraint(QLayout::SetFixedSize);
-  setMinimumSize(330, 413);
+  setFixedSize(330, 413);  // the main form grows it to its contents
 
   for (const ListBinding& binding : kLists) {
     QComboBox* box = this->*binding.box;

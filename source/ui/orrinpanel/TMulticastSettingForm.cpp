@@ -137,8 +137,7 @@ TMulticastSettingForm::TMulticastSettingForm(QWidget* owner)
   form->addWidget(AddressGroupBox);
   form->addLayout(grid);
   form->addWidget(TransmitRateGroupBox);
-  form->setSizeConstraint(QLayout::SetFixedSize);
-  setMinimumSize(336, 256);
+  setFixedSize(336, 256);  // the main form grows it to its contents
 
   connect(AddressEdit, &QLineEdit::textChanged, this, [this] { AddressEditChange(); });
   connect(TTLEdit, &QLineEdit::textChanged, this, [this] { TTLEditChange(); });

@@ -133,14 +133,32 @@ void TSenderMainForm::FormCreate(const QString& programPath) {
   LoudmeterForm->SetDisplayTimeIndex(
       displayTimeIndexOf(readRegistry("LoudmeterDisplayTime", displayTimeWord(LoudmeterForm->GetDisplayTimeIndex()))));
 
-  // Centred at their sizes with the texts of the language just applied.
+  // Centred at their sizes with the texts of the language just applied; a
+  // later language grows them where its texts need more room.
+  FitStatusPanels();
   setFixedSize(481, menuBar()->sizeHint().height() + std::max(21, StatusBar->sizeHint().height()));
-  for (QWidget* window : std::initializer_list<QWidget*>{
-           this, ErrorMessageForm, FocusDisplaySettingForm, MulticastSettingForm, TransmissionMonitorForm,
-           SourceSettingForm, CaptionSettingForm, LoudmeterForm, VersionInfoForm}) {
-    window->adjustSize();
+  for (QWidget* window : Windows()) {
+    GrowToContents(window);
     CenterOnDesktop(window);
   }
+  Language->addAfterApply([this] {
+    FitStatusPanels();
+    for (QWidget* window : Windows()) GrowToContents(window);
+  });
+}
+
+void TSenderMainForm::FitStatusPanels() {
+  const QString sending = message(DW_STATUSTRANSMIT) + ": (" + message(DW_STATUSVIDEO) + ")(" +
+                          message(DW_STATUSAUDIO) + ")(" + message(DW_STATUSFOCUS) + ") (" +
+                          message(DW_STATUSPLAYSOUNDFILE) + ")";
+  StatusPanels[0]->setMinimumWidth(
+      std::max(270, WidthForTexts(StatusPanels[0], {sending, message(DW_REMOTEINVOKETIMEOUT)})));
+  StatusPanels[1]->setFixedWidth(std::max(140, WidthForTexts(StatusPanels[1], {message(DW_STATUSFAILEDCONFIG)})));
+}
+
+std::array<QWidget*, 9> TSenderMainForm::Windows() {
+  return {this, ErrorMessageForm, FocusDisplaySettingForm, MulticastSettingForm, TransmissionMonitorForm,
+          SourceSettingForm, CaptionSettingForm, LoudmeterForm, VersionInfoForm};
 }
 
 void TSenderMainForm::FormClose() {

@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 
+#include <array>
 #include <memory>
 
 class OrrinLanguage;
@@ -65,6 +66,10 @@ class TSenderMainForm : public QMainWindow {
   explicit TSenderMainForm(const QString& programPath);
   void FormCreate(const QString& programPath);
   void FormClose();
+  // The main form and every window it made, in the order it made them.
+  std::array<QWidget*, 9> Windows();
+  // Widens the status panels to the longest texts of the current language.
+  void FitStatusPanels();
 
   bool _closed = false;  // FormClose ran
 };

@@ -11,6 +11,7 @@
 
 #include "TMainDataModule.h"
 #include "dialog_parts.h"
+#include "gui_program.h"
 #include "orrin_flat.h"
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
@@ -68,8 +69,7 @@ TSourceSettingForm::TSourceSettingForm(QWidget* owner)
   auto* form = new QVBoxLayout(this);
   form->addWidget(VideoSourceGroupBox);
   form->addWidget(AudioSourceGroupBox);
-  form->setSizeConstraint(QLayout::SetFixedSize);
-  setMinimumSize(340, 197);
+  setFixedSize(340, 197);  // the main form grows it to its contents
 }
 
 void TSourceSettingForm::LoadSettings() {
@@ -91,5 +91,7 @@ void TSourceSettingForm::LoadSettings() {
 
 void TSourceSettingForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) LoadSettings();
+  if (event->spontaneous()) return;
+  LoadSettings();
+  GrowToContents(this);  // the property pages' names just listed
 }

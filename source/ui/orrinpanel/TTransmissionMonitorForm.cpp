@@ -57,8 +57,7 @@ TTransmissionMonitorForm::TTransmissionMonitorForm(QWidget* owner)
     grid->addWidget(rates[column], 1, column + 1);
     grid->addWidget(frames[column], 2, column + 1);
   }
-  grid->setSizeConstraint(QLayout::SetFixedSize);
-  setMinimumSize(636, 86);
+  setFixedSize(636, 86);  // the main form grows it to its contents
 }
 
 void TTransmissionMonitorForm::showEvent(QShowEvent* event) {

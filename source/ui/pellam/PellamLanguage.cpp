@@ -38,8 +38,6 @@ PellamLanguage::PellamLanguage(TReceiverMainForm& form, const QString& programPa
     TVersionInfoForm::addTexts(*this, form.VersionInfoForm.get(), "Varzel ソフトウェア v1.0 (受信)",
                                "Varzel Software v1.0 (Receiver)");
   AddMessages();
-  // The desk lays its video out again in the texts' new sizes.
-  if constexpr (!kPellamPanel) addAfterApply([] { PellamComputeVideoWindow(); });
 }
 
 const QString& PellamLanguage::getMessage(int index) const {

@@ -72,6 +72,8 @@ TPointerSettingForm::TPointerSettingForm(TMainDataModule& dataModule)
   PointerColorBUpDown = colorUpDown(PointerColorBEdit, "PointerColorBUpDown");
   PointerColorChooseButton = named(new QPushButton(PointerSettingGroupBox), "PointerColorChooseButton");
   PointerColorChooseButton->setFixedWidth(32);
+  // Enter belongs to the field it is typed in: the chooser opens by a click only.
+  PointerColorChooseButton->setAutoDefault(false);
 
   auto* settings = new QGridLayout(PointerSettingGroupBox);
   settings->addWidget(PointerSelectionComboBox, 0, 0, 1, 2);
@@ -119,7 +121,9 @@ TPointerSettingForm::TPointerSettingForm(TMainDataModule& dataModule)
           [this](int index) { PointerSelectionComboBoxChange(index); });
   connect(PointerShapeComboBox, &QComboBox::activated, this, [this](int index) { PointerShapeComboBoxChange(index); });
   connect(PointerPhraseComboBox, &QComboBox::activated, this, [this](int index) { PointerPhraseComboBoxClick(index); });
-  PointerPhraseComboBox->lineEdit()->installEventFilter(this);
+  // Keys reach the combo box, which has the focus and hands them on to its
+  // line edit directly: the filter sits on the combo box.
+  PointerPhraseComboBox->installEventFilter(this);
   for (QLineEdit* edit : {PointerColorREdit, PointerColorGEdit, PointerColorBEdit})
     connect(edit, &QLineEdit::textChanged, this, [this] { PointerColorEditChange(); });
 }
@@ -137,7 +141,7 @@ void TPointerSettingForm::hideEvent(QHideEvent* event) {
 }
 
 bool TPointerSettingForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == PointerPhraseComboBox->lineEdit() && event->type() == QEvent::KeyPress) {
+  if (watched == PointerPhraseComboBox && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       PointerPhraseComboBoxEnter();

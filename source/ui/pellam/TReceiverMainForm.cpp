@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -74,22 +76,29 @@ class VideoPanel : public platform::gui::NativeVideoPanel {
   std::function<void()> _onResize;
 };
 
-// A status bar panel of a given width, clipped where the window is narrower
-// (a window fitted to a small video).
+// A status bar panel of a given width, or as wide as the longest text it
+// shows in the current language; clipped where the window is narrower (a
+// window fitted to a small video).
 class StatusPanel : public QLabel {
  public:
-  StatusPanel(QWidget* parent, int width) : QLabel(parent), _width(width) {
+  StatusPanel(QWidget* parent, int width) : QLabel(parent), _design(width), _width(width) {
     setMaximumWidth(width);
     setTextFormat(Qt::PlainText);  // language texts as they stand
   }
   QSize sizeHint() const override { return {_width, QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+  void holdTexts(const QStringList& texts) {
+    _width = std::max(_design, WidthForTexts(this, texts));
+    setMaximumWidth(_width);
+    updateGeometry();
+  }
 
  private:
+  int _design;
   int _width;
 };
 
-QLabel* addPanel(QStatusBar* bar, const char* name, int width) {
+StatusPanel* addPanel(QStatusBar* bar, const char* name, int width) {
   auto* panel = new StatusPanel(bar, width);
   panel->setObjectName(name);
   bar->addWidget(panel);
@@ -154,13 +163,9 @@ bool TReceiverMainForm::FormCreate(const QString& programPath) {
       drawProgramIcon(QColor(0, 128, 64), 'R')});
   platform::gui::bindButton(VersionInfoForm->VersionInfoOKButton, MainDataModule->VersionInfoOKAction);
 
-  for (QWidget* window : std::initializer_list<QWidget*>{
-           this, ErrorMessageForm.get(), PointerSettingForm.get(), MulticastSettingForm.get(),
-           ReceiveMonitorForm.get(), LoudmeterForm.get(), VersionInfoForm.get()})
-    CenterOnDesktop(window);
 
   Language = std::make_unique<PellamLanguage>(*this, programPath);
-  if constexpr (kPellamPanel) Language->addAfterApply([this] { FitPanelToContent(); });  // the menu's new captions
+  Language->addAfterApply([this] { FitToTexts(); });
   Resizing = false;
   NoResponse = false;
   PellamSetCallbackFunction(UICallback, this);
@@ -172,6 +177,8 @@ bool TReceiverMainForm::FormCreate(const QString& programPath) {
   // code that no language offers then applies nothing.
   Language->applyJapanese();
   Language->selectCode(readRegistry("Language", Language->getCode(0)));
+  // Centred at their sizes with the texts of the language just applied.
+  for (QWidget* window : Windows()) CenterOnDesktop(window);
   LoudmeterForm->SetDisplayTimeIndex(
       displayTimeIndexOf(readRegistry("LoudmeterDisplayTime", displayTimeTextOf(LoudmeterForm->GetDisplayTimeIndex()))));
   return true;
@@ -214,16 +221,36 @@ void TReceiverMainForm::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TReceiverMainForm::showEvent(QShowEvent* event) {
-  if constexpr (kPellamPanel) FitPanelToContent();
+  if constexpr (kPellamPanel)
+    FitPanelToContent();
+  else
+    GrowToContents(this);  // the status bar's size grip, shown with it
   QMainWindow::showEvent(event);
 }
 
 void TReceiverMainForm::FitPanelToContent() {
   setFixedSize(466, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  GrowToContents(this);  // a menu bar wider than that
+}
+
+std::array<QWidget*, 7> TReceiverMainForm::Windows() {
+  return {this, ErrorMessageForm.get(), PointerSettingForm.get(), MulticastSettingForm.get(),
+          ReceiveMonitorForm.get(), LoudmeterForm.get(), VersionInfoForm.get()};
+}
+
+void TReceiverMainForm::FitToTexts() {
+  FitStatusPanels();
+  if constexpr (kPellamPanel) FitPanelToContent();  // the menu's new captions
+  // Windows grow where the new texts need more room; the desk then lays its
+  // video out once, in the new sizes.
+  Growing = true;
+  for (QWidget* window : Windows()) GrowToContents(window);
+  Growing = false;
+  if constexpr (!kPellamPanel) PellamComputeVideoWindow();
 }
 
 void TReceiverMainForm::VideoRenderPanelResize() {
-  if (!PellamIsInitialized()) return;
+  if (!PellamIsInitialized() || Growing) return;
   Resizing = true;
   PellamComputeVideoWindow();
   Resizing = false;
@@ -270,6 +297,18 @@ void TReceiverMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
 }
 
 QString TReceiverMainForm::StatusText(int panel) const { return (panel == 0 ? StatusPanel0 : StatusPanel1)->text(); }
+
+void TReceiverMainForm::FitStatusPanels() {
+  const PellamLanguage& l = *Language;
+  QString receiving = l.getMessage(l.DW_STATUSRECEIVE) + ": ";
+  for (int stream : {l.DW_STATUSVIDEO, l.DW_STATUSAUDIO, l.DW_STATUSFOCUS})
+    receiving += "(" + l.getMessage(stream) + ")";
+  static_cast<StatusPanel*>(StatusPanel0)->holdTexts(
+      {receiving, l.getMessage(l.DW_STATUSRECEIVE) + ": (" + l.getMessage(l.DW_STATUSNODATA) + ")",
+       l.getMessage(l.DW_STATUSSTANDBY) + ": ", l.getMessage(l.DW_STATUSSTOP) + ": ",
+       kPellamPanel ? l.getMessage(l.DW_REMOTEINVOKETIMEOUT) : QString()});
+  static_cast<StatusPanel*>(StatusPanel1)->holdTexts({l.getMessage(l.DW_STATUSFAILEDCONFIG)});
+}
 
 void TReceiverMainForm::SetStatusText(int panel, const QString& text) {
   (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text);

@@ -16,6 +16,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -60,6 +61,7 @@ class TReceiverMainForm : public QMainWindow {
 
   std::unique_ptr<PellamLanguage> Language;
   bool Resizing = false;    // while VideoRenderPanelResize runs
+  bool Growing = false;     // while FitToTexts grows the windows
   bool NoResponse = false;  // Pellampanel: the last remote call went unanswered
   QString UnansweredCall;   // Pellampanel: the name of the last remote call that went unanswered
 
@@ -96,6 +98,11 @@ class TReceiverMainForm : public QMainWindow {
   bool Unanswered();
   bool ModalWindowOpen() const;
   void SetStatusText(int panel, const QString& text);
+  // Widens the status panels to the longest texts of the current language.
+  void FitStatusPanels();
+  // Fits the windows to the texts of the language just applied.
+  void FitToTexts();
+  std::array<QWidget*, 7> Windows();
 
   bool _initialized = false;  // the library's Initialize succeeded
   bool _closed = false;       // FormClose has run

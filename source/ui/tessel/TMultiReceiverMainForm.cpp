@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QThread>
@@ -164,7 +165,6 @@ bool TMultiReceiverMainForm::FormCreate(const QString& programPath) {
   }
   setMenuBar(MainDataModule->MainMenu);
   platform::gui::bindButton(VersionInfoForm->VersionInfoOKButton, MainDataModule->VersionInfoOKAction);
-  for (QWidget* window : windows) CenterOnDesktop(window);
 
   Language = std::make_unique<TesselLanguage>(*this, programPath);
   NoResponse = false;
@@ -174,6 +174,15 @@ bool TMultiReceiverMainForm::FormCreate(const QString& programPath) {
   // code that no language offers then applies nothing.
   Language->applyJapanese();
   Language->selectCode(readRegistry("Language", Language->getCode(0)));
+  // Centred at their sizes with the texts of the language just applied; a
+  // later language grows them where its texts need more room.
+  for (QWidget* window : windows) {
+    GrowToContents(window);
+    CenterOnDesktop(window);
+  }
+  Language->addAfterApply([windows] {
+    for (QWidget* window : windows) GrowToContents(window);
+  });
   return true;
 }
 
@@ -255,7 +264,7 @@ int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum
   } else if (name == "ResizePanel") {
     Events.deliver([this, index] {
       ResizeVideoPanel(index);
-      LayOut();
+      LayOutGrown();
     });
   } else if (name == "ResizePanelAll") {
     Events.deliver([this] { ResizeAllVideoPanels(); });
@@ -295,6 +304,17 @@ void TMultiReceiverMainForm::LayOut() {
   if (FlowLayout && VideoRenderBaseScrollBox) FlowLayout->layout(*VideoRenderBaseScrollBox);
 }
 
+void TMultiReceiverMainForm::LayOutGrown() {
+  LayOut();
+  if (VideoRenderBaseScrollBox == nullptr || FlowLayout == nullptr) return;
+  const QSize wanted = VideoRenderBaseScrollBox->extent() + QSize(FlowLayout->margin(), FlowLayout->margin());
+  QSize grown = size() + (wanted - VideoRenderBaseScrollBox->viewport()->size()).expandedTo({0, 0});
+  if (const QScreen* screen = this->screen())
+    grown = grown.boundedTo(screen->availableGeometry().size() - (frameGeometry().size() - size()));
+  grown = grown.expandedTo(size());
+  if (grown != size()) resize(grown);  // the scroll box's resize lays them out again
+}
+
 VideoPanel* TMultiReceiverMainForm::CreateVideoPanel(const QString& address) {
   auto* panel = new VideoPanel(address, VideoRenderBaseScrollBox->contents());
   panel->setOnClick([this](VideoPanel* clicked) { VideoPanelClick(clicked); });
@@ -321,7 +341,7 @@ void TMultiReceiverMainForm::ResizeVideoPanel(int index) {
 void TMultiReceiverMainForm::ResizeAllVideoPanels() {
   const int streams = TesselGetNumMediaReceiver();
   for (int i = 0; i < streams; ++i) ResizeVideoPanel(i);
-  LayOut();
+  LayOutGrown();
 }
 
 void TMultiReceiverMainForm::SelectVideoPanel(int index) {

@@ -133,6 +133,9 @@ class TMultiReceiverMainForm : public QMainWindow {
   void AddMediaReceiverEvent(void* info);
   void RemoveMediaReceiverEvent(int index);
   void LayOut();
+  // Lays the panels out after their sizes changed: the window grows (never
+  // shrinks) to show them whole, as far as the screen has room.
+  void LayOutGrown();
 #ifdef TESSEL_FLAT_PROXY
   void PanelTick();
 #else

@@ -67,6 +67,8 @@ class VideoScrollBox : public QScrollArea {
   // Makes the scroll range follow the placed panels (their right and
   // bottom edge), the content never smaller than the visible area.
   void fitContents(QSize extent);
+  // The right and bottom edge of the placed panels.
+  QSize extent() const { return _extent; }
   // Scrolls so that panel `index` is in view.
   void scrollToPanel(int index);
 

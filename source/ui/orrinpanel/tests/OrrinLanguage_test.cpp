@@ -298,7 +298,7 @@ const Text kTellingTexts[] = {
     {"fdsImageCompoundBlendingComboBoxItems1", "曖昧", "Blending"},
     {"msTargetTransmitRateComboBoxItems0", "ビデオ送信(メイン/コンテキスト)", "Video Transmission(Main or Context)"},
     {"msTransmitRateComboBoxItems6", "無制限", "Unlimited"},
-    {"csfCaptionLabelCaption", "キャプション(全角30文字以内)", "Caption(within 62 characters)"},
+    {"csfCaptionLabelCaption", "キャプション(全角20文字以内)", "Caption(within 62 characters)"},
     {"vifDisplayTimeComboBoxItems0", "60秒", "60 seconds"},
     {"vfVersionInfoSoftwareNameLabelCaption", "Varzel ソフトウェア v1.0 (送信の遠隔制御)",
      "Varzel Software v1.0 (Remote Sender)"},
@@ -307,7 +307,7 @@ const Text kTellingTexts[] = {
 // Texts the program sets itself, which no key reaches: the fixed rate and
 // resolution names, units, the volume window's channel letters, the
 // language menu's provisional names.
-const QRegularExpression kFixedTexts(R"(^(\d+ [KM]bps|S?QCIF|CIF|\d+x\d+|[HS]DTV \d+[pi]|byte|L|R|<\w+>)$)");
+const QRegularExpression kFixedTexts(R"(^(\d+ [KM]bps|S?QCIF|CIF|\d+x\d+|\d+/\d+|[HS]DTV \d+[pi]|byte|L|R|<\w+>)$)");
 
 // Where a text shows: an object and which of its texts (-1 its caption,
 // -2 its window title, 0 and up a list entry).

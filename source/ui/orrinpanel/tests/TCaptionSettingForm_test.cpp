@@ -1,6 +1,8 @@
 // The caption dialog: what opening reads, OK and Enter applying the text
-// and its switch, Cancel and Escape sending nothing.
+// and its switch, Cancel and Escape sending nothing, the edit holding no
+// more than the bytes that reach the viewers.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +79,52 @@ TEST_F(CaptionDialog, CancelAndEscapeSendNothing) {
   });
   EXPECT_EQ(changes(), Strings{});
   EXPECT_TRUE(dm().CaptionHistory.isEmpty());
+}
+
+QString repeat(const char* text, int times) { return QString::fromUtf8(text).repeated(times); }
+
+// The engine's caption, then text typed (or pasted) at a cursor (-1: the
+// end), and what the edit holds: no more than the 62 bytes of UTF-8 the
+// viewers get, cut at whole characters.
+struct Typing {
+  const char* what;
+  QString loaded;
+  QString typed;
+  bool paste;
+  int cursor;
+  QString held;
+};
+
+TEST_F(CaptionDialog, TheEditHoldsWhatReachesTheViewers) {
+  const Typing cases[] = {
+      {"full-width characters stop at twenty", "", repeat("字", 25), false, -1, repeat("字", 20)},
+      {"half-width characters at sixty-two", "", repeat("a", 70), false, -1, repeat("a", 62)},
+      {"a mix fills every byte", repeat("字", 19), "ab字x", false, -1, repeat("字", 19) + "ab字"},
+      {"a paste keeps what fits of its start", "ab", repeat("字", 25), true, -1, "ab" + repeat("字", 20)},
+      {"four bytes do not fit in two", repeat("a", 60), "😀", true, -1, repeat("a", 60)},
+      {"typing inside a full caption keeps its end", "bc" + repeat("字", 20), "xy", false, 1,
+       "bc" + repeat("字", 20)},
+      {"a pasted middle gives way to the end", "<" + repeat("a", 50) + ">", repeat("字", 5), true, 1,
+       "<" + repeat("字", 3) + repeat("a", 50) + ">"},
+      {"a longer caption from the engine loses its end", repeat("字", 21), "", false, -1, repeat("字", 20)},
+  };
+  for (const Typing& c : cases) {
+    SCOPED_TRACE(c.what);
+    flat_fake::setResult("OrrinGetCaption", {c.loaded.toStdString()});
+    run([&c](TCaptionSettingForm* d) {
+      QLineEdit* edit = d->CaptionEdit;
+      if (c.cursor >= 0) edit->setCursorPosition(c.cursor);
+      if (c.paste)
+        edit->insert(c.typed);
+      else
+        for (QChar typed : c.typed)  // one key per character, as a keyboard or an input method gives them
+          QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(typed), Qt::NoModifier);
+      EXPECT_EQ(edit->text(), c.held);
+      EXPECT_EQ(d->CaptionCountLabel->text(), QString("%1/62").arg(c.held.toUtf8().size()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(flat_fake::lastCall("OrrinSetCaption"), (flat_fake::Values{c.held.toStdString()}));
+  }
 }
 
 TEST_F(CaptionDialog, EngineWithoutAnswerShowsAnEmptyCaptionSwitchedOff) {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 #include "TErrorMessageForm.h"
 #include "TLoudmeterForm.h"
 #include "orrinpanel_fixture.h"
@@ -54,7 +56,8 @@ TEST_F(MainForm, Start_RegistersTheCallbackAndAppliesTheStoredLanguage) {
   EXPECT_EQ(form->windowTitle(), "Varzel Tool (Remote Sender)");
   EXPECT_EQ(form->Language->getCurrentCode(), "en");
   EXPECT_TRUE(dm().SenderTimer.enabled());
-  EXPECT_EQ(form->width(), 481);
+  // The design width, or what the status texts need where that is more.
+  EXPECT_EQ(form->width(), std::max(481, form->sizeHint().width()));
 }
 
 TEST_F(MainForm, Start_UnlistedLanguageFallsBackToTheFirst) {

@@ -1,5 +1,7 @@
-// Pictures of the main form, its menus and every dialog in both built-in
-// languages, left beside the test binary to be looked at.
+// Pictures of the main form, its menus and every window in both built-in
+// languages, left beside the test binary to be looked at; every window opens
+// at its design size (larger where its contents need it) and cuts none of
+// its texts.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,11 +71,16 @@ class Screenshots : public PanelTest, public ::testing::WithParamInterface<const
     saveScreenshot(menu, name(what).c_str());
     menu->hide();
   }
-  void shoot(QWidget* window, const char* what) {
-    window->show();
-    saveScreenshot(window, name(what).c_str());
+  // Shows `window` as it opens: at least its design size, larger only as
+  // far as its contents need, with every text whole.
+  void shoot(QWidget* window, const char* what, QSize design) {
+    faults << shootAndMeasure(window, QString::fromStdString(name(what)));
+    if (window != form.get()) {  // the main form is fixed: its texts' fit is what counts
+      EXPECT_EQ(window->size(), design.expandedTo(window->sizeHint())) << what;
+    }
     window->hide();
   }
+  QStringList faults;
 };
 
 TEST_P(Screenshots, MainFormMenusAndDialogs) {
@@ -82,7 +89,6 @@ TEST_P(Screenshots, MainFormMenusAndDialogs) {
   dm().SenderTimer.tick();
   dm().ResolutionActions[6]->execute();
   dm().FocusDisplayActions[2]->execute();
-  shoot(form.get(), "main_form");
   shoot(dm().OperationMenuItem, "menu_operation");
   shoot(dm().ShowMenuItem, "menu_show");
   shoot(dm().OptionMenuItem, "menu_option");
@@ -94,15 +100,27 @@ TEST_P(Screenshots, MainFormMenusAndDialogs) {
   shoot(dm().VideoEncoderMenuItem, "menu_video_encoder");
   shoot(dm().EncoderMenuItem, "menu_encoder");
   shoot(dm().LanguageMenuItem, "menu_language");
-  shoot(FocusDisplaySettingForm, "dialog_focus_display");
-  shoot(MulticastSettingForm, "dialog_multicast");
   dm().TransmissionMonitorTimerTimer();
-  shoot(TransmissionMonitorForm, "dialog_transmission_monitor");
-  shoot(SourceSettingForm, "dialog_source");
-  shoot(CaptionSettingForm, "dialog_caption");
-  shoot(VersionInfoForm, "dialog_version");
   ErrorMessageForm->AddErrorMessage(1, 2, "Video Encoder->Outflux");
-  shoot(ErrorMessageForm, "window_error");
+  ErrorMessageForm->hide();
+  EXPECT_GE(form->width(), 481);
+  const struct {
+    QWidget* window;
+    const char* name;
+    QSize design;
+  } windows[] = {
+      {form.get(), "main_form", form->size()},  // fixed, as wide as its menu bar and status texts need
+      {FocusDisplaySettingForm, "dialog_focus_display", {330, 413}},
+      {MulticastSettingForm, "dialog_multicast", {336, 256}},
+      {TransmissionMonitorForm, "dialog_transmission_monitor", {636, 86}},
+      {SourceSettingForm, "dialog_source", {340, 197}},
+      {CaptionSettingForm, "dialog_caption", {403, 92}},
+      {LoudmeterForm, "window_volume", {426, 285}},
+      {VersionInfoForm, "dialog_version", {345, 166}},
+      {ErrorMessageForm, "window_error", {285, 244}},
+  };
+  for (const auto& w : windows) shoot(w.window, w.name, w.design);
+  EXPECT_EQ(faults.join("\n").toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Screenshots, ::testing::Values("ja", "en"));

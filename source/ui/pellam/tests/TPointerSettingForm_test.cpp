@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "TPointerSettingForm.h"
 #include "up_down.h"
@@ -43,8 +44,26 @@ class PointerSettings : public ReceiverProgram {
     });
     dm().PointerSettingAction->trigger();
   }
-  void pressEnter() {
-    QTest::keyClick(dialog().PointerPhraseComboBox->lineEdit(), Qt::Key_Return);
+  // Types `phrase` over the phrase box's text and presses Enter as a user
+  // does: a click puts the focus in the box, the keys go where the focus is.
+  // The colour chooser must not open on the way.
+  void typePhrase(const char* phrase) {
+    QTimer::singleShot(0, [] {
+      if (auto* chooser = vz_gui_test::findTopLevel<QColorDialog>()) {
+        ADD_FAILURE() << "Enter opened the colour chooser";
+        chooser->reject();
+      }
+    });
+    QComboBox* phrases = dialog().PointerPhraseComboBox;
+    dialog().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog()));
+    QTest::mouseClick(phrases->lineEdit(), Qt::LeftButton);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, phrases);
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus, phrase);
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_TRUE(dialog().isVisible());
   }
 };
 
@@ -115,12 +134,9 @@ TEST_F(PointerSettings, PhrasesGoOutOnEnterOrFromTheList) {
   showAndDrive([this] {
     QComboBox* phrases = dialog().PointerPhraseComboBox;
     flat_fake::clearCalls();
-    phrases->lineEdit()->setText("Question");
-    pressEnter();
-    phrases->lineEdit()->setText("QUESTION");  // the same phrase in other letters: sent, not listed again
-    pressEnter();
-    phrases->lineEdit()->setText("Next");
-    pressEnter();
+    typePhrase("Question");
+    typePhrase("QUESTION");  // the same phrase in other letters: sent, not listed again
+    typePhrase("Next");
     EXPECT_EQ(phrases->count(), 2);
     EXPECT_EQ(phrases->itemText(0), "Question");
     emit phrases->activated(1);  // picked from the list
@@ -148,8 +164,7 @@ TEST_F(PointerSettings, AutomaticSetupLeavesOnlyThePhraseEditable) {
     for (QWidget* control : std::initializer_list<QWidget*>{d.PointerSelectionComboBox, d.PointerPhraseLabel,
                                                             d.PointerPhraseComboBox})
       EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-    d.PointerPhraseComboBox->lineEdit()->setText("auto");
-    pressEnter();
+    typePhrase("auto");
     EXPECT_EQ(flat_fake::lastCall("PellamSetPointerPhrase"), (Values{0, "auto"}));
   });
 }

@@ -1,8 +1,13 @@
-// Pictures of this build's main form, menus and dialogs, in English and
-// Japanese, left beside the test binary to be looked at.
+// Pictures of this build's main form, menus and windows, in English and
+// Japanese, left beside the test binary to be looked at; every window opens
+// at its design size (larger where its contents need it) and cuts none of
+// its texts.
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 
 #include "TErrorMessageForm.h"
+#include "TLoudmeterForm.h"
 #include "TMulticastSettingForm.h"
 #include "TPointerSettingForm.h"
 #include "TReceiveMonitorForm.h"
@@ -31,6 +36,7 @@ class Screenshots : public ReceiverProgram {
     flat_fake::setResult("PellamReceiveSenderData", {1});
     flat_fake::setResult("PellamReceiveVideo", {1});
     flat_fake::setResult("PellamReceiveAudio", {1});
+    flat_fake::setResult("PellamReceivePointerFocus", {1});
     flat_fake::setResult("PellamGetPointerTransmissionOn", {1});
     flat_fake::setResult("PellamGetRaiseOn", {1});
     flat_fake::setResult("PellamGetGeneralPointer", {5});
@@ -53,7 +59,6 @@ class Screenshots : public ReceiverProgram {
   }
   void shoot(const QString& suffix) {
     _form->ReceiverTimer.tick();
-    save(_form.get(), "main_" + suffix);
     dm().GeneralPointerStarAction->trigger();
     dm().FitVideoToWindowAction->trigger();
     saveMenu(dm().OperationMenuItem, "menu_operation_" + suffix);
@@ -67,24 +72,36 @@ class Screenshots : public ReceiverProgram {
     saveMenu(dm().LanguageMenuItem, "menu_language_" + suffix);
     saveMenu(dm().HelpMenuItem, "menu_help_" + suffix);
 
-    _form->PointerSettingForm->show();
-    save(_form->PointerSettingForm.get(), "pointersetting_" + suffix);
-    _form->PointerSettingForm->hide();
     _form->MulticastSettingForm->show();
     _form->MulticastSettingForm->MulticastSettingTimerTimer();
-    save(_form->MulticastSettingForm.get(), "multicastsetting_" + suffix);
-    _form->MulticastSettingForm->hide();
     _form->ReceiveMonitorForm->show();
     _form->ReceiveMonitorForm->ReceiveMonitorTimerTimer();
-    save(_form->ReceiveMonitorForm.get(), "receivemonitor_" + suffix);
-    _form->ReceiveMonitorForm->hide();
-    _form->VersionInfoForm->show();
-    save(_form->VersionInfoForm.get(), "versioninfo_" + suffix);
-    _form->VersionInfoForm->hide();
-    _form->ErrorMessageForm->AddErrorMessage(1, 4, "VideoReceiver(Main) ->> VideoRenderer");
-    save(_form->ErrorMessageForm.get(), "errormessage_" + suffix);
+    _form->ErrorMessageForm->AddErrorMessage(errors, 4, "VideoReceiver(Main) ->> VideoRenderer");
     _form->ErrorMessageForm->hide();
+    const int panelHeight = _form->menuBar()->sizeHint().height() + _form->statusBar()->sizeHint().height();
+    const struct {
+      QWidget* window;
+      const char* name;
+      QSize design;
+    } windows[] = {
+        {_form.get(), "main_", kPellamPanel ? QSize(466, panelHeight) : QSize(366, 344)},
+        {_form->PointerSettingForm.get(), "pointersetting_", {353, 225}},
+        {_form->MulticastSettingForm.get(), "multicastsetting_", {338, 314}},
+        {_form->ReceiveMonitorForm.get(), "receivemonitor_", {729, 163}},
+        {_form->LoudmeterForm.get(), "volume_", {426, 285}},
+        {_form->VersionInfoForm.get(), "versioninfo_", {345, 166}},
+        {_form->ErrorMessageForm.get(), "errormessage_", {285, 244}},
+    };
+    QStringList faults;
+    for (const auto& w : windows) {
+      faults << shootAndMeasure(w.window, (kPellamPanel ? "pellampanel_" : "pellamdesk_") + (w.name + suffix));
+      EXPECT_EQ(w.window->size(), w.design.expandedTo(w.window->sizeHint())) << w.name << suffix.toStdString();
+      w.window->hide();
+    }
+    EXPECT_EQ(faults.join("\n").toStdString(), "");
+    ++errors;
   }
+  int errors = 1;
 };
 
 TEST_F(Screenshots, MainFormMenusAndDialogs) {

@@ -1,6 +1,7 @@
 // Pictures of every window of this build (desk or panel) in English and
 // Japanese, with a few streams, saved to the test's build folder to be
-// looked at.
+// looked at; every window opens at its design size (larger where its
+// contents need it) and cuts none of its texts.
 #include <QComboBox>
 #include <QTableWidget>
 
@@ -11,6 +12,7 @@
 #include "TVersionInfoForm.h"
 #include "TVideoSelectionForm.h"
 #include "tessel_program.h"
+#include "screenshot.h"
 #include "video_panels.h"
 
 namespace tesselui_test {
@@ -18,11 +20,11 @@ namespace {
 
 using Screenshots = TesselProgram;
 
-void save(QWidget* window, const QString& name) {
-  window->show();
-  QApplication::processEvents();
-  const QString path = QString(VZ_TEST_OUTPUT_DIR) + "/" + (kTesselPanel ? "tesselpanel_" : "tesseldesk_") + name + ".png";
-  EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+// Shows `window` as it opens: at least its design size, larger only as far
+// as its contents need, with every text whole.
+void check(QWidget* window, const QString& name, QSize design, QStringList& faults) {
+  faults << shootAndMeasure(window, (kTesselPanel ? "tesselpanel_" : "tesseldesk_") + name);
+  EXPECT_EQ(window->size(), design.expandedTo(window->sizeHint())) << name.toStdString();
   window->hide();
 }
 
@@ -42,28 +44,35 @@ TEST_F(Screenshots, EveryWindowInBothLanguages) {
     flat_fake::setResult("TesselGetTimeToLive", {1});
     if constexpr (!kTesselPanel) {
       for (const std::string& address : _streams->streams) _form->CreateVideoPanel(QString::fromStdString(address));
-      flat_fake::setResult("TesselGetMediaReceiverVideoSize", {160, 120});
+      // A 320 x 240 stream and two of 160 x 120.
+      flat_fake::setAnswer("TesselGetMediaReceiverVideoSize", [](const Values& a) -> Values {
+        return std::get<std::int64_t>(a.at(0)) == 0 ? Values{320, 240} : Values{160, 120};
+      });
       _form->ResizeAllVideoPanels();
       _form->SelectVideoPanel(1);
     }
     _form->MultiReceiverTimer.tick();
     const QString suffix = QString("_") + code;
-    save(_form.get(), "main" + suffix);
-    _form->show();
     _form->AddMediaForm->MediaMulticastAddressComboBox->setEditText("239.1.1.4");
-    save(_form->AddMediaForm.get(), "add" + suffix);
     dm().SelectedIndex = 0;
     _form->ReceiveMonitorForm->show();
     dm().ReceiveMonitorTimerTimer();
-    save(_form->ReceiveMonitorForm.get(), "monitor" + suffix);
-    save(_form->MulticastSettingForm.get(), "multicast" + suffix);
-    save(_form->VersionInfoForm.get(), "about" + suffix);
+    QStringList faults;
+    // The desk grows to show its panels whole.
+    EXPECT_GE(_form->width(), 493);
+    EXPECT_GE(_form->height(), 325);
+    check(_form.get(), "main" + suffix, kTesselPanel ? QSize(493, 325) : _form->size(), faults);
+    check(_form->AddMediaForm.get(), "add" + suffix, {403, 81}, faults);
+    check(_form->ReceiveMonitorForm.get(), "monitor" + suffix, {376, 166}, faults);
+    check(_form->MulticastSettingForm.get(), "multicast" + suffix, {338, 142}, faults);
+    check(_form->VersionInfoForm.get(), "about" + suffix, {345, 159}, faults);
     if constexpr (!kTesselPanel) {
-      save(_form->VideoSelectionForm.get(), "selection" + suffix);
+      check(_form->VideoSelectionForm.get(), "selection" + suffix, {380, 268}, faults);
       _form->ErrorMessageForm->AddErrorMessage(1, TMultiReceiverMainForm::kRemoteRequestKind,
                                                message(language().DW_ADDRECEIVERERROR) + " (239.1.1.9)");
-      save(_form->ErrorMessageForm.get(), "errors" + suffix);
+      check(_form->ErrorMessageForm.get(), "errors" + suffix, {285, 244}, faults);
     }
+    EXPECT_EQ(faults.join("\n").toStdString(), "");
     _form.reset();
     flat_fake::reset();
   }
