@@ -166,12 +166,15 @@ TEST(RateController, SenderKeepsThePaceAcrossMessages) {
   ASSERT_TRUE(sender.send(m.data(), 2000));
   ASSERT_TRUE(sender.send(m.data(), 2000));
 
+  // Measured from the second datagram: the kernel turns stamping on lazily, so
+  // the first one, leaving at once, may carry the time it was read instead.
   int64_t first = -1, owed = 0;
   for (int i = 0; i < 6; ++i) {
     int length = 0;
     char datagram[9000];
     const int64_t at = plain::receiveStamped(watch, datagram, sizeof datagram, &length);
     ASSERT_GE(at, 0) << "datagram " << i << " missing";
+    if (i == 0) continue;
     if (first < 0) first = at;
     // Delivery through the namespace varies by some microseconds.
     EXPECT_GE(at - first, owed - 200'000) << "datagram " << i;
