@@ -48,7 +48,8 @@ bool decodeHeraldaMessage(const char* data, uint32_t length, Heralda& status) {
     std::string text(data + reader.getPosition(), n > HeraldaMaxAddressLength ? HeraldaMaxAddressLength : n);
     fresh.multicastAddress = text.c_str();
   }
-  if (n < reader.getRemaining()) fresh.audioOn = static_cast<uint8_t>(data[reader.getPosition() + n]);
+  // Any byte after the address says whether audio goes out: 0 none, else some.
+  if (n < reader.getRemaining()) fresh.audioOn = data[reader.getPosition() + n] != 0 ? 1 : 0;
   status = fresh;
   return true;
 }

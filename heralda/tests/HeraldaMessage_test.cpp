@@ -102,6 +102,19 @@ TEST(HeraldaMessage, AudioByteFollowsTheAddressOnlyWithoutAudio) {
   }
 }
 
+// Any byte after the address but 0 reads as "with audio", so a record
+// decoded and written again reads back the same.
+TEST(HeraldaMessage, ForeignAudioByteReadsAsWithAudio) {
+  Heralda status;
+  status.multicastAddress = "a";
+  auto bytes = encode(status);
+  bytes.push_back(2);
+  Heralda decoded;
+  ASSERT_TRUE(decodeHeraldaMessage(reinterpret_cast<const char*>(bytes.data()), bytes.size(), decoded));
+  EXPECT_EQ(decoded.audioOn, 1);
+  EXPECT_EQ(encode(decoded).size(), 43u);
+}
+
 TEST(HeraldaChangeMask, EachFieldSetsItsOwnBit) {
   for (int i = 0; i < static_cast<int>(std::size(kFieldSetters)); ++i) {
     SCOPED_TRACE(i);
