@@ -16,10 +16,14 @@ vzVideoRenderFilter::vzVideoRenderFilter(const koString& name) : vzFilter(name) 
     filter->Release();
     return;
   }
+  if (FAILED(filter->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&_basicVideo)))) _basicVideo = nullptr;
   adoptFilter(filter);
 }
 
-vzVideoRenderFilter::~vzVideoRenderFilter() { graphery::safeRelease(_videoWindow); }
+vzVideoRenderFilter::~vzVideoRenderFilter() {
+  graphery::safeRelease(_basicVideo);
+  graphery::safeRelease(_videoWindow);
+}
 
 void vzVideoRenderFilter::setVideoWindowPosition(int left, int top) {
   if (!_videoWindow) return;
@@ -80,4 +84,12 @@ long vzVideoRenderFilter::getWindowStyle() const {
   LONG style = 0;
   if (!_videoWindow || FAILED(_videoWindow->get_WindowStyle(&style))) return 0;
   return style;
+}
+
+void vzVideoRenderFilter::getVideoResolution(unsigned& width, unsigned& height) const {
+  width = height = 0;
+  LONG w = 0, h = 0;
+  if (!_basicVideo || FAILED(_basicVideo->GetVideoSize(&w, &h))) return;
+  width = static_cast<unsigned>(w);
+  height = static_cast<unsigned>(h);
 }

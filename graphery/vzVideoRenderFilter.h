@@ -6,6 +6,7 @@
 #include "types.h"
 #include "vzFilter.h"
 
+class IBasicVideo;
 class IVideoWindow;
 
 class GRAPHERY_API vzVideoRenderFilter : public vzFilter {
@@ -26,10 +27,13 @@ class GRAPHERY_API vzVideoRenderFilter : public vzFilter {
   HWND getWindowOwner() const;
   void setWindowStyle(long style);
   long getWindowStyle() const;
+  // The native size of the video it is connected to; 0, 0 while none.
+  void getVideoResolution(unsigned& width, unsigned& height) const;
 
  protected:
   ~vzVideoRenderFilter() override;
 
  private:
   IVideoWindow* _videoWindow = nullptr;  // null when invalid
+  IBasicVideo* _basicVideo = nullptr;    // null when the renderer has none
 };

@@ -33,6 +33,20 @@ Tessel::Tessel(unsigned maxMediaReceivers) : _maxMediaReceivers(maxMediaReceiver
 
 Tessel::~Tessel() = default;
 
+Tessel::Left Tessel::leaveWholly() const {
+  Left left{_depth, _retired};
+  _retired.removeAll();
+  _depth = 0;
+  for (int i = 0; i < left.depth; ++i) _lock.leave();
+  return left;
+}
+
+void Tessel::enterAgain(const Left& left) const {
+  for (int i = 0; i < left.depth; ++i) _lock.enter();
+  _depth = left.depth;
+  for (unsigned i = 0; i < left.retired.getSize(); ++i) _retired.append(left.retired[i]);
+}
+
 Tessel::Held::~Held() {
   koArray<koObjectPtr<vzMediaReceiver>> retired;
   if (--_engine._depth == 0 && _engine._retired.getSize() > 0) {
@@ -99,19 +113,25 @@ int Tessel::getNumMediaReceiver() const {
   return static_cast<int>(_mediaReceivers.getSize());
 }
 
+// The new stream's graph and filters are made without the lock (nobody sees
+// the stream yet; a missing filter shows a box); its start, with the receiver
+// filter alone in the graph, and the append are one step under it, so its
+// first rebuild finds it listed.
 bool Tessel::addMediaReceiver(const koString& address) {
   Held held(*this);
   if (_mediaReceivers.getSize() >= _maxMediaReceivers) return false;
   AddMediaReceiverInfo info{address.isEmpty() ? nullptr : address.c_str(), 0};
   raise("AddMediaReceiver", reinterpret_cast<intptr_t>(&info));
   koObjectPtr<vzMediaReceiver> receiver = new vzMediaReceiver(&Tessel::mediaReceiverProc, this);
+  bool made = false;
+  withoutLock([&] {
+    made = receiver->initialize(info.window);
+    if (made) receiver->setAddress(address);
+  });
   // A receiver that fails is shut down once the lock is free.
-  if (receiver->initialize(info.window)) {
-    receiver->setAddress(address);
-    if (receiver->start()) {
-      _mediaReceivers.append(receiver);
-      return true;
-    }
+  if (made && _mediaReceivers.getSize() < _maxMediaReceivers && receiver->start()) {
+    _mediaReceivers.append(receiver);
+    return true;
   }
   _retired.append(receiver);
   return false;
@@ -133,9 +153,13 @@ bool Tessel::removeMediaReceiver(int index) {
 
 template <typename Result, typename Read>
 Result Tessel::ask(int index, Result fallback, Read read) const {
-  Held held(*this);
-  const koObjectPtr<vzMediaReceiver> receiver = at(index);
+  const koObjectPtr<vzMediaReceiver> receiver = find(index);
   return receiver ? static_cast<Result>(read(*receiver)) : fallback;
+}
+
+koObjectPtr<vzMediaReceiver> Tessel::find(int index) const {
+  Held held(*this);
+  return at(index);
 }
 
 bool Tessel::getMediaReceiverValid(int index) const {
@@ -187,13 +211,11 @@ int Tessel::getMediaReceiverPacketSize(int index) const {
 }
 
 void Tessel::setMediaReceiverVideoPosition(int index, int x, int y) {
-  Held held(*this);
-  if (const auto receiver = at(index)) receiver->setVideoPosition(x, y);
+  if (const auto receiver = find(index)) receiver->setVideoPosition(x, y);
 }
 
 void Tessel::getMediaReceiverVideoPosition(int index, int& x, int& y) const {
-  Held held(*this);
-  if (const auto receiver = at(index)) receiver->getVideoPosition(x, y);
+  if (const auto receiver = find(index)) receiver->getVideoPosition(x, y);
 }
 
 // A remote call's size: a window beyond the picture limit would cost its
@@ -201,14 +223,12 @@ void Tessel::getMediaReceiverVideoPosition(int index, int& x, int& y) const {
 void Tessel::setMediaReceiverVideoSize(int index, int width, int height) {
   using platform::media::kMaxPictureSide;
   if (width < 1 || width > kMaxPictureSide || height < 1 || height > kMaxPictureSide) return;
-  Held held(*this);
-  if (const auto receiver = at(index))
+  if (const auto receiver = find(index))
     receiver->setVideoSize(static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
 void Tessel::getMediaReceiverVideoSize(int index, int& width, int& height) const {
-  Held held(*this);
-  const auto receiver = at(index);
+  const auto receiver = find(index);
   if (!receiver) return;
   unsigned w = 0, h = 0;
   receiver->getVideoSize(w, h);
@@ -216,18 +236,26 @@ void Tessel::getMediaReceiverVideoSize(int index, int& width, int& height) const
   height = static_cast<int>(h);
 }
 
+// A window's resize waits for the frame its renderer is drawing: the windows
+// are sized after leaving the lock.
 void Tessel::setVideoWindowMinimize(bool value) {
+  koArray<koObjectPtr<vzMediaReceiver>> receivers;
   {
     Held held(*this);
     _minimized = value;
-    for (unsigned i = 0; i < _mediaReceivers.getSize(); ++i) {
-      vzMediaReceiver& receiver = *_mediaReceivers[i];
-      unsigned width = kMinimizedWidth, height = kMinimizedHeight;
-      if (!value) receiver.getVideoResolution(width, height);
-      receiver.setVideoSize(width, height);
-    }
+    receivers = _mediaReceivers;
   }
+  for (unsigned i = 0; i < receivers.getSize(); ++i) fitVideoWindow(*receivers[i]);
   raise("ResizePanelAll", 0);
+}
+
+// Each sizing follows the switch as it stands then, one at a time, so the
+// last one leaves the window as the switch's last change wants it.
+void Tessel::fitVideoWindow(vzMediaReceiver& receiver) const {
+  std::lock_guard<std::mutex> sizing(_sizing);
+  unsigned width = kMinimizedWidth, height = kMinimizedHeight;
+  if (!_minimized) receiver.getVideoResolution(width, height);
+  receiver.setVideoSize(width, height);
 }
 
 void Tessel::mediaReceiverProc(vzMediaReceiver* receiver, void* user) {
@@ -243,11 +271,9 @@ void Tessel::onMediaReceiverChanged(vzMediaReceiver* receiver) {
   {
     Held held(*this);
     index = indexOf(receiver);
-    if (index < 0) return;
-    unsigned width = kMinimizedWidth, height = kMinimizedHeight;
-    if (!_minimized) receiver->getVideoResolution(width, height);
-    receiver->setVideoSize(width, height);
   }
+  if (index < 0) return;
+  fitVideoWindow(*receiver);
   raise("ResizePanel", index);
 }
 

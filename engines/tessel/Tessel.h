@@ -10,9 +10,15 @@
 // Only the host adds and removes streams: the skeleton turns remote adds and
 // removes into requests.
 //
-// Locks: _lock (re-entrant) guards the list, both queues and the UI callback;
-// every operation that touches the list holds it, and with it a reference to
-// the media receiver it uses. Order: _lock, then a media receiver's own lock.
+// Locks: _lock (re-entrant) guards the list, both queues and the UI callback,
+// and is held for short steps only: nothing under it waits for the network, a
+// graph's state change, a rebuild, a frame being drawn or another thread. An
+// operation on one stream takes a reference to its media receiver under _lock
+// and asks it after leaving it (a media receiver answers while it rebuilds,
+// and after its shutdown answers nothing); a new stream's graph is made with
+// the lock left; the windows are sized outside it, under _sizing. Order:
+// _lock, then a media receiver's own locks; _sizing before them, never
+// before _lock.
 // A removed media receiver is unlinked under _lock and shut down once its
 // thread has left _lock altogether (shutting down joins its event thread,
 // which may be waiting for _lock): a removal from inside an event handler
@@ -24,6 +30,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "TesselIf.h"
 #include "flat_types.h"
@@ -135,15 +142,36 @@ class Tessel : public koObject, public TesselIf {
     const Tessel& _engine;
   };
 
+  // Leaves _lock as often as this thread holds it, runs `work`, enters it
+  // again as deep. What its holders retired stays theirs to shut down.
+  template <typename Work>
+  void withoutLock(Work&& work) const {
+    const Left left = leaveWholly();
+    work();
+    enterAgain(left);
+  }
+  struct Left {
+    int depth;
+    koArray<koObjectPtr<vzMediaReceiver>> retired;
+  };
+  Left leaveWholly() const;
+  void enterAgain(const Left& left) const;
+
   static void mediaReceiverProc(vzMediaReceiver* receiver, void* user);
   // After a rebuild: sizes the stream's video window and raises "ResizePanel".
   void onMediaReceiverChanged(vzMediaReceiver* receiver);
 
-  // What `read` answers for entry `index` under _lock; fallback for a bad index.
+  // What `read` answers for entry `index`, asked after leaving _lock;
+  // fallback for a bad index.
   template <typename Result, typename Read>
   Result ask(int index, Result fallback, Read read) const;
   // Entry `index` with a reference; null for a bad index. Under _lock.
   koObjectPtr<vzMediaReceiver> at(int index) const;
+  // The same, taking _lock for the lookup only: the caller asks the stream
+  // after leaving it.
+  koObjectPtr<vzMediaReceiver> find(int index) const;
+  // Sizes the stream's window as the minimize switch wants it, under _sizing.
+  void fitVideoWindow(vzMediaReceiver& receiver) const;
   // The position of `receiver` in the list; -1 when absent. Under _lock.
   int indexOf(const vzMediaReceiver* receiver) const;
   // The stream a removal of `index` queued now will name. Under _lock.
@@ -153,6 +181,7 @@ class Tessel : public koObject, public TesselIf {
 
   const unsigned _maxMediaReceivers;
   mutable koCriticalSection _lock;
+  mutable std::mutex _sizing;  // a leaf: one window sizing at a time
   koArray<koObjectPtr<vzMediaReceiver>> _mediaReceivers;  // _lock
   UICallbackFunction _callback = nullptr;                 // _lock
   void* _callbackUser = nullptr;                          // _lock

@@ -30,8 +30,11 @@ bool vzMediaReceiver::initialize(HWND panel) {
   _panel = panel;
   _valid = false;
   vzAutoLock locked(_lock);
-  _errorMessage.makeEmpty();
-  _detached = false;
+  {
+    std::lock_guard<std::mutex> state(_stateLock);
+    _errorMessage.makeEmpty();
+    _detached = false;
+  }
   _graphManager = new vzGraphManager(&graphEventProc, this, &filtersAddedProc, this);
   if (!_graphManager->initialize(true)) return false;
   if (!createFilters()) {
@@ -45,27 +48,23 @@ bool vzMediaReceiver::initialize(HWND panel) {
 bool vzMediaReceiver::start() {
   vzAutoLock locked(_lock);
   if (!_graphManager) return false;
-  _graphManager->stop();
-  _graphManager->removeAllFilters();
+  emptyGraph();
   _graphManager->addFilter(_videoReceiver);
   return _graphManager->start();
 }
 
 void vzMediaReceiver::detach() {
-  vzAutoLock locked(_lock);
+  std::lock_guard<std::mutex> state(_stateLock);
   _detached = true;
   hideVideoWindow();
 }
 
+// Marked detached first, so that a rebuild holding _lock ends at its next step.
 bool vzMediaReceiver::shutdown() {
+  detach();
   {
     vzAutoLock locked(_lock);
-    _detached = true;
-    if (_graphManager) {
-      _graphManager->stop();
-      hideVideoWindow();
-      _graphManager->removeAllFilters();
-    }
+    if (_graphManager) emptyGraph();
     releaseFilters();
   }
   // The event thread may be waiting for _lock to rebuild: it finds the
@@ -75,9 +74,19 @@ bool vzMediaReceiver::shutdown() {
 }
 
 void vzMediaReceiver::hideVideoWindow() {
-  if (!_graphManager) return;
-  _graphManager->setVideoWindowVisible(false);
-  _graphManager->setVideoWindowOwner(0);
+  if (!_videoRender) return;
+  _videoRender->setVisible(false);
+  _videoRender->setWindowOwner(0);
+}
+
+void vzMediaReceiver::emptyGraph() {
+  _graphManager->stop();
+  {
+    std::lock_guard<std::mutex> state(_stateLock);
+    hideVideoWindow();
+  }
+  _rendering = false;
+  _graphManager->removeAllFilters();
 }
 
 void vzMediaReceiver::endGraphManager() {
@@ -98,15 +107,17 @@ void vzMediaReceiver::filtersAddedProc(const koObjectPtr<vzFilter>* filters, uns
   static_cast<vzMediaReceiver*>(user)->onFiltersAdded(filters, count);
 }
 
+// The accessors do not wait for this: they answer from the renderer, or
+// nothing while it is out of the graph. A detach or shutdown meanwhile ends
+// the rebuild at its next step.
 void vzMediaReceiver::onGraphEvent(int kind, void*, void*) {
   if (kind != GraphReconnectRequest) return;
   {
     vzAutoLock locked(_lock);
     if (_detached || !_graphManager) return;
-    _graphManager->stop();
-    hideVideoWindow();
-    _graphManager->removeAllFilters();
-    if (buildGraph()) _graphManager->start();
+    emptyGraph();
+    if (_detached) return;
+    if (buildGraph() && !_detached) _graphManager->start();
   }
   if (_ownerProc) _ownerProc(this, _ownerUser);
 }
@@ -115,15 +126,20 @@ bool vzMediaReceiver::buildGraph() {
   _valid = true;
   _graphManager->addFilter(_videoReceiver);
   _graphManager->addFilter(_videoRender);
+  _rendering = true;
   if (!_graphManager->connectFilterIndirect(_videoReceiver, 0, _videoRender, 0)) {
+    std::lock_guard<std::mutex> state(_stateLock);
     _errorMessage = kDecoderNotFound;
     _valid = false;
     return false;
   }
   _graphManager->setVideoWindowAutoShow(false);
-  _graphManager->setVideoWindowOwner(_panel);
-  _graphManager->setVideoWindowVisible(true);
-  _graphManager->setVideoWindowStyle(kVideoWindowStyle);
+  // Shown in the panel unless the owner detached it meanwhile.
+  std::lock_guard<std::mutex> state(_stateLock);
+  if (_detached) return true;
+  _videoRender->setWindowOwner(_panel);
+  _videoRender->setVisible(true);
+  _videoRender->setWindowStyle(kVideoWindowStyle);
   return true;
 }
 
@@ -139,8 +155,13 @@ void vzMediaReceiver::onFiltersAdded(const koObjectPtr<vzFilter>* filters, unsig
 }
 
 bool vzMediaReceiver::createFilters() {
-  _videoRender = new vzVideoRenderFilter("VideoRender");
-  _videoReceiver = new vzInfluxFilter("VideoReceiver");
+  koObjectPtr<vzVideoRenderFilter> render = new vzVideoRenderFilter("VideoRender");
+  koObjectPtr<vzInfluxFilter> receiver = new vzInfluxFilter("VideoReceiver");
+  {
+    std::lock_guard<std::mutex> state(_stateLock);
+    _videoRender = render;
+    _videoReceiver = receiver;
+  }
   koString missing;
   if (!_videoRender->isValid()) missing += "\xE3\x83\xBBVideo Renderer\n";
   if (!_videoReceiver->isValid()) missing += "\xE3\x83\xBBMulticast Receiver\n";
@@ -156,41 +177,82 @@ void vzMediaReceiver::configureFilters() {
   _videoReceiver->setEnableConnectReceiveMediaType(true);
 }
 
+// An accessor that holds a filter meanwhile releases it last.
 void vzMediaReceiver::releaseFilters() {
-  _videoRender = nullptr;
-  _videoReceiver = nullptr;
+  koObjectPtr<vzVideoRenderFilter> render;
+  koObjectPtr<vzInfluxFilter> receiver;
+  std::lock_guard<std::mutex> state(_stateLock);
+  render = std::move(_videoRender);
+  receiver = std::move(_videoReceiver);
+}
+
+koObjectPtr<vzInfluxFilter> vzMediaReceiver::receiverFilter() const {
+  std::lock_guard<std::mutex> state(_stateLock);
+  return _videoReceiver;
+}
+
+koObjectPtr<vzVideoRenderFilter> vzMediaReceiver::rendererInGraph() const {
+  std::lock_guard<std::mutex> state(_stateLock);
+  return _rendering ? _videoRender : nullptr;
 }
 
 koString vzMediaReceiver::getErrorMessage() const {
-  vzAutoLock locked(_lock);
+  std::lock_guard<std::mutex> state(_stateLock);
   return _errorMessage;
 }
 
-bool vzMediaReceiver::isStreaming() const { return _videoReceiver && _videoReceiver->isStreaming(); }
-bool vzMediaReceiver::isSocketOpen() const { return _videoReceiver && _videoReceiver->isSocketOpen(); }
+bool vzMediaReceiver::isStreaming() const {
+  const auto filter = receiverFilter();
+  return filter && filter->isStreaming();
+}
 
+bool vzMediaReceiver::isSocketOpen() const {
+  const auto filter = receiverFilter();
+  return filter && filter->isSocketOpen();
+}
+
+// Before start, on the owner's thread.
 void vzMediaReceiver::setAddress(const koString& address) {
   _address = address;
-  if (_videoReceiver) _videoReceiver->setAddress(address);
+  if (const auto filter = receiverFilter()) filter->setAddress(address);
 }
 
-unsigned vzMediaReceiver::getReceiveRate() const { return _videoReceiver ? _videoReceiver->getReceiveRate() : 0; }
-unsigned vzMediaReceiver::getFrameRate() const { return _videoReceiver ? _videoReceiver->getFrameRate() : 0; }
-unsigned vzMediaReceiver::getNumDropPackets() const {
-  return _videoReceiver ? _videoReceiver->getNumDropPackets() : 0;
+unsigned vzMediaReceiver::getReceiveRate() const {
+  const auto filter = receiverFilter();
+  return filter ? filter->getReceiveRate() : 0;
 }
-unsigned vzMediaReceiver::getNumDropFrames() const { return _videoReceiver ? _videoReceiver->getNumDropFrames() : 0; }
-unsigned vzMediaReceiver::getPacketSize() const { return _videoReceiver ? _videoReceiver->getPacketSize() : 0; }
+
+unsigned vzMediaReceiver::getFrameRate() const {
+  const auto filter = receiverFilter();
+  return filter ? filter->getFrameRate() : 0;
+}
+
+unsigned vzMediaReceiver::getNumDropPackets() const {
+  const auto filter = receiverFilter();
+  return filter ? filter->getNumDropPackets() : 0;
+}
+
+unsigned vzMediaReceiver::getNumDropFrames() const {
+  const auto filter = receiverFilter();
+  return filter ? filter->getNumDropFrames() : 0;
+}
+
+unsigned vzMediaReceiver::getPacketSize() const {
+  const auto filter = receiverFilter();
+  return filter ? filter->getPacketSize() : 0;
+}
 
 koString vzMediaReceiver::getMediaTypeString() const {
-  return _videoReceiver ? _videoReceiver->getMediaTypeString() : koString();
+  const auto filter = receiverFilter();
+  return filter ? filter->getMediaTypeString() : koString();
 }
 
 koString vzMediaReceiver::getCaption() const {
-  if (!_videoReceiver) return koString();
+  const auto filter = receiverFilter();
+  if (!filter) return koString();
   unsigned char data[vzInfluxFilter::kMaxUserData] = {};
   unsigned length = 0;
-  _videoReceiver->getUserData(data, length);
+  filter->getUserData(data, length);
   if (length > sizeof data) length = sizeof data;
   const void* end = std::memchr(data, 0, length);
   const unsigned n = end ? static_cast<unsigned>(static_cast<const unsigned char*>(end) - data) : length;
@@ -201,31 +263,26 @@ koString vzMediaReceiver::getCaption() const {
 }
 
 void vzMediaReceiver::setVideoPosition(int left, int top) {
-  vzAutoLock locked(_lock);
-  if (_graphManager) _graphManager->setVideoWindowPosition(left, top);
+  if (const auto render = rendererInGraph()) render->setVideoWindowPosition(left, top);
 }
 
 void vzMediaReceiver::getVideoPosition(int& left, int& top) const {
-  vzAutoLock locked(_lock);
   left = top = 0;
-  if (_graphManager) _graphManager->getVideoWindowPosition(left, top);
+  if (const auto render = rendererInGraph()) render->getVideoWindowPosition(left, top);
 }
 
 void vzMediaReceiver::setVideoSize(unsigned width, unsigned height) {
-  vzAutoLock locked(_lock);
-  if (_graphManager) _graphManager->setVideoWindowSize(width, height);
+  if (const auto render = rendererInGraph()) render->setVideoWindowSize(width, height);
 }
 
 void vzMediaReceiver::getVideoSize(unsigned& width, unsigned& height) const {
-  vzAutoLock locked(_lock);
   width = height = 1;
-  if (_graphManager) _graphManager->getVideoWindowSize(width, height);
+  if (const auto render = rendererInGraph()) render->getVideoWindowSize(width, height);
 }
 
 void vzMediaReceiver::getVideoResolution(unsigned& width, unsigned& height) const {
-  vzAutoLock locked(_lock);
   width = height = 0;
-  if (_graphManager) _graphManager->getVideoWindowResolution(width, height);
+  if (const auto render = rendererInGraph()) render->getVideoResolution(width, height);
 }
 
 void vzMediaReceiver::showMessage(const char* format, ...) {

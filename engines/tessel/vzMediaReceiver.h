@@ -10,17 +10,25 @@
 // Lifecycle: construct -> initialize -> setAddress -> start -> (rebuilds) ->
 // detach (optional: the panel may go from then on) -> shutdown.
 //
-// Threads: the owner's thread calls initialize, setAddress, start, detach,
-// shutdown and the accessors, never two at once; the graph manager's event
+// Threads: the owner calls initialize, setAddress, start, detach and
+// shutdown, never two at once; the accessors may be called on any thread
+// meanwhile (after shutdown they answer nothing); the graph manager's event
 // thread rebuilds and notifies the owner; the build's inserted-filters
 // callback runs inside the rebuild.
-// Locks: the owner's lock, then this receiver's (_lock), never the other way.
-// The event thread holds _lock for the rebuild only and calls the owner after
-// leaving it, so the owner may take its own lock there. shutdown joins the
-// event thread with no lock held.
+// Locks: _lock serialises initialize, start, the rebuild and shutdown, and
+// is held while the graph stops, is built and runs (which may take long).
+// _stateLock, taken briefly (only the renderer's own locks after it), guards
+// the error text, the detached flag and the showing and hiding of the video
+// window. The accessors and detach take no _lock and never wait for a
+// rebuild: the window accessors go to the renderer itself, which answers on
+// any thread. Order: the owner's lock (around start only, before any
+// rebuild), then _lock, then _stateLock. The event thread calls the owner
+// after leaving _lock, so the owner may take its own lock there. shutdown
+// joins the event thread with no lock held.
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "koCriticalSection.h"
 #include "koObject.h"
@@ -63,9 +71,11 @@ class vzMediaReceiver : public koObject {
   bool start();
   // Takes the video window out of the panel for good: hidden, top level, and
   // no later rebuild shows it again, so the host may destroy the panel.
+  // Does not wait for a rebuild in progress.
   void detach();
   // Stops and empties the graph, releases the filters and ends the graph
-  // manager with its event thread. Always true. Not from the event thread.
+  // manager with its event thread. A rebuild in progress is let finish the
+  // step it is in and does no more. Always true. Not from the event thread.
   bool shutdown();
 
   // Reception, read from the receiver filter (0, false or empty before
@@ -87,7 +97,10 @@ class vzMediaReceiver : public koObject {
   // up to the first zero byte, or all of the user data when it holds none.
   koString getCaption() const;
 
-  // The video window inside the panel; these wait for a rebuild in progress.
+  // The video window inside the panel, answered at once even while a rebuild
+  // runs. While the renderer is out of the graph (before the first rebuild,
+  // during one) the setters change nothing and the getters answer 0, 0
+  // (position) and 1, 1 (size).
   void setVideoPosition(int left, int top);
   void getVideoPosition(int& left, int& top) const;
   void setVideoSize(unsigned width, unsigned height);
@@ -112,20 +125,29 @@ class vzMediaReceiver : public koObject {
   void releaseFilters();
 
  private:
-  // Hides the video window and takes it out of the panel (under _lock).
+  // Hides the video window and takes it out of the panel (under _stateLock).
   void hideVideoWindow();
+  // The filters as the accessors use them: a reference taken under
+  // _stateLock; the renderer only while it is in the graph.
+  koObjectPtr<vzInfluxFilter> receiverFilter() const;
+  koObjectPtr<vzVideoRenderFilter> rendererInGraph() const;
   // Takes the graph manager out and shuts it down outside _lock.
   void endGraphManager();
+  // Stops the graph and takes every filter out of it (under _lock).
+  void emptyGraph();
 
   HWND _panel = 0;                               // owner's thread, before start
-  mutable koCriticalSection _lock;               // the graph, its filters, the error text, _detached
+  koCriticalSection _lock;                       // the graph: its changes, builds and runs
+  mutable std::mutex _stateLock;                 // a leaf: see the head of this file
   koObjectPtr<vzGraphManager> _graphManager;     // _lock (set and cleared on the owner's thread)
   std::atomic<bool> _valid{false};               // the graph is built
-  koString _errorMessage;                        // _lock
-  koObjectPtr<vzVideoRenderFilter> _videoRender; // set and cleared on the owner's thread
-  koObjectPtr<vzInfluxFilter> _videoReceiver;    // set and cleared on the owner's thread
+  std::atomic<bool> _rendering{false};           // the renderer is in the graph; changed under _lock
+  koString _errorMessage;                        // _stateLock
+  // Set and cleared on the owner's thread under _lock and _stateLock.
+  koObjectPtr<vzVideoRenderFilter> _videoRender;
+  koObjectPtr<vzInfluxFilter> _videoReceiver;
   koString _address = kDefaultAddress;           // owner's thread, before start
-  bool _detached = false;                        // _lock; rebuilds do nothing once set
+  std::atomic<bool> _detached{false};            // set under _stateLock; rebuilds do nothing once set
   MediaReceiverProc _ownerProc;
   void* _ownerUser;
 };
