@@ -79,6 +79,10 @@ void Tessel::shutdown() {
   CoUninitialize();
 }
 
+vzMediaReceiver* Tessel::newMediaReceiver(vzMediaReceiver::MediaReceiverProc proc, void* user) {
+  return new vzMediaReceiver(proc, user);
+}
+
 koObjectPtr<vzMediaReceiver> Tessel::at(int index) const {
   if (index < 0 || static_cast<unsigned>(index) >= _mediaReceivers.getSize()) return nullptr;
   return _mediaReceivers[static_cast<unsigned>(index)];
@@ -122,7 +126,7 @@ bool Tessel::addMediaReceiver(const koString& address) {
   if (_mediaReceivers.getSize() >= _maxMediaReceivers) return false;
   AddMediaReceiverInfo info{address.isEmpty() ? nullptr : address.c_str(), 0};
   raise("AddMediaReceiver", reinterpret_cast<intptr_t>(&info));
-  koObjectPtr<vzMediaReceiver> receiver = new vzMediaReceiver(&Tessel::mediaReceiverProc, this);
+  koObjectPtr<vzMediaReceiver> receiver = newMediaReceiver(&Tessel::mediaReceiverProc, this);
   bool made = false;
   withoutLock([&] {
     made = receiver->initialize(info.window);

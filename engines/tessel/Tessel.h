@@ -117,6 +117,8 @@ class Tessel : public koObject, public TesselIf {
 
  protected:
   ~Tessel() override;
+  // The media receiver of a new stream (tests make their own).
+  virtual vzMediaReceiver* newMediaReceiver(vzMediaReceiver::MediaReceiverProc proc, void* user);
 
  private:
   // A removal request: the index as asked, and the stream it named then

@@ -116,7 +116,8 @@ class vzMediaReceiver : public koObject {
 
   bool buildGraph();
   void onGraphEvent(int kind, void* param1, void* param2);
-  void onFiltersAdded(const koObjectPtr<vzFilter>* filters, unsigned count);
+  // Inside the build, on the thread that connects (tests hold a rebuild here).
+  virtual void onFiltersAdded(const koObjectPtr<vzFilter>* filters, unsigned count);
   static void graphEventProc(int kind, void* param1, void* param2, void* user);
   static void filtersAddedProc(const koObjectPtr<vzFilter>* filters, unsigned count, void* user);
 

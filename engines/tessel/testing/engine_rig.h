@@ -11,6 +11,7 @@
 #include "event_log.h"
 #include "koRegistry.h"
 #include "netns_test.h"
+#include "rebuild_gate.h"
 #include "stream_sender.h"
 #include "test_group.h"
 #include "tessel_testing.h"
@@ -22,7 +23,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     SKIP_OUTSIDE_NETNS();
     ASSERT_TRUE(registerModules());
-    engine = new Tessel;
+    engine = newEngine();
     // Each test starts with windows at their own size.
     koRegistry registry;
     ASSERT_TRUE(registry.createKey("1.1.1.1", koRegistry::CurrentUser));
@@ -36,14 +37,17 @@ class EngineTest : public ::testing::Test {
     engine = nullptr;
     senders.clear();
   }
+  virtual Tessel* newEngine() { return new Tessel; }
 
   // The test's n-th group.
   static koString group(int n) { return testGroup(n); }
   void add(int n) { ASSERT_TRUE(engine->addMediaReceiver(group(n))); }
   // Starts a sender of the clock on group n.
-  StreamSender& send(int n, int resolution = 4, int frameRate = 25) {
+  StreamSender& send(int n, int resolution = 4, int frameRate = 25,
+                     StreamSender::Encoding encoding = StreamSender::Encoding::Raw) {
     StreamSender::Options options;
     options.group = group(n);
+    options.encoding = encoding;
     options.resolution = resolution;
     options.frameRate = frameRate;
     senders.push_back(std::make_unique<StreamSender>(options));
@@ -68,6 +72,20 @@ class EngineTest : public ::testing::Test {
   koObjectPtr<Tessel> engine;
   EventLog log;
   std::vector<std::unique_ptr<StreamSender>> senders;
+};
+
+// The fixture with an engine that holds every rebuild at `gate` until the
+// test opens it (at the latest when the test ends).
+template <typename Fixture>
+class Gated : public Fixture {
+ protected:
+  Tessel* newEngine() override { return new GatedTessel(gate); }
+  void TearDown() override {
+    gate.open();
+    Fixture::TearDown();
+  }
+
+  RebuildGate gate;
 };
 
 }  // namespace tesseltest

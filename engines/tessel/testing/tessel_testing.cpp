@@ -1,5 +1,8 @@
 #include "tessel_testing.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -24,6 +27,17 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return condition();
+}
+
+bool endsWithin(std::chrono::milliseconds limit, const std::function<void()>& step) {
+  auto done = std::async(std::launch::async, step);
+  const bool inTime = done.wait_for(limit) == std::future_status::ready;
+  if (!inTime && done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    std::fprintf(stderr, "watchdog: a step did not end within 30 s\n");
+    std::abort();
+  }
+  done.get();
+  return inTime;
 }
 
 }  // namespace tesseltest

@@ -1,6 +1,6 @@
 // What the engine's tests and benchmark share besides the scripted sender:
 // this build's plug-in modules registered in a temporary settings store of
-// the program's own, and waiting for a condition.
+// the program's own, waiting for a condition, and a step run with a bound.
 #pragma once
 
 #include <chrono>
@@ -16,5 +16,10 @@ bool registerModules();
 // Polls the condition until it holds or the limit passes.
 bool waitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+
+// Runs `step` on a thread of its own: true when it ended within `limit`. A
+// step still running 30 s later ends the test program, so that a deadlock
+// fails instead of hanging the suite.
+bool endsWithin(std::chrono::milliseconds limit, const std::function<void()>& step);
 
 }  // namespace tesseltest

@@ -1,6 +1,7 @@
 // The engine object: its list of streams and the events around it, the
-// minimize switch, the resize after a rebuild, the request queues, and
-// removals racing the streams' own events.
+// minimize switch, the resize after a rebuild, the request queues, removals
+// racing the streams' own events, and the engine answering while a stream
+// rebuilds, stops or waits for a box.
 #include "Tessel.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 using tesseltest::EngineTest;
 using tesseltest::EventLog;
+using tesseltest::endsWithin;
+using Encoding = tesseltest::StreamSender::Encoding;
 
 std::string text(const koString& s) { return s.c_str() ? s.c_str() : ""; }
 
@@ -113,6 +116,31 @@ TEST_F(EngineTest, AddMediaReceiver_WithoutItsFilters_FailsAndAddsNothing) {
   EXPECT_EQ(log.names(), (std::vector<std::string>{"AddMediaReceiver"}));
   EXPECT_EQ(engine->getNumMediaReceiver(), 0);
   add(0);  // with the plug-ins back it works
+}
+
+// The box about a missing filter waits for the user: the engine answers the
+// host's ticks and remote callers meanwhile.
+TEST_F(EngineTest, AddMediaReceiver_WhileItsBoxIsOpen_LeavesTheEngineAnswering) {
+  add(0);
+  std::promise<void> shown, answered;
+  auto previous = platform::setMessageBoxHandler([&](std::string_view, std::string_view, auto) {
+    shown.set_value();
+    answered.get_future().wait();
+    return platform::MessageBoxAnswer::Ok;
+  });
+  auto store = std::make_unique<TemporaryRegistry>();
+  auto adding = std::async(std::launch::async, [&] { return engine->addMediaReceiver(group(1)); });
+  ASSERT_EQ(shown.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(endsWithin(2s, [&] {
+    EXPECT_EQ(engine->getNumMediaReceiver(), 1);
+    EXPECT_EQ(text(engine->getMediaReceiverAddress(0)), text(group(0)));
+    EXPECT_TRUE(engine->_requestRemoveMediaReceiver(0));
+  }));
+  answered.set_value();
+  EXPECT_FALSE(adding.get());
+  store.reset();
+  platform::setMessageBoxHandler(previous);
+  EXPECT_EQ(engine->getNumMediaReceiver(), 1);
 }
 
 TEST_F(EngineTest, AddMediaReceiver_RefusesBeyondTheLimit) {
@@ -332,5 +360,60 @@ TEST_F(EngineTest, RemoveWhileTheStreamsEventsArrive_NeitherSideWaitsForTheOther
   EXPECT_EQ(engine->getNumMediaReceiver(), 0);
   EXPECT_GE(log.count("ResizePanel"), 1);
 }
+
+// A stream that receives at a high rate is removed promptly.
+class RemovalWhileReceiving : public EngineTest, public ::testing::WithParamInterface<Encoding> {};
+
+TEST_P(RemovalWhileReceiving, ReturnsPromptly) {
+  send(0, 6, 30, GetParam());  // 640 x 480
+  add(0);
+  add(1);
+  ASSERT_TRUE(log.waitFor("ResizePanel", 0, 1));
+  ASSERT_TRUE(tesseltest::waitFor([&] { return engine->getMediaReceiverStreaming(0); }));
+  EXPECT_TRUE(endsWithin(2s, [&] { EXPECT_TRUE(engine->removeMediaReceiver(0)); }));
+  EXPECT_EQ(addresses(), (std::vector<std::string>{text(group(1))}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, RemovalWhileReceiving, ::testing::Values(Encoding::Raw, Encoding::MotionJpeg),
+                         [](const auto& row) { return row.param == Encoding::Raw ? "Raw" : "MotionJpeg"; });
+
+// A stream's rebuild is held in progress while the host removes it or shuts
+// the engine down: the stream leaves the list at once and the engine answers
+// meanwhile; the call returns once the rebuild's step ends, and the rebuild
+// goes no further (no resize, no event).
+struct StopCase {
+  const char* name;
+  bool wholeEngine;  // shutdown, else the removal of the stream
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopDuringARebuild : public tesseltest::Gated<EngineTest>, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDuringARebuild, LeavesTheEngineAnsweringAndEndsTheRebuild) {
+  send(0, 4, 25, Encoding::MotionJpeg);
+  add(0);
+  ASSERT_TRUE(gate.waitForHeld());
+  auto stopping = std::async(std::launch::async, [&] {
+    if (GetParam().wholeEngine)
+      engine->shutdown();
+    else
+      EXPECT_TRUE(engine->removeMediaReceiver(0));
+  });
+  EXPECT_TRUE(endsWithin(2s, [&] {
+    EXPECT_TRUE(tesseltest::waitFor([&] { return engine->getNumMediaReceiver() == 0; }, 1s));
+    int width = 0, height = 0;
+    engine->getMediaReceiverVideoSize(0, width, height);
+  }));
+  gate.open();
+  ASSERT_EQ(stopping.wait_for(10s), std::future_status::ready);
+  stopping.get();
+  if (GetParam().wholeEngine) engine = nullptr;
+  EXPECT_EQ(log.count("ResizePanel"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, StopDuringARebuild,
+                         ::testing::Values(StopCase{"Removal", false}, StopCase{"Shutdown", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

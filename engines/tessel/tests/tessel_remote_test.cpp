@@ -1,8 +1,10 @@
 // The engine behind its skeleton, called through a stub in the namespace:
 // remote adds and removes only queue requests for the host, the queues refuse
-// what does not fit, and remote queries and switches reach the engine.
+// what does not fit, remote queries and switches reach the engine, and are
+// answered while a stream rebuilds.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -18,7 +20,11 @@ std::string text(const koString& s) { return s.c_str() ? s.c_str() : ""; }
 
 class Stub : public TesselStub {
  public:
-  void invokeNotify(const koString&, bool) override {}
+  void invokeNotify(const koString&, bool succeeded) override { _unanswered += succeeded ? 0 : 1; }
+  int unanswered() const { return _unanswered; }
+
+ private:
+  std::atomic<int> _unanswered{0};
 };
 
 template <typename End>
@@ -105,6 +111,35 @@ TEST_F(RemoteTest, QueriesAndSwitches_ReachTheEngine) {
 
   stub->quit();
   EXPECT_TRUE(tesseltest::waitFor([&] { return engine->checkQuit(); }));
+}
+
+using GatedRemoteTest = tesseltest::Gated<RemoteTest>;
+
+// A rebuild held in progress: every query is answered meanwhile, the
+// window's among them, and the minimize switch resizes the window.
+TEST_F(GatedRemoteTest, DuringARebuild_QueriesAndSwitchesAreAnswered) {
+  send(0, 4, 25, tesseltest::StreamSender::Encoding::MotionJpeg);
+  add(0);
+  ASSERT_TRUE(gate.waitForHeld());
+
+  EXPECT_EQ(stub->getNumMediaReceiver(), 1);
+  EXPECT_TRUE(stub->getMediaReceiverSocketOpen(0));
+  EXPECT_FALSE(text(stub->getMediaReceiverMediaTypeString(0)).empty());
+  EXPECT_EQ(text(stub->getMediaReceiverErrorMessage(0)), "");
+  int a = -1, b = -1;
+  stub->getMediaReceiverVideoSize(0, a, b);
+  stub->getMediaReceiverVideoPosition(0, a, b);
+  stub->setMediaReceiverVideoPosition(0, 2, 3);
+  stub->setVideoWindowMinimize(true);
+  ASSERT_TRUE(log.waitFor("ResizePanelAll", 0, 1));
+  EXPECT_TRUE(stub->getVideoWindowMinimize());
+  EXPECT_EQ(stub->unanswered(), 0);
+
+  // The rebuild goes on and keeps the switch.
+  gate.open();
+  ASSERT_TRUE(log.waitFor("ResizePanel", 0, 1));
+  EXPECT_EQ(videoSize(0), std::make_pair(128, 96));
+  EXPECT_TRUE(stub->getMediaReceiverValid(0));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // One media receiver against scripted senders in the namespace: what it
 // answers before a stream arrives, the graph it builds for each kind of
-// stream, the caption from the user data, and what it does without its
-// filters.
+// stream, the caption from the user data, what it does without its
+// filters, and what it answers while it rebuilds.
 #include "vzMediaReceiver.h"
 
 #include <dlfcn.h>
@@ -13,6 +13,7 @@
 
 #include "message_box.h"
 #include "netns_test.h"
+#include "rebuild_gate.h"
 #include "runtime.h"
 #include "stream_sender.h"
 #include "temporary_registry.h"
@@ -216,6 +217,32 @@ TEST_F(MediaReceiverTest, WithoutTheRenderer_OneBoxNamesItAndInitializeFails) {
   EXPECT_EQ(shown, "The following DirectShow Filter was not found.\n\n\xE3\x83\xBBVideo Renderer\n");
   EXPECT_FALSE(receiver->isSocketOpen());
   receiver->shutdown();
+}
+
+// A rebuild held in the build: the accessors answer and detach returns
+// meanwhile; the rebuild then neither starts the graph nor shows the window.
+TEST_F(MediaReceiverTest, DuringARebuild_AccessorsAndDetachDoNotWait) {
+  tesseltest::RebuildGate gate;
+  koObjectPtr<tesseltest::GatedReceiver> gated = new tesseltest::GatedReceiver(&MediaReceiverTest::changed, this, gate);
+  ASSERT_TRUE(gated->initialize(0));
+  gated->setAddress(testGroup());
+  ASSERT_TRUE(gated->start());
+  startSender(Encoding::MotionJpeg);
+  ASSERT_TRUE(gate.waitForHeld());
+  EXPECT_TRUE(tesseltest::endsWithin(std::chrono::seconds(2), [&] {
+    unsigned width = 9, height = 9;
+    gated->getVideoResolution(width, height);
+    gated->setVideoSize(200, 150);
+    gated->getVideoSize(width, height);
+    EXPECT_STREQ(gated->getErrorMessage().c_str(), nullptr);
+    EXPECT_TRUE(gated->isSocketOpen());
+    gated->detach();
+  }));
+  gate.open();
+  ASSERT_TRUE(waitForRebuilds(1));
+  EXPECT_TRUE(gated->getValid());
+  EXPECT_FALSE(waitFor([&] { return gated->isStreaming(); }, std::chrono::milliseconds(500)));
+  gated->shutdown();
 }
 
 }  // namespace
