@@ -29,9 +29,11 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
   return condition();
 }
 
-bool endsWithin(std::chrono::milliseconds limit, const std::function<void()>& step) {
+bool endsWithin(std::chrono::milliseconds limit, const std::function<void()>& step,
+                const std::function<void()>& late) {
   auto done = std::async(std::launch::async, step);
   const bool inTime = done.wait_for(limit) == std::future_status::ready;
+  if (!inTime && late) late();
   if (!inTime && done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     std::fprintf(stderr, "watchdog: a step did not end within 30 s\n");
     std::abort();

@@ -17,9 +17,11 @@ bool registerModules();
 bool waitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
 
-// Runs `step` on a thread of its own: true when it ended within `limit`. A
-// step still running 30 s later ends the test program, so that a deadlock
-// fails instead of hanging the suite.
-bool endsWithin(std::chrono::milliseconds limit, const std::function<void()>& step);
+// Runs `step` on a thread of its own: true when it ended within `limit`.
+// Else `late` runs (it lets go what the step may wait for) and a step still
+// running 30 s later ends the test program, so that a deadlock fails instead
+// of hanging the suite.
+bool endsWithin(std::chrono::milliseconds limit, const std::function<void()>& step,
+                const std::function<void()>& late = {});
 
 }  // namespace tesseltest

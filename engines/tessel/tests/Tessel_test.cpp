@@ -11,6 +11,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine_rig.h"
@@ -131,12 +132,17 @@ TEST_F(EngineTest, AddMediaReceiver_WhileItsBoxIsOpen_LeavesTheEngineAnswering) 
   auto store = std::make_unique<TemporaryRegistry>();
   auto adding = std::async(std::launch::async, [&] { return engine->addMediaReceiver(group(1)); });
   ASSERT_EQ(shown.get_future().wait_for(10s), std::future_status::ready);
-  EXPECT_TRUE(endsWithin(2s, [&] {
+  bool late = false;
+  const auto answer = [&] {
+    if (!std::exchange(late, true)) answered.set_value();
+  };
+  const auto ask = [&] {
     EXPECT_EQ(engine->getNumMediaReceiver(), 1);
     EXPECT_EQ(text(engine->getMediaReceiverAddress(0)), text(group(0)));
     EXPECT_TRUE(engine->_requestRemoveMediaReceiver(0));
-  }));
-  answered.set_value();
+  };
+  EXPECT_TRUE(endsWithin(2s, ask, answer)) << "the engine waited for the box";
+  answer();
   EXPECT_FALSE(adding.get());
   store.reset();
   platform::setMessageBoxHandler(previous);
@@ -370,7 +376,8 @@ TEST_P(RemovalWhileReceiving, ReturnsPromptly) {
   add(1);
   ASSERT_TRUE(log.waitFor("ResizePanel", 0, 1));
   ASSERT_TRUE(tesseltest::waitFor([&] { return engine->getMediaReceiverStreaming(0); }));
-  EXPECT_TRUE(endsWithin(2s, [&] { EXPECT_TRUE(engine->removeMediaReceiver(0)); }));
+  const auto remove = [&] { EXPECT_TRUE(engine->removeMediaReceiver(0)); };
+  EXPECT_TRUE(endsWithin(2s, remove)) << "the removal took longer than 2 s";
   EXPECT_EQ(addresses(), (std::vector<std::string>{text(group(1))}));
 }
 
@@ -400,11 +407,12 @@ TEST_P(StopDuringARebuild, LeavesTheEngineAnsweringAndEndsTheRebuild) {
     else
       EXPECT_TRUE(engine->removeMediaReceiver(0));
   });
-  EXPECT_TRUE(endsWithin(2s, [&] {
+  const auto ask = [&] {
     EXPECT_TRUE(tesseltest::waitFor([&] { return engine->getNumMediaReceiver() == 0; }, 1s));
     int width = 0, height = 0;
     engine->getMediaReceiverVideoSize(0, width, height);
-  }));
+  };
+  EXPECT_TRUE(endsWithin(2s, ask, [&] { gate.open(); })) << "the engine waited for the rebuild";
   gate.open();
   ASSERT_EQ(stopping.wait_for(10s), std::future_status::ready);
   stopping.get();

@@ -229,7 +229,7 @@ TEST_F(MediaReceiverTest, DuringARebuild_AccessorsAndDetachDoNotWait) {
   ASSERT_TRUE(gated->start());
   startSender(Encoding::MotionJpeg);
   ASSERT_TRUE(gate.waitForHeld());
-  EXPECT_TRUE(tesseltest::endsWithin(std::chrono::seconds(2), [&] {
+  const auto askAndDetach = [&] {
     unsigned width = 9, height = 9;
     gated->getVideoResolution(width, height);
     gated->setVideoSize(200, 150);
@@ -237,7 +237,9 @@ TEST_F(MediaReceiverTest, DuringARebuild_AccessorsAndDetachDoNotWait) {
     EXPECT_STREQ(gated->getErrorMessage().c_str(), nullptr);
     EXPECT_TRUE(gated->isSocketOpen());
     gated->detach();
-  }));
+  };
+  EXPECT_TRUE(tesseltest::endsWithin(std::chrono::seconds(2), askAndDetach, [&] { gate.open(); }))
+      << "the receiver waited for its rebuild";
   gate.open();
   ASSERT_TRUE(waitForRebuilds(1));
   EXPECT_TRUE(gated->getValid());
