@@ -7,12 +7,17 @@
 //   list           "list <n> <address>..." of the engine's streams
 //   channel        "channel <group> <time to live>" of the engine's skeleton
 //   write <path>   "written 1" (or 0): the engine's own settings file
+//   box <address>  adds the stream in a store without the plug-ins: the box
+//                  about the missing filters prints "box shown" and stays
+//                  open until the line "answer"; then "box added <address> 0"
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 
+#include "message_box.h"
 #include "proxy_testing.h"
+#include "temporary_registry.h"
 #include "tessel_flat.h"
 
 namespace {
@@ -54,6 +59,24 @@ void answer(const std::string& line, bool& holding) {
   } else if (command == "channel") {
     const std::string group = TesselGetAddress();
     std::printf("channel %s %lu\n", group.c_str(), TesselGetTimeToLive());
+  } else if (command == "box") {
+    std::string address;
+    words >> address;
+    auto previous = platform::setMessageBoxHandler([](std::string_view, std::string_view, auto) {
+      std::printf("box shown\n");
+      proxytest::CommandInput user;
+      bool answered = false;
+      while (!answered && user.poll(100, [&](const std::string& reply) { answered = reply == "answer"; })) {
+      }
+      return platform::MessageBoxAnswer::Ok;
+    });
+    bool added = false;
+    {
+      TemporaryRegistry empty;
+      added = TesselAddMediaReceiver(address.c_str());
+    }
+    platform::setMessageBoxHandler(previous);
+    std::printf("box added %s %d\n", address.c_str(), added ? 1 : 0);
   } else if (command == "write") {
     std::string path;
     words >> path;

@@ -2,8 +2,9 @@
 // another host: queued adds and removes that only the engine's host carries
 // out, flat calls and their effect on the engine, the proxy's own channel
 // followed by the engine's skeleton, settings files written and read
-// remotely against the engine's own, an engine that does not answer, a
-// remote quit; and the library alone.
+// remotely against the engine's own, the engine answering while its host
+// shows a box, an engine that does not answer, a remote quit; and the
+// library alone.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -199,6 +200,26 @@ TEST_F(TesselProxy, FlatCallsReachTheEngine) {
                                                     "InvokeSucceeded getMediaReceiverAddress",
                                                     "InvokeSucceeded getMediaReceiverValid",
                                                     "InvokeSucceeded getMediaReceiverVideoPosition"}));
+}
+
+// The engine's host adds a stream whose filters are missing, and the box
+// about it waits for its user: the engine answers the proxy meanwhile.
+TEST_F(TesselProxy, TheEngineAnswersWhileItsHostShowsABox) {
+  addStreams({"239.1.0.5"});
+  host->writeLine("box 239.1.0.6");
+  ASSERT_TRUE(host->waitForLine("box shown", 30s));
+  log.clear();
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 1);
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "239.1.0.5");
+  EXPECT_TRUE(TesselGetMediaReceiverSocketOpen(0));
+  EXPECT_TRUE(TesselAddMediaReceiver("239.1.0.7"));
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded getNumMediaReceiver",
+                                                    "InvokeSucceeded getMediaReceiverAddress",
+                                                    "InvokeSucceeded getMediaReceiverSocketOpen",
+                                                    "InvokeSucceeded _requestAddMediaReceiver"}));
+  host->writeLine("answer");
+  EXPECT_TRUE(host->waitForLine("box added 239.1.0.6 0", 30s));
+  EXPECT_TRUE(host->waitForLine("added 239.1.0.7 1", 10s));
 }
 
 // The proxy moves its channel and the engine's skeleton follows: the engine
