@@ -201,14 +201,18 @@ koString vzMediaReceiver::getErrorMessage() const {
   return _errorMessage;
 }
 
+template <typename Result, typename Read>
+Result vzMediaReceiver::askReceiver(Result fallback, Read read) const {
+  const koObjectPtr<vzInfluxFilter> filter = receiverFilter();
+  return filter ? static_cast<Result>(read(*filter)) : fallback;
+}
+
 bool vzMediaReceiver::isStreaming() const {
-  const auto filter = receiverFilter();
-  return filter && filter->isStreaming();
+  return askReceiver(false, [](vzInfluxFilter& f) { return f.isStreaming(); });
 }
 
 bool vzMediaReceiver::isSocketOpen() const {
-  const auto filter = receiverFilter();
-  return filter && filter->isSocketOpen();
+  return askReceiver(false, [](vzInfluxFilter& f) { return f.isSocketOpen(); });
 }
 
 // Before start, on the owner's thread.
@@ -218,33 +222,27 @@ void vzMediaReceiver::setAddress(const koString& address) {
 }
 
 unsigned vzMediaReceiver::getReceiveRate() const {
-  const auto filter = receiverFilter();
-  return filter ? filter->getReceiveRate() : 0;
+  return askReceiver(0u, [](vzInfluxFilter& f) { return f.getReceiveRate(); });
 }
 
 unsigned vzMediaReceiver::getFrameRate() const {
-  const auto filter = receiverFilter();
-  return filter ? filter->getFrameRate() : 0;
+  return askReceiver(0u, [](vzInfluxFilter& f) { return f.getFrameRate(); });
 }
 
 unsigned vzMediaReceiver::getNumDropPackets() const {
-  const auto filter = receiverFilter();
-  return filter ? filter->getNumDropPackets() : 0;
+  return askReceiver(0u, [](vzInfluxFilter& f) { return f.getNumDropPackets(); });
 }
 
 unsigned vzMediaReceiver::getNumDropFrames() const {
-  const auto filter = receiverFilter();
-  return filter ? filter->getNumDropFrames() : 0;
+  return askReceiver(0u, [](vzInfluxFilter& f) { return f.getNumDropFrames(); });
 }
 
 unsigned vzMediaReceiver::getPacketSize() const {
-  const auto filter = receiverFilter();
-  return filter ? filter->getPacketSize() : 0;
+  return askReceiver(0u, [](vzInfluxFilter& f) { return f.getPacketSize(); });
 }
 
 koString vzMediaReceiver::getMediaTypeString() const {
-  const auto filter = receiverFilter();
-  return filter ? filter->getMediaTypeString() : koString();
+  return askReceiver(koString(), [](vzInfluxFilter& f) { return f.getMediaTypeString(); });
 }
 
 koString vzMediaReceiver::getCaption() const {

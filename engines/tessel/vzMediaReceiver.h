@@ -131,6 +131,9 @@ class vzMediaReceiver : public koObject {
   // The filters as the accessors use them: a reference taken under
   // _stateLock; the renderer only while it is in the graph.
   koObjectPtr<vzInfluxFilter> receiverFilter() const;
+  // What `read` answers from the receiver filter; `fallback` without it.
+  template <typename Result, typename Read>
+  Result askReceiver(Result fallback, Read read) const;
   koObjectPtr<vzVideoRenderFilter> rendererInGraph() const;
   // Takes the graph manager out and shuts it down outside _lock.
   void endGraphManager();
