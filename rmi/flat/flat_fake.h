@@ -23,6 +23,7 @@
 // callback may call the fake's entries.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -138,6 +139,7 @@ class CallGate {
     setAnswer(_entry, [state = _state, outputs = std::move(outputs)](const Values&) {
       std::unique_lock lock(state->mutex);
       ++state->held;
+      state->changed.notify_all();
       state->changed.wait(lock, [&state] { return state->open; });
       return outputs;
     });
@@ -158,6 +160,11 @@ class CallGate {
   int held() {
     std::lock_guard lock(_state->mutex);
     return _state->held;
+  }
+  // Waits (at most ten seconds) until `calls` calls have come; false when they did not.
+  bool waitHeld(int calls) {
+    std::unique_lock lock(_state->mutex);
+    return _state->changed.wait_for(lock, std::chrono::seconds(10), [&] { return _state->held >= calls; });
   }
 
  private:

@@ -108,7 +108,8 @@ StatusPanel* addPanel(QStatusBar* bar, const char* name, int width) {
 }  // namespace
 
 TReceiverMainForm::TReceiverMainForm()
-    : ReceiverTick([this] { ShowEngineBusy(); }, kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread) {
+    : ReceiverTick([this] { ShowEngineBusy(); }, kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread),
+      VolumeTick([this] { ShowEngineBusy(); }, kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread) {
   setObjectName("ReceiverMainForm");
   setAttribute(Qt::WA_QuitOnClose, false);
   auto* statusBar = new QStatusBar(this);
@@ -200,7 +201,8 @@ void TReceiverMainForm::FormClose() {
   _closed = true;
   Events.close();  // engine events no longer reach the windows freed below
   ReceiverTimer.setEnabled(false);
-  ReceiverTick.close();  // waits for a tick still asking
+  ReceiverTick.close();  // each waits for a tick still asking
+  VolumeTick.close();
   writeRegistry("Language", Language->getCurrentCode());
   writeRegistry("LoudmeterDisplayTime", displayTimeTextOf(LoudmeterForm->GetDisplayTimeIndex()));
   Language.reset();
@@ -297,8 +299,15 @@ int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
 }
 
 void TReceiverMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
-  PellamSetVolumeEvaluationTime(evaluationTimeMs);
-  PellamGetVolume(&levels[0], &levels[1]);
+  // Pellamdesk shows the levels of the last answer, a turn late.
+  VolumeTick.start([this, evaluationTimeMs] {
+    std::array<int, 2> asked = _volume;
+    PellamSetVolumeEvaluationTime(evaluationTimeMs);
+    PellamGetVolume(&asked[0], &asked[1]);
+    return [this, asked] { _volume = asked; };
+  });
+  levels[0] = _volume[0];
+  levels[1] = _volume[1];
 }
 
 QString TReceiverMainForm::StatusText(int panel) const { return (panel == 0 ? StatusPanel0 : StatusPanel1)->text(); }

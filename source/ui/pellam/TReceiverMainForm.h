@@ -9,8 +9,8 @@
 // timer and the port that hands engine events to the GUI thread, which
 // engine threads may reach until Shutdown has returned.
 //
-// Pellamdesk asks the engine for its status ticks off the GUI thread
-// (ReceiverTick): a tick that finds the last one still waiting for the
+// Pellamdesk asks the engine for its status ticks and the volume window's
+// levels off the GUI thread (ReceiverTick, VolumeTick): a tick that finds the last one still waiting for the
 // engine says "Engine busy" instead. Pellampanel asks on the GUI thread,
 // where its proxy reports each call's outcome.
 //
@@ -61,7 +61,8 @@ class TReceiverMainForm : public QMainWindow {
   void ReceiverTimerTimer();
   // The status bar says a tick found the engine busy (Pellamdesk).
   void ShowEngineBusy();
-  // The volume window's level getter: levels[0] left, levels[1] right.
+  // The volume window's level getter: levels[0] left, levels[1] right (in
+  // Pellamdesk those of the last answer).
   void LoudmeterGetVolume(int* levels, int evaluationTimeMs);
 
   QString StatusText(int panel) const;
@@ -89,8 +90,10 @@ class TReceiverMainForm : public QMainWindow {
   // after Shutdown.
   platform::gui::StatusTimer ReceiverTimer{1000};
   platform::gui::EngineEventPort Events;
-  // Where the status tick asks the engine: off the GUI thread in Pellamdesk.
+  // Where the status tick and the volume window ask the engine: off the
+  // GUI thread in Pellamdesk.
   EngineTick ReceiverTick;
+  EngineTick VolumeTick;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -138,4 +141,5 @@ class TReceiverMainForm : public QMainWindow {
   bool _initialized = false;  // the library's Initialize succeeded
   bool _closed = false;       // FormClose has run
   bool _invalidSeen = false;  // the last tick found the engine invalid
+  std::array<int, 2> _volume{-10000, -10000};  // the last levels answered (silence before)
 };

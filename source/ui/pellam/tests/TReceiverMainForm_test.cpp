@@ -195,8 +195,16 @@ TEST_F(Program, VolumeWindowAsksTheEngineOverItsEvaluationTime) {
   flat_fake::setResult("PellamGetVolume", {-300, -1250});
   int levels[2] = {0, 0};
   _form->LoudmeterForm->OnGetVolume(levels, 250);
+  _form->VolumeTick.settle();
   EXPECT_EQ(entries(), (std::vector<std::string>{"PellamSetVolumeEvaluationTime", "PellamGetVolume"}));
   EXPECT_EQ(flat_fake::lastCall("PellamSetVolumeEvaluationTime"), (Values{250}));
+  // The panel shows the answer at once, the desk at its next turn.
+  if constexpr (!kPellamPanel) {
+    EXPECT_EQ(levels[0], -10000);
+    EXPECT_EQ(levels[1], -10000);
+    _form->LoudmeterForm->OnGetVolume(levels, 250);
+    _form->VolumeTick.settle();
+  }
   EXPECT_EQ(levels[0], -300);
   EXPECT_EQ(levels[1], -1250);
 }
@@ -293,6 +301,12 @@ TEST_F(Program, DeskStaysResponsiveWhileTheEngineIsBusy) {
       {"en", "Engine busy", "PellamGetVideoReceiverMainReceiveRate",
        [](TReceiverMainForm& f) { f.ReceiveMonitorForm->ReceiveMonitorTimerTimer(); },
        [](TReceiverMainForm& f) { f.ReceiveMonitorForm->Tick.settle(); }},
+      {"en", "Engine busy", "PellamSetVolumeEvaluationTime",
+       [](TReceiverMainForm& f) {
+         int levels[2];
+         f.LoudmeterForm->OnGetVolume(levels, 250);
+       },
+       [](TReceiverMainForm& f) { f.VolumeTick.settle(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blocked);
@@ -300,11 +314,8 @@ TEST_F(Program, DeskStaysResponsiveWhileTheEngineIsBusy) {
     flat_fake::setResult("PellamGetValid", {1});
     auto gate = std::make_unique<flat_fake::CallGate>(c.blocked, Values{0});
     c.tick(*_form);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held() == 1; }, 10000));
-
-    bool handled = false;
-    QTimer::singleShot(0, [&handled] { handled = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return handled; }, 1000));
+    ASSERT_TRUE(gate->waitHeld(1));
+    EXPECT_TRUE(vz_gui_test::handlesEvents());
     c.tick(*_form);
     c.tick(*_form);
     EXPECT_EQ(_form->StatusText(0), c.busy);

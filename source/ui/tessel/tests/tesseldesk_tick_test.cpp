@@ -217,11 +217,8 @@ TEST_F(DeskTick, TheDeskStaysResponsiveWhileTheEngineIsBusy) {
     flat_fake::clearCalls();
     auto gate = std::make_unique<flat_fake::CallGate>(c.blocked, Values{0});
     c.tick(*_form);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held() == 1; }, 10000));
-
-    bool handled = false;
-    QTimer::singleShot(0, [&handled] { handled = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return handled; }, 1000));
+    ASSERT_TRUE(gate->waitHeld(1));
+    EXPECT_TRUE(vz_gui_test::handlesEvents());
     c.tick(*_form);
     EXPECT_EQ(_form->StatusText(), "Engine busy");
     EXPECT_EQ(flat_fake::count(c.blocked), 1u);
