@@ -18,9 +18,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_event_port.h"
+#include "engine_tick.h"
 #include "host_options.h"
 #include "native_video_panel.h"
 #include "orrin_flat.h"
@@ -240,15 +242,31 @@ int main(int argc, char** argv) {
   focus.poll();
   OrrinSendStatus();
 
+  // The status and the quit flag are asked off the GUI thread: a call waits
+  // while the engine rebuilds, and the window goes on meanwhile. A turn that
+  // finds the last one still waiting is skipped, and said so once.
+  bool statusLate = false;
+  EngineTick statusTick([&statusLate] {
+    if (!std::exchange(statusLate, true)) std::fputs("orrinhost: engine busy, status skipped\n", stderr);
+  });
+  EngineTick quitTick;
   QTimer status;
   // With the status, not more often: each call waits while the engine rebuilds.
   QObject::connect(&status, &QTimer::timeout, [&] {
-    OrrinSendStatus();
-    focus.poll();
+    statusTick.start([&focus, &statusLate] {
+      OrrinSendStatus();
+      focus.poll();
+      return [&statusLate] { statusLate = false; };
+    });
   });
   QTimer quitPoll;
   QObject::connect(&quitPoll, &QTimer::timeout, [&] {
-    if (OrrinCheckQuit()) application.quit();
+    quitTick.start([&application] {
+      const bool quit = OrrinCheckQuit();
+      return [quit, &application] {
+        if (quit) application.quit();
+      };
+    });
   });
   if (exitCode == 0) {
     status.start(kStatusMs);
@@ -259,6 +277,8 @@ int main(int argc, char** argv) {
 
   status.stop();
   quitPoll.stop();
+  statusTick.close();  // waits for a call still out
+  quitTick.close();
   events.close();
   window.setEngineRunning(false);
   if (!options.settingsFile.empty()) makeFoldersFor(options.settingsFile);

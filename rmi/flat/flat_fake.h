@@ -23,9 +23,13 @@
 // callback may call the fake's entries.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -125,5 +129,53 @@ inline Value textArgument(const char* p) { return std::string(p ? p : ""); }
 inline Value colourArgument(const unsigned char* rgb) {
   return rgb ? static_cast<std::int64_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]) : std::int64_t{0};
 }
+
+// Holds every call of `entry` inside the fake until release(), as an engine
+// does whose lock a rebuild or a slow device keeps; the calls then answer
+// `outputs`. Released and removed at the latest when the gate goes.
+class CallGate {
+ public:
+  explicit CallGate(std::string entry, Values outputs = {}) : _entry(std::move(entry)) {
+    setAnswer(_entry, [state = _state, outputs = std::move(outputs)](const Values&) {
+      std::unique_lock lock(state->mutex);
+      ++state->held;
+      state->changed.notify_all();
+      state->changed.wait(lock, [&state] { return state->open; });
+      return outputs;
+    });
+  }
+  ~CallGate() {
+    release();
+    setAnswer(_entry, nullptr);
+  }
+  CallGate(const CallGate&) = delete;
+  CallGate& operator=(const CallGate&) = delete;
+
+  void release() {
+    std::lock_guard lock(_state->mutex);
+    _state->open = true;
+    _state->changed.notify_all();
+  }
+  // Calls held so far (released ones included).
+  int held() {
+    std::lock_guard lock(_state->mutex);
+    return _state->held;
+  }
+  // Waits (at most ten seconds) until `calls` calls have come; false when they did not.
+  bool waitHeld(int calls) {
+    std::unique_lock lock(_state->mutex);
+    return _state->changed.wait_for(lock, std::chrono::seconds(10), [&] { return _state->held >= calls; });
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int held = 0;
+  };
+  std::string _entry;
+  std::shared_ptr<State> _state = std::make_shared<State>();
+};
 
 }  // namespace flat_fake

@@ -78,4 +78,13 @@ void whenShown(std::function<void(T*)> drive, int tries = 50) {
   });
 }
 
+// Whether the GUI thread handles an event posted now within a second: it
+// is not held up (by an engine call, say).
+inline bool handlesEvents() {
+  bool handled = false;
+  QTimer::singleShot(0, [&handled] { handled = true; });
+  for (int turn = 0; turn < 100 && !handled; ++turn) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return handled;
+}
+
 }  // namespace vz_gui_test

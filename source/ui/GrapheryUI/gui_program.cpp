@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -92,13 +93,20 @@ void GrowToContents(QWidget* window) {
   // A window never sized yet starts from its least size.
   QSize size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->minimumSize();
   size = size.expandedTo(window->sizeHint());  // no hint without a layout
-  // A menu bar hides behind "»" what its width does not hold.
-  if (auto* main = qobject_cast<QMainWindow*>(window); main && main->menuWidget())
-    size.setWidth(std::max(size.width(), main->menuWidget()->sizeHint().width()));
+  size.setWidth(std::max(size.width(), BarsWidth(window)));
   if (window->minimumSize() == window->maximumSize())
     window->setFixedSize(size);
   else
     window->resize(size);
+}
+
+int BarsWidth(const QWidget* window) {
+  const auto* main = qobject_cast<const QMainWindow*>(window);
+  if (main == nullptr) return 0;
+  int width = main->menuWidget() != nullptr ? main->menuWidget()->sizeHint().width() : 0;
+  if (const auto* bar = main->findChild<const QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+    width = std::max(width, bar->sizeHint().width());
+  return width;
 }
 
 int WidthForTexts(const QLabel* label, const QStringList& texts) {

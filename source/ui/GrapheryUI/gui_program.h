@@ -52,6 +52,9 @@ void CenterOnDesktop(QWidget* control);
 // main window's menu bar whole) where that is larger than its size, never
 // shrinking it; a window of fixed size stays fixed at the new size.
 void GrowToContents(QWidget* window);
+// The width a main window needs to show its menu bar and its status bar
+// whole (a menu bar hides behind "»" what its width does not hold).
+int BarsWidth(const QWidget* window);
 // The width `label` needs to show the widest of `texts` whole, frame and
 // margins included.
 int WidthForTexts(const QLabel* label, const QStringList& texts);

@@ -1,8 +1,8 @@
 // The receiver programs' language object: every text of their windows,
 // actions and file dialogs with its built-in Japanese and English value
 // and its language-file key, and their message table. Pellampanel has 140
-// keys and 22 messages; Pellamdesk 138 and 21 (no remote exit, no
-// no-response message), so a message's index differs between the two:
+// keys and 22 messages; Pellamdesk 139 and 22 (no remote exit, no
+// no-response message; its engine-busy message last), so a message's index differs between the two:
 // the program asks for it by the members below.
 //
 // GUI thread only.
@@ -44,6 +44,7 @@ class PellamLanguage : public vzLanguage {
   int DW_MULTICAST;
   int DW_READINIFILE;
   int DW_WRITEINIFILE;
+  int DW_ENGINEBUSY = -1;  // Pellamdesk only: a status tick found the engine busy
 
  private:
   void AddMainTexts(TReceiverMainForm& form);

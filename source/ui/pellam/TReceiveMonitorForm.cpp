@@ -43,6 +43,8 @@ QLabel* label(QWidget* parent, const QString& name, Qt::Alignment alignment = Qt
 
 TReceiveMonitorForm::TReceiveMonitorForm(TMainDataModule& dataModule)
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
+      Tick([&dataModule] { dataModule.MainForm.ShowEngineBusy(); },
+           kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread),
       _dataModule(dataModule) {
   setObjectName("ReceiveMonitorForm");
   setWindowTitle("受信モニタ");
@@ -80,20 +82,25 @@ QString TReceiveMonitorForm::RateText(int bitsPerSecond) {
 }
 
 void TReceiveMonitorForm::ReceiveMonitorTimerTimer() {
-  // Pellampanel stops asking at the first unanswered call; the figures not
-  // asked show what an unanswered call gives, 0.
-  bool answered = true;
-  for (int column = 0; column < kColumns; ++column) {
-    for (int row = 0; row < kRows; ++row) {
-      int figure = 0;
-      if (answered) {
-        figure = kGetters[column][row]();
+  Tick.start([this] {
+    // Pellampanel stops asking at the first unanswered call; the figures not
+    // asked show what an unanswered call gives, 0.
+    std::array<std::array<int, kColumns>, kRows> figures{};
+    bool answered = true;
+    for (int column = 0; column < kColumns && answered; ++column) {
+      for (int row = 0; row < kRows && answered; ++row) {
+        figures[row][column] = kGetters[column][row]();
         answered = !(kPellamPanel && _dataModule.MainForm.NoResponse);
-        if (!answered) figure = 0;
+        if (!answered) figures[row][column] = 0;
       }
-      Values[row][column]->setText(row == 0 ? RateText(figure) : QString::number(figure));
     }
-  }
+    return [this, figures] {
+      for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+          Values[row][column]->setText(row == 0 ? RateText(figures[row][column])
+                                                : QString::number(figures[row][column]));
+    };
+  });
 }
 
 void TReceiveMonitorForm::showEvent(QShowEvent* event) {

@@ -2,14 +2,18 @@
 // rate, dropped packets, dropped frames and packet size of the main and
 // sub video, the audio, the sender's pointer and the participants'
 // pointers, as the engine counts them. Not modal; its timer runs while it
-// is open.
+// is open. Pellamdesk asks the engine off the GUI thread (Tick); a turn
+// that finds the last one still waiting says "Engine busy" in the main
+// window's status bar.
 //
-// GUI thread only.
+// GUI thread only (the engine's figures asked on Tick's thread).
 #pragma once
 
 #include <QWidget>
 
 #include <array>
+
+#include "engine_tick.h"
 
 class QLabel;
 class TMainDataModule;
@@ -39,6 +43,8 @@ class TReceiveMonitorForm : public QWidget {
   QLabel* ReceiveRatePointerLabel;
   // [row][column]: ReceiveRateVideoMainValue ... PacketSizePointerValue.
   std::array<std::array<QLabel*, kColumns>, kRows> Values;
+  // Where the timer asks the engine.
+  EngineTick Tick;
 
  protected:
   void showEvent(QShowEvent* event) override;  // FormShow

@@ -107,7 +107,9 @@ StatusPanel* addPanel(QStatusBar* bar, const char* name, int width) {
 
 }  // namespace
 
-TReceiverMainForm::TReceiverMainForm() {
+TReceiverMainForm::TReceiverMainForm()
+    : ReceiverTick([this] { ShowEngineBusy(); }, kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread),
+      VolumeTick([this] { ShowEngineBusy(); }, kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread) {
   setObjectName("ReceiverMainForm");
   setAttribute(Qt::WA_QuitOnClose, false);
   auto* statusBar = new QStatusBar(this);
@@ -199,6 +201,8 @@ void TReceiverMainForm::FormClose() {
   _closed = true;
   Events.close();  // engine events no longer reach the windows freed below
   ReceiverTimer.setEnabled(false);
+  ReceiverTick.close();  // each waits for a tick still asking
+  VolumeTick.close();
   writeRegistry("Language", Language->getCurrentCode());
   writeRegistry("LoudmeterDisplayTime", displayTimeTextOf(LoudmeterForm->GetDisplayTimeIndex()));
   Language.reset();
@@ -260,8 +264,11 @@ void TReceiverMainForm::FitToVideo(unsigned width, unsigned height) {
   // A window no X server makes (nor a video any sender sends) is left alone.
   constexpr unsigned kLargest = 32767;
   if (Resizing || width == 0 || height == 0 || width > kLargest || height > kLargest) return;
-  // The menu bar and the status bar keep their heights around the video.
-  resize(static_cast<int>(width), static_cast<int>(height) + this->height() - VideoRenderPanel->height());
+  // The menu bar and the status bar keep their heights around the video,
+  // and their widths: a smaller video lies inside the panel, where the
+  // engine places it at its own size.
+  resize(std::max(static_cast<int>(width), BarsWidth(this)),
+         static_cast<int>(height) + this->height() - VideoRenderPanel->height());
 }
 
 int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
@@ -292,8 +299,15 @@ int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
 }
 
 void TReceiverMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
-  PellamSetVolumeEvaluationTime(evaluationTimeMs);
-  PellamGetVolume(&levels[0], &levels[1]);
+  // Pellamdesk shows the levels of the last answer, a turn late.
+  VolumeTick.start([this, evaluationTimeMs] {
+    std::array<int, 2> asked = _volume;
+    PellamSetVolumeEvaluationTime(evaluationTimeMs);
+    PellamGetVolume(&asked[0], &asked[1]);
+    return [this, asked] { _volume = asked; };
+  });
+  levels[0] = _volume[0];
+  levels[1] = _volume[1];
 }
 
 QString TReceiverMainForm::StatusText(int panel) const { return (panel == 0 ? StatusPanel0 : StatusPanel1)->text(); }
@@ -306,7 +320,7 @@ void TReceiverMainForm::FitStatusPanels() {
   static_cast<StatusPanel*>(StatusPanel0)->holdTexts(
       {receiving, l.getMessage(l.DW_STATUSRECEIVE) + ": (" + l.getMessage(l.DW_STATUSNODATA) + ")",
        l.getMessage(l.DW_STATUSSTANDBY) + ": ", l.getMessage(l.DW_STATUSSTOP) + ": ",
-       kPellamPanel ? l.getMessage(l.DW_REMOTEINVOKETIMEOUT) : QString()});
+       l.getMessage(kPellamPanel ? l.DW_REMOTEINVOKETIMEOUT : l.DW_ENGINEBUSY)});
   static_cast<StatusPanel*>(StatusPanel1)->holdTexts({l.getMessage(l.DW_STATUSFAILEDCONFIG)});
 }
 
@@ -327,51 +341,82 @@ bool TReceiverMainForm::ModalWindowOpen() const {
          QApplication::activeModalWidget() != nullptr;
 }
 
+void TReceiverMainForm::ShowEngineBusy() {
+  if (!kPellamPanel && Language) SetStatusText(0, Language->getMessage(Language->DW_ENGINEBUSY));
+}
+
 void TReceiverMainForm::ReceiverTimerTimer() {
   if (_closed) return;
+  ReceiverTick.start([this, readError = _invalidSeen] {
+    return [this, state = AskReceiverState(readError)] { ShowReceiverState(state); };
+  });
+}
+
+TReceiverMainForm::ReceiverState TReceiverMainForm::AskReceiverState(bool readError) {
+  // Pellampanel stops at the first remote call that went unanswered, so a
+  // silent engine costs one time-out per tick, not one per call.
+  ReceiverState s;
+  auto answered = [&s, this] { return s.answered = !(kPellamPanel && NoResponse); };
 #ifndef PELLAM_FLAT_PROXY
-  // A remote quit waits until no modal window is open.
-  if (PellamCheckQuit() && !ModalWindowOpen()) {
-    close();
-    return;
-  }
+  // A remote quit waits until no modal window is open; nothing else is asked.
+  s.quit = PellamCheckQuit();
+  if (s.quit) return s;
 #endif
-  // Pellampanel ends the tick at the first remote call that went
-  // unanswered, so a silent engine costs one time-out per tick, not one per call.
-  const bool valid = PellamGetValid();
-  if (Unanswered()) return;
-  const bool senderData = PellamReceiveSenderData();
-  if (Unanswered()) return;
-  const bool started = PellamGetStart();
-  if (Unanswered()) return;
+  s.valid = PellamGetValid();
+  if (!answered()) return s;
+  s.senderData = PellamReceiveSenderData();
+  if (!answered()) return s;
+  s.started = PellamGetStart();
+  if (!answered()) return s;
   if constexpr (!kPellamPanel) {
     PellamComputePointerRegion();
     PellamUpdateCaption();
   }
+  if (s.started && s.senderData) {
+    bool (*const receiving[])() = {PellamReceiveVideo, PellamReceiveAudio, PellamReceivePointerFocus};
+    for (std::size_t i = 0; i < s.streams.size(); ++i) {
+      s.streams[i] = receiving[i]();
+      if (!answered()) return s;
+    }
+  }
+  if (!s.valid && readError) {
+    char text[VZ_FLAT_ERROR_TEXT_SIZE] = "";
+    PellamGetErrorMessage(&s.errorCount, &s.errorCategory, text);
+    if (!answered()) return s;
+    text[sizeof text - 1] = '\0';
+    s.errorText = text;
+    s.errorRead = true;
+  }
+  return s;
+}
 
+void TReceiverMainForm::ShowReceiverState(const ReceiverState& s) {
+  if (_closed) return;
+  if (s.quit) {
+    if (!ModalWindowOpen()) close();
+    return;
+  }
+  if (!s.answered) {
+    Unanswered();
+    return;
+  }
   const PellamLanguage& l = *Language;
   QString state;
-  if (!started) {
+  if (!s.started) {
     state = l.getMessage(l.DW_STATUSSTOP) + ": ";
-  } else if (!senderData) {
+  } else if (!s.senderData) {
     state = l.getMessage(l.DW_STATUSSTANDBY) + ": ";
   } else {
     state = l.getMessage(l.DW_STATUSRECEIVE) + ": ";
-    bool any = false;
-    const std::pair<bool (*)(), int> streams[] = {
-        {PellamReceiveVideo, l.DW_STATUSVIDEO}, {PellamReceiveAudio, l.DW_STATUSAUDIO},
-        {PellamReceivePointerFocus, l.DW_STATUSFOCUS}};
-    for (const auto& [receiving, message] : streams) {
-      const bool on = receiving();
-      if (Unanswered()) return;
-      if (on) state += "(" + l.getMessage(message) + ")";
-      any = any || on;
-    }
-    if (!any) state += "(" + l.getMessage(l.DW_STATUSNODATA) + ")";
+    const int names[] = {l.DW_STATUSVIDEO, l.DW_STATUSAUDIO, l.DW_STATUSFOCUS};
+    for (std::size_t i = 0; i < s.streams.size(); ++i)
+      if (s.streams[i]) state += "(" + l.getMessage(names[i]) + ")";
+    if (std::find(s.streams.begin(), s.streams.end(), true) == s.streams.end())
+      state += "(" + l.getMessage(l.DW_STATUSNODATA) + ")";
   }
   SetStatusText(0, state);
 
-  if (valid) {
+  if (s.valid) {
     _invalidSeen = false;
     SetStatusText(1, QString());
     return;
@@ -379,13 +424,7 @@ void TReceiverMainForm::ReceiverTimerTimer() {
   // A failure shows once it outlasts a tick: a build made before a received
   // stream settled (a desk joining a running sender) is cleared by the
   // rebuild the settled stream asks for, well within a tick.
-  if (!std::exchange(_invalidSeen, true)) return;
-  int count = 0;
-  int category = 0;
-  char text[VZ_FLAT_ERROR_TEXT_SIZE] = "";
-  PellamGetErrorMessage(&count, &category, text);
-  if (Unanswered()) return;
-  text[sizeof text - 1] = '\0';
+  if (!std::exchange(_invalidSeen, true) || !s.errorRead) return;
   SetStatusText(1, l.getMessage(l.DW_STATUSFAILEDCONFIG));
-  ErrorMessageForm->AddErrorMessage(count, category, QString::fromUtf8(text));
+  ErrorMessageForm->AddErrorMessage(s.errorCount, s.errorCategory, QString::fromUtf8(s.errorText.c_str()));
 }

@@ -9,9 +9,15 @@
 // timer and the port that hands engine events to the GUI thread, which
 // engine threads may reach until Shutdown has returned.
 //
+// Pellamdesk asks the engine for its status ticks and the volume window's
+// levels off the GUI thread (ReceiverTick, VolumeTick): a tick that finds the last one still waiting for the
+// engine says "Engine busy" instead. Pellampanel asks on the GUI thread,
+// where its proxy reports each call's outcome.
+//
 // Threads: GUI thread, except HandleUIEvent in Pellamdesk, which the
-// engine calls on the thread doing the work; it then only pauses or
-// resumes the status timer (atomic) or delivers to the GUI thread.
+// engine calls on the thread doing the work (the status tick's own
+// included); it then only pauses or resumes the status timer (atomic) or
+// delivers to the GUI thread.
 #pragma once
 
 #include <QMainWindow>
@@ -19,8 +25,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine_event_port.h"
+#include "engine_tick.h"
 #include "status_timer.h"
 
 class QLabel;
@@ -48,9 +56,13 @@ class TReceiverMainForm : public QMainWindow {
 
   // The linked library's UI events (any thread in Pellamdesk); returns 0.
   int HandleUIEvent(const char* event, std::intptr_t datum);
-  // The status tick (the data module's ReceiverTimer).
+  // The status tick (the data module's ReceiverTimer): asks the engine
+  // through ReceiverTick, and shows the answer when it comes.
   void ReceiverTimerTimer();
-  // The volume window's level getter: levels[0] left, levels[1] right.
+  // The status bar says a tick found the engine busy (Pellamdesk).
+  void ShowEngineBusy();
+  // The volume window's level getter: levels[0] left, levels[1] right (in
+  // Pellamdesk those of the last answer).
   void LoudmeterGetVolume(int* levels, int evaluationTimeMs);
 
   QString StatusText(int panel) const;
@@ -78,6 +90,10 @@ class TReceiverMainForm : public QMainWindow {
   // after Shutdown.
   platform::gui::StatusTimer ReceiverTimer{1000};
   platform::gui::EngineEventPort Events;
+  // Where the status tick and the volume window ask the engine: off the
+  // GUI thread in Pellamdesk.
+  EngineTick ReceiverTick;
+  EngineTick VolumeTick;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -91,7 +107,8 @@ class TReceiverMainForm : public QMainWindow {
   void VideoRenderPanelResize();
   // Pellampanel: the window holds just its menu and its status bar.
   void FitPanelToContent();
-  // "ResizeForm": the client area fitted to the video and the status bar.
+  // "ResizeForm": the client area fitted to the video and the status bar,
+  // never narrower than the menu bar and the status bar need.
   void FitToVideo(unsigned width, unsigned height);
   // In Pellampanel, after a remote call: true when it went unanswered, and
   // then the status bar says so (the tick ends there).
@@ -104,7 +121,25 @@ class TReceiverMainForm : public QMainWindow {
   void FitToTexts();
   std::array<QWidget*, 7> Windows();
 
+  // What a status tick learns of the engine.
+  struct ReceiverState {
+    bool quit = false;
+    bool answered = true;  // Pellampanel: no call went unanswered
+    bool valid = false;
+    bool senderData = false;
+    bool started = false;
+    std::array<bool, 3> streams{};  // video, audio, focus (asked while receiving)
+    bool errorRead = false;
+    int errorCount = 0;
+    int errorCategory = 0;
+    std::string errorText;
+  };
+  // Asks the engine; the error only when `readError` (a failure outlasted a tick).
+  ReceiverState AskReceiverState(bool readError);
+  void ShowReceiverState(const ReceiverState& state);
+
   bool _initialized = false;  // the library's Initialize succeeded
   bool _closed = false;       // FormClose has run
   bool _invalidSeen = false;  // the last tick found the engine invalid
+  std::array<int, 2> _volume{-10000, -10000};  // the last levels answered (silence before)
 };

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <array>
+
 #include "dialog_fields.h"
 #include "TAddMediaForm.h"
 #include "TMulticastSettingForm.h"
@@ -205,37 +207,41 @@ void TMainDataModule::WriteIniFile() {
 bool TMainDataModule::Unanswered() const { return kTesselPanel && MainForm.NoResponse; }
 
 void TMainDataModule::ReceiveMonitorTimerTimer() {
-  TReceiveMonitorForm& monitor = *MainForm.ReceiveMonitorForm;
-  monitor.UpdateVideoLabel();
+  MainForm.ReceiveMonitorForm->UpdateVideoLabel();
   // The selected stream's figures, zeros while it does not receive; the
   // totals of every stream that receives (no packet-size total). In
   // Tesselpanel the first unanswered call ends the tick: the rest would
   // each wait out their time-out.
-  int figures[5] = {0, 0, 0, 0, 0};
-  long long totals[4] = {0, 0, 0, 0};
-  const auto show = [&] {
-    monitor.ReceiveRateVideoValue->setText(QString::number(figures[0] / 1024));
-    monitor.FrameRateVideoValue->setText(QString::number(figures[1]));
-    monitor.DropPacketVideoValue->setText(QString::number(figures[2]));
-    monitor.DropFrameVideoValue->setText(QString::number(figures[3]));
-    monitor.PacketSizeVideoValue->setText(QString::number(figures[4]));
-    monitor.ReceiveRateVideoAllValue->setText(QString::number(totals[0] / 1024));
-    monitor.FrameRateVideoAllValue->setText(QString::number(totals[1]));
-    monitor.DropPacketVideoAllValue->setText(QString::number(totals[2]));
-    monitor.DropFrameVideoAllValue->setText(QString::number(totals[3]));
-  };
-  int (*const figure[5])(int) = {TesselGetMediaReceiverReceiveRate, TesselGetMediaReceiverFrameRate,
-                                 TesselGetMediaReceiverNumDropPackets, TesselGetMediaReceiverNumDropFrames,
-                                 TesselGetMediaReceiverPacketSize};
-  if (SelectedIndex != -1 && TesselGetMediaReceiverStreaming(SelectedIndex))
-    for (int k = 0; k < 5; ++k) figures[k] = figure[k](SelectedIndex);
-  if (Unanswered()) return show();
-  const int streams = TesselGetNumMediaReceiver();
-  for (int i = 0; i < streams; ++i) {
-    const bool streaming = TesselGetMediaReceiverStreaming(i);
+  MainForm.ReceiveMonitorTick.start([this, selected = SelectedIndex] {
+    std::array<int, 5> figures{};
+    std::array<long long, 4> totals{};
+    const auto show = [this, &figures, &totals] {
+      return [this, figures, totals] {
+        TReceiveMonitorForm& monitor = *MainForm.ReceiveMonitorForm;
+        monitor.ReceiveRateVideoValue->setText(QString::number(figures[0] / 1024));
+        monitor.FrameRateVideoValue->setText(QString::number(figures[1]));
+        monitor.DropPacketVideoValue->setText(QString::number(figures[2]));
+        monitor.DropFrameVideoValue->setText(QString::number(figures[3]));
+        monitor.PacketSizeVideoValue->setText(QString::number(figures[4]));
+        monitor.ReceiveRateVideoAllValue->setText(QString::number(totals[0] / 1024));
+        monitor.FrameRateVideoAllValue->setText(QString::number(totals[1]));
+        monitor.DropPacketVideoAllValue->setText(QString::number(totals[2]));
+        monitor.DropFrameVideoAllValue->setText(QString::number(totals[3]));
+      };
+    };
+    int (*const figure[5])(int) = {TesselGetMediaReceiverReceiveRate, TesselGetMediaReceiverFrameRate,
+                                   TesselGetMediaReceiverNumDropPackets, TesselGetMediaReceiverNumDropFrames,
+                                   TesselGetMediaReceiverPacketSize};
+    if (selected != -1 && TesselGetMediaReceiverStreaming(selected))
+      for (int k = 0; k < 5; ++k) figures[k] = figure[k](selected);
     if (Unanswered()) return show();
-    if (!streaming) continue;
-    for (int k = 0; k < 4; ++k) totals[k] += figure[k](i);
-  }
-  show();
+    const int streams = TesselGetNumMediaReceiver();
+    for (int i = 0; i < streams; ++i) {
+      const bool streaming = TesselGetMediaReceiverStreaming(i);
+      if (Unanswered()) return show();
+      if (!streaming) continue;
+      for (int k = 0; k < 4; ++k) totals[k] += figure[k](i);
+    }
+    return show();
+  });
 }

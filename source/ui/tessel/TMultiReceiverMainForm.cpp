@@ -100,7 +100,10 @@ class StatusPanel : public QLabel {
 
 }  // namespace
 
-TMultiReceiverMainForm::TMultiReceiverMainForm() {
+TMultiReceiverMainForm::TMultiReceiverMainForm()
+    : MultiReceiverTick([this] { ShowEngineBusy(); }),
+      ReceiveMonitorTick([this] { ShowEngineBusy(); },
+                         kTesselPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread) {
   setObjectName("MultiReceiverMainForm");
   setAttribute(Qt::WA_QuitOnClose, false);
   auto* statusBar = new QStatusBar(this);
@@ -202,6 +205,8 @@ void TMultiReceiverMainForm::FormClose() {
   _closed = true;
   Events.close();  // engine events no longer reach the windows freed below
   MultiReceiverTimer.setEnabled(false);
+  MultiReceiverTick.close();  // each waits for a tick still asking
+  ReceiveMonitorTick.close();
   TesselWriteRegistry(kTesselGuiSection, "Language", Language->getCurrentCode().toUtf8().constData());
   Language.reset();
   if constexpr (kTesselPanel) {
@@ -421,6 +426,10 @@ bool TMultiReceiverMainForm::ModalWindowOpen() const {
          QApplication::activeModalWidget() != nullptr;
 }
 
+void TMultiReceiverMainForm::ShowEngineBusy() {
+  if (!kTesselPanel && Language) StatusPanel0->setText(Language->getMessage(Language->DW_ENGINEBUSY));
+}
+
 void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
   if (_closed) return;
 #ifdef TESSEL_FLAT_PROXY
@@ -466,59 +475,86 @@ void TMultiReceiverMainForm::PanelTick() {
 
 #else
 void TMultiReceiverMainForm::DeskTick() {
-  VideoSelectionForm->ClearEntries();
-  // A remote quit waits until no modal window is open; the flag stays set.
-  if (TesselCheckQuit() && !ModalWindowOpen()) {
-    close();
+  MultiReceiverTick.start([this, takeRequests = !_round.running] {
+    return [this, state = AskDeskState(takeRequests)]() mutable { ShowDeskState(std::move(state)); };
+  });
+}
+
+TMultiReceiverMainForm::DeskState TMultiReceiverMainForm::AskDeskState(bool takeRequests) {
+  DeskState s;
+  // A remote quit waits until no modal window is open; the flag stays set,
+  // and nothing else is asked meanwhile.
+  s.quit = TesselCheckQuit();
+  if (s.quit) return s;
+  if (takeRequests) {
+    int index = 0;
+    while (static_cast<int>(s.removals.size()) < kMaxRequestsPerTick && TesselCheckRequestRemoveMediaReceiver(&index))
+      s.removals.push_back(index);
+    char address[VZ_FLAT_QUEUED_ADDRESS_SIZE] = "";
+    while (static_cast<int>(s.additions.size()) < kMaxRequestsPerTick && TesselCheckRequestAddMediaReceiver(address)) {
+      address[sizeof address - 1] = '\0';
+      s.additions.emplace_back(address);
+    }
+  }
+  const int streams = std::max(TesselGetNumMediaReceiver(), 0);
+  s.streams.resize(static_cast<std::size_t>(streams));
+  for (int i = 0; i < streams; ++i) {
+    StreamState& stream = s.streams[static_cast<std::size_t>(i)];
+    stream.socketOpen = TesselGetMediaReceiverSocketOpen(i);
+    stream.streaming = TesselGetMediaReceiverStreaming(i);
+    if (stream.socketOpen && stream.streaming) {
+      stream.caption = textOf(TesselGetMediaReceiverCaption(i)).toStdString();
+      stream.address = textOf(TesselGetMediaReceiverAddress(i)).toStdString();
+    }
+  }
+  return s;
+}
+
+void TMultiReceiverMainForm::ShowDeskState(DeskState s) {
+  if (_closed) return;
+  if (s.quit) {
+    if (!ModalWindowOpen()) close();
     return;
   }
-  if (!_round.running) CarryOutRequests();
-
   const TesselLanguage& l = *Language;
-  const int streams = TesselGetNumMediaReceiver();
-  for (int i = 0; i < streams; ++i) {
-    VideoPanel* panel = VideoRenderBaseScrollBox->panel(i);
-    QString caption;
-    QString address;
-    const bool socketOpen = TesselGetMediaReceiverSocketOpen(i);
-    const bool streaming = TesselGetMediaReceiverStreaming(i);
-    QString state;
-    if (!socketOpen) {
-      state = l.getMessage(l.DW_SOCKETERROR);
-    } else if (streaming) {
-      state = l.getMessage(l.DW_STATUSRECEIVE);
-      caption = textOf(TesselGetMediaReceiverCaption(i));
-      address = textOf(TesselGetMediaReceiverAddress(i));
-    } else {
-      state = l.getMessage(l.DW_STATUSSTOP);
-    }
-    if (panel != nullptr) {
+  if (StatusPanel0->text() == l.getMessage(l.DW_ENGINEBUSY)) StatusPanel0->clear();
+  VideoSelectionForm->ClearEntries();
+  for (std::size_t i = 0; i < s.streams.size(); ++i) {
+    const StreamState& stream = s.streams[i];
+    const QString caption = QString::fromStdString(stream.caption);
+    const QString address = QString::fromStdString(stream.address);
+    const QString state = !stream.socketOpen ? l.getMessage(l.DW_SOCKETERROR)
+                          : stream.streaming ? l.getMessage(l.DW_STATUSRECEIVE)
+                                             : l.getMessage(l.DW_STATUSSTOP);
+    if (VideoPanel* panel = VideoRenderBaseScrollBox->panel(static_cast<int>(i))) {
       panel->StatusLabel->setText("Status: " + state);
       panel->CaptionLabel->setText("Caption: " + caption);
     }
-    if (!caption.isEmpty()) VideoSelectionForm->AddCaptionEntry(i, caption);
-    if (!address.isEmpty()) VideoSelectionForm->AddAddressEntry(i, address);
+    if (!caption.isEmpty()) VideoSelectionForm->AddCaptionEntry(static_cast<int>(i), caption);
+    if (!address.isEmpty()) VideoSelectionForm->AddAddressEntry(static_cast<int>(i), address);
   }
   VideoSelectionForm->RefreshLists();
+
+  if (_round.running || (s.removals.empty() && s.additions.empty())) return;
+  _round.removals.assign(s.removals.begin(), s.removals.end());
+  _round.additions.assign(std::make_move_iterator(s.additions.begin()), std::make_move_iterator(s.additions.end()));
+  CarryOutRequests();
 }
 
 void TMultiReceiverMainForm::CarryOutRequests() {
   QElapsedTimer slice;
   slice.start();
-  for (;;) {
-    int index = 0;
-    char address[VZ_FLAT_QUEUED_ADDRESS_SIZE] = "";
-    if (_round.removals < kMaxRequestsPerTick && TesselCheckRequestRemoveMediaReceiver(&index)) {
-      ++_round.removals;
+  while (!_round.removals.empty() || !_round.additions.empty()) {
+    if (!_round.removals.empty()) {
+      const int index = _round.removals.front();
+      _round.removals.pop_front();
       _round.failed = !RemoveReceiver(index, Failure::Report) || _round.failed;
-    } else if (_round.additions < kMaxRequestsPerTick && TesselCheckRequestAddMediaReceiver(address)) {
-      address[sizeof address - 1] = '\0';
-      ++_round.additions;
-      _round.failed = !AddReceiver(QString::fromUtf8(address), Failure::Report) || _round.failed;
     } else {
-      break;
+      const QString address = QString::fromUtf8(_round.additions.front());
+      _round.additions.pop_front();
+      _round.failed = !AddReceiver(address, Failure::Report) || _round.failed;
     }
-    if (slice.elapsed() >= kRequestSliceMs) {
+    if (slice.elapsed() >= kRequestSliceMs && (!_round.removals.empty() || !_round.additions.empty())) {
       _round.running = true;
       QTimer::singleShot(0, this, [this] {
         if (!_closed) CarryOutRequests();
@@ -527,7 +563,7 @@ void TMultiReceiverMainForm::CarryOutRequests() {
     }
   }
   // The last failure stays in the status bar until requests all go through.
-  if (_round.removals + _round.additions > 0 && !_round.failed) StatusPanel0->clear();
+  if (!_round.failed) StatusPanel0->clear();
   _round = {};
 }
 #endif

@@ -17,17 +17,29 @@
 // A stream the engine could not start takes its panel along, so panel i
 // stays stream i's.
 //
+// Tesseldesk asks the engine for its status tick and its receive monitor
+// off the GUI thread (MultiReceiverTick, ReceiveMonitorTick; the queued
+// requests are taken there too, and carried out on the GUI thread): a tick
+// that finds the last one still waiting for the engine says "Engine busy"
+// instead. Tesselpanel asks on the GUI thread, where its proxy reports
+// each call's outcome.
+//
 // Threads: GUI thread, except HandleUIEvent in Tesseldesk, which the
-// engine calls on the thread doing the work; off the GUI thread it only
-// pauses or resumes the status timer (atomic) or delivers to the GUI thread.
+// engine calls on the thread doing the work (the ticks' own included); off
+// the GUI thread it only pauses or resumes the status timer (atomic) or
+// delivers to the GUI thread.
 #pragma once
 
 #include <QMainWindow>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine_event_port.h"
+#include "engine_tick.h"
 #include "status_timer.h"
 
 class QLabel;
@@ -119,6 +131,11 @@ class TMultiReceiverMainForm : public QMainWindow {
   // after Shutdown.
   platform::gui::StatusTimer MultiReceiverTimer{1000};
   platform::gui::EngineEventPort Events;
+  // Where the status tick (Tesseldesk) and the receive monitor ask the engine.
+  EngineTick MultiReceiverTick;
+  EngineTick ReceiveMonitorTick;
+  // The status bar says a tick found the engine busy (Tesseldesk).
+  void ShowEngineBusy();
 
  protected:
   void closeEvent(QCloseEvent* event) override;     // FormClose
@@ -139,9 +156,25 @@ class TMultiReceiverMainForm : public QMainWindow {
 #ifdef TESSEL_FLAT_PROXY
   void PanelTick();
 #else
+  // What a desk tick learns of the engine.
+  struct StreamState {
+    bool socketOpen = false;
+    bool streaming = false;
+    std::string caption;  // asked while streaming
+    std::string address;
+  };
+  struct DeskState {
+    bool quit = false;
+    std::vector<int> removals;  // queued requests taken
+    std::vector<std::string> additions;
+    std::vector<StreamState> streams;
+  };
   void DeskTick();
-  // Carries out the engine's queued removals, then its queued additions,
-  // for one slice; the round goes on after the window system's turn.
+  // Takes the queued requests when `takeRequests`, then each stream's state.
+  static DeskState AskDeskState(bool takeRequests);
+  void ShowDeskState(DeskState state);
+  // Carries out the queued removals taken, then the additions, for one
+  // slice; the round goes on after the window system's turn.
   void CarryOutRequests();
 #endif
   void Fail(int message, const QString& detail, Failure failure);
@@ -156,8 +189,8 @@ class TMultiReceiverMainForm : public QMainWindow {
   // The round of queued requests a tick started.
   struct RequestRound {
     bool running = false;  // a slice is to follow
-    int removals = 0;      // carried out so far
-    int additions = 0;
+    std::deque<int> removals;  // still to carry out
+    std::deque<std::string> additions;
     bool failed = false;
   } _round;
 };

@@ -151,4 +151,6 @@ void TesselLanguage::AddMessages() {
   DW_WRITEINIFILEERROR = addMessage("DW_WRITEINIFILEERROR", "設定の保存に失敗しました。", "Failed to Save setting.");
   if constexpr (kTesselPanel)
     DW_REMOTEINVOKETIMEOUT = addMessage("DW_REMOTEINVOKETIMEOUT", "応答がありません。", "There is no response.");
+  else
+    DW_ENGINEBUSY = addMessage("DW_ENGINEBUSY", "エンジン処理中", "Engine busy");
 }

@@ -1,8 +1,9 @@
 // The multi-stream programs' language object: every text of their
 // windows, actions and file dialogs with its built-in Japanese and English
 // value and its language-file key, and their message table. Tesselpanel has
-// 43 texts and 13 messages; Tesseldesk 43 texts and 12 messages (no remote
-// exit, no no-response message; its video selection dialog instead) and
+// 43 texts and 13 messages; Tesseldesk 43 texts and 13 messages (no remote
+// exit; an engine-busy message in place of the no-response one; its video
+// selection dialog instead) and
 // the texts of its error window, where failed remote requests are listed.
 // The program asks for a message by the members below.
 //
@@ -36,6 +37,7 @@ class TesselLanguage : public vzLanguage {
   int DW_READINIFILEERROR;
   int DW_WRITEINIFILEERROR;
   int DW_REMOTEINVOKETIMEOUT = -1;  // Tesselpanel only
+  int DW_ENGINEBUSY = -1;           // Tesseldesk only: a status tick found the engine busy
 
  private:
   void AddMainTexts(TMultiReceiverMainForm& form);

@@ -64,6 +64,7 @@ QStringList expectedKeys() {
                               "GENERALPOINTER", "RAISEPOINTER", "LOCUSPOINTER", "MULTICAST", "READINIFILE",
                               "WRITEINIFILE"})
     if (kPellamPanel || std::string_view(message) != "REMOTEINVOKETIMEOUT") keys << QString("DW_%1").arg(message);
+  if (!kPellamPanel) keys << "DW_ENGINEBUSY";
   return keys;
 }
 
@@ -91,7 +92,7 @@ class Texts : public ReceiverProgram {
 TEST_F(Texts, KeysAndMessagesOfThisProgram) {
   start("en");
   EXPECT_EQ(language().keys(), expectedKeys());
-  EXPECT_EQ(language().keys().size(), kPellamPanel ? 140 : 138);
+  EXPECT_EQ(language().keys().size(), kPellamPanel ? 140 : 139);
   // Messages after the texts; the desk has no no-response message, so its later ones move down by one.
   EXPECT_EQ(language().DW_STOP, 0);
   EXPECT_EQ(language().DW_WRITEINIFILEERROR, 12);
@@ -115,8 +116,8 @@ TEST_F(Texts, EveryTextHasAKeyAndBothBuiltInValues) {
   // Captions the updates fill from messages, and the status bar (a failure
   // shows from the second tick on).
   open(dm().OperationMenuItem);
-  _form->ReceiverTimer.tick();
-  _form->ReceiverTimer.tick();
+  tick();
+  tick();
   dm().FitVideoToWindowAction->trigger();
   dm().PointerAutoConfigOnAction->trigger();
   open(dm().OperationMenuItem);
@@ -129,7 +130,7 @@ TEST_F(Texts, EveryTextHasAKeyAndBothBuiltInValues) {
   for (int index : {0, 1}) {
     language().menuItemClick(language().getMenuItem(index));
     open(dm().OperationMenuItem);
-    _form->ReceiverTimer.tick();
+    tick();
     const QStringList builtIn = allTexts();
     // No text went empty (the lists would differ in length), and none kept its marker.
     ASSERT_EQ(builtIn.size(), marked.size()) << index;
@@ -150,7 +151,7 @@ TEST_F(Texts, ALanguageFileOverridesKeyByKey) {
              "msCaption Gruppe\n");
   file.close();
   start("de");
-  _form->ReceiverTimer.tick();
+  tick();
   EXPECT_EQ(_form->StatusText(0), "Angehalten: ");
   EXPECT_EQ(_form->PointerSettingForm->PointerShapeComboBox->itemText(9), "Hand");
   EXPECT_EQ(_form->PointerSettingForm->PointerShapeComboBox->itemText(10), "Rase2");  // the English set below it

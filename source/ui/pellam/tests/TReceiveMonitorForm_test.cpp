@@ -34,6 +34,7 @@ TEST_F(ReceiveMonitor, TickShowsEveryFigureOfEveryStream) {
     }
   TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
   monitor.ReceiveMonitorTimerTimer();
+  monitor.Tick.settle();
   EXPECT_EQ(entries(), expected);
   EXPECT_EQ(monitor.findChild<QLabel*>("ReceiveRateVideoMainValue")->text(), "1.500");
   EXPECT_EQ(monitor.findChild<QLabel*>("ReceiveRatePointerValue")->text(), "7.500");
@@ -63,6 +64,7 @@ TEST_F(ReceiveMonitor, PanelStopsAtTheFirstUnansweredCallAndShowsZeros) {
   TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
   reportCallsAsProxy({getter(0, 2)});
   monitor.ReceiveMonitorTimerTimer();
+  monitor.Tick.settle();
   EXPECT_EQ(entries(), (std::vector<std::string>{getter(0, 0), getter(0, 1), getter(0, 2)}));
   EXPECT_EQ(monitor.Values[0][0]->text(), "1.000");
   EXPECT_EQ(monitor.Values[1][0]->text(), "1024");

@@ -2,17 +2,21 @@
 // and stop of the library, the programs' registry values, the status tick,
 // the library's UI events and the volume window's getter.
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
 
 #include "TErrorMessageForm.h"
 #include "TLoudmeterForm.h"
 #include "TPointerSettingForm.h"
+#include "TReceiveMonitorForm.h"
 #include "native_video_panel.h"
 #include "receiver_program.h"
+#include "screenshot.h"
 
 namespace pellamui_test {
 namespace {
@@ -87,10 +91,10 @@ TEST_F(Program, AnUnknownStoredLanguageAppliesNothing) {
   start("xx");
   // The design captions stay; the messages are empty until a language is chosen.
   EXPECT_EQ(_form->windowTitle(), kPellamPanel ? "Varzel　（受信の遠隔制御）" : "Varzel　（受信）");
-  _form->ReceiverTimer.tick();
+  tick();
   EXPECT_EQ(_form->StatusText(0), ": ");
   language().menuItemClick(language().getMenuItem(1));
-  _form->ReceiverTimer.tick();
+  tick();
   EXPECT_EQ(_form->StatusText(0), "Stopped: ");
 }
 
@@ -118,7 +122,7 @@ TEST_F(Program, StatusTickShowsTheReceptionState) {
     flat_fake::setResult("PellamReceiveAudio", {c.audio});
     flat_fake::setResult("PellamReceivePointerFocus", {c.focus});
     flat_fake::clearCalls();
-    ASSERT_TRUE(_form->ReceiverTimer.tick());
+    ASSERT_TRUE(tick());
     EXPECT_EQ(_form->StatusText(0), c.panel0);
     EXPECT_EQ(_form->StatusText(1), "");
     std::vector<std::string> expected = {"PellamGetValid", "PellamReceiveSenderData", "PellamGetStart"};
@@ -135,15 +139,15 @@ TEST_F(Program, AFailedConfigurationIsShownAndReportedOnce) {
   start("en");
   flat_fake::setResult("PellamGetValid", {0});
   flat_fake::setResult("PellamGetErrorMessage", {3, 4, "VideoReceiver(Main) ->> VideoRenderer"});
-  _form->ReceiverTimer.tick();
-  _form->ReceiverTimer.tick();
+  tick();
+  tick();
   EXPECT_EQ(_form->StatusText(1), "Failed to Configuration");
   EXPECT_EQ(flat_fake::count("PellamGetErrorMessage"), 1u) << "read once the failure outlasted a tick";
   EXPECT_TRUE(_form->ErrorMessageForm->isVisible());
   EXPECT_EQ(_form->ErrorMessageForm->GetLines(),
             QStringList{"Decoder is Not Found:\tVideoReceiver(Main) ->> VideoRenderer"});
   flat_fake::setResult("PellamGetValid", {1});
-  _form->ReceiverTimer.tick();
+  tick();
   EXPECT_EQ(_form->StatusText(1), "");
 }
 
@@ -166,11 +170,11 @@ TEST_F(Program, AFailureClearedWithinATickIsNotShown) {
     flat_fake::setResult("PellamGetErrorMessage", {++failures, 4, "Video"});
     _form->ErrorMessageForm->hide();
     flat_fake::setResult("PellamGetValid", {1});
-    _form->ReceiverTimer.tick();
+    tick();
     flat_fake::clearCalls();
     for (int valid : c.valid) {
       flat_fake::setResult("PellamGetValid", {valid});
-      _form->ReceiverTimer.tick();
+      tick();
     }
     EXPECT_EQ(_form->ErrorMessageForm->isVisible(), c.shown);
     EXPECT_EQ(_form->StatusText(1), c.shown ? "Failed to Configuration" : "");
@@ -191,8 +195,16 @@ TEST_F(Program, VolumeWindowAsksTheEngineOverItsEvaluationTime) {
   flat_fake::setResult("PellamGetVolume", {-300, -1250});
   int levels[2] = {0, 0};
   _form->LoudmeterForm->OnGetVolume(levels, 250);
+  _form->VolumeTick.settle();
   EXPECT_EQ(entries(), (std::vector<std::string>{"PellamSetVolumeEvaluationTime", "PellamGetVolume"}));
   EXPECT_EQ(flat_fake::lastCall("PellamSetVolumeEvaluationTime"), (Values{250}));
+  // The panel shows the answer at once, the desk at its next turn.
+  if constexpr (!kPellamPanel) {
+    EXPECT_EQ(levels[0], -10000);
+    EXPECT_EQ(levels[1], -10000);
+    _form->LoudmeterForm->OnGetVolume(levels, 250);
+    _form->VolumeTick.settle();
+  }
   EXPECT_EQ(levels[0], -300);
   EXPECT_EQ(levels[1], -1250);
 }
@@ -203,15 +215,15 @@ TEST_F(Program, PanelStopsItsTickAtTheFirstUnansweredCall) {
   start("en");
   flat_fake::setResult("PellamGetValid", {0});
   flat_fake::setResult("PellamGetErrorMessage", {1, 5, "step"});
-  _form->ReceiverTimer.tick();
-  _form->ReceiverTimer.tick();
+  tick();
+  tick();
   ASSERT_EQ(_form->StatusText(1), "Failed to Configuration");
 
   // Each call the engine leaves unanswered ends the tick there; panel 1 keeps its text.
   for (const char* silent : {"PellamGetValid", "PellamReceiveSenderData", "PellamGetStart"}) {
     reportCallsAsProxy({silent});
     flat_fake::clearCalls();
-    _form->ReceiverTimer.tick();
+    tick();
     EXPECT_EQ(_form->StatusText(0), "There is no response.") << silent;
     EXPECT_EQ(_form->StatusText(1), "Failed to Configuration") << silent;
     EXPECT_EQ(entries().back(), silent);
@@ -219,7 +231,7 @@ TEST_F(Program, PanelStopsItsTickAtTheFirstUnansweredCall) {
   // The engine answers again: the next tick shows the reception state.
   reportCallsAsProxy();
   flat_fake::setResult("PellamGetValid", {1});
-  _form->ReceiverTimer.tick();
+  tick();
   EXPECT_EQ(_form->StatusText(0), "Stopped: ");
   EXPECT_EQ(_form->StatusText(1), "");
 }
@@ -236,14 +248,14 @@ TEST_F(Program, DeskClosesOnARemoteQuitOnceNoModalWindowIsOpen) {
   start();
   flat_fake::setResult("PellamCheckQuit", {1});
   _form->PointerSettingForm->show();
-  _form->ReceiverTimer.tick();
+  tick();
   EXPECT_TRUE(_form->isVisible());
   _form->PointerSettingForm->hide();
 
   // A message box (or file dialog) open: its handler would return into freed windows.
   bool stillOpen = false;
   QTimer::singleShot(0, [&] {
-    _form->ReceiverTimer.tick();
+    tick();
     stillOpen = _form->isVisible();
     QApplication::activeModalWidget()->close();
   });
@@ -251,7 +263,7 @@ TEST_F(Program, DeskClosesOnARemoteQuitOnceNoModalWindowIsOpen) {
   EXPECT_TRUE(stillOpen);
 
   flat_fake::clearCalls();
-  _form->ReceiverTimer.tick();
+  tick();
   EXPECT_FALSE(_form->isVisible());
   EXPECT_EQ(entries(), (std::vector<std::string>{"PellamCheckQuit", "PellamWriteRegistry", "PellamWriteRegistry"}));
 }
@@ -262,12 +274,70 @@ TEST_F(Program, DeskPausesItsTickWhileTheEngineRebuilds) {
   engine.join();
   EXPECT_TRUE(_form->ReceiverTimer.paused());  // before the raising thread went on
   flat_fake::clearCalls();
-  EXPECT_FALSE(_form->ReceiverTimer.tick());
+  EXPECT_FALSE(tick());
   EXPECT_TRUE(entries().empty());
   flat_fake::raise("timerstart", 0);  // names are compared exactly
   EXPECT_TRUE(_form->ReceiverTimer.paused());
   flat_fake::raise("TimerStart", 0);
-  EXPECT_TRUE(_form->ReceiverTimer.tick());
+  EXPECT_TRUE(tick());
+}
+
+// An engine that keeps its lock for long (a rebuild, a slow device): each
+// of the desk's periodic ticks waits for it off the GUI thread, which goes
+// on; the turns meanwhile are skipped and the status bar says so, in the
+// current language; the tick goes on once the call returns.
+TEST_F(Program, DeskStaysResponsiveWhileTheEngineIsBusy) {
+  const struct {
+    const char* language;
+    const char* busy;
+    const char* blocked;  // the tick's first call
+    std::function<void(TReceiverMainForm&)> tick;
+    std::function<void(TReceiverMainForm&)> settle;
+  } cases[] = {
+      {"en", "Engine busy", "PellamCheckQuit", [](TReceiverMainForm& f) { f.ReceiverTimer.tick(); },
+       [](TReceiverMainForm& f) { f.ReceiverTick.settle(); }},
+      {"ja", "エンジン処理中", "PellamCheckQuit", [](TReceiverMainForm& f) { f.ReceiverTimer.tick(); },
+       [](TReceiverMainForm& f) { f.ReceiverTick.settle(); }},
+      {"en", "Engine busy", "PellamGetVideoReceiverMainReceiveRate",
+       [](TReceiverMainForm& f) { f.ReceiveMonitorForm->ReceiveMonitorTimerTimer(); },
+       [](TReceiverMainForm& f) { f.ReceiveMonitorForm->Tick.settle(); }},
+      {"en", "Engine busy", "PellamSetVolumeEvaluationTime",
+       [](TReceiverMainForm& f) {
+         int levels[2];
+         f.LoudmeterForm->OnGetVolume(levels, 250);
+       },
+       [](TReceiverMainForm& f) { f.VolumeTick.settle(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    start(c.language);
+    flat_fake::setResult("PellamGetValid", {1});
+    auto gate = std::make_unique<flat_fake::CallGate>(c.blocked, Values{0});
+    c.tick(*_form);
+    ASSERT_TRUE(gate->waitHeld(1));
+    EXPECT_TRUE(vz_gui_test::handlesEvents());
+    c.tick(*_form);
+    c.tick(*_form);
+    EXPECT_EQ(_form->StatusText(0), c.busy);
+    EXPECT_EQ(flat_fake::count(c.blocked), 1u);
+    // The status panel holds the text whole; see pellamdesk_busy_*.png.
+    EXPECT_EQ(shootAndMeasure(_form.get(), QString("pellamdesk_busy_%1_%2").arg(c.language, c.blocked)),
+              QStringList());
+
+    gate->release();
+    c.settle(*_form);
+    gate.reset();
+    c.tick(*_form);
+    c.settle(*_form);
+    EXPECT_EQ(flat_fake::count(c.blocked), 2u);
+    EXPECT_TRUE(_form->isVisible());
+    _form.reset();
+    flat_fake::reset();
+  }
+  // The status tick shows the engine's answer again.
+  start("en");
+  tick();
+  EXPECT_EQ(_form->StatusText(0), "Stopped: ");
 }
 
 TEST_F(Program, DeskFitsItsClientAreaToTheVideo) {
@@ -277,7 +347,7 @@ TEST_F(Program, DeskFitsItsClientAreaToTheVideo) {
   engine.join();
   EXPECT_NE(_form->VideoRenderPanel->size(), QSize(352, 288));
   QApplication::processEvents();
-  EXPECT_EQ(_form->VideoRenderPanel->size(), QSize(352, 288));
+  EXPECT_EQ(_form->VideoRenderPanel->size(), fitted(352, 288));
 
   // On the GUI thread inside the form's own layout: ignored while resizing.
   flat_fake::clearCalls();
@@ -297,6 +367,32 @@ TEST_F(Program, DeskFitsItsClientAreaToTheVideo) {
                             VZ_RESIZE_FORM_DATUM(0xFFFFFFFFu, 480), std::intptr_t{0}})
     flat_fake::raise("ResizeForm", odd);
   EXPECT_EQ(_form->VideoRenderPanel->size(), QSize(640, 480));
+}
+
+// A video narrower than the menu bar and the status texts: the window keeps
+// them whole, in either language, and the video's height; the engine
+// places the video inside at its own size.
+TEST_F(Program, DeskFittedToASmallVideoKeepsItsMenuAndStatusWhole) {
+  for (const char* language : {"ja", "en"}) {
+    SCOPED_TRACE(language);
+    start(language);
+    flat_fake::setResult("PellamGetValid", {0});
+    flat_fake::setResult("PellamGetStart", {1});
+    flat_fake::setResult("PellamReceiveSenderData", {1});
+    flat_fake::setResult("PellamReceiveVideo", {1});
+    flat_fake::setResult("PellamReceiveAudio", {1});
+    flat_fake::setResult("PellamReceivePointerFocus", {1});
+    tick();
+    tick();  // the longest texts: every stream, and a failed configuration
+    flat_fake::raise("ResizeForm", VZ_RESIZE_FORM_DATUM(320, 240));
+    QMenuBar* menu = _form->menuBar();
+    EXPECT_GT(BarsWidth(_form.get()), 320) << "the bars need more than the video";
+    EXPECT_EQ(_form->VideoRenderPanel->size(), fitted(320, 240));
+    EXPECT_GE(menu->width(), menu->sizeHint().width()) << "menus behind the extension";
+    EXPECT_EQ(shootAndMeasure(_form.get(), QString("pellamdesk_small_video_%1").arg(language)), QStringList());
+    _form.reset();
+    flat_fake::reset();
+  }
 }
 
 TEST_F(Program, DeskDropsEventsOnceClosing) {

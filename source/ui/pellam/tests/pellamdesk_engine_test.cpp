@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "PellamStub.h"
@@ -22,6 +23,7 @@
 #include "dialog_fields.h"
 #include "engine_settings.h"
 #include "gui_app.h"
+#include "gui_program.h"
 #include "native_video_panel.h"
 #include "netns_test.h"
 #include "pellam_flat.h"
@@ -131,8 +133,18 @@ TEST_F(DeskWithEngine, ShowsThePictureFollowsTheWindowAndQuitsOnARemoteQuit) {
   dm().OriginalVideoSizeAction->trigger();
   dm().FitWindowToVideoAction->trigger();
   ASSERT_TRUE(PellamGetFitWindowToVideo());
-  EXPECT_TRUE(waitUntil([this] { return _form->VideoRenderPanel->size() == QSize(160, 120); }))
+  // As high as the video; as wide as the menu bar and the status bar need,
+  // the video in the middle at its own size.
+  const QSize fitted(std::max(160, BarsWidth(_form.get())), 120);
+  EXPECT_TRUE(waitUntil([&] { return _form->VideoRenderPanel->size() == fitted; }))
       << _form->VideoRenderPanel->width() << "x" << _form->VideoRenderPanel->height();
+  EXPECT_TRUE(waitUntil([this] {
+    const QImage image = panel();
+    const int left = (image.width() - 160) / 2;
+    return share(image, QRect(left + 20, 15, 120, 90), kSent) > 0.8 &&
+           (left < 8 || share(image, QRect(0, 0, left - 2, image.height()), kPanel) > 0.9);
+  })) << "the video is not in the middle of the fitted panel";
+  panel().save(QString(VZ_TEST_OUTPUT_DIR) + "/pellamdesk_engine_fitted.png");
 
   // The video fills the panel and follows it when the window grows.
   dm().FitWindowToVideoAction->trigger();

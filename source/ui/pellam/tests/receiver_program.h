@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
 #include "flat_fake.h"
+#include "gui_program.h"
 #include "gui_app.h"
 #include "pellam_build.h"
 
@@ -56,6 +58,18 @@ class ReceiverProgram : public vz_gui_test::AppTest {
     flat_fake::clearCalls();
     return *_form;
   }
+
+  // One status tick as the timer runs it, its answer waited for and shown;
+  // false when it did not run (paused).
+  bool tick() {
+    const bool ran = _form->ReceiverTimer.tick();
+    _form->ReceiverTick.settle();
+    return ran;
+  }
+
+  // The desk's video panel fitted to a video of `width` x `height`: as high,
+  // and as wide unless the menu bar or the status bar needs more.
+  QSize fitted(int width, int height) { return {std::max(width, BarsWidth(_form.get())), height}; }
 
   TMainDataModule& dm() { return *_form->MainDataModule; }
   PellamLanguage& language() { return *_form->Language; }

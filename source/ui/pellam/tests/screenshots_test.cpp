@@ -58,7 +58,7 @@ class Screenshots : public ReceiverProgram {
     flat_fake::setResult("PellamGetVideoReceiverMainPacketSize", {1400});
   }
   void shoot(const QString& suffix) {
-    _form->ReceiverTimer.tick();
+    tick();
     dm().GeneralPointerStarAction->trigger();
     dm().FitVideoToWindowAction->trigger();
     saveMenu(dm().OperationMenuItem, "menu_operation_" + suffix);
@@ -76,6 +76,7 @@ class Screenshots : public ReceiverProgram {
     _form->MulticastSettingForm->MulticastSettingTimerTimer();
     _form->ReceiveMonitorForm->show();
     _form->ReceiveMonitorForm->ReceiveMonitorTimerTimer();
+    _form->ReceiveMonitorForm->Tick.settle();
     _form->ErrorMessageForm->AddErrorMessage(errors, 4, "VideoReceiver(Main) ->> VideoRenderer");
     _form->ErrorMessageForm->hide();
     const int panelHeight = _form->menuBar()->sizeHint().height() + _form->statusBar()->sizeHint().height();

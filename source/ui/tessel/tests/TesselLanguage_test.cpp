@@ -47,12 +47,12 @@ TEST_F(Texts, EachProgramHasItsKeys) {
   start("en");
   const QStringList keys = language().keys();
   EXPECT_EQ(QStringList(keys).removeDuplicates(), 0);
-  // 43 texts and 13 messages; the desk 43 and 12, and its error window's 7.
-  EXPECT_EQ(keys.size(), kTesselPanel ? 56 : 57 + 7);
+  // 43 texts and 13 messages; the desk 43 and 13, and its error window's 7.
+  EXPECT_EQ(keys.size(), kTesselPanel ? 56 : 58 + 7);
   EXPECT_EQ(keys.first(), "MultiReceiverMainFormCaption");
   for (const char* key : {"mdmExitRemoteActionCaption", "DW_REMOTEINVOKETIMEOUT"})
     EXPECT_EQ(keys.contains(key), kTesselPanel) << key;
-  for (const char* key : {"vsfCaption", "vsfSelectCaptionGroupBoxCaption", "vsfSelectAddressGroupBoxCaption",
+  for (const char* key : {"DW_ENGINEBUSY", "vsfCaption", "vsfSelectCaptionGroupBoxCaption", "vsfSelectAddressGroupBoxCaption",
                           "emfCaption", "emf_T_REMOTE_REQUEST"})
     EXPECT_EQ(keys.contains(key), !kTesselPanel) << key;
   for (const char* key : {"mdmShowVideoSelectionPanelCaption", "mdmIniFileOpenDialogFilter", "mdmIniFileSaveDialogTitle",
@@ -122,7 +122,8 @@ TEST_F(Texts, SingleFileLines) {
   } else {
     // Keys of the other program are unknown here; messages keep their count.
     EXPECT_EQ(_form->VideoSelectionForm->windowTitle(), "Pick");
-    EXPECT_EQ(message(12), "");
+    EXPECT_EQ(message(language().DW_ENGINEBUSY), "Engine busy");
+    EXPECT_EQ(message(13), "");
     EXPECT_EQ(message(language().DW_WRITEINIFILEERROR), "Failed to Save setting.");
   }
   if constexpr (kTesselPanel) {

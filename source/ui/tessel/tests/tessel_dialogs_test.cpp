@@ -110,6 +110,7 @@ TEST_F(Dialogs, ReceiveMonitorShowsTheSelectedStreamAndTheTotals) {
   for (const auto& c : cases) {
     dm().SelectedIndex = c.selected;
     dm().ReceiveMonitorTimerTimer();
+    _form->ReceiveMonitorTick.settle();
     EXPECT_EQ(monitor.ReceiveRateVideoLabel->text(), c.heading);
     EXPECT_EQ(monitor.ReceiveRateVideoLabel->isEnabled(), c.headingEnabled);
     EXPECT_EQ(values(), c.values) << c.selected;

@@ -52,11 +52,13 @@ TEST_F(Screenshots, EveryWindowInBothLanguages) {
       _form->SelectVideoPanel(1);
     }
     _form->MultiReceiverTimer.tick();
+    _form->MultiReceiverTick.settle();
     const QString suffix = QString("_") + code;
     _form->AddMediaForm->MediaMulticastAddressComboBox->setEditText("239.1.1.4");
     dm().SelectedIndex = 0;
     _form->ReceiveMonitorForm->show();
     dm().ReceiveMonitorTimerTimer();
+    _form->ReceiveMonitorTick.settle();
     QStringList faults;
     // The desk grows to show its panels whole.
     EXPECT_GE(_form->width(), 493);

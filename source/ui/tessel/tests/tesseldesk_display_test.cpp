@@ -176,7 +176,9 @@ TEST_F(DeskOnDisplay, RemoteAddAndRemoveGoThroughTheQueues) {
   EXPECT_EQ(TesselGetNumMediaReceiver(), 2);
   EXPECT_EQ(panels(), 2u);
 
+  form->MultiReceiverTick.settle();  // the running timer's own tick first
   form->MultiReceiverTimer.tick();
+  form->MultiReceiverTick.settle();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->CarryingOutRequests(); }, 10000));
   ASSERT_EQ(TesselGetNumMediaReceiver(), 2);
   EXPECT_STREQ(TesselGetMediaReceiverAddress(0), testGroup(1).c_str());
@@ -210,7 +212,9 @@ TEST_F(DeskOnDisplay, AFloodOfRemoteRequestsLeavesTheDeskResponsive) {
     }
   });
   watch.start(5);
+  form->MultiReceiverTick.settle();  // the running timer's own tick first
   form->MultiReceiverTimer.tick();
+  form->MultiReceiverTick.settle();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->CarryingOutRequests(); }, 10000));
   EXPECT_EQ(modal, 0);
   EXPECT_EQ(TesselGetNumMediaReceiver(), 1);
@@ -236,7 +240,9 @@ TEST_F(DeskOnDisplay, ManyRemoteAddsAreCarriedOutBetweenTheWindowSystemsEvents) 
   constexpr int kStreams = 16;
   Remote& control = remoteControl();
   for (int i = 0; i < kStreams; ++i) ASSERT_TRUE(control._requestAddMediaReceiver(testGroup(50 + i)));
+  form->MultiReceiverTick.settle();  // the running timer's own tick first
   form->MultiReceiverTimer.tick();
+  form->MultiReceiverTick.settle();
   int streamsWhenHandled = -1;
   QTimer::singleShot(0, [&streamsWhenHandled] { streamsWhenHandled = TesselGetNumMediaReceiver(); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->CarryingOutRequests(); }, 30000));

@@ -71,6 +71,7 @@ class DeskTick : public TesselProgram {
   // A tick, and the round of requests it started to its end.
   void tick() {
     ASSERT_TRUE(_form->MultiReceiverTimer.tick());
+    _form->MultiReceiverTick.settle();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !_form->CarryingOutRequests(); }, 10000));
   }
 
@@ -84,8 +85,8 @@ TEST_F(DeskTick, ARemoteQuitClosesTheDeskOnceNoModalWindowIsOpen) {
   bool closedWhileOpen = true;
   vz_gui_test::whenShown<QDialog>([&](QDialog* dialog) {
     EXPECT_EQ(dialog, _form->AddMediaForm.get());
-    _form->MultiReceiverTimer.tick();
-    _form->MultiReceiverTimer.tick();
+    tick();
+    tick();
     closedWhileOpen = _form->MainDataModule == nullptr;
     dialog->reject();
   });
@@ -191,6 +192,47 @@ TEST_F(DeskTick, EachPanelShowsItsStreamsStateAndTheSelectionListsTheReceivingOn
   EXPECT_EQ(selection.SelectAddressList->item(0)->text(), "239.1.1.2");
   // The tick asks only receiving streams for caption and address.
   EXPECT_EQ(flat_fake::count("TesselGetMediaReceiverCaption"), 2u);
+}
+
+// An engine that keeps its lock for long: the desk's status tick and its
+// receive monitor wait for it off the GUI thread, which goes on; the turns
+// meanwhile are skipped and the status bar says so; the tick goes on, and
+// the busy note goes, once the call returns.
+TEST_F(DeskTick, TheDeskStaysResponsiveWhileTheEngineIsBusy) {
+  const struct {
+    const char* blocked;  // the tick's first call
+    void (*tick)(TMultiReceiverMainForm&);
+    void (*settle)(TMultiReceiverMainForm&);
+  } cases[] = {
+      {"TesselCheckQuit", [](TMultiReceiverMainForm& f) { f.MultiReceiverTimer.tick(); },
+       [](TMultiReceiverMainForm& f) { f.MultiReceiverTick.settle(); }},
+      {"TesselGetMediaReceiverStreaming", [](TMultiReceiverMainForm& f) { f.MainDataModule->ReceiveMonitorTimerTimer(); },
+       [](TMultiReceiverMainForm& f) { f.ReceiveMonitorTick.settle(); }},
+  };
+  start("en");
+  listed({"239.1.1.1"});
+  dm().SelectedIndex = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    flat_fake::clearCalls();
+    auto gate = std::make_unique<flat_fake::CallGate>(c.blocked, Values{0});
+    c.tick(*_form);
+    ASSERT_TRUE(gate->waitHeld(1));
+    EXPECT_TRUE(vz_gui_test::handlesEvents());
+    c.tick(*_form);
+    EXPECT_EQ(_form->StatusText(), "Engine busy");
+    EXPECT_EQ(flat_fake::count(c.blocked), 1u);
+
+    gate->release();
+    c.settle(*_form);
+    gate.reset();
+    const std::size_t asked = flat_fake::count(c.blocked);
+    c.tick(*_form);
+    c.settle(*_form);
+    EXPECT_GT(flat_fake::count(c.blocked), asked);
+    tick();  // the status tick's answer takes the note away
+    EXPECT_EQ(_form->StatusText(), "");
+  }
 }
 
 TEST_F(DeskTick, APausedTimerSkipsItsTicks) {
