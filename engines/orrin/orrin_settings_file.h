@@ -5,12 +5,14 @@
 // and reads them, after these 34.
 //
 // A settings file is outside input: each value is parsed and checked by its
-// row of the settings table (engine_settings.h), as the setters check it.
+// row of the sender's settings table (rmi/orrin/OrrinIf.settings), as the
+// setters check it. The procedures walk the table's rows in file order.
 #pragma once
 
 #include <functional>
 
 #include "OrrinIf.h"
+#include "OrrinIfSettings.h"
 #include "koString.h"
 #include "orrin_rules.h"
 #include "settings_file_access.h"
@@ -38,7 +40,7 @@ using engines::SettingsEntries;
 using engines::SettingsEntry;
 
 // The section's name.
-inline constexpr const char* kSettingsSection = "Sender";
+inline constexpr const char* kSettingsSection = engine_settings::orrin::kSection;
 
 // The 34 keys from the engine's getters, in file order; false, with the
 // entries incomplete, at the first query that got no answer.
