@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generates an engine's settings table from its settings rows.
 
-    settingsgen.py SETTINGS OPS OUTDIR
+    settingsgen.py SETTINGS OPS OUTDIR [--double]
 
 SETTINGS holds `section NAME`, `names LIST A B ...` lines (a list of names
 that the rows after it share as `name @LIST`) and one row per value:
@@ -12,7 +12,10 @@ getter and a setter of the form the row says. OUTDIR receives <If>Settings.h,
 the rows (namespace engine_settings::<engine>, for everyone that needs a
 value's key, range or names), and <If>Bindings.h, each row bound to its
 operations through the interface, in table order, for the settings
-procedures (namespace <engine>).
+procedures (namespace <engine>). With --double it receives
+<If>SettingsDouble.h instead: the links' recording fake engine
+(<If>Cases.h, rmigen.py --test) keeping the values of the settings file's
+rows as state, from the table's defaults, for a test's engine double.
 """
 import re
 import sys
@@ -39,16 +42,21 @@ class Row:
         self.form = words[0]
         if self.form not in VALUE_FORMS and self.form not in TEXT_FORMS:
             raise SettingsError(f'unknown form {self.form!r}')
-        self.names = []
+        self.names, self.list, self.first, self.extra = [], None, 0, None
         if self.form == 'name':
-            if len(words) == 2 and words[1].startswith('@'):
-                if words[1][1:] not in lists:
-                    raise SettingsError(f'no names {words[1]}')
-                self.list = words[1][1:]
-                self.names = lists[self.list]
-            else:
-                self.list = None
-                self.names = words[1:]
+            for word in words[1:]:
+                if word.startswith('+'):
+                    self.first = int(word[1:])
+                elif word.startswith('@'):
+                    if word[1:] not in lists:
+                        raise SettingsError(f'no names {word}')
+                    self.list = word[1:]
+                    self.names = lists[self.list]
+                elif '=' in word:
+                    name, value = word.split('=')
+                    self.extra = (name, int(value))
+                else:
+                    self.names.append(word)
             if not self.names:
                 raise SettingsError('a name form lists its names')
         self.where = set(where.split())
@@ -60,7 +68,9 @@ class Row:
         base = self.op
         if self.pair:
             base = re.sub(r'Size$', '', self.op) + self.pair[0].upper() + self.pair[1:]
-        self.cname = 'k' + (base if self.op != '-' else self.key)
+        # Rows no operation reaches, and registry values only, by their key.
+        by_key = self.key != '-' and (self.op == '-' or 'file' not in self.where)
+        self.cname = 'k' + (self.key if by_key else base)
         if self.form in VALUE_FORMS:
             self.low, self.high = self.bounds()
             self.fallback_value = self.value(self.fallback)
@@ -72,9 +82,11 @@ class Row:
                 raise SettingsError(f'{text!r} is no switch')
             return 1 if text == 'true' else 0
         if self.form == 'name':
+            if self.extra and text == self.extra[0]:
+                return self.extra[1]
             if text not in self.names:
                 raise SettingsError(f'{text!r} is none of the names')
-            return self.names.index(text)
+            return self.first + self.names.index(text)
         return int(text)
 
     def bounds(self):
@@ -84,7 +96,7 @@ class Row:
         if self.form == 'switch':
             return 0, 1
         if self.form == 'name':
-            return 0, len(self.names) - 1
+            return self.first, self.first + len(self.names) - 1
         raise SettingsError(f'a {self.form} row gives its range')
 
 
@@ -164,6 +176,10 @@ def setting(s, row):
         if row.form == 'name':
             names = f'k{row.list[0].upper() + row.list[1:]}Names' if row.list else f'{row.cname}Names'
             fields += [f'.names = {names}', f'.nameCount = {len(row.names)}']
+            if row.first:
+                fields.append(f'.first = {row.first}')
+            if row.extra:
+                fields += [f'.extra = {row.cname}{row.extra[0]}', f'.extraName = {cstring(row.extra[0])}']
     if 'registry' in row.where:
         fields.append('.registry = true')
     if 'file' in row.where:
@@ -192,6 +208,8 @@ def settings_header(s):
     for row in s.rows:
         if row.form == 'name' and not row.list:
             out.append(names_array(f'{row.cname}Names', row.names))
+        if row.extra:
+            out.append(f'inline constexpr int {row.cname}{row.extra[0]} = {row.extra[1]};')
     out.append('')
     out += [setting(s, row) for row in s.rows]
     values = [r.cname for r in s.rows if r.form in VALUE_FORMS and 'file' in r.where]
@@ -213,6 +231,8 @@ def value_binding(s, row):
 
 def binding(s, row, second):
     r = f'&rows::{row.cname}'
+    if row.op == '-':
+        return f'    {{.access = Access::Own, .row = {r}}},'
     if row.pair:
         a, b = (n for _, n in s.by_name['set' + row.op].params)
         fields = ['Access::Pair', r, f'.second = &rows::{second.cname}',
@@ -253,7 +273,7 @@ def bindings_header(s):
     out_rows = []
     while i < len(s.rows):
         row = s.rows[i]
-        if row.op == '-' or not row.where - {'-'}:
+        if not row.where - {'-'}:
             i += 1
             continue
         second = s.rows[i + 1] if row.pair else None
@@ -267,14 +287,64 @@ def bindings_header(s):
     return '\n'.join(out)
 
 
+def double_header(s):
+    iface = s.ops.iface
+    fields, methods = [], []
+    for row in s.rows:
+        if row.op == '-' or row.pair or 'file' not in row.where or row.form == 'entry':
+            continue
+        setter, getter = s.by_name['set' + row.op], s.by_name['get' + row.op]
+        kind = setter.params[0][0]
+        member = '_' + row.op[0].lower() + row.op[1:]
+        if row.form in VALUE_FORMS:
+            fields.append(f'  {kind} {member} = {row.initial if row.form != "switch" else ("true" if row.initial else "false")};')
+        else:
+            kind = 'koString'
+            fields.append(f'  koString {member}{{{cstring(row.default) if row.default != "-" else ""}}};')
+        const = ' const' if getter.const else ''
+        methods.append(f'  void set{row.op}({setter.params[0][0]} value) override {{ store({member}, value); }}')
+        if getter.ret.endswith('&'):
+            methods.append(f'  {getter.ret} get{row.op}(){const} override {{ return {member}; }}')
+        else:
+            methods.append(f'  {getter.ret} get{row.op}(){const} override {{ return load({member}); }}')
+    out = [f'// Generated by tools/settingsgen.py from {iface}.settings: do not edit.',
+           f'// The links\' recording fake of {iface} keeping the values of the settings',
+           '// file\'s rows as state, from the table\'s defaults: each setter stores, its',
+           '// getter answers what was stored. For a test\'s engine double.',
+           '#pragma once', '', '#include <mutex>', '', f'#include "{iface}Cases.h"', '',
+           f'class {iface}SettingsDouble : public {iface}Fake {{', ' public:']
+    out += methods
+    out += ['', ' protected:',
+            '  template <typename T, typename V>',
+            '  void store(T& field, const V& value) {',
+            '    std::lock_guard<std::recursive_mutex> guard(_lock);',
+            '    field = value;',
+            '  }',
+            '  template <typename T>',
+            '  T load(const T& field) const {',
+            '    std::lock_guard<std::recursive_mutex> guard(_lock);',
+            '    return field;',
+            '  }',
+            '',
+            '  mutable std::recursive_mutex _lock;',
+            '',
+            ' private:']
+    out += fields
+    out += ['};', '']
+    return '\n'.join(out)
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5) or sys.argv[4:] not in ([], ['--double']):
         sys.exit(__doc__)
     s = Settings(sys.argv[1], sys.argv[2])
     out = Path(sys.argv[3])
     out.mkdir(parents=True, exist_ok=True)
     iface = s.ops.iface
-    for name, text in ((f'{iface}Settings.h', settings_header(s)), (f'{iface}Bindings.h', bindings_header(s))):
+    files = ((f'{iface}Settings.h', settings_header(s)), (f'{iface}Bindings.h', bindings_header(s)))
+    if sys.argv[4:] == ['--double']:
+        files = ((f'{iface}SettingsDouble.h', double_header(s)),)
+    for name, text in files:
         path = out / name
         if not path.exists() or path.read_text() != text:
             path.write_text(text)

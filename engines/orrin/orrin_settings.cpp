@@ -12,13 +12,11 @@
 #include "orrin_rules.h"
 #include "orrin_settings_file.h"
 #include "settings_file_access.h"
+#include "settings_walk.h"
 
 namespace {
 
 namespace rows = engine_settings::orrin;
-using engine_settings::Access;
-using engine_settings::Form;
-using engine_settings::Setting;
 
 constexpr const char* kProductKey = "1.1.1.1";
 constexpr const char* kSection = rows::kSection;
@@ -72,22 +70,7 @@ void Orrin::loadRegistry() {
   registry.createKey(kProductKey, koRegistry::CurrentUser);
   changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(false); });
   _frozen = true;
-  for (const auto& b : orrin::kSettings) {
-    const Setting& row = *b.row;
-    if (!row.registry) continue;
-    if (b.access == Access::Entry) {
-      // Sources and encoders by the first entry of that name.
-      auto nameOf = [&](int i) { return b.nameAt(*this, i); };
-      const koString current = nameOf(static_cast<int>(b.get(*this)));
-      const int found = orrin::findByName(b.count(*this), registry.readString(kSection, row.key, current), nameOf);
-      if (found >= 0) b.set(*this, found);
-    } else if (row.form == Form::Rate) {
-      b.set(*this, registry.readUInt(kSection, row.key, static_cast<unsigned>(b.get(*this))));
-    } else {
-      const koString text = registry.readString(kSection, row.key, engines::registryText(row, b.get(*this)));
-      b.set(*this, engines::registryValue(row, text));
-    }
-  }
+  engines::loadRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection);
   _frozen = false;
   changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(true); });
   registry.closeKey();
@@ -97,15 +80,6 @@ void Orrin::saveRegistry() {
   auto guard = lock();
   koRegistry registry;
   registry.createKey(kProductKey, koRegistry::CurrentUser);
-  for (const auto& b : orrin::kSettings) {
-    const Setting& row = *b.row;
-    if (!row.registry) continue;
-    if (b.access == Access::Entry)
-      registry.writeString(kSection, row.key, b.nameAt(*this, static_cast<int>(b.get(*this))));
-    else if (row.form == Form::Rate)
-      registry.writeUInt(kSection, row.key, static_cast<unsigned>(b.get(*this)));
-    else
-      registry.writeString(kSection, row.key, engines::registryText(row, b.get(*this)));
-  }
+  engines::saveRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection);
   registry.closeKey();
 }

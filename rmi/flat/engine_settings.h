@@ -1,8 +1,9 @@
 // The engines' settings as data: per setting its settings-file key, the form
 // of its text, the values the engine takes, what a text that is no value of
 // the form gives, its names, its default and whether it is a key of the
-// settings file or a registry value. The sender's rows are generated from
-// its table (rmi/orrin/OrrinIf.settings, OrrinIfSettings.h). The
+// settings file or a registry value. The sender's and the receiver's rows
+// are generated from their tables (rmi/orrin/OrrinIf.settings,
+// rmi/pellam/PellamIf.settings: OrrinIfSettings.h, PellamIfSettings.h). The
 // engines' setters refuse what a row does not take, whichever way the value
 // arrives (a remote call, the host, a settings file, the registry); the
 // settings-file readers parse by the row; the programs' up-down controls
@@ -109,52 +110,6 @@ inline long long parse(const Setting& row, std::string_view text, bool& recognis
   recognised = false;
   return row.fallback;
 }
-
-constexpr Setting flag(const char* key) { return {key, Form::Switch, 0, 1, 0}; }
-template <std::size_t N>
-constexpr Setting named(const char* key, const char* const (&names)[N], long long high = N - 1) {
-  return {key, Form::Name, 0, high, 0, names, static_cast<int>(N)};
-}
-
-// The receiver (section "Receiver").
-namespace pellam {
-
-inline constexpr const char* kGeneralNames[] = {"Standard", "Arrow", "Circle", "Rectangle",
-                                                "Target",   "Star",  "DetailPointer"};
-// Raise pointers 9 to 12 and locus pointers 6 to 9 share these names.
-inline constexpr const char* kDetailNames[] = {"Pointer1", "Pointer2", "Pointer3", "DetailPointer"};
-inline constexpr const char* kCoordinateNames[] = {"DesktopWindow", "VideoWindow"};
-// The general pointer without a shape: what the programs' "None" item sends.
-inline constexpr int kGeneralPointerNone = 12345;
-
-inline constexpr Setting kTimeToLive{"MulticastTimeToLive", Form::Number, 0, 255, 0};
-inline constexpr Setting kSynchronizeSenderAddressOn = flag("SynchronizeSenderAddressOn");
-// The receiver carries its pointer sender's rate as a plain positive int.
-inline constexpr Setting kPointerSenderRate{"PointerSenderMaxTransmissionRate", Form::Number, 1024, INT_MAX, 0};
-inline constexpr Setting kPointerSenderTransmissionCount{"PointerSenderTransmissionCount", Form::Number, 1, 16, 0};
-inline constexpr Setting kPointerSenderPacketSize{"PointerSenderPacketSize", Form::Number, 128, 8192, 0};
-inline constexpr Setting kGeneralPointer{"PointerGeneralPointer", Form::Name, 0, 6, 0, kGeneralNames, 7, 0,
-                                         kGeneralPointerNone, "None"};
-inline constexpr Setting kRaiseOn = flag("PointerRaiseOn");
-inline constexpr Setting kRaisePointer{"PointerRaisePointer", Form::Name, 9, 12, 9, kDetailNames, 4, 9};
-inline constexpr Setting kDrawLocusOn = flag("PointerDrawLocusOn");
-inline constexpr Setting kLocusPointer{"PointerLocusPointer", Form::Name, 6, 9, 6, kDetailNames, 4, 6};
-// Per slot ("PointerDetail" + slot + "Pointer" and so on): the shape and the
-// colour's components, each cut to its low byte as it is read.
-inline constexpr Setting kPointerShape{"Pointer", Form::Number, 0, 11, 0};
-inline constexpr Setting kPointerColour{"PointerColor", Form::Number, 0, 255, 0};
-inline constexpr Setting kPointerAutomaticSetupOn = flag("PointerAutomaticSetupOn");
-inline constexpr Setting kPointerCoordinate = named("PointerCoordinate", kCoordinateNames);
-inline constexpr Setting kRejectionAddressCount{"NumberOfRejectionAddress", Form::Number, 0, 256, 0};
-inline constexpr Setting kVolumeEvaluationTime{nullptr, Form::Number, 1, 60000, 0};
-
-inline constexpr const Setting* kFile[] = {
-    &kTimeToLive,        &kSynchronizeSenderAddressOn, &kRejectionAddressCount, &kPointerSenderRate,
-    &kPointerSenderTransmissionCount, &kPointerSenderPacketSize, &kGeneralPointer, &kRaiseOn,
-    &kRaisePointer,      &kDrawLocusOn,                &kLocusPointer,           &kPointerAutomaticSetupOn,
-    &kPointerCoordinate};
-
-}  // namespace pellam
 
 // The multi-stream receiver (section "MultiReceiver").
 namespace tessel {

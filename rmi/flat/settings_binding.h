@@ -17,6 +17,7 @@ enum class Access {
   Group,  // a numeric multicast group: getText and setText
   Entry,  // a list entry chosen by its display name: count, get (the index), nameAt, set
   Pair,   // two rows (row, second) through one pair of operations: getPair and setPair
+  Own,    // no operation reaches it: the engine's own code, by the row
 };
 
 template <typename Interface>

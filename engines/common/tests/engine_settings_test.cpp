@@ -3,6 +3,7 @@
 #include "engine_settings.h"
 
 #include "OrrinIfSettings.h"
+#include "PellamIfSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,8 @@ TEST(EngineSettings, RowsTakeWhatTheEnginesCanUse) {
       {orrin::kVideoSenderMainMaxTransmissionRate, 1023, false},
       {orrin::kVideoSenderMainMaxTransmissionRate, 1024, true},
       {orrin::kVideoSenderMainMaxTransmissionRate, rateValue(-1), true},
-      {pellam::kPointerSenderRate, 1023, false}, {pellam::kPointerSenderRate, -5, false},
+      {pellam::kPointerSenderMaxTransmissionRate, 1023, false},
+      {pellam::kPointerSenderMaxTransmissionRate, -5, false},
       {pellam::kPointerSenderPacketSize, 64, false},
       {orrin::kBulgelensOutputVideoResolution, 15, true}, {orrin::kBulgelensOutputVideoResolution, 16, false},
       {orrin::kPartialZoomOutputVideoResolution, 16, true},
@@ -102,7 +104,7 @@ TEST(EngineSettings, RowsTakeWhatTheEnginesCanUse) {
       {pellam::kGeneralPointer, 6, true},      {pellam::kGeneralPointer, 7, false},
       {pellam::kGeneralPointer, pellam::kGeneralPointerNone, true},
       {pellam::kRaisePointer, 8, false},       {pellam::kLocusPointer, 10, false},
-      {pellam::kPointerShape, 12, false},      {tessel::kMediaReceiverCount, -1, false},
+      {pellam::kPointer, 12, false},          {tessel::kMediaReceiverCount, -1, false},
       {tessel::kMediaReceiverCount, 64, true}, {tessel::kMediaReceiverCount, 65, false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.row.takes(c.value), c.taken) << c.row.key << " " << c.value;
