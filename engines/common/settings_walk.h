@@ -199,12 +199,12 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
 }
 
 // The rows marked as registry values, in table order: read into the engine
-// through its setters, and written from its getters. A rate is an unsigned
-// number, a switch "True" or "False", a name the value's name, an entry its
-// display name.
+// through its setters (load), or written from its getters. A rate is an
+// unsigned number, a switch "True" or "False", a name the value's name, an
+// entry its display name; the value now is the default of what is read.
 template <typename Interface, typename Registry>
-void loadRegistryValues(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
-                        Registry& registry, const char* section) {
+void exchangeRegistryValues(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
+                            Registry& registry, const char* section, bool load) {
   using engine_settings::Access;
   for (const auto& b : bindings) {
     const engine_settings::Setting& row = *b.row;
@@ -213,31 +213,26 @@ void loadRegistryValues(Interface& engine, std::span<const engine_settings::Bind
       // Sources and encoders by the first entry of that name.
       auto nameOf = [&](int i) { return b.nameAt(engine, i); };
       const koString current = nameOf(static_cast<int>(b.get(engine)));
+      if (!load) {
+        registry.writeString(section, row.key, current);
+        continue;
+      }
       const koString wanted = registry.readString(section, row.key, current);
       const int found = settings_walk::findByName(b.count(engine), wanted, nameOf);
       if (found >= 0) b.set(engine, found);
     } else if (row.form == engine_settings::Form::Rate) {
-      b.set(engine, registry.readUInt(section, row.key, static_cast<unsigned>(b.get(engine))));
+      const auto current = static_cast<unsigned>(b.get(engine));
+      if (load)
+        b.set(engine, registry.readUInt(section, row.key, current));
+      else
+        registry.writeUInt(section, row.key, current);
     } else if (b.access == Access::Value) {
-      const koString text = registry.readString(section, row.key, registryText(row, b.get(engine)));
-      b.set(engine, registryValue(row, text));
+      const koString current = registryText(row, b.get(engine));
+      if (load)
+        b.set(engine, registryValue(row, registry.readString(section, row.key, current)));
+      else
+        registry.writeString(section, row.key, current);
     }
-  }
-}
-
-template <typename Interface, typename Registry>
-void saveRegistryValues(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
-                        Registry& registry, const char* section) {
-  using engine_settings::Access;
-  for (const auto& b : bindings) {
-    const engine_settings::Setting& row = *b.row;
-    if (!row.registry) continue;
-    if (b.access == Access::Entry)
-      registry.writeString(section, row.key, b.nameAt(engine, static_cast<int>(b.get(engine))));
-    else if (row.form == engine_settings::Form::Rate)
-      registry.writeUInt(section, row.key, static_cast<unsigned>(b.get(engine)));
-    else if (b.access == Access::Value)
-      registry.writeString(section, row.key, registryText(row, b.get(engine)));
   }
 }
 

@@ -70,7 +70,7 @@ void Orrin::loadRegistry() {
   registry.createKey(kProductKey, koRegistry::CurrentUser);
   changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(false); });
   _frozen = true;
-  engines::loadRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection);
+  engines::exchangeRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection, true);
   _frozen = false;
   changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(true); });
   registry.closeKey();
@@ -80,6 +80,6 @@ void Orrin::saveRegistry() {
   auto guard = lock();
   koRegistry registry;
   registry.createKey(kProductKey, koRegistry::CurrentUser);
-  engines::saveRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection);
+  engines::exchangeRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection, false);
   registry.closeKey();
 }

@@ -45,7 +45,7 @@ bool Pellam::readIniFile(const koString& path) {
 void Pellam::saveRegistry() {
   koRegistry registry;
   if (!registry.createKey(kRegistryKey, koRegistry::CurrentUser)) return;
-  engines::saveRegistryValues<PellamIf>(*this, kSettings, registry, kSection);
+  engines::exchangeRegistryValues<PellamIf>(*this, kSettings, registry, kSection, false);
   registry.closeKey();
 }
 
@@ -53,7 +53,7 @@ void Pellam::loadRegistry() {
   koRegistry registry;
   if (!registry.createKey(kRegistryKey, koRegistry::CurrentUser)) return;
   _frozen = true;
-  engines::loadRegistryValues<PellamIf>(*this, kSettings, registry, kSection);
+  engines::exchangeRegistryValues<PellamIf>(*this, kSettings, registry, kSection, true);
   _frozen = false;
   registry.closeKey();
 }
