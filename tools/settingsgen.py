@@ -219,43 +219,46 @@ def settings_header(s):
     return '\n'.join(out)
 
 
-def value_binding(s, row):
+def value_binding(s, row, engine):
     if row.form == 'rate':
         get = f'return engine_settings::rateValue(e.get{row.op}());'
     else:
         get = f'return static_cast<long long>(e.get{row.op}());'
     kind = s.by_name['set' + row.op].params[0][0]
     set_ = f'e.set{row.op}(v != 0);' if kind == 'bool' else f'e.set{row.op}(static_cast<{kind}>(v));'
-    return [f'.get = [](I& e) -> long long {{ {get} }}', f'.set = [](I& e, long long v) {{ {set_} }}']
+    return [f'.get = []({engine}& e) -> long long {{ {get} }}', f'.set = []({engine}& e, long long v) {{ {set_} }}']
 
 
 def binding(s, row, second):
-    r = f'&rows::{row.cname}'
+    """One initializer of the bindings' array: the row's access, the row (and
+    its pair's second), the operations as functions, the channel marks."""
+    engine, rows, access = s.ops.iface, f'engine_settings::{s.engine}', 'engine_settings::Access'
+    head = [f'.row = &{rows}::{row.cname}']
     if row.op == '-':
-        return f'    {{.access = Access::Own, .row = {r}}},'
-    if row.pair:
+        kind, fields = 'Own', []
+    elif row.pair:
         a, b = (n for _, n in s.by_name['set' + row.op].params)
-        fields = ['Access::Pair', r, f'.second = &rows::{second.cname}',
-                  f'.getPair = [](I& e) {{ std::pair<int, int> p; e.get{row.op}(p.first, p.second); return p; }}',
-                  f'.setPair = [](I& e, int {a}, int {b}) {{ e.set{row.op}({a}, {b}); }}']
+        kind = 'Pair'
+        head.append(f'.second = &{rows}::{second.cname}')
+        fields = [f'.getPair = []({engine}& e) {{ std::pair<int, int> p; e.get{row.op}(p.first, p.second); return p; }}',
+                  f'.setPair = []({engine}& e, int {a}, int {b}) {{ e.set{row.op}({a}, {b}); }}']
     elif row.form in VALUE_FORMS:
-        fields = ['Access::Value', r] + value_binding(s, row)
+        kind, fields = 'Value', value_binding(s, row, engine)
     elif row.form == 'entry':
-        fields = ['Access::Entry', r, f'.get = [](I& e) -> long long {{ return e.get{row.op}(); }}',
-                  f'.set = [](I& e, long long v) {{ e.set{row.op}(static_cast<int>(v)); }}',
-                  f'.count = [](I& e) {{ return e.{s.count_op(row)}(); }}',
-                  f'.nameAt = [](I& e, int i) {{ return koString(e.get{row.op}FriendlyName(i)); }}']
+        kind = 'Entry'
+        fields = [f'.get = []({engine}& e) -> long long {{ return e.get{row.op}(); }}',
+                  f'.set = []({engine}& e, long long v) {{ e.set{row.op}(static_cast<int>(v)); }}',
+                  f'.count = []({engine}& e) {{ return e.{s.count_op(row)}(); }}',
+                  f'.nameAt = []({engine}& e, int i) {{ return koString(e.get{row.op}FriendlyName(i)); }}']
     else:
-        access = 'Access::Group' if row.form == 'group' else 'Access::Text'
-        fields = [access, r, f'.getText = [](I& e) {{ return koString(e.get{row.op}()); }}',
-                  f'.setText = [](I& e, const koString& t) {{ e.set{row.op}(t); }}']
+        kind = 'Group' if row.form == 'group' else 'Text'
+        fields = [f'.getText = []({engine}& e) {{ return koString(e.get{row.op}()); }}',
+                  f'.setText = []({engine}& e, const koString& t) {{ e.set{row.op}(t); }}']
     if 'channel' in row.where:
         fields.append('.channel = true')
     if 'set' + row.op in s.ops.follow:
         fields.append('.movesChannel = true')
-    head, rest = fields[:2], fields[2:]
-    text = '    {' + ', '.join([f'.access = {head[0]}', f'.row = {head[1]}'] + rest) + '},'
-    return text.replace('I& e', s.ops.iface + '& e')
+    return '    {' + ', '.join([f'.access = {access}::{kind}'] + head + fields) + '},'
 
 
 def bindings_header(s):
@@ -270,19 +273,16 @@ def bindings_header(s):
            f'inline constexpr engine_settings::Binding<{iface}> kSettings[] = {{']
     # Rows bound by the same pair of operations make one binding.
     i = 0
-    out_rows = []
     while i < len(s.rows):
         row = s.rows[i]
         if not row.where - {'-'}:
             i += 1
             continue
-        second = s.rows[i + 1] if row.pair else None
+        second = s.rows[i + 1] if row.pair and i + 1 < len(s.rows) else None
         if row.pair and (second is None or second.op != row.op or not second.pair):
             sys.exit(f'{iface}.settings: {row.key} has no second of its pair')
-        out_rows.append(binding(s, row, second).replace('&rows::', f'&engine_settings::{s.engine}::')
-                        .replace('Access::', 'engine_settings::Access::'))
+        out.append(binding(s, row, second))
         i += 2 if row.pair else 1
-    out += out_rows
     out += ['};', '', f'}}  // namespace {s.engine}', '']
     return '\n'.join(out)
 
