@@ -1,6 +1,7 @@
 #include "settings_file_reader.h"
 
 #include <string>
+#include <string_view>
 
 #include "koNotify.h"
 
@@ -49,9 +50,23 @@ koString settingText(const engine_settings::Setting& row, long long value) {
     case engine_settings::Form::Switch: return value ? "true" : "false";
     case engine_settings::Form::Name: return engine_settings::nameOf(row, value);
     case engine_settings::Form::Number:
-    case engine_settings::Form::Rate: break;
+    case engine_settings::Form::Rate:
+    case engine_settings::Form::Text: break;
   }
   return koString(std::to_string(value).c_str());
+}
+
+koString registryText(const engine_settings::Setting& row, long long value) {
+  if (row.form == engine_settings::Form::Switch) return value ? "True" : "False";
+  return settingText(row, value);
+}
+
+long long registryValue(const engine_settings::Setting& row, const koString& text) {
+  const std::string_view t = text.isEmpty() ? "" : text.c_str();
+  if (row.form == engine_settings::Form::Switch) return engine_settings::equalNoCase(t, "true") ? 1 : 0;
+  for (int i = 0; i < row.nameCount; ++i)
+    if (engine_settings::equalNoCase(t, row.names[i])) return row.first + i;
+  return row.fallback;
 }
 
 }  // namespace engines

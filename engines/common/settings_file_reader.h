@@ -36,4 +36,10 @@ class SettingsFileReader {
 // The text a value of the row is written as (a rate as its unsigned number).
 koString settingText(const engine_settings::Setting& row, long long value);
 
+// A switch or a name as a registry value holds it: "True" or "False", the
+// value's name; and the value such a text gives (case aside; any other text
+// gives false, or the row's fallback).
+koString registryText(const engine_settings::Setting& row, long long value);
+long long registryValue(const engine_settings::Setting& row, const koString& text);
+
 }  // namespace engines

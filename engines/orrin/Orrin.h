@@ -46,6 +46,9 @@
 #include "orrin_types.h"
 
 class HeraldaSender;
+namespace engine_settings {
+struct Setting;
+}
 class vzAsyncReaderFilter;
 class vzAudioRenderFilter;
 class vzCaptureFilter;
@@ -283,6 +286,11 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   void changeSenders(std::initializer_list<vzOutfluxFilter*> senders,
                      const std::function<void(vzOutfluxFilter&)>& change);
   void changeMediaSenders(const std::function<void(vzOutfluxFilter&)>& change);
+  // A media stream's highest rate and its figures (orrin_operations.cpp).
+  using SenderPtr = koObjectPtr<vzOutfluxFilter>;
+  enum class SenderFigure { MaxRate, Rate, FrameRate };
+  void setSenderMaxRate(const SenderPtr& sender, const engine_settings::Setting& row, int value);
+  int senderFigure(const SenderPtr& sender, SenderFigure figure) const;
 
   // Filter set (orrin_filter_set.cpp).
   bool createFilters();

@@ -7,7 +7,7 @@
 // changes nothing, whoever the caller.
 #include <limits>
 
-#include "engine_settings.h"
+#include "OrrinIfSettings.h"
 #include "orrin_filters.h"
 #include "Orrin.h"
 #include "orrin_rules.h"
@@ -30,7 +30,7 @@ namespace rows = engine_settings::orrin;
 
 // Rates are unsigned bit/s carried in an int: above 2^31 - 1 they arrive
 // negative, and 4294967295 (-1) does not pace at all.
-bool isRate(int rate) { return rows::kVideoSenderMainRate.takes(engine_settings::rateValue(rate)); }
+bool takesRate(const engine_settings::Setting& row, int rate) { return row.takes(engine_settings::rateValue(rate)); }
 bool inRange(const Orrin::FilterList& list, int i) { return i >= 0 && static_cast<unsigned>(i) < list.getSize(); }
 
 vzFilter* entry(const Orrin::FilterList& list, int i) {
@@ -207,35 +207,60 @@ koString Orrin::createIPv6Address() { return vzMulticastAddress::createAddress(v
 // ---------------------------------------------------------------------------
 // Rates and meters.
 
-#define ORRIN_SENDER_RATES(Stream, member)                                                 \
-  void Orrin::set##Stream##MaxTransmissionRate(int value) {                                \
-    auto guard = lock();                                                                   \
-    if (!member || !isRate(value)) return;                                                 \
-    changeSenders({member.get()},                                                          \
-                  [&](vzOutfluxFilter& s) { s.setMaximumTransmissionRate(static_cast<unsigned>(value)); }); \
-  }                                                                                        \
-  int Orrin::get##Stream##MaxTransmissionRate() const {                                    \
-    auto guard = lock();                                                                   \
-    return member ? static_cast<int>(member->getMaximumTransmissionRate()) : 0;            \
-  }                                                                                        \
-  int Orrin::get##Stream##TransmissionRate() const {                                       \
-    auto guard = lock();                                                                   \
-    return member ? asInt(member->getTransmissionRate()) : 0;                              \
-  }                                                                                        \
-  int Orrin::get##Stream##FrameRate() const {                                              \
-    auto guard = lock();                                                                   \
-    return member ? asInt(member->getFrameRate()) : 0;                                     \
-  }
+// One stream's rates: its highest rate, taken when the stream's row takes
+// it and answered as the int it was set as; what it sends and its frame
+// rate, capped at an int's largest. 0 while the stream's sender is missing.
+void Orrin::setSenderMaxRate(const SenderPtr& sender, const engine_settings::Setting& row, int value) {
+  auto guard = lock();
+  if (!sender || !takesRate(row, value)) return;
+  changeSenders({sender.get()},
+                [&](vzOutfluxFilter& s) { s.setMaximumTransmissionRate(static_cast<unsigned>(value)); });
+}
 
-ORRIN_SENDER_RATES(VideoSenderMain, _videoSenderMain)
-ORRIN_SENDER_RATES(VideoSenderSub, _videoSenderSub)
-ORRIN_SENDER_RATES(AudioSender, _audioSender)
-ORRIN_SENDER_RATES(PointerSender, _pointerSender)
-#undef ORRIN_SENDER_RATES
+int Orrin::senderFigure(const SenderPtr& sender, SenderFigure figure) const {
+  auto guard = lock();
+  if (!sender) return 0;
+  switch (figure) {
+    case SenderFigure::MaxRate: return static_cast<int>(sender->getMaximumTransmissionRate());
+    case SenderFigure::Rate: return asInt(sender->getTransmissionRate());
+    case SenderFigure::FrameRate: return asInt(sender->getFrameRate());
+  }
+  return 0;
+}
+
+void Orrin::setVideoSenderMainMaxTransmissionRate(int value) {
+  setSenderMaxRate(_videoSenderMain, rows::kVideoSenderMainMaxTransmissionRate, value);
+}
+int Orrin::getVideoSenderMainMaxTransmissionRate() const {
+  return senderFigure(_videoSenderMain, SenderFigure::MaxRate);
+}
+int Orrin::getVideoSenderMainTransmissionRate() const { return senderFigure(_videoSenderMain, SenderFigure::Rate); }
+int Orrin::getVideoSenderMainFrameRate() const { return senderFigure(_videoSenderMain, SenderFigure::FrameRate); }
+
+void Orrin::setVideoSenderSubMaxTransmissionRate(int value) {
+  setSenderMaxRate(_videoSenderSub, rows::kVideoSenderSubMaxTransmissionRate, value);
+}
+int Orrin::getVideoSenderSubMaxTransmissionRate() const { return senderFigure(_videoSenderSub, SenderFigure::MaxRate); }
+int Orrin::getVideoSenderSubTransmissionRate() const { return senderFigure(_videoSenderSub, SenderFigure::Rate); }
+int Orrin::getVideoSenderSubFrameRate() const { return senderFigure(_videoSenderSub, SenderFigure::FrameRate); }
+
+void Orrin::setAudioSenderMaxTransmissionRate(int value) {
+  setSenderMaxRate(_audioSender, rows::kAudioSenderMaxTransmissionRate, value);
+}
+int Orrin::getAudioSenderMaxTransmissionRate() const { return senderFigure(_audioSender, SenderFigure::MaxRate); }
+int Orrin::getAudioSenderTransmissionRate() const { return senderFigure(_audioSender, SenderFigure::Rate); }
+int Orrin::getAudioSenderFrameRate() const { return senderFigure(_audioSender, SenderFigure::FrameRate); }
+
+void Orrin::setPointerSenderMaxTransmissionRate(int value) {
+  setSenderMaxRate(_pointerSender, rows::kPointerSenderMaxTransmissionRate, value);
+}
+int Orrin::getPointerSenderMaxTransmissionRate() const { return senderFigure(_pointerSender, SenderFigure::MaxRate); }
+int Orrin::getPointerSenderTransmissionRate() const { return senderFigure(_pointerSender, SenderFigure::Rate); }
+int Orrin::getPointerSenderFrameRate() const { return senderFigure(_pointerSender, SenderFigure::FrameRate); }
 
 void Orrin::setStatusSenderMaxTransmissionRate(int value) {
   auto guard = lock();
-  if (isRate(value))
+  if (takesRate(rows::kStatusSenderMaxTransmissionRate, value))
     changeStatusSender([&](HeraldaSender& s) { s.setMaxTransmissionRate(static_cast<unsigned>(value)); });
 }
 
@@ -560,7 +585,7 @@ int Orrin::getPartialZoomSourceVideoResolution() const {
 
 void Orrin::setPartialZoomOutputVideoResolution(int value) {
   auto guard = lock();
-  if (!rows::kPartialZoomOutputResolution.takes(value)) return;
+  if (!rows::kPartialZoomOutputVideoResolution.takes(value)) return;
   _status.partialZoomOutputVideoResolution = value;
   announce();
 }
@@ -572,7 +597,7 @@ int Orrin::getPartialZoomOutputVideoResolution() const {
 
 void Orrin::setBulgelensOutputVideoResolution(int value) {
   auto guard = lock();
-  if (!rows::kBulgelensResolution.takes(value)) return;
+  if (!rows::kBulgelensOutputVideoResolution.takes(value)) return;
   _status.bulgelensOutputVideoResolution = value;
   announce();
 }
@@ -744,7 +769,7 @@ const koString& Orrin::getCaption() const {
 
 void Orrin::setVideoWindowPolicy(int value) {
   auto guard = lock();
-  if (value == FitToWindow || value == OriginalSize) _videoWindowPolicy = value;
+  if (rows::kVideoWindowPolicy.takes(value)) _videoWindowPolicy = value;
 }
 
 int Orrin::getVideoWindowPolicy() const {

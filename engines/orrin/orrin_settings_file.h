@@ -5,17 +5,20 @@
 // and reads them, after these 34.
 //
 // A settings file is outside input: each value is parsed and checked by its
-// row of the settings table (engine_settings.h), as the setters check it.
+// row of the sender's settings table (rmi/orrin/OrrinIf.settings), as the
+// setters check it. The procedures walk the table's rows in file order.
 #pragma once
 
 #include <functional>
 
 #include "OrrinIf.h"
+#include "OrrinIfSettings.h"
 #include "koString.h"
 #include "orrin_rules.h"
 #include "settings_file_access.h"
 #include "settings_file_reader.h"
 #include "settings_link.h"
+#include "settings_walk.h"
 
 namespace orrin {
 
@@ -24,21 +27,11 @@ namespace orrin {
 // so that no setter and no key is built from a value that never came.
 using Unanswered = engines::Unanswered;
 
-// The first entry whose display name equals the name; -1 for none (an empty
-// name equals no entry). Sources and encoders are chosen so.
-template <typename NameOf>
-int findByName(int count, const koString& name, NameOf nameOf) {
-  if (name.isEmpty()) return -1;
-  for (int i = 0; i < count; ++i)
-    if (nameOf(i) == name) return i;
-  return -1;
-}
-
 using engines::SettingsEntries;
 using engines::SettingsEntry;
 
 // The section's name.
-inline constexpr const char* kSettingsSection = "Sender";
+inline constexpr const char* kSettingsSection = engine_settings::orrin::kSection;
 
 // The 34 keys from the engine's getters, in file order; false, with the
 // entries incomplete, at the first query that got no answer.
@@ -53,15 +46,10 @@ class SettingsFileReader : public engines::SettingsFileReader {
   explicit SettingsFileReader(const koString& path) : engines::SettingsFileReader(path, kSettingsSection) {}
 };
 
-struct ApplyOptions {
-  Unanswered unanswered;
-  // Read every applied value back and report what a setter refused (the
-  // engine; over the network that would cost a third call per key).
-  bool checkApplied = true;
-  // Called after the setters of the group and the time to live, which move
-  // a proxy's channel and the engine's skeleton: a proxy waits there until
-  // the engine answers on the moved channel.
-  std::function<void()> channelMoved;
+// The engine reads every applied value back and reports what a setter
+// refused; a proxy leaves that out (a third call per key).
+struct ApplyOptions : engines::ApplyOptions {
+  ApplyOptions() { checkApplied = true; }
 };
 
 // Applies the 34 keys through the setters, in file order, as the engine's

@@ -5,11 +5,11 @@
 //
 // Every operation takes the engine lock. Remote calls are outside input:
 // every index, code, count, rate and size is checked against the settings
-// table (engine_settings.h) for every caller, and an address must be a
+// table (rmi/pellam/PellamIf.settings) for every caller, and an address must be a
 // numeric multicast group.
 #include "HeraldaReceiver.h"
-#include "engine_settings.h"
 #include "Pellam.h"
+#include "PellamIfSettings.h"
 #include "pellam_filters.h"
 #include "remote_call.h"
 #include "vzAutoLock.h"
@@ -38,6 +38,30 @@ void removeRejection(Receiver& receiver, const koString& text) {
 }
 
 int asInt(unsigned value) { return static_cast<int>(std::min<unsigned>(value, 0x7FFFFFFF)); }
+
+// A receiver's statistics.
+using Statistic = unsigned (vzInfluxFilter::*)() const;
+constexpr Statistic kReceiveRate = &vzInfluxFilter::getReceiveRate;
+constexpr Statistic kFrameRate = &vzInfluxFilter::getFrameRate;
+constexpr Statistic kDropPackets = &vzInfluxFilter::getNumDropPackets;
+constexpr Statistic kDropFrames = &vzInfluxFilter::getNumDropFrames;
+constexpr Statistic kPacketSize = &vzInfluxFilter::getPacketSize;
+
+// One receiver's statistic, read under the engine lock, capped at an int's
+// largest.
+int statistic(koCriticalSection& engineLock, const koObjectPtr<vzInfluxFilter>& receiver, Statistic figure) {
+  vzAutoLock lock(engineLock);
+  return asInt((receiver.get()->*figure)());
+}
+
+// The sum of the receivers' statistic, likewise.
+int statisticSum(koCriticalSection& engineLock, const koArray<koObjectPtr<vzInfluxFilter>>& receivers,
+                 Statistic figure) {
+  vzAutoLock lock(engineLock);
+  unsigned long long sum = 0;
+  for (unsigned i = 0; i < receivers.getSize(); ++i) sum += (receivers[i].get()->*figure)();
+  return static_cast<int>(std::min<unsigned long long>(sum, 0x7FFFFFFF));
+}
 
 }  // namespace
 
@@ -185,48 +209,40 @@ void Pellam::removeRejectionAddress(unsigned index) {
   setMediatorRejections();
 }
 
-// Statistics of one receiver, 0 when its plug-in is missing.
-#define PELLAM_RECEIVER_STATISTICS(Word, member)                                                   \
-  int Pellam::get##Word##ReceiveRate() const {                                                     \
-    vzAutoLock lock(_lock);                                                                        \
-    return asInt(member->getReceiveRate());                                                        \
-  }                                                                                                \
-  int Pellam::get##Word##FrameRate() const {                                                       \
-    vzAutoLock lock(_lock);                                                                        \
-    return asInt(member->getFrameRate());                                                          \
-  }                                                                                                \
-  int Pellam::get##Word##NumDropPackets() const {                                                  \
-    vzAutoLock lock(_lock);                                                                        \
-    return asInt(member->getNumDropPackets());                                                     \
-  }                                                                                                \
-  int Pellam::get##Word##NumDropFrames() const {                                                   \
-    vzAutoLock lock(_lock);                                                                        \
-    return asInt(member->getNumDropFrames());                                                      \
-  }                                                                                                \
-  int Pellam::get##Word##PacketSize() const {                                                      \
-    vzAutoLock lock(_lock);                                                                        \
-    return asInt(member->getPacketSize());                                                         \
-  }
-PELLAM_RECEIVER_STATISTICS(VideoReceiverMain, _videoReceiverMain)
-PELLAM_RECEIVER_STATISTICS(VideoReceiverSub, _videoReceiverSub)
-PELLAM_RECEIVER_STATISTICS(AudioReceiver, _audioReceiver)
-PELLAM_RECEIVER_STATISTICS(PointerFocusReceiver, _pointerFocusReceiver)
-#undef PELLAM_RECEIVER_STATISTICS
+// Statistics of one receiver (0 when its plug-in is missing).
+int Pellam::getVideoReceiverMainReceiveRate() const { return statistic(_lock, _videoReceiverMain, kReceiveRate); }
+int Pellam::getVideoReceiverMainFrameRate() const { return statistic(_lock, _videoReceiverMain, kFrameRate); }
+int Pellam::getVideoReceiverMainNumDropPackets() const { return statistic(_lock, _videoReceiverMain, kDropPackets); }
+int Pellam::getVideoReceiverMainNumDropFrames() const { return statistic(_lock, _videoReceiverMain, kDropFrames); }
+int Pellam::getVideoReceiverMainPacketSize() const { return statistic(_lock, _videoReceiverMain, kPacketSize); }
+
+int Pellam::getVideoReceiverSubReceiveRate() const { return statistic(_lock, _videoReceiverSub, kReceiveRate); }
+int Pellam::getVideoReceiverSubFrameRate() const { return statistic(_lock, _videoReceiverSub, kFrameRate); }
+int Pellam::getVideoReceiverSubNumDropPackets() const { return statistic(_lock, _videoReceiverSub, kDropPackets); }
+int Pellam::getVideoReceiverSubNumDropFrames() const { return statistic(_lock, _videoReceiverSub, kDropFrames); }
+int Pellam::getVideoReceiverSubPacketSize() const { return statistic(_lock, _videoReceiverSub, kPacketSize); }
+
+int Pellam::getAudioReceiverReceiveRate() const { return statistic(_lock, _audioReceiver, kReceiveRate); }
+int Pellam::getAudioReceiverFrameRate() const { return statistic(_lock, _audioReceiver, kFrameRate); }
+int Pellam::getAudioReceiverNumDropPackets() const { return statistic(_lock, _audioReceiver, kDropPackets); }
+int Pellam::getAudioReceiverNumDropFrames() const { return statistic(_lock, _audioReceiver, kDropFrames); }
+int Pellam::getAudioReceiverPacketSize() const { return statistic(_lock, _audioReceiver, kPacketSize); }
+
+int Pellam::getPointerFocusReceiverReceiveRate() const { return statistic(_lock, _pointerFocusReceiver, kReceiveRate); }
+int Pellam::getPointerFocusReceiverFrameRate() const { return statistic(_lock, _pointerFocusReceiver, kFrameRate); }
+int Pellam::getPointerFocusReceiverNumDropPackets() const {
+  return statistic(_lock, _pointerFocusReceiver, kDropPackets);
+}
+int Pellam::getPointerFocusReceiverNumDropFrames() const {
+  return statistic(_lock, _pointerFocusReceiver, kDropFrames);
+}
+int Pellam::getPointerFocusReceiverPacketSize() const { return statistic(_lock, _pointerFocusReceiver, kPacketSize); }
 
 // The pointer receivers together: sums, and the first one's packet size.
-#define PELLAM_POINTER_RECEIVER_SUM(Statistic)                                      \
-  int Pellam::getPointerReceiver##Statistic() const {                               \
-    vzAutoLock lock(_lock);                                                         \
-    unsigned long long sum = 0;                                                     \
-    for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i)                      \
-      sum += _pointerReceivers[i]->get##Statistic();                                \
-    return static_cast<int>(std::min<unsigned long long>(sum, 0x7FFFFFFF));         \
-  }
-PELLAM_POINTER_RECEIVER_SUM(ReceiveRate)
-PELLAM_POINTER_RECEIVER_SUM(FrameRate)
-PELLAM_POINTER_RECEIVER_SUM(NumDropPackets)
-PELLAM_POINTER_RECEIVER_SUM(NumDropFrames)
-#undef PELLAM_POINTER_RECEIVER_SUM
+int Pellam::getPointerReceiverReceiveRate() const { return statisticSum(_lock, _pointerReceivers, kReceiveRate); }
+int Pellam::getPointerReceiverFrameRate() const { return statisticSum(_lock, _pointerReceivers, kFrameRate); }
+int Pellam::getPointerReceiverNumDropPackets() const { return statisticSum(_lock, _pointerReceivers, kDropPackets); }
+int Pellam::getPointerReceiverNumDropFrames() const { return statisticSum(_lock, _pointerReceivers, kDropFrames); }
 
 int Pellam::getPointerReceiverPacketSize() const {
   vzAutoLock lock(_lock);
@@ -235,7 +251,7 @@ int Pellam::getPointerReceiverPacketSize() const {
 
 void Pellam::setPointerSenderMaxTransmissionRate(int value) {
   vzAutoLock lock(_lock);
-  if (rows::kPointerSenderRate.takes(value))
+  if (rows::kPointerSenderMaxTransmissionRate.takes(value))
     _pointerSender->setMaximumTransmissionRate(static_cast<unsigned>(value));
 }
 
@@ -355,7 +371,7 @@ int Pellam::getLocusPointer() const {
 
 void Pellam::setPointer(int slot, int shape) {
   vzAutoLock lock(_lock);
-  if (!validSlot(slot) || !rows::kPointerShape.takes(shape)) return;
+  if (!validSlot(slot) || !rows::kPointer.takes(shape)) return;
   _pointers.slots[static_cast<std::size_t>(slot)].shape = shape;
   setupPointerCapture();
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine_settings.h"
+#include "OrrinIfSettings.h"
 
 namespace pellam {
 
@@ -33,9 +33,9 @@ unsigned invalidStatusFields(const Heralda& r) {
     if (!ok) invalid |= static_cast<unsigned>(bit);
   };
   check(sender::kFocusDisplay.takes(r.focusDisplay), HeraldaFocusDisplayBit);
-  check(sender::kPartialZoomOutputResolution.takes(r.partialZoomOutputVideoResolution),
+  check(sender::kPartialZoomOutputVideoResolution.takes(r.partialZoomOutputVideoResolution),
         HeraldaPartialZoomOutputVideoResolutionBit);
-  check(sender::kBulgelensResolution.takes(r.bulgelensOutputVideoResolution),
+  check(sender::kBulgelensOutputVideoResolution.takes(r.bulgelensOutputVideoResolution),
         HeraldaBulgelensOutputVideoResolutionBit);
   check(sender::kBulgelensMaskType.takes(r.bulgelensMaskType), HeraldaBulgelensMaskTypeBit);
   check(sender::kBulgelensMaskWidth.takes(r.bulgelensMaskWidth), HeraldaBulgelensMaskWidthBit);

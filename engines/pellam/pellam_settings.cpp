@@ -1,25 +1,25 @@
 // The receiver's settings: section "Receiver" of a settings file the user
 // names, written and read through the engine's own operations (the procedure
 // of pellam_settings_file.h, which the proxy runs too), and four window and
-// address values in the registry, read at start and written at stop. A
+// address values in the registry, read at start and written at stop: all
+// rows of the receiver's settings table (rmi/pellam/PellamIf.settings). A
 // settings file is outside input: every value goes through the operations'
 // range checks and every count read is capped.
 #include "Pellam.h"
+#include "PellamIfBindings.h"
 #include "koRegistry.h"
 #include "pellam_settings_file.h"
+#include "settings_walk.h"
 #include "vzAutoLock.h"
 
 using namespace pellam;
 
 namespace {
 
-constexpr const char* kSection = "Receiver";
+constexpr const char* kSection = engine_settings::pellam::kSection;
 constexpr const char* kRegistryKey = "1.1.1.1";
 static_assert(kPointerSlots == kSlots && kMaxRejections == kMaxRejectionAddresses,
               "the settings file carries every slot and every rejected sender the engine keeps");
-
-const char* registrySwitch(bool on) { return on ? "True" : "False"; }
-bool isTrue(const koString& text) { return text.lowerCase() == "true"; }
 
 }  // namespace
 
@@ -41,13 +41,11 @@ bool Pellam::readIniFile(const koString& path) {
   return true;
 }
 
+// The table's registry values, in table order.
 void Pellam::saveRegistry() {
   koRegistry registry;
   if (!registry.createKey(kRegistryKey, koRegistry::CurrentUser)) return;
-  registry.writeString(kSection, "SynchronizeSenderAddress", registrySwitch(_synchronizeSenderAddressOn));
-  registry.writeString(kSection, "VideoWindowPolicy", _videoWindowPolicy == 0 ? "FitToWindow" : "OriginalSize");
-  registry.writeString(kSection, "KeepVideoAspect", registrySwitch(_keepVideoAspect));
-  registry.writeString(kSection, "FitWindowToVideo", registrySwitch(_fitWindowToVideo));
+  engines::exchangeRegistryValues<PellamIf>(*this, kSettings, registry, kSection, false);
   registry.closeKey();
 }
 
@@ -55,14 +53,7 @@ void Pellam::loadRegistry() {
   koRegistry registry;
   if (!registry.createKey(kRegistryKey, koRegistry::CurrentUser)) return;
   _frozen = true;
-  const auto read = [&registry](const char* value, const char* current) {
-    return registry.readString(kSection, value, current);
-  };
-  setSynchronizeSenderAddressOn(isTrue(read("SynchronizeSenderAddress", registrySwitch(_synchronizeSenderAddressOn))));
-  const koString policy = read("VideoWindowPolicy", _videoWindowPolicy == 0 ? "FitToWindow" : "OriginalSize");
-  setVideoWindowPolicy(policy.lowerCase() == "fittowindow" ? 0 : 1);
-  setKeepVideoAspect(isTrue(read("KeepVideoAspect", registrySwitch(_keepVideoAspect))));
-  setFitWindowToVideo(isTrue(read("FitWindowToVideo", registrySwitch(_fitWindowToVideo))));
+  engines::exchangeRegistryValues<PellamIf>(*this, kSettings, registry, kSection, true);
   _frozen = false;
   registry.closeKey();
 }

@@ -4,7 +4,8 @@
 // is a remote call.
 //
 // A settings file is outside input: each value is parsed and checked by its
-// row of the settings table (engine_settings.h), as the setters check it:
+// row of the receiver's settings table (rmi/pellam/PellamIf.settings), as
+// the setters check it, the procedures walking its rows in file order:
 // numbers as leading decimal integers, names and switches without regard to
 // case (an unknown one gives the row's fallback), counts capped.
 #pragma once

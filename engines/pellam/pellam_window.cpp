@@ -3,7 +3,7 @@
 // picture, and the caption the sender sends drawn at a size fitting the
 // video. None of them draws or maps anything itself; the filters do.
 #include "Pellam.h"
-#include "engine_settings.h"
+#include "PellamIfSettings.h"
 #include "pellam_filters.h"
 #include "video_window_placement.h"
 #include "vzAutoLock.h"
@@ -84,7 +84,7 @@ int Pellam::getPointerCoordinate() const {
 
 void Pellam::setVideoWindowPolicy(int value) {
   vzAutoLock lock(_lock);
-  if (value == 0 || value == 1) _videoWindowPolicy = value;
+  if (engine_settings::pellam::kVideoWindowPolicy.takes(value)) _videoWindowPolicy = value;
 }
 
 int Pellam::getVideoWindowPolicy() const {

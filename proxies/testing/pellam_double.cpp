@@ -1,8 +1,9 @@
 // proxies_pellam_double: a receiver engine of the tests' own behind the real
 // skeleton, run on a host of its own, for the tests that must see each call
 // that reaches an engine. It keeps the settings a settings file carries as
-// state (each setter stores, its getter answers what was stored); every
-// other operation is the links' recording fake. One line on standard output
+// state (each setter stores, its getter answers what was stored; the values
+// of the settings table's rows from its defaults); every other operation is
+// the links' recording fake. One line on standard output
 // for each remote call carried out ("call <operation>"); a remote quit ends
 // it ("quit"). Commands on standard input: "frozen" answers "frozen 1" while
 // a freeze is on; "lose NAME" answers "losing NAME" and drops the reply of the
@@ -15,22 +16,18 @@
 #include <string_view>
 #include <vector>
 
-#include "PellamIfCases.h"
+#include "PellamIfSettingsDouble.h"
 #include "PellamSkel.h"
 #include "pellam_settings_file.h"
 #include "proxy_testing.h"
 
 namespace {
 
-// The state, guarded by one lock (the skeleton's thread sets and reads it).
-class ReceiverDouble : public PellamIfFake {
+// The state, guarded by one lock (the skeleton's thread sets and reads it):
+// the values of the settings table's rows (generated), the rejected senders
+// and the pointer slots.
+class ReceiverDouble : public PellamIfSettingsDouble {
  public:
-  void setAddress(const koString& address) override { store(_address, address); }
-  const koString& getAddress() const override { return _address; }
-  void setTimeToLive(unsigned long timeToLive) override { store(_timeToLive, timeToLive); }
-  unsigned long getTimeToLive() const override { return _timeToLive; }
-  void setSynchronizeSenderAddressOn(bool value) override { store(_synchronize, value); }
-  bool getSynchronizeSenderAddressOn() const override { return _synchronize; }
   unsigned getNumRejectionAddress() const override {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     return static_cast<unsigned>(_rejected.size());
@@ -47,24 +44,6 @@ class ReceiverDouble : public PellamIfFake {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     if (index < _rejected.size()) _rejected.erase(_rejected.begin() + index);
   }
-  void setPointerSenderMaxTransmissionRate(int value) override { store(_rate, value); }
-  int getPointerSenderMaxTransmissionRate() const override { return _rate; }
-  void setPointerSenderTransmissionCount(int value) override { store(_repeats, value); }
-  int getPointerSenderTransmissionCount() const override { return _repeats; }
-  void setPointerSenderPacketSize(int value) override { store(_packet, value); }
-  int getPointerSenderPacketSize() const override { return _packet; }
-  void setPointerAutomaticSetupOn(bool value) override { store(_automatic, value); }
-  bool getPointerAutomaticSetupOn() const override { return _automatic; }
-  void setGeneralPointer(int value) override { store(_general, value); }
-  int getGeneralPointer() const override { return _general; }
-  void setRaiseOn(bool value) override { store(_raiseOn, value); }
-  bool getRaiseOn() const override { return _raiseOn; }
-  void setRaisePointer(int value) override { store(_raise, value); }
-  int getRaisePointer() const override { return _raise; }
-  void setDrawLocusOn(bool value) override { store(_locusOn, value); }
-  bool getDrawLocusOn() const override { return _locusOn; }
-  void setLocusPointer(int value) override { store(_locus, value); }
-  int getLocusPointer() const override { return _locus; }
   void setPointer(int slot, int shape) override {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     if (valid(slot)) _slots[slot].shape = shape;
@@ -92,8 +71,6 @@ class ReceiverDouble : public PellamIfFake {
     if (valid(slot) && rgb)
       for (int c = 0; c < 3; ++c) rgb[c] = _slots[slot].rgb[c];
   }
-  void setPointerCoordinate(int value) override { store(_coordinate, value); }
-  int getPointerCoordinate() const override { return _coordinate; }
   void freeze(bool on) override { _frozen = on; }
   void quit() override { _quit = true; }
 
@@ -106,22 +83,9 @@ class ReceiverDouble : public PellamIfFake {
     koString phrase;
     std::array<unsigned char, 3> rgb{};
   };
-  template <typename T, typename V>
-  void store(T& field, const V& value) {
-    std::lock_guard<std::recursive_mutex> guard(_lock);
-    field = value;
-  }
   static bool valid(int slot) { return slot >= 0 && slot < pellam::kPointerSlots; }
 
-  mutable std::recursive_mutex _lock;
-  koString _address = "234.5.6.7";
-  unsigned long _timeToLive = 1;
-  bool _synchronize = false;
   std::vector<koString> _rejected;
-  int _rate = 1048576, _repeats = 1, _packet = 1024;
-  bool _automatic = false;
-  int _general = 0, _raise = 9, _locus = 6, _coordinate = 0;
-  bool _raiseOn = false, _locusOn = false;
   std::array<Slot, pellam::kPointerSlots> _slots{};
   mutable koString _text;
   std::atomic<bool> _frozen{false};

@@ -1,6 +1,9 @@
 // The engines' settings as data: per setting its settings-file key, the form
 // of its text, the values the engine takes, what a text that is no value of
-// the form gives, its names and whether it is also a registry value. The
+// the form gives, its names, its default and whether it is a key of the
+// settings file or a registry value. The sender's and the receiver's rows
+// are generated from their tables (rmi/orrin/OrrinIf.settings,
+// rmi/pellam/PellamIf.settings: OrrinIfSettings.h, PellamIfSettings.h). The
 // engines' setters refuse what a row does not take, whichever way the value
 // arrives (a remote call, the host, a settings file, the registry); the
 // settings-file readers parse by the row; the programs' up-down controls
@@ -20,13 +23,14 @@ enum class Form {
   Number,  // a decimal number, read as the private-profile integer reader does
   Rate,    // bit/s: an unsigned number carried in an int (above 2^31 - 1 negative)
   Name,    // one of the row's names, compared without case
+  Text,    // any text, taken as it stands (no value of its own)
 };
 
 struct Setting {
   const char* key;  // the settings-file key (and registry value name, where `registry`)
   Form form;
-  long long low, high;  // the values the engine takes (a rate as its unsigned number)
-  long long fallback;   // what a text that is no value of the form gives
+  long long low = 0, high = 0;  // the values the engine takes (a rate as its unsigned number)
+  long long fallback = 0;      // what a text that is no value of the form gives
   // Names: names[i] stands for first + i; a value without a name is written
   // with the fallback's name.
   const char* const* names = nullptr;
@@ -35,7 +39,12 @@ struct Setting {
   // One more value taken outside low..high, with its name (-1: none).
   long long extra = -1;
   const char* extraName = nullptr;
-  bool registry = false;
+  bool registry = false;  // a registry value of the same name
+  bool file = false;      // a key of the settings file
+  // What a fresh engine holds, where it does not depend on the machine.
+  long long initial = 0;
+  bool hasInitial = false;
+  const char* initialText = nullptr;
 
   constexpr bool takes(long long value) const {
     return (value >= low && value <= high) || (extraName != nullptr && value == extra);
@@ -77,6 +86,7 @@ inline long long parse(const Setting& row, std::string_view text, bool& recognis
       if (equalNoCase(text, "true")) return 1;
       recognised = equalNoCase(text, "false");
       return 0;
+    case Form::Text: break;
     case Form::Name:
       for (int i = 0; i < row.nameCount; ++i)
         if (equalNoCase(text, row.names[i])) return row.first + i;
@@ -100,116 +110,6 @@ inline long long parse(const Setting& row, std::string_view text, bool& recognis
   recognised = false;
   return row.fallback;
 }
-
-// The sender (section "Sender" of a settings file; the registry values of
-// the same names where marked).
-namespace orrin {
-
-inline constexpr const char* kFocusDisplayNames[] = {"None", "PartialZoom", "Bulgelens", "ImageCompound"};
-inline constexpr const char* kResolutionNames[] = {
-    "SQCIF",     "QCIF",     "CIF",      "160x120",  "320x240",   "360x240",   "640x480",  "720x480", "800x600",
-    "1024x768", "1280x1024", "1600x1200", "HDTV720P", "HDTV1080I", "SDTV480P", "SDTV480I", "Through"};
-inline constexpr const char* kMaskNames[] = {"Rectangle", "Oval", "Checkers"};
-inline constexpr const char* kBlendingNames[] = {"Simple", "Blending"};
-inline constexpr const char* kCoordinateNames[] = {"DesktopWindow", "VideoWindow"};
-
-constexpr Setting flag(const char* key) { return {key, Form::Switch, 0, 1, 0}; }
-// Rates from 1,024 bit/s to 4294967295 (-1: unpaced).
-constexpr Setting rate(const char* key) { return {key, Form::Rate, 1024, UINT_MAX, 0, {}, 0, 0, -1, {}, true}; }
-template <std::size_t N>
-constexpr Setting named(const char* key, const char* const (&names)[N], long long high = N - 1) {
-  return {key, Form::Name, 0, high, 0, names, static_cast<int>(N)};
-}
-
-inline constexpr Setting kVideoTransmissionOn = flag("VideoTransmissionOn");
-inline constexpr Setting kAudioTransmissionOn = flag("AudioTransmissionOn");
-inline constexpr Setting kFocusTransmissionOn = flag("FocusTransmissionOn");
-inline constexpr Setting kTimeToLive{"MulticastTimeToLive", Form::Number, 0, 255, 0};
-inline constexpr Setting kTransmissionCount{"MulticastTransmissionCount", Form::Number, 1, 16, 0};
-inline constexpr Setting kPacketSize{"MulticastPacketSize", Form::Number, 128, 8192, 0};
-inline constexpr Setting kVideoSenderMainRate = rate("VideoSenderMainMaxTransmissionRate");
-inline constexpr Setting kVideoSenderSubRate = rate("VideoSenderSubMaxTransmissionRate");
-inline constexpr Setting kAudioSenderRate = rate("AudioSenderMaxTransmissionRate");
-inline constexpr Setting kPointerSenderRate = rate("PointerSenderReceiverMaxTransmissionRate");
-inline constexpr Setting kStatusSenderRate = rate("StatusSenderMaxTransmissionRate");
-inline constexpr Setting kFocusDisplay = named("FocusDisplay", kFocusDisplayNames);
-inline constexpr Setting kFocusFrameVisible = flag("FocusDisplayFocusFrameVisible");
-inline constexpr Setting kVideoResolution = named("FocusDisplayVideoResolution", kResolutionNames);
-inline constexpr Setting kPartialZoomSourceResolution =
-    named("FocusDisplayPartialZoomSourceVideoResolution", kResolutionNames);
-inline constexpr Setting kPartialZoomOutputResolution =
-    named("FocusDisplayPartialZoomOutputVideoResolution", kResolutionNames);
-// The receivers' non-linear zoom makes the sizes 0 to 15, with the
-// Rectangle and Oval masks, of at most 1920 x 1200.
-inline constexpr Setting kBulgelensResolution = named("FocusDisplayBulgelensVideoResolution", kResolutionNames, 15);
-inline constexpr Setting kBulgelensMaskType = named("FocusDisplayBulgelensMaskType", kMaskNames, 1);
-inline constexpr Setting kBulgelensMaskWidth{"FocusDisplayBulgelensMaskWidth", Form::Number, 1, 1920, 0};
-inline constexpr Setting kBulgelensMaskHeight{"FocusDisplayBulgelensMaskHeight", Form::Number, 1, 1200, 0};
-inline constexpr Setting kImageCompoundBaseResolution =
-    named("FocusDisplayImageCompoundBaseVideoResolution", kResolutionNames);
-inline constexpr Setting kImageCompoundAdditionalResolution =
-    named("FocusDisplayImageCompoundAdditionalVideoResolution", kResolutionNames);
-inline constexpr Setting kImageCompoundMaskType = named("FocusDisplayImageCompoundMaskType", kMaskNames);
-inline constexpr Setting kImageCompoundBlendingType = named("FocusDisplayImageCompoundBlendingType", kBlendingNames);
-inline constexpr Setting kFocusCoordinate = named("FocusCoordinate", kCoordinateNames);
-inline constexpr Setting kDirectVideoMode = flag("DirectVideoMode");
-inline constexpr Setting kDVInterleavedMode = flag("DVInterleavedMode");
-inline constexpr Setting kCaptionOn = flag("CaptionOn");
-// No settings-file key.
-inline constexpr Setting kVolumeEvaluationTime{nullptr, Form::Number, 1, 60000, 0};
-
-// The rows of the settings file, in file order (texts and list choices,
-// which no row describes, left out).
-inline constexpr const Setting* kFile[] = {
-    &kVideoTransmissionOn, &kAudioTransmissionOn, &kFocusTransmissionOn, &kTimeToLive, &kTransmissionCount,
-    &kPacketSize, &kVideoSenderMainRate, &kVideoSenderSubRate, &kAudioSenderRate, &kPointerSenderRate,
-    &kStatusSenderRate, &kFocusDisplay, &kFocusFrameVisible, &kVideoResolution, &kPartialZoomSourceResolution,
-    &kPartialZoomOutputResolution, &kBulgelensResolution, &kBulgelensMaskType, &kBulgelensMaskWidth,
-    &kBulgelensMaskHeight, &kImageCompoundBaseResolution, &kImageCompoundAdditionalResolution,
-    &kImageCompoundMaskType, &kImageCompoundBlendingType, &kFocusCoordinate, &kDirectVideoMode,
-    &kDVInterleavedMode, &kCaptionOn};
-
-}  // namespace orrin
-
-// The receiver (section "Receiver").
-namespace pellam {
-
-inline constexpr const char* kGeneralNames[] = {"Standard", "Arrow", "Circle", "Rectangle",
-                                                "Target",   "Star",  "DetailPointer"};
-// Raise pointers 9 to 12 and locus pointers 6 to 9 share these names.
-inline constexpr const char* kDetailNames[] = {"Pointer1", "Pointer2", "Pointer3", "DetailPointer"};
-inline constexpr const char* kCoordinateNames[] = {"DesktopWindow", "VideoWindow"};
-// The general pointer without a shape: what the programs' "None" item sends.
-inline constexpr int kGeneralPointerNone = 12345;
-
-inline constexpr Setting kTimeToLive{"MulticastTimeToLive", Form::Number, 0, 255, 0};
-inline constexpr Setting kSynchronizeSenderAddressOn = orrin::flag("SynchronizeSenderAddressOn");
-// The receiver carries its pointer sender's rate as a plain positive int.
-inline constexpr Setting kPointerSenderRate{"PointerSenderMaxTransmissionRate", Form::Number, 1024, INT_MAX, 0};
-inline constexpr Setting kPointerSenderTransmissionCount{"PointerSenderTransmissionCount", Form::Number, 1, 16, 0};
-inline constexpr Setting kPointerSenderPacketSize{"PointerSenderPacketSize", Form::Number, 128, 8192, 0};
-inline constexpr Setting kGeneralPointer{"PointerGeneralPointer", Form::Name, 0, 6, 0, kGeneralNames, 7, 0,
-                                         kGeneralPointerNone, "None"};
-inline constexpr Setting kRaiseOn = orrin::flag("PointerRaiseOn");
-inline constexpr Setting kRaisePointer{"PointerRaisePointer", Form::Name, 9, 12, 9, kDetailNames, 4, 9};
-inline constexpr Setting kDrawLocusOn = orrin::flag("PointerDrawLocusOn");
-inline constexpr Setting kLocusPointer{"PointerLocusPointer", Form::Name, 6, 9, 6, kDetailNames, 4, 6};
-// Per slot ("PointerDetail" + slot + "Pointer" and so on): the shape and the
-// colour's components, each cut to its low byte as it is read.
-inline constexpr Setting kPointerShape{"Pointer", Form::Number, 0, 11, 0};
-inline constexpr Setting kPointerColour{"PointerColor", Form::Number, 0, 255, 0};
-inline constexpr Setting kPointerAutomaticSetupOn = orrin::flag("PointerAutomaticSetupOn");
-inline constexpr Setting kPointerCoordinate = orrin::named("PointerCoordinate", kCoordinateNames);
-inline constexpr Setting kRejectionAddressCount{"NumberOfRejectionAddress", Form::Number, 0, 256, 0};
-inline constexpr Setting kVolumeEvaluationTime = orrin::kVolumeEvaluationTime;
-
-inline constexpr const Setting* kFile[] = {
-    &kTimeToLive,        &kSynchronizeSenderAddressOn, &kRejectionAddressCount, &kPointerSenderRate,
-    &kPointerSenderTransmissionCount, &kPointerSenderPacketSize, &kGeneralPointer, &kRaiseOn,
-    &kRaisePointer,      &kDrawLocusOn,                &kLocusPointer,           &kPointerAutomaticSetupOn,
-    &kPointerCoordinate};
-
-}  // namespace pellam
 
 // The multi-stream receiver (section "MultiReceiver").
 namespace tessel {

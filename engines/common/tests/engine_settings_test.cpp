@@ -2,6 +2,9 @@
 // written, what each row takes, and the dialogs' limits within it.
 #include "engine_settings.h"
 
+#include "OrrinIfSettings.h"
+#include "PellamIfSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,10 +34,10 @@ TEST(EngineSettings, TextsReadByTheirRowsForm) {
       {orrin::kTimeToLive, "abc", 0, false},
       {orrin::kTimeToLive, "", 0, false},
       {orrin::kTimeToLive, "99999999999999999999", 1LL << 40, true},
-      {orrin::kAudioSenderRate, "-1", 4294967295LL, true},
-      {orrin::kAudioSenderRate, "4294967295", 4294967295LL, true},
-      {orrin::kAudioSenderRate, "-2147483648", 2147483648LL, true},
-      {orrin::kAudioSenderRate, "-0", 0, true},
+      {orrin::kAudioSenderMaxTransmissionRate, "-1", 4294967295LL, true},
+      {orrin::kAudioSenderMaxTransmissionRate, "4294967295", 4294967295LL, true},
+      {orrin::kAudioSenderMaxTransmissionRate, "-2147483648", 2147483648LL, true},
+      {orrin::kAudioSenderMaxTransmissionRate, "-0", 0, true},
       {pellam::kGeneralPointer, "STAR", 5, true},
       {pellam::kGeneralPointer, "none", pellam::kGeneralPointerNone, true},
       {pellam::kGeneralPointer, "Pencil", 0, false},
@@ -86,12 +89,14 @@ TEST(EngineSettings, RowsTakeWhatTheEnginesCanUse) {
       {orrin::kTimeToLive, 256, false},        {pellam::kTimeToLive, 0, true},
       {orrin::kTransmissionCount, 0, false},   {orrin::kTransmissionCount, 16, true},
       {orrin::kPacketSize, 127, false},        {orrin::kPacketSize, 8192, true},
-      {orrin::kVideoSenderMainRate, 1023, false}, {orrin::kVideoSenderMainRate, 1024, true},
-      {orrin::kVideoSenderMainRate, rateValue(-1), true},
-      {pellam::kPointerSenderRate, 1023, false}, {pellam::kPointerSenderRate, -5, false},
+      {orrin::kVideoSenderMainMaxTransmissionRate, 1023, false},
+      {orrin::kVideoSenderMainMaxTransmissionRate, 1024, true},
+      {orrin::kVideoSenderMainMaxTransmissionRate, rateValue(-1), true},
+      {pellam::kPointerSenderMaxTransmissionRate, 1023, false},
+      {pellam::kPointerSenderMaxTransmissionRate, -5, false},
       {pellam::kPointerSenderPacketSize, 64, false},
-      {orrin::kBulgelensResolution, 15, true}, {orrin::kBulgelensResolution, 16, false},
-      {orrin::kPartialZoomOutputResolution, 16, true},
+      {orrin::kBulgelensOutputVideoResolution, 15, true}, {orrin::kBulgelensOutputVideoResolution, 16, false},
+      {orrin::kPartialZoomOutputVideoResolution, 16, true},
       {orrin::kBulgelensMaskType, 1, true},    {orrin::kBulgelensMaskType, 2, false},
       {orrin::kImageCompoundMaskType, 2, true},
       {orrin::kBulgelensMaskWidth, 1920, true}, {orrin::kBulgelensMaskWidth, 1921, false},
@@ -99,7 +104,7 @@ TEST(EngineSettings, RowsTakeWhatTheEnginesCanUse) {
       {pellam::kGeneralPointer, 6, true},      {pellam::kGeneralPointer, 7, false},
       {pellam::kGeneralPointer, pellam::kGeneralPointerNone, true},
       {pellam::kRaisePointer, 8, false},       {pellam::kLocusPointer, 10, false},
-      {pellam::kPointerShape, 12, false},      {tessel::kMediaReceiverCount, -1, false},
+      {pellam::kPointer, 12, false},          {tessel::kMediaReceiverCount, -1, false},
       {tessel::kMediaReceiverCount, 64, true}, {tessel::kMediaReceiverCount, 65, false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.row.takes(c.value), c.taken) << c.row.key << " " << c.value;

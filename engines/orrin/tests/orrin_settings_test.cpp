@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "OrrinIfBindings.h"
 #include "engine_rig.h"
 #include "koNotify.h"
 #include "koRegistry.h"
@@ -261,6 +262,30 @@ TEST_F(OrrinSettings, RegistryValuesSurviveARestart) {
   EXPECT_EQ(engine->getVideoWindowPolicy(), 1);
   EXPECT_EQ(engine->getVideoSource(), 0);
   EXPECT_EQ(engine->getAudioSenderMaxTransmissionRate(), 1048576);
+}
+
+// A fresh engine holds what its settings table says it starts with (but
+// for the group and the stored rates, which the rig chooses).
+TEST_F(OrrinSettings, AFreshEngineHoldsTheTablesDefaults) {
+  using engine_settings::Access;
+  OrrinIf& e = *engine;
+  int checked = 0;
+  for (const auto& b : orrin::kSettings) {
+    const engine_settings::Setting& row = *b.row;
+    if (row.registry || b.access == Access::Group) continue;
+    if (b.access == Access::Value && row.hasInitial) {
+      EXPECT_EQ(b.get(e), row.initial) << row.key;
+    } else if ((b.access == Access::Group || b.access == Access::Text) && row.initialText) {
+      EXPECT_EQ(b.getText(e), koString(row.initialText)) << row.key;
+    } else if (b.access == Access::Pair) {
+      EXPECT_EQ(b.getPair(e), std::make_pair(static_cast<int>(row.initial), static_cast<int>(b.second->initial)))
+          << row.key;
+    } else {
+      continue;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
 }
 
 }  // namespace

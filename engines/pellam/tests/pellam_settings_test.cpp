@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "PellamIfBindings.h"
 #include "koRegistry.h"
 #include "netns_test.h"
 #include "pellam_testing.h"
@@ -211,6 +212,21 @@ TEST_F(Settings, RegistryValuesComeBackAtTheNextStart) {
   ASSERT_TRUE(e.started());
   EXPECT_EQ(e->getVideoWindowPolicy(), 1);
   EXPECT_TRUE(e->getKeepVideoAspect());
+}
+
+// A fresh engine holds what its settings table says it starts with (but
+// for the group, which the rig chooses).
+TEST_F(Settings, AFreshEngineHoldsTheTablesDefaults) {
+  Engine e(testOptions(testGroup()));
+  ASSERT_TRUE(e.started());
+  PellamIf& engine = *e;
+  int checked = 0;
+  for (const auto& b : pellam::kSettings) {
+    if (b.access != engine_settings::Access::Value || !b.row->hasInitial) continue;
+    EXPECT_EQ(b.get(engine), b.row->initial) << b.row->key;
+    ++checked;
+  }
+  EXPECT_GT(checked, 12);
 }
 
 }  // namespace

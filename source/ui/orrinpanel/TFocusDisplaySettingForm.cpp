@@ -12,7 +12,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "engine_settings.h"
+#include "OrrinIfSettings.h"
 #include "TMainDataModule.h"
 #include "dialog_parts.h"
 #include "orrin_flat.h"

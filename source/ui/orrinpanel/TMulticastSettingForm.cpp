@@ -14,7 +14,7 @@
 
 #include <climits>
 
-#include "engine_settings.h"
+#include "OrrinIfSettings.h"
 #include "TMainDataModule.h"
 #include "dialog_parts.h"
 #include "orrin_flat.h"

@@ -9,14 +9,14 @@
 
 #include <algorithm>
 
-#include "engine_settings.h"
+#include "OrrinIfSettings.h"
 
 namespace orrinpanel {
 
 // What the sender engine accepts (its settings table); the dialog's rates
 // stop at its "unlimited".
-inline constexpr long long kMinRate = engine_settings::orrin::kVideoSenderMainRate.low;  // bit/s
-inline constexpr long long kMaxRate = 1LL << 30;                                         // bit/s
+inline constexpr long long kMinRate = engine_settings::orrin::kVideoSenderMainMaxTransmissionRate.low;  // bit/s
+inline constexpr long long kMaxRate = 1LL << 30;  // bit/s
 inline constexpr long long kMaxTimeToLive = engine_settings::orrin::kTimeToLive.high;
 inline constexpr long long kMinPacketSize = engine_settings::orrin::kPacketSize.low;   // bytes
 inline constexpr long long kMaxPacketSize = engine_settings::orrin::kPacketSize.high;  // bytes

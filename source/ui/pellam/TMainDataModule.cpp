@@ -7,7 +7,7 @@
 
 #include "dialog_fields.h"
 #include "PellamCommandHistory.h"
-#include "engine_settings.h"
+#include "PellamIfSettings.h"
 #include "PellamLanguage.h"
 #include "TLoudmeterForm.h"
 #include "TMulticastSettingForm.h"

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "engine_settings.h"
+#include "PellamIfSettings.h"
 #include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
 #include "dialog_fields.h"

@@ -21,7 +21,7 @@
 #include "TMulticastSettingForm.h"
 #include "TReceiverMainForm.h"
 #include "dialog_fields.h"
-#include "engine_settings.h"
+#include "PellamIfSettings.h"
 #include "gui_app.h"
 #include "gui_program.h"
 #include "native_video_panel.h"

@@ -1,0 +1,239 @@
+// The settings procedures of an engine's section, walking the engine's table
+// of bindings (<If>Bindings.h) in file order: on the engine itself, and in its
+// proxy library on a remote engine, where every getter and setter is a
+// remote call. Rows no operation reaches (Access::Own) go to the caller's
+// hook at their place in the order: the rules the table cannot say.
+#pragma once
+
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "koString.h"
+#include "rmilink/rmi_codec.h"
+#include "settings_binding.h"
+#include "settings_file_access.h"
+#include "settings_file_reader.h"
+#include "settings_link.h"
+
+namespace engines {
+
+struct ApplyOptions {
+  Unanswered unanswered;
+  // Read every applied number and name back and report what a setter
+  // refused (over the network that would cost a third call per key).
+  bool checkApplied = false;
+  // Called after the setters that move a proxy's channel and the engine's
+  // skeleton (the group, the time to live): a proxy waits there until the
+  // engine answers on the moved channel.
+  std::function<void()> channelMoved;
+};
+
+namespace settings_walk {
+
+// "FocusDisplayBulgelensMaskWidth/Height": a pair's keys as one report names them.
+inline koString pairKey(const engine_settings::Setting& first, const engine_settings::Setting& second) {
+  const std::string_view a = first.key, b = second.key;
+  std::size_t common = 0;
+  while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+  return koString(first.key) + "/" + (second.key + common);
+}
+
+// What the file gives for one binding, read before anything is applied.
+struct Read {
+  std::optional<long long> value;
+  std::optional<std::pair<int, int>> pair;
+  koString text;
+  int entry = -1;
+};
+
+// The first entry whose display name equals the name; -1 for none (an empty
+// name equals no entry).
+template <typename NameOf>
+int findByName(int count, const koString& name, NameOf nameOf) {
+  if (name.isEmpty()) return -1;
+  for (int i = 0; i < count; ++i)
+    if (nameOf(i) == name) return i;
+  return -1;
+}
+
+}  // namespace settings_walk
+
+// The keys of the section's file rows from the engine's getters, in file
+// order; false, with the entries incomplete, at the first query that got no
+// answer. `own(link, row, put)` writes a row no operation reaches.
+template <typename Interface, typename Own>
+bool askSettings(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
+                 const Unanswered& unanswered, SettingsEntries& entries, Own own) {
+  using engine_settings::Access;
+  SettingsLink<Interface> link(engine, unanswered);
+  auto put = [&](const koString& key, const koString& value) {
+    if (!link.stopped()) entries.push_back({key, value});
+  };
+  for (const auto& b : bindings) {
+    if (!b.row->file) continue;
+    switch (b.access) {
+      case Access::Value: put(b.row->key, settingText(*b.row, link.ask(b.get))); break;
+      case Access::Text:
+      case Access::Group: put(b.row->key, link.ask(b.getText)); break;
+      case Access::Entry: {
+        // A name needs the selected index first: two queries.
+        const int i = static_cast<int>(link.ask(b.get));
+        put(b.row->key, link.ask([&](Interface& e) { return b.nameAt(e, i); }));
+        break;
+      }
+      case Access::Pair: {
+        const std::pair<int, int> values = link.ask(b.getPair);
+        put(b.row->key, settingText(*b.row, values.first));
+        put(b.second->key, settingText(*b.second, values.second));
+        break;
+      }
+      case Access::Own: own(link, *b.row, put); break;
+    }
+  }
+  return !link.stopped();
+}
+
+// Applies the file's rows through the setters in file order, each read with
+// the current value (a query) as default: a missing key keeps it, a text
+// that is no value of the row's form gives the row's fallback, a value the
+// row does not take is reported and not used. The channel's keys are all
+// read first, then applied in order. False at the first query that got no
+// answer, with no setter sent after it. `own(link, row)` applies a row no
+// operation reaches.
+template <typename Interface, typename Own>
+bool applySettings(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
+                   const SettingsFileReader& file, const ApplyOptions& options, Own own) {
+  using engine_settings::Access;
+  using Binding = engine_settings::Binding<Interface>;
+  using settings_walk::Read;
+  SettingsLink<Interface> link(engine, options.unanswered);
+
+  auto read = [&](const Binding& b) {
+    Read r;
+    switch (b.access) {
+      case Access::Value: {
+        const long long current = link.ask(b.get);
+        if (!link.stopped()) r.value = file.value(*b.row, current);
+        break;
+      }
+      case Access::Text:
+      case Access::Group: r.text = file.text(b.row->key, link.ask(b.getText)); break;
+      case Access::Entry: {
+        // The first entry of that name, the list walked over its own count.
+        auto nameOfEntry = [&](int i) { return link.ask([&](Interface& e) { return b.nameAt(e, i); }); };
+        const int entries = link.ask(b.count);
+        const koString current = nameOfEntry(static_cast<int>(link.ask(b.get)));
+        if (link.stopped()) break;
+        r.text = file.text(b.row->key, current);
+        r.entry = settings_walk::findByName(entries, r.text, nameOfEntry);
+        break;
+      }
+      case Access::Pair: {
+        const std::pair<int, int> current = link.ask(b.getPair);
+        if (link.stopped()) break;
+        const auto first = file.value(*b.row, current.first);
+        const auto second = file.value(*b.second, current.second);
+        if (first && second) r.pair = {static_cast<int>(*first), static_cast<int>(*second)};
+        break;
+      }
+      case Access::Own: break;
+    }
+    return r;
+  };
+
+  // Applies what was read and, when asked, reports what a setter refused
+  // (the value read back differs). A switch is never refused.
+  auto apply = [&](const Binding& b, const Read& r) {
+    switch (b.access) {
+      case Access::Value:
+        if (!r.value) return;
+        link.tell([&](Interface& e) { b.set(e, *r.value); });
+        if (b.row->form != engine_settings::Form::Switch && options.checkApplied && !link.stopped() &&
+            link.ask(b.get) != *r.value)
+          file.refuse(b.row->key, koString(static_cast<int>(*r.value)));
+        break;
+      case Access::Group:
+        // A file may name only a numeric multicast group.
+        if (!rmilink::isMulticastAddress(r.text)) {
+          file.refuse(b.row->key, r.text);
+          return;
+        }
+        [[fallthrough]];
+      case Access::Text: link.tell([&](Interface& e) { b.setText(e, r.text); }); break;
+      case Access::Entry:
+        if (r.entry >= 0)
+          link.tell([&](Interface& e) { b.set(e, r.entry); });
+        else
+          file.refuse(b.row->key, r.text);
+        return;
+      case Access::Pair:
+        if (!r.pair) return;
+        link.tell([&](Interface& e) { b.setPair(e, r.pair->first, r.pair->second); });
+        if (options.checkApplied && !link.stopped() && link.ask(b.getPair) != *r.pair)
+          file.refuse(settings_walk::pairKey(*b.row, *b.second),
+                      koString(r.pair->first) + "x" + koString(r.pair->second));
+        return;
+      case Access::Own: own(link, *b.row); return;
+    }
+    if (b.movesChannel && options.channelMoved && !link.stopped()) options.channelMoved();
+  };
+
+  std::vector<Read> reads;
+  for (auto first = bindings.begin(); first != bindings.end();) {
+    auto last = std::next(first);
+    if (first->channel)
+      while (last != bindings.end() && last->channel) ++last;
+    reads.clear();
+    for (auto b = first; b != last; ++b) reads.push_back(b->row->file ? read(*b) : Read{});
+    if (link.stopped()) return false;
+    for (auto b = first; b != last; ++b)
+      if (b->row->file) apply(*b, reads[static_cast<std::size_t>(b - first)]);
+    first = last;
+  }
+  return !link.stopped();
+}
+
+// The rows marked as registry values, in table order: read into the engine
+// through its setters (load), or written from its getters. A rate is an
+// unsigned number, a switch "True" or "False", a name the value's name, an
+// entry its display name; the value now is the default of what is read.
+template <typename Interface, typename Registry>
+void exchangeRegistryValues(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
+                            Registry& registry, const char* section, bool load) {
+  using engine_settings::Access;
+  for (const auto& b : bindings) {
+    const engine_settings::Setting& row = *b.row;
+    if (!row.registry) continue;
+    if (b.access == Access::Entry) {
+      // Sources and encoders by the first entry of that name.
+      auto nameOf = [&](int i) { return b.nameAt(engine, i); };
+      const koString current = nameOf(static_cast<int>(b.get(engine)));
+      if (!load) {
+        registry.writeString(section, row.key, current);
+        continue;
+      }
+      const koString wanted = registry.readString(section, row.key, current);
+      const int found = settings_walk::findByName(b.count(engine), wanted, nameOf);
+      if (found >= 0) b.set(engine, found);
+    } else if (row.form == engine_settings::Form::Rate) {
+      const auto current = static_cast<unsigned>(b.get(engine));
+      if (load)
+        b.set(engine, registry.readUInt(section, row.key, current));
+      else
+        registry.writeUInt(section, row.key, current);
+    } else if (b.access == Access::Value) {
+      const koString current = registryText(row, b.get(engine));
+      if (load)
+        b.set(engine, registryValue(row, registry.readString(section, row.key, current)));
+      else
+        registry.writeString(section, row.key, current);
+    }
+  }
+}
+
+}  // namespace engines
