@@ -44,7 +44,8 @@ TEST(FuzzInput, ReadsZerosPastTheEnd) {
   EXPECT_TRUE(in.empty());
   EXPECT_EQ(in.byte(), 0);
   EXPECT_EQ(in.u16(), 0);
-  EXPECT_TRUE(in.take(3).empty());
+  FuzzInput tail(data.data() + 3, 2);
+  EXPECT_EQ(tail.take(3), (std::vector<uint8_t>{0x78, 0x9a})) << "fewer where the input ends";
 }
 
 TEST(FuzzInput, TextsFollowWhatWasRead) {
