@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<std::string> parts = fuzzing::texts(data, size, 6);
+  const std::vector<std::string> parts = FuzzInput(data, size).texts(6);
   const std::string& content = parts[0];
   const std::string section = parts[1].empty() ? "s" : parts[1];
   const std::string key = parts[2].empty() ? "k" : parts[2];

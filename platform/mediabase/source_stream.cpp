@@ -117,6 +117,8 @@ HRESULT CSourceStream::DoBufferProcessingLoop() {
         sample->Release();
         // Refused downstream: stop until the next command.
         if (hr != S_OK) return S_OK;
+      } else if (!EndsStream(hr)) {
+        sample->Release();
       } else if (hr == S_FALSE) {
         sample->Release();
         DeliverEndOfStream();

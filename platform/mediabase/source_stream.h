@@ -20,6 +20,9 @@
 // - FillBuffer(sample): required, on the streaming thread. S_OK delivers
 //   the sample; S_FALSE ends the stream (end of stream delivered); an error
 //   ends it too and raises EC_ERRORABORT.
+// - EndsStream(filled): optional, true; whether a FillBuffer answer other
+//   than S_OK ends the stream as above. False drops the buffer and asks for
+//   the next one (a stream that has nothing to deliver yet).
 // - DecideBufferSize: required (from CBaseOutputPin).
 // - GetMediaType(position, type) / GetMediaType(type): one of them;
 //   the single-type form answers position 0. CheckMediaType defaults to
@@ -55,6 +58,7 @@ class CSourceStream : public CAMThread, public CBaseOutputPin {
   virtual HRESULT OnThreadCreate() { return S_OK; }
   virtual HRESULT OnThreadDestroy() { return S_OK; }
   virtual HRESULT OnThreadStartPlay() { return S_OK; }
+  virtual bool EndsStream(HRESULT) { return true; }
   virtual HRESULT DoBufferProcessingLoop();
 
   DWORD ThreadProc() override;

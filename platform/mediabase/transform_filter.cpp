@@ -162,8 +162,37 @@ HRESULT CTransformOutputPin::Notify(IBaseFilter*, Quality q) {
 
 // ---- filter
 
-CTransformFilter::CTransformFilter(const char* name, IUnknown* outer, REFCLSID clsid)
+CTransformFilterBase::CTransformFilterBase(const char* name, IUnknown* outer, REFCLSID clsid)
     : CBaseFilter(name, outer, &m_csFilter, clsid) {}
+
+HRESULT CTransformFilterBase::Pause() {
+  CAutoLock lock(&m_csFilter);
+  HRESULT hr = S_OK;
+  if (m_State == State_Paused) return S_OK;
+  CBaseOutputPin* output = TransformOutput();
+  if (!InputConnected()) {
+    // Nothing will come: tell downstream at once.
+    if (output != nullptr && output->IsConnected() && !m_bEOSDelivered) {
+      output->DeliverEndOfStream();
+      m_bEOSDelivered = true;
+    }
+    m_State = State_Paused;
+  } else if (output == nullptr || !output->IsConnected()) {
+    m_State = State_Paused;
+  } else {
+    if (m_State == State_Stopped) {
+      CAutoLock receive(&m_csReceive);
+      hr = StartStreaming();
+    }
+    if (SUCCEEDED(hr)) hr = CBaseFilter::Pause();
+  }
+  m_bSampleSkipped = false;
+  m_bQualityChanged = false;
+  return hr;
+}
+
+CTransformFilter::CTransformFilter(const char* name, IUnknown* outer, REFCLSID clsid)
+    : CTransformFilterBase(name, outer, clsid) {}
 
 CTransformFilter::~CTransformFilter() {
   delete m_pInput;
@@ -228,31 +257,6 @@ HRESULT CTransformFilter::Stop() {
     m_State = State_Stopped;
     m_bEOSDelivered = false;
   }
-  return hr;
-}
-
-HRESULT CTransformFilter::Pause() {
-  CAutoLock lock(&m_csFilter);
-  HRESULT hr = S_OK;
-  if (m_State == State_Paused) return S_OK;
-  if (m_pInput == nullptr || !m_pInput->IsConnected()) {
-    // Nothing will come: tell downstream at once.
-    if (m_pOutput != nullptr && m_pOutput->IsConnected() && !m_bEOSDelivered) {
-      m_pOutput->DeliverEndOfStream();
-      m_bEOSDelivered = true;
-    }
-    m_State = State_Paused;
-  } else if (m_pOutput == nullptr || !m_pOutput->IsConnected()) {
-    m_State = State_Paused;
-  } else {
-    if (m_State == State_Stopped) {
-      CAutoLock receive(&m_csReceive);
-      hr = StartStreaming();
-    }
-    if (SUCCEEDED(hr)) hr = CBaseFilter::Pause();
-  }
-  m_bSampleSkipped = false;
-  m_bQualityChanged = false;
   return hr;
 }
 

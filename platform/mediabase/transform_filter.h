@@ -15,7 +15,7 @@
 //   delivers `out`; S_FALSE skips the frame (quality); an error is returned
 //   and nothing is delivered. Default E_UNEXPECTED.
 // - StartStreaming / StopStreaming: optional, S_OK; on Pause from stopped
-//   and on Stop, under the receive lock.
+//   and on Stop, under the receive lock (CTransformFilterBase).
 // - SetMediaType(direction, type), CheckConnect(direction, pin),
 //   BreakConnect(direction), CompleteConnect(direction, pin): optional, S_OK;
 //   called by the pins beside their own handling.
@@ -33,6 +33,7 @@
 // receive lock.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "base_input_pin.h"
@@ -40,6 +41,39 @@
 
 class CTransformFilter;
 class CPosPassThru;
+
+// What the transform filters of one input (CTransformFilter) and of several
+// share: the filter-state and receive locks, the state's flags and Pause.
+//
+// Pause from stopped or running: with no input connected, nothing will
+// come, so end of stream goes downstream at once (once until Stop); with
+// the output unconnected only the state changes; else StartStreaming (from
+// stopped, under the receive lock) and the pins are activated.
+//
+// Hooks (the filter overrides):
+// - InputConnected(): required; whether any input is connected.
+// - TransformOutput(): required; the output pin, null before it is made.
+// - StartStreaming / StopStreaming: optional, S_OK; on Pause from stopped
+//   and on Stop, under the receive lock.
+class CTransformFilterBase : public CBaseFilter {
+ public:
+  HRESULT Pause() override;
+
+  virtual HRESULT StartStreaming() { return S_OK; }
+  virtual HRESULT StopStreaming() { return S_OK; }
+
+ protected:
+  CTransformFilterBase(const char* name, IUnknown* outer, REFCLSID clsid);
+
+  virtual bool InputConnected() = 0;
+  virtual CBaseOutputPin* TransformOutput() = 0;
+
+  bool m_bEOSDelivered = false;               // guarded by m_csFilter
+  std::atomic<bool> m_bSampleSkipped{false};  // streaming threads
+  bool m_bQualityChanged = false;
+  CCritSec m_csFilter;   // the filter-state lock
+  CCritSec m_csReceive;  // serialises the streaming calls
+};
 
 class CTransformInputPin : public CBaseInputPin {
  public:
@@ -87,7 +121,7 @@ class CTransformOutputPin : public CBaseOutputPin {
   std::unique_ptr<CPosPassThru> m_pPosition;  // made on first request; guarded by the filter lock
 };
 
-class CTransformFilter : public CBaseFilter {
+class CTransformFilter : public CTransformFilterBase {
  public:
   CTransformFilter(const char* name, IUnknown* outer, REFCLSID clsid);
   ~CTransformFilter() override;
@@ -98,7 +132,6 @@ class CTransformFilter : public CBaseFilter {
   // adds pins, by its QueryId; a filter with other ids need not override.
   HRESULT FindPin(LPCWSTR id, IPin** pin) override;
   HRESULT Stop() override;
-  HRESULT Pause() override;
 
   // Hooks.
   virtual HRESULT Transform(IMediaSample* in, IMediaSample* out);
@@ -106,8 +139,6 @@ class CTransformFilter : public CBaseFilter {
   virtual HRESULT CheckTransform(const CMediaType* in, const CMediaType* out) = 0;
   virtual HRESULT GetMediaType(int position, CMediaType* mt) = 0;
   virtual HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) = 0;
-  virtual HRESULT StartStreaming() { return S_OK; }
-  virtual HRESULT StopStreaming() { return S_OK; }
   virtual HRESULT AlterQuality(Quality) { return S_FALSE; }
   virtual HRESULT SetMediaType(PIN_DIRECTION, const CMediaType*) { return S_OK; }
   virtual HRESULT CheckConnect(PIN_DIRECTION, IPin*) { return S_OK; }
@@ -134,12 +165,9 @@ class CTransformFilter : public CBaseFilter {
   HRESULT DeliverTransformed(IMediaSample* out, HRESULT transformed);
   // Makes the two pins (on the first GetPin).
   virtual HRESULT CreatePins();
+  bool InputConnected() override { return m_pInput != nullptr && m_pInput->IsConnected(); }
+  CBaseOutputPin* TransformOutput() override { return m_pOutput; }
 
-  bool m_bEOSDelivered = false;  // guarded by m_csFilter
-  bool m_bSampleSkipped = false; // streaming thread
-  bool m_bQualityChanged = false;
-  CCritSec m_csFilter;   // the filter-state lock
-  CCritSec m_csReceive;  // serialises the streaming calls
   CTransformInputPin* m_pInput = nullptr;    // owned
   CTransformOutputPin* m_pOutput = nullptr;  // owned
 };

@@ -1,7 +1,6 @@
 #include "CInfluxFilter.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "filter_factory.h"
 #include "influx_pages.h"
@@ -49,37 +48,6 @@ HRESULT InfluxStream::FillBuffer(IMediaSample* sample) { return _owner->deliver(
 HRESULT InfluxStream::OnThreadCreate() {
   _owner->onStreamStart();
   return S_OK;
-}
-
-HRESULT InfluxStream::DoBufferProcessingLoop() {
-  OnThreadStartPlay();
-  DWORD command = CMD_STOP;
-  do {
-    while (!CheckRequest(&command)) {
-      IMediaSample* sample = nullptr;
-      HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
-      if (FAILED(hr)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // decommitted: wait for stop
-        continue;
-      }
-      hr = FillBuffer(sample);
-      if (hr == S_OK) {
-        hr = Deliver(sample);
-        sample->Release();
-        if (hr != S_OK) return S_OK;  // refused downstream: wait for the next command
-      } else {
-        sample->Release();  // nothing to deliver yet: ask again
-      }
-    }
-    if (command == CMD_RUN || command == CMD_PAUSE) {
-      GetRequest();
-      Reply(S_OK);
-    } else if (command != CMD_STOP && command != CMD_EXIT) {
-      GetRequest();
-      Reply(static_cast<DWORD>(E_UNEXPECTED));
-    }
-  } while (command != CMD_STOP && command != CMD_EXIT);
-  return S_FALSE;
 }
 
 CInfluxFilter::CInfluxFilter(HRESULT* phr) : CSource("Influx", nullptr, CLSID_Influx, phr) {

@@ -36,9 +36,8 @@ class InfluxStream final : public CSourceStream {
  protected:
   HRESULT FillBuffer(IMediaSample* sample) override;
   HRESULT OnThreadCreate() override;
-  // The base loop, except that an empty delivery asks for the next buffer
-  // instead of ending the stream.
-  HRESULT DoBufferProcessingLoop() override;
+  // An empty delivery asks for the next buffer instead of ending the stream.
+  bool EndsStream(HRESULT) override { return false; }
 
  private:
   CInfluxFilter* _owner;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media_type_text.h"
+#include "preset_accessors.h"
 #include "stream_io.h"
 #include "zeaddresstext.h"
 #include "zenetwork.h"
@@ -430,9 +431,6 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
 
 // IvzInflux
 
-#define VZ_OUT(p) \
-  if ((p) == nullptr) return E_POINTER
-
 HRESULT InfluxReceiver::isSocketOpen(bool* open) {
   VZ_OUT(open);
   *open = _receiver.isOpen();
@@ -618,25 +616,7 @@ void InfluxReceiver::setPresetCode(Set set) {
   set(_preset);
 }
 
-#define VZ_PRESET(Name, Method)                                                 \
-  HRESULT InfluxReceiver::get##Name(int* code) {                                \
-    VZ_OUT(code);                                                               \
-    *code = _preset.get##Method();                                              \
-    return S_OK;                                                                \
-  }                                                                             \
-  HRESULT InfluxReceiver::set##Name(int code) {                                 \
-    setPresetCode([code](MediaTypePreset& p) { p.set##Method(code); });         \
-    return S_OK;                                                                \
-  }
-
-VZ_PRESET(MediaType, Type)
-VZ_PRESET(VideoFormat, VideoFormat)
-VZ_PRESET(VideoResolution, VideoResolution)
-VZ_PRESET(AudioFormat, AudioFormat)
-VZ_PRESET(AudioFrequency, AudioFrequency)
-VZ_PRESET(AudioStereo, AudioStereo)
-VZ_PRESET(AudioBitCount, AudioBitCount)
-#undef VZ_PRESET
+VZ_PRESETS(InfluxReceiver, _preset)
 
 HRESULT InfluxReceiver::getEnableConnectReceiveMediaType(bool* v) {
   VZ_OUT(v);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "MediaSampleMessage.h"
+#include "preset_accessors.h"
 #include "stream_io.h"
 #include "zeaddresstext.h"
 #include "zenetwork.h"
@@ -182,9 +183,6 @@ HRESULT OutfluxSender::loadBody(IStream* stream) {
 
 // IvzOutflux
 
-#define VZ_OUT(p) \
-  if ((p) == nullptr) return E_POINTER
-
 HRESULT OutfluxSender::isSocketOpen(bool* open) {
   VZ_OUT(open);
   std::lock_guard<std::recursive_mutex> hold(_lock);
@@ -237,39 +235,21 @@ HRESULT OutfluxSender::inputCode(int* out, int unknown, Get get) {
   return S_OK;
 }
 
-#define VZ_PRESET(Name, Unknown)                                                                          \
-  HRESULT OutfluxSender::get##Name(int* code) {                                                          \
-    VZ_OUT(code);                                                                                         \
-    *code = _accepted.get##Name();                                                                        \
-    return S_OK;                                                                                          \
-  }                                                                                                       \
-  HRESULT OutfluxSender::set##Name(int code) {                                                           \
-    _accepted.set##Name(code);                                                                            \
-    return S_OK;                                                                                          \
-  }                                                                                                       \
-  HRESULT OutfluxSender::getInput##Name(int* code) {                                                     \
-    return inputCode(code, Unknown, [](const MediaTypePreset& p) { return p.get##Name(); });             \
-  }
+VZ_PRESETS(OutfluxSender, _accepted)
 
-HRESULT OutfluxSender::getMediaType(int* code) {
-  VZ_OUT(code);
-  *code = _accepted.getType();
-  return S_OK;
-}
-HRESULT OutfluxSender::setMediaType(int code) {
-  _accepted.setType(code);
-  return S_OK;
-}
-HRESULT OutfluxSender::getInputMediaType(int* code) {
-  return inputCode(code, MediaTypePreset::typeAny, [](const MediaTypePreset& p) { return p.getType(); });
-}
-VZ_PRESET(VideoFormat, MediaTypePreset::videoUnknown)
-VZ_PRESET(VideoResolution, MediaTypePreset::resUnknown)
-VZ_PRESET(AudioFormat, MediaTypePreset::audioUnknown)
-VZ_PRESET(AudioFrequency, MediaTypePreset::freqUnknown)
-VZ_PRESET(AudioStereo, MediaTypePreset::stereoUnknown)
-VZ_PRESET(AudioBitCount, MediaTypePreset::bitsUnknown)
-#undef VZ_PRESET
+// The connected input type's codes, `Unknown` while there is none.
+#define VZ_INPUT_PRESET(Name, Method, Unknown)                                                      \
+  HRESULT OutfluxSender::getInput##Name(int* code) {                                                \
+    return inputCode(code, Unknown, [](const MediaTypePreset& p) { return p.get##Method(); });       \
+  }
+VZ_INPUT_PRESET(MediaType, Type, MediaTypePreset::typeAny)
+VZ_INPUT_PRESET(VideoFormat, VideoFormat, MediaTypePreset::videoUnknown)
+VZ_INPUT_PRESET(VideoResolution, VideoResolution, MediaTypePreset::resUnknown)
+VZ_INPUT_PRESET(AudioFormat, AudioFormat, MediaTypePreset::audioUnknown)
+VZ_INPUT_PRESET(AudioFrequency, AudioFrequency, MediaTypePreset::freqUnknown)
+VZ_INPUT_PRESET(AudioStereo, AudioStereo, MediaTypePreset::stereoUnknown)
+VZ_INPUT_PRESET(AudioBitCount, AudioBitCount, MediaTypePreset::bitsUnknown)
+#undef VZ_INPUT_PRESET
 
 HRESULT OutfluxSender::getAddress(char* address) {
   if (address == nullptr) return S_OK;

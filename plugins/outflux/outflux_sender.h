@@ -120,6 +120,11 @@ class OutfluxSender : public IvzOutflux {
   // One code of the connected input type, or `unknown` when not connected.
   template <class Get>
   HRESULT inputCode(int* out, int unknown, Get get);
+  // Changes a code of the accepted type.
+  template <class Set>
+  void setPresetCode(Set set) {
+    set(_accepted);
+  }
   // The message sender once the queue has sent everything (under _lock): ready
   // for a setter.
   zeMessageSender& idleSender();

@@ -57,12 +57,17 @@ class CCountingSource::Stream : public CSourceStream {
  protected:
   HRESULT OnThreadCreate() override {
     _next = 0;
+    _fills = 0;
     return S_OK;
   }
 
+  // The end of the frames always ends the stream.
+  bool EndsStream(HRESULT) override { return _owner->_options.emptyEndsStream || ended(); }
+
   HRESULT FillBuffer(IMediaSample* sample) override {
     const CountingSourceOptions& o = _owner->_options;
-    if (o.frames >= 0 && _next >= o.frames) return S_FALSE;
+    if (ended()) return S_FALSE;
+    if (o.emptyEvery > 0 && ++_fills % o.emptyEvery == 0) return S_FALSE;
     BYTE* data = nullptr;
     sample->GetPointer(&data);
     const LONG length = std::max<LONG>(static_cast<LONG>(m_mt.GetSampleSize()), 8);
@@ -83,8 +88,11 @@ class CCountingSource::Stream : public CSourceStream {
   }
 
  private:
+  bool ended() const { return _owner->_options.frames >= 0 && _next >= _owner->_options.frames; }
+
   CCountingSource* _owner;
   std::int64_t _next = 0;  // streaming thread
+  long _fills = 0;         // streaming thread
 };
 
 CCountingSource::CCountingSource(HRESULT* phr, CountingSourceOptions options)

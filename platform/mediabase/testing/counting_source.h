@@ -19,6 +19,8 @@ struct CountingSourceOptions {
   REFERENCE_TIME frameTime = 0;  // 0: samples without times
   long buffers = 2;              // buffers asked of the allocator
   bool readOnly = false;         // tells downstream its buffers are read-only
+  long emptyEvery = 0;           // every n-th fill answers S_FALSE without a sample; 0: none
+  bool emptyEndsStream = true;   // whether such an answer ends the stream (EndsStream)
 };
 
 // Sample n: its first 8 bytes hold n (little-endian), the rest is left as

@@ -188,6 +188,31 @@ TEST_F(PipelineTest, Stream_TimesFlagsAndDataPassThrough) {
   EXPECT_EQ(complete, 1);
 }
 
+TEST_F(PipelineTest, Stream_EmptyFillEndsItUnlessTheStreamAsksAgain) {
+  struct Row {
+    bool endsStream;
+    long rendered;
+  };
+  // Six frames, every third fill empty: the first empty one ends the stream,
+  // or the loop asks again and all six come.
+  for (const Row& r : {Row{true, 2}, Row{false, 6}}) {
+    CountingSourceOptions options;
+    options.frames = 6;
+    options.emptyEvery = 3;
+    options.emptyEndsStream = r.endsStream;
+    build(options);
+    connectAll();
+    pause();
+    run();
+    ASSERT_TRUE(graph->waitForEvent(EC_COMPLETE, 10s)) << r.endsStream;
+    EXPECT_EQ(renderer->rendered(), r.rendered) << r.endsStream;
+    EXPECT_EQ(source->delivered(), r.rendered) << r.endsStream;
+    for (const auto& e : graph->events()) EXPECT_NE(e.code, EC_ERRORABORT) << r.endsStream;
+    ASSERT_TRUE(stop());
+    graph->clear();
+  }
+}
+
 TEST_F(PipelineTest, Stream_RendersByTheClock) {
   ASSERT_TRUE(playToEnd(4, 200000));  // 20 ms frames
   const auto records = renderer->records();

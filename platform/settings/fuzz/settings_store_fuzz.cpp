@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<std::string> parts = fuzzing::texts(data, size, 4);
+  const std::vector<std::string> parts = FuzzInput(data, size).texts(4);
   const std::string file = gRoot + "/HKEY_CURRENT_USER.reg";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

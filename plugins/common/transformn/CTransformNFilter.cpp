@@ -11,7 +11,7 @@
 #include "CTransformNWorker.h"
 
 CTransformNFilter::CTransformNFilter(const char* name, IUnknown* outer, REFCLSID clsid, unsigned inputCount)
-    : CBaseFilter(name, outer, &m_csFilter, clsid),
+    : CTransformFilterBase(name, outer, clsid),
       m_nInputs(inputCount),
       m_pWorker(std::make_unique<CTransformNWorker>(this)) {}
 
@@ -86,29 +86,7 @@ HRESULT CTransformNFilter::Stop() {
   return hr;
 }
 
-HRESULT CTransformNFilter::Pause() {
-  CAutoLock state(&m_csFilter);
-  HRESULT hr = S_OK;
-  if (m_State == State_Paused) {
-    // nothing
-  } else if (!AnyInputConnected()) {
-    if (m_pOutput != nullptr && !m_bEOSDelivered) {
-      m_pOutput->DeliverEndOfStream();
-      m_bEOSDelivered = true;
-    }
-    m_State = State_Paused;
-  } else if (m_pOutput == nullptr || !m_pOutput->IsConnected()) {
-    m_State = State_Paused;
-  } else {
-    if (m_State == State_Stopped) {
-      CAutoLock receive(&m_csReceive);
-      hr = StartStreaming();
-    }
-    if (SUCCEEDED(hr)) hr = CBaseFilter::Pause();
-  }
-  m_bSampleSkipped = false;
-  return hr;
-}
+CBaseOutputPin* CTransformNFilter::TransformOutput() { return m_pOutput; }
 
 HRESULT CTransformNFilter::setFrameRate(int rate) {
   CAutoLock lock(&m_csSettings);

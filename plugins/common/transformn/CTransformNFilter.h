@@ -13,6 +13,8 @@
 //   GetMediaType(position, type), DecideBufferSize(allocator, request),
 //   Transform(index, in, out), FillOutput(out): required.
 // - StartStreaming / StopStreaming: optional, S_OK; Pause from stopped, Stop.
+//   Pause itself is the transform base's (transform_filter.h): any input
+//   connected counts as its input connected.
 // - AlterQuality(q): optional, S_FALSE (pass quality upstream).
 // - SetMediaType(direction, type, index), CheckConnect(direction, pin,
 //   index), BreakConnect(direction, index), CompleteConnect(direction, pin,
@@ -38,7 +40,7 @@
 #include <memory>
 #include <vector>
 
-#include "base_filter.h"
+#include "transform_filter.h"
 
 class CTransformNInputPin;
 class CTransformNOutputPin;
@@ -46,7 +48,7 @@ class CTransformNWorker;
 class CMediaType;
 struct ALLOCATOR_PROPERTIES;
 
-class CTransformNFilter : public CBaseFilter {
+class CTransformNFilter : public CTransformFilterBase {
  public:
   CTransformNFilter(const char* name, IUnknown* outer, REFCLSID clsid, unsigned inputCount);
   ~CTransformNFilter() override;
@@ -55,7 +57,6 @@ class CTransformNFilter : public CBaseFilter {
   // Inputs 0..N-1, then the output; null when the pins cannot be made.
   CBasePin* GetPin(int n) override;
   HRESULT Stop() override;
-  HRESULT Pause() override;
 
   // Required hooks.
   virtual HRESULT CheckInputType(int index, const CMediaType* mt) = 0;
@@ -65,9 +66,7 @@ class CTransformNFilter : public CBaseFilter {
   virtual HRESULT Transform(int index, IMediaSample* in, IMediaSample* out) = 0;
   virtual HRESULT FillOutput(IMediaSample* out) = 0;
 
-  // Optional hooks.
-  virtual HRESULT StartStreaming() { return S_OK; }
-  virtual HRESULT StopStreaming() { return S_OK; }
+  // Optional hooks (and StartStreaming, StopStreaming of the base).
   virtual HRESULT AlterQuality(Quality) { return S_FALSE; }
   virtual HRESULT SetMediaType(PIN_DIRECTION, const CMediaType*, int) { return S_OK; }
   virtual HRESULT CheckConnect(PIN_DIRECTION, IPin*, int) { return S_OK; }
@@ -109,11 +108,11 @@ class CTransformNFilter : public CBaseFilter {
   HRESULT InitializeOutputSample(int index, IMediaSample* in, IMediaSample** out);
   void StartWorker();
   void StopWorker();
+  bool InputConnected() override { return AnyInputConnected(); }
+  CBaseOutputPin* TransformOutput() override;
 
-  bool m_bEOSDelivered = false;             // guarded by m_csFilter
-  std::atomic<bool> m_bSampleSkipped{false};
-  CCritSec m_csFilter;    // the filter-state lock, the pins' lock
-  CCritSec m_csReceive;   // one input sample at a time; Stop's teardown
+  // The base's m_csFilter is the pins' lock too; its m_csReceive takes one
+  // input sample at a time and guards Stop's teardown.
   CCritSec m_csSettings;  // frame period, time-stamp settings and source
   std::vector<CTransformNInputPin*> m_pInputs;  // owned; empty before the first GetPin
   CTransformNOutputPin* m_pOutput = nullptr;    // owned

@@ -166,6 +166,23 @@ TEST_F(LayerblendGraph, AddedVideo_FollowsThePointer) {
   EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return addedAt(f, 16, 24, 10, 200); }));
 }
 
+TEST_F(LayerblendGraph, Pause_EndsTheStreamOnceWhenNoInputIsLeft) {
+  connect(false);
+  for (IPin* p : {base->OutputPin(), pin(0)}) ASSERT_EQ(graph->Disconnect(p), S_OK);
+  run();
+  EXPECT_FALSE(graph->waitForEvent(EC_COMPLETE, 200ms)) << "input 1 may still deliver";
+  ASSERT_EQ(renderer->Stop(), S_OK);
+  ASSERT_EQ(filter->Stop(), S_OK);
+  for (IPin* p : {added->OutputPin(), pin(1)}) ASSERT_EQ(graph->Disconnect(p), S_OK);
+  run();
+  ASSERT_TRUE(graph->waitForEvent(EC_COMPLETE, 2s)) << "nothing will come: end of stream at once";
+  ASSERT_EQ(filter->Pause(), S_OK);
+  ASSERT_EQ(filter->Run(0), S_OK);
+  int complete = 0;
+  for (const auto& e : graph->events()) complete += e.code == EC_COMPLETE;
+  EXPECT_EQ(complete, 1) << "once until Stop";
+}
+
 TEST_F(LayerblendGraph, EndOfStream_OnceEveryConnectedInputEnded) {
   connect();
   run();

@@ -1,6 +1,6 @@
 // The largest single block the program asked of operator new, for tests that a
 // peer cannot make a receiver allocate what it announces. Linking the object
-// library varzel_largest_allocation replaces the global operator new and delete
+// library vz_devices_allocation_testing replaces the global operator new and delete
 // of the whole test program (shared libraries included).
 #pragma once
 

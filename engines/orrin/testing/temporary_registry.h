@@ -8,7 +8,7 @@
 //
 // Make it before anything reads the store and keep it for the whole test; it
 // removes its folder and puts $VARZEL_REGISTRY back when destroyed. Link
-// vz_registry_testing: it builds varzel-register first and names it and the
+// vz_orrin_registry_testing: it builds varzel-register first and names it and the
 // build's bin folder. The modules themselves must be built (a full build, or
 // the test names them).
 #pragma once
