@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "frame_tally.h"
 #include "settings_store.h"
 
 extern char** environ;
@@ -244,7 +245,9 @@ Program& SystemRig::start(const std::string& kind, const std::string& path, cons
       path, arguments,
       // Each program keeps its configuration files in a folder of its own.
       std::vector<std::string>{"VARZEL_REGISTRY=" + _store, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
-                               "VARZEL_STAMP_CAMERA=" + _cameraFormat, "XDG_CONFIG_HOME=" + _folder + "/" + name + ".config"},
+                               "VARZEL_STAMP_CAMERA=" + _cameraFormat, "XDG_CONFIG_HOME=" + _folder + "/" + name + ".config",
+                               "VARZEL_DRAWN_FRAMES=" + _folder + "/" + name + ".drawn",
+                               "VARZEL_MADE_FRAMES=" + _folder + "/" + name + ".made"},
       _folder + "/" + name + ".log"));
   note("started " + name + " (pid " + std::to_string(_programs.back()->pid()) + ")");
   return *_programs.back();
@@ -415,6 +418,14 @@ Showing SystemRig::watchFrames(const Program& program, int frames, std::chrono::
   }
   note(program.name() + " showed " + std::to_string(watched.fresh()) + " fresh frames");
   return watched.showing();
+}
+
+std::optional<std::uint64_t> SystemRig::framesDrawn(const Program& program) const {
+  return platform::devices::FrameTally::read(_folder + "/" + program.name() + ".drawn");
+}
+
+std::optional<std::uint64_t> SystemRig::framesMade(const Program& program) const {
+  return platform::devices::FrameTally::read(_folder + "/" + program.name() + ".made");
 }
 
 void SystemRig::screenshot(const Program& program, const std::string& name) {

@@ -152,6 +152,11 @@ class SystemRig {
   bool showsSendersPicture(const Program& sender, const Program& receiver);
   // Whether a window titled so is showing (an error window: "Error Messages").
   bool windowShowing(const std::string& title);
+  // The frames the program's video renderers drew into their windows so far,
+  // and those its stamp camera made (counted inside the program); none when
+  // it counted nothing yet.
+  std::optional<std::uint64_t> framesDrawn(const Program& program) const;
+  std::optional<std::uint64_t> framesMade(const Program& program) const;
   // Saves the program's main window as <folder>/<name>.png.
   void screenshot(const Program& program, const std::string& name);
 
