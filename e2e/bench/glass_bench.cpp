@@ -8,7 +8,11 @@
 // (frame_tally.h), over the same span. Run by e2e/bench/glass-to-glass (a private network
 // namespace, a virtual X display large enough for every window).
 //
-//   e2e_glass_bench [--seconds S] [--size WxH@R] [--fan-out-size WxH@R] [--fan-out N,N,...] [--no-gstreamer]
+//   e2e_glass_bench [--seconds S] [--size WxH@R] [--rate BITS] [--fan-out-size WxH@R] [--fan-out N,N,...|none]
+//                   [--no-gstreamer]
+//
+// --rate: the senders' rate for the one-receiver run (default the rig's
+// 400,000,000 bit/s; raw 1080p at 30 frames/s needs about 1.5 Gbit/s).
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -127,6 +131,7 @@ std::vector<long> drawnCounts(const SystemRig& rig, const std::vector<const Prog
 Run measure(SystemRig& rig, const Program& sender, const std::vector<const Program*>& receivers,
             const Format& format, int seconds) {
   for (const Program* r : receivers) rig.watchFrames(*r, 10, std::chrono::seconds(30));  // shown everywhere
+  rig.layOutAgain();  // the desks grew to their pictures: none covers another
   const double senderBefore = cpuSecondsOfTree(sender.pid());
   std::vector<double> before;
   for (const Program* r : receivers) before.push_back(cpuSecondsOfTree(r->pid()));
@@ -141,20 +146,24 @@ Run measure(SystemRig& rig, const Program& sender, const std::vector<const Progr
     if (run.drawn[i] >= 0) run.drawn[i] -= std::max(0L, drawnBefore[i]);
   run.framesMade = run.made > 0 ? static_cast<int>(run.made) : format.rate * seconds;
   run.senderCpuMs = 1000 * (cpuSecondsOfTree(sender.pid()) - senderBefore) / run.framesMade;
+  // Per frame the receiver drew, where it counted them; else per frame the watcher saw.
   double perFrame = 0;
   for (std::size_t i = 0; i < receivers.size(); ++i)
-    perFrame += 1000 * (cpuSecondsOfTree(receivers[i]->pid()) - before[i]) / std::max(1, run.shown[i].figures.shown);
+    perFrame += 1000 * (cpuSecondsOfTree(receivers[i]->pid()) - before[i]) /
+                static_cast<double>(std::max(1L, run.drawn[i] >= 0 ? run.drawn[i] : run.shown[i].figures.shown));
   run.receiverCpuMs = perFrame / static_cast<double>(receivers.size());
   return run;
 }
 
-Run runVarzel(const std::string& folder, const Format& format, int receivers, int seconds) {
+// rate 0: the rig's own.
+Run runVarzel(const std::string& folder, const Format& format, int receivers, int seconds, std::uint32_t rate = 0) {
   SystemRig rig(folder);
   if (!rig.ready()) {
     std::fprintf(stderr, "cannot start the system (see %s)\n", folder.c_str());
     std::exit(1);
   }
   rig.setCameraFormat(format.text());
+  if (rate != 0) rig.setSenderRates(rate);
   // Uncompressed pictures (no encoder, the default), as the GStreamer pipeline
   // sends them; the rig's rates let them out in time.
   Program& sender = rig.startSender("device=Stamp Camera");
@@ -198,19 +207,25 @@ int main(int argc, char** argv) {
   Format size, fanOutSize{320, 240, 30};
   std::vector<int> fanOut{1, 4, 16};
   bool gstreamer = true;
+  std::uint32_t rate = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool value = i + 1 < argc;
     if (a == "--seconds" && value) seconds = std::max(1, std::atoi(argv[++i]));
     else if (a == "--size" && value && parseFormat(argv[++i], size)) continue;
     else if (a == "--fan-out-size" && value && parseFormat(argv[++i], fanOutSize)) continue;
-    else if (a == "--fan-out" && value) {
+    else if (a == "--rate" && value) rate = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (a == "--fan-out" && value && std::string(argv[i + 1]) == "none") {
+      fanOut.clear();
+      ++i;
+    } else if (a == "--fan-out" && value) {
       fanOut.clear();
       std::istringstream list(argv[++i]);
       for (std::string n; std::getline(list, n, ',');) fanOut.push_back(std::max(1, std::atoi(n.c_str())));
     } else if (a == "--no-gstreamer") gstreamer = false;
     else {
-      std::fputs("usage: e2e_glass_bench [--seconds S] [--size WxH@R] [--fan-out-size WxH@R] [--fan-out N,...] [--no-gstreamer]\n",
+      std::fputs("usage: e2e_glass_bench [--seconds S] [--size WxH@R] [--rate BITS] [--fan-out-size WxH@R] "
+                 "[--fan-out N,...|none] [--no-gstreamer]\n",
                  stderr);
       return 2;
     }
@@ -222,12 +237,12 @@ int main(int argc, char** argv) {
   const std::string out = std::filesystem::absolute("out/bench").string();
   std::printf("Glass to glass, %s uncompressed, one receiver, %d s (stamp to window pixels, read every 3 ms)\n",
               size.text().c_str(), seconds);
-  printRun("varzel", runVarzel(out + "/varzel", size, 1, seconds));
+  printRun("varzel", runVarzel(out + "/varzel", size, 1, seconds, rate));
   if (gstreamer) {
     printRun("gstreamer", runGstreamer(out + "/gstreamer", size, seconds, 0));
     printRun("gst-paced", runGstreamer(out + "/gstreamer-paced", size, seconds, kRigRate));
   }
-  std::printf("Fan-out, %s uncompressed, %d s\n", fanOutSize.text().c_str(), seconds);
+  if (!fanOut.empty()) std::printf("Fan-out, %s uncompressed, %d s\n", fanOutSize.text().c_str(), seconds);
   for (int n : fanOut) {
     const Run run = runVarzel(out + "/fanout" + std::to_string(n), fanOutSize, n, seconds);
     double p50 = 0, p99 = 0, worstP99 = 0;

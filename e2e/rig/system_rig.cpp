@@ -207,8 +207,7 @@ SystemRig::SystemRig(std::string folder, const std::string& storeTemplate, Setup
   }
   _screen = std::make_unique<watch::WindowWatch>();
   _ready = registered && _screen->ok();
-  if (setup == Setup::Tests)
-    for (const char* rate : kSenderRates) setRegistryNumber("Sender", rate, kSenderRate);
+  if (setup == Setup::Tests) setSenderRates(kSenderRate);
   // Windows fit their pictures, so that every window shows the whole picture.
   setRegistry("Sender", "FitWindowToVideo", "True");
   setRegistry("Receiver", "FitWindowToVideo", "True");
@@ -232,6 +231,10 @@ void SystemRig::note(const std::string& what) {
 void SystemRig::setRegistry(const std::string& section, const std::string& name, const std::string& value) {
   platform::settings::Store store{std::filesystem::path(_store)};
   store.writeString(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
+}
+
+void SystemRig::setSenderRates(std::uint32_t bitsPerSecond) {
+  for (const char* rate : kSenderRates) setRegistryNumber("Sender", rate, bitsPerSecond);
 }
 
 void SystemRig::setRegistryNumber(const std::string& section, const std::string& name, std::uint32_t value) {
@@ -341,6 +344,7 @@ std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program,
   if (found && !_placed.count(program.pid())) {
     const auto [left, top] = place(*found);
     _placed[program.pid()] = *found;
+    _placementOrder.push_back(program.pid());
     // Where it lies once the server has moved it.
     waitUntil(
         [&, left = left, top = top] {
@@ -352,6 +356,15 @@ std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program,
     note(program.name() + " shows its window at " + std::to_string(left) + ", " + std::to_string(top));
   }
   return found;
+}
+
+void SystemRig::layOutAgain() {
+  _nextLeft = _nextTop = _rowHeight = 0;
+  for (const pid_t pid : _placementOrder) {
+    const auto windows = _screen->windowsOf(pid);
+    if (!windows.empty()) place(windows.front());
+  }
+  note("windows laid out again at their present sizes");
 }
 
 namespace {
