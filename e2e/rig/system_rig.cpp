@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "frame_tally.h"
 #include "settings_store.h"
 
 extern char** environ;
@@ -206,8 +207,7 @@ SystemRig::SystemRig(std::string folder, const std::string& storeTemplate, Setup
   }
   _screen = std::make_unique<watch::WindowWatch>();
   _ready = registered && _screen->ok();
-  if (setup == Setup::Tests)
-    for (const char* rate : kSenderRates) setRegistryNumber("Sender", rate, kSenderRate);
+  if (setup == Setup::Tests) setSenderRates(kSenderRate);
   // Windows fit their pictures, so that every window shows the whole picture.
   setRegistry("Sender", "FitWindowToVideo", "True");
   setRegistry("Receiver", "FitWindowToVideo", "True");
@@ -233,6 +233,10 @@ void SystemRig::setRegistry(const std::string& section, const std::string& name,
   store.writeString(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
 }
 
+void SystemRig::setSenderRates(std::uint32_t bitsPerSecond) {
+  for (const char* rate : kSenderRates) setRegistryNumber("Sender", rate, bitsPerSecond);
+}
+
 void SystemRig::setRegistryNumber(const std::string& section, const std::string& name, std::uint32_t value) {
   platform::settings::Store store{std::filesystem::path(_store)};
   store.writeDword(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
@@ -244,7 +248,9 @@ Program& SystemRig::start(const std::string& kind, const std::string& path, cons
       path, arguments,
       // Each program keeps its configuration files in a folder of its own.
       std::vector<std::string>{"VARZEL_REGISTRY=" + _store, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
-                               "VARZEL_STAMP_CAMERA=" + _cameraFormat, "XDG_CONFIG_HOME=" + _folder + "/" + name + ".config"},
+                               "VARZEL_STAMP_CAMERA=" + _cameraFormat, "XDG_CONFIG_HOME=" + _folder + "/" + name + ".config",
+                               "VARZEL_DRAWN_FRAMES=" + _folder + "/" + name + ".drawn",
+                               "VARZEL_MADE_FRAMES=" + _folder + "/" + name + ".made"},
       _folder + "/" + name + ".log"));
   note("started " + name + " (pid " + std::to_string(_programs.back()->pid()) + ")");
   return *_programs.back();
@@ -338,6 +344,7 @@ std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program,
   if (found && !_placed.count(program.pid())) {
     const auto [left, top] = place(*found);
     _placed[program.pid()] = *found;
+    _placementOrder.push_back(program.pid());
     // Where it lies once the server has moved it.
     waitUntil(
         [&, left = left, top = top] {
@@ -349,6 +356,15 @@ std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program,
     note(program.name() + " shows its window at " + std::to_string(left) + ", " + std::to_string(top));
   }
   return found;
+}
+
+void SystemRig::layOutAgain() {
+  _nextLeft = _nextTop = _rowHeight = 0;
+  for (const pid_t pid : _placementOrder) {
+    const auto windows = _screen->windowsOf(pid);
+    if (!windows.empty()) place(windows.front());
+  }
+  note("windows laid out again at their present sizes");
 }
 
 namespace {
@@ -415,6 +431,14 @@ Showing SystemRig::watchFrames(const Program& program, int frames, std::chrono::
   }
   note(program.name() + " showed " + std::to_string(watched.fresh()) + " fresh frames");
   return watched.showing();
+}
+
+std::optional<std::uint64_t> SystemRig::framesDrawn(const Program& program) const {
+  return platform::devices::FrameTally::read(_folder + "/" + program.name() + ".drawn");
+}
+
+std::optional<std::uint64_t> SystemRig::framesMade(const Program& program) const {
+  return platform::devices::FrameTally::read(_folder + "/" + program.name() + ".made");
 }
 
 void SystemRig::screenshot(const Program& program, const std::string& name) {

@@ -124,6 +124,9 @@ class SystemRig {
   // Settings of the programs, in the store they share (section, value, text or number).
   void setRegistry(const std::string& section, const std::string& name, const std::string& value);
   void setRegistryNumber(const std::string& section, const std::string& name, std::uint32_t value);
+  // The rate of every stream of senders started later (the rig's tests start
+  // them at 400,000,000 bit/s).
+  void setSenderRates(std::uint32_t bitsPerSecond);
 
   // The sender host with a source ("device=Stamp Camera", "still", "clock",
   // "file=PATH") and lines of a settings file for it (section "Sender"; none:
@@ -140,6 +143,10 @@ class SystemRig {
   void setCameraFormat(const std::string& format) { _cameraFormat = format; }
   // Its main window, once shown (nothing after `limit`); laid out beside the others.
   std::optional<watch::WindowBox> waitForWindow(const Program& program, std::chrono::milliseconds limit = 20s);
+  // Lays every window placed so far out again, in the same order, at the size
+  // it has now: a desk grows to its picture after it was placed, and would
+  // cover part of its neighbour (and of the stamp read there).
+  void layOutAgain();
 
   // Watches the program's windows for stamped frames captured from now on,
   // until `frames` showed or `limit` passed.
@@ -152,6 +159,11 @@ class SystemRig {
   bool showsSendersPicture(const Program& sender, const Program& receiver);
   // Whether a window titled so is showing (an error window: "Error Messages").
   bool windowShowing(const std::string& title);
+  // The frames the program's video renderers drew into their windows so far,
+  // and those its stamp camera made (counted inside the program); none when
+  // it counted nothing yet.
+  std::optional<std::uint64_t> framesDrawn(const Program& program) const;
+  std::optional<std::uint64_t> framesMade(const Program& program) const;
   // Saves the program's main window as <folder>/<name>.png.
   void screenshot(const Program& program, const std::string& name);
 
@@ -184,6 +196,7 @@ class SystemRig {
   std::vector<std::unique_ptr<Program>> _programs;
   std::map<std::string, int> _counts;  // programs started per kind, for their names
   std::map<pid_t, watch::WindowBox> _placed;
+  std::vector<pid_t> _placementOrder;
   std::string _cameraFormat = "320x240@25";
   int _nextLeft = 0, _nextTop = 0, _rowHeight = 0;
   koObjectPtr<Remote<OrrinStub>> _sender;

@@ -2,13 +2,15 @@
 // device named "Stamp Camera" whose frames carry the time stamp of
 // stamp_code.h, drawn when the frame is made (stamp::drawPicture). Size and rate come from
 // $VARZEL_STAMP_CAMERA ("WIDTHxHEIGHT@RATE", default 640x480@30), read when
-// the device is created.
+// the device is created. The frames made are counted in the file
+// $VARZEL_MADE_FRAMES names (frame_tally.h).
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 #include "device_interfaces.h"
 #include "filter_factory.h"
+#include "frame_tally.h"
 #include "media_types.h"
 #include "module.h"
 #include "paced_video_stream.h"
@@ -51,6 +53,8 @@ class CStampCamera final : public CSource, public PacedVideoOwner {
   // Streaming thread only.
   void drawFrame(const platform::text::BitmapView& frame) override {
     stamp::drawPicture(frame.data, frame.stride, frame.width, frame.height, _frame++);
+    static platform::devices::FrameTally made("VARZEL_MADE_FRAMES");
+    made.add();
   }
 
  private:

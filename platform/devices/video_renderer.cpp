@@ -59,7 +59,7 @@ HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample) {
     std::memcpy(_frame.data(), data, _layout->imageSize());
     _pixels = _frame.data();
   }
-  if (_window != nullptr && _visible) _window->draw(_pixels, *_layout);
+  if (_window != nullptr && _visible && _window->draw(_pixels, *_layout)) _drawnTally.add();
   return S_OK;
 }
 

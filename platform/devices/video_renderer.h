@@ -25,6 +25,7 @@
 #include "base_renderer.h"
 #include "com_ptr.h"
 #include "device_classes.h"
+#include "frame_tally.h"
 #include "graph_interfaces.h"
 #include "video_frame.h"
 
@@ -102,6 +103,8 @@ class CVideoRenderer : public CBaseRenderer, public IVideoWindow, public IBasicV
   bool _sizeSet = false;  // a size was given: the video's size no longer applies
   OAHWND _owner = 0;
   std::atomic<long> _frames{0};
+  // Frames drawn into the window, for a test rig ($VARZEL_DRAWN_FRAMES).
+  FrameTally& _drawnTally = FrameTally::drawn();
 };
 
 }  // namespace platform::devices

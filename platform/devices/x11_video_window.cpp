@@ -191,14 +191,15 @@ bool X11VideoWindow::prepareImage() {
   return true;
 }
 
-void X11VideoWindow::draw(const std::uint8_t* pixels, const FrameLayout& layout) {
+bool X11VideoWindow::draw(const std::uint8_t* pixels, const FrameLayout& layout) {
   std::lock_guard lock(_mutex);
-  if (!prepareImage()) return;
+  if (!prepareImage()) return false;
   XImage* image = _image->image;
   scaleToXrgb(pixels, layout, reinterpret_cast<std::uint32_t*>(image->data), _width, _height,
               static_cast<std::size_t>(image->bytes_per_line));
   _drawn = true;
   putImage();
+  return true;
 }
 
 void X11VideoWindow::putImage() {

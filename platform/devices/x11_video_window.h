@@ -30,8 +30,9 @@ class X11VideoWindow {
   bool setOwner(std::uintptr_t owner, int left, int top);
   void setGeometry(int left, int top, int width, int height);
   void setVisible(bool visible);
-  // Draws `pixels` (laid out as `layout`) scaled to the window.
-  void draw(const std::uint8_t* pixels, const FrameLayout& layout);
+  // Draws `pixels` (laid out as `layout`) scaled to the window; false when
+  // there is no picture buffer to draw into.
+  bool draw(const std::uint8_t* pixels, const FrameLayout& layout);
 
   std::uintptr_t id() const { return _window; }
   bool sharedMemory() const;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <new>
 
 #include "media_sample.h"
 
@@ -58,9 +59,10 @@ HRESULT CMemAllocator::Commit() {
         (static_cast<std::size_t>(_props.cbBuffer) + static_cast<std::size_t>(_props.cbPrefix) + align - 1) / align * align;
     const std::size_t count = static_cast<std::size_t>(_props.cBuffers);
     try {
-      // Default new is aligned to 16; over-allocate for larger alignments.
+      // calloc is aligned to 16; over-allocate for larger alignments.
       // Zeroed, so a buffer never carries stale heap bytes downstream.
-      _memory.reset(new BYTE[stride * count + align]());
+      _memory.reset(static_cast<BYTE*>(std::calloc(stride * count + align, 1)));
+      if (!_memory) throw std::bad_alloc();
       auto base = reinterpret_cast<std::uintptr_t>(_memory.get());
       base = (base + align - 1) / align * align;
       _samples.reserve(count);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -48,7 +49,12 @@ class CMemAllocator : public CUnknown, public IMemAllocator {
   ALLOCATOR_PROPERTIES _props{};
   bool _propsSet = false;
   bool _committed = false;
-  std::unique_ptr<BYTE[]> _memory;
+  // From calloc: large blocks come as fresh zero pages, touched only when a
+  // sample is first filled (zeroing them here costs a page fault each at commit).
+  struct FreeMemory {
+    void operator()(BYTE* p) const { std::free(p); }
+  };
+  std::unique_ptr<BYTE, FreeMemory> _memory;
   std::vector<std::unique_ptr<CMediaSample>> _samples;  // all samples while allocated
   std::vector<CMediaSample*> _free;                     // those not out
 };

@@ -415,6 +415,9 @@ Store::Store(fs::path root) : _root(std::move(root)) {}
 fs::path Store::root() const { return _root.empty() ? rootFromEnvironment() : _root; }
 
 bool Store::createKey(Hive hive, std::string_view path) {
+  // Every registry read opens its key by creating it: one that exists costs
+  // no rewrite of the hive's file.
+  if (keyExists(hive, path)) return true;
   return modify(root(), hive, [&](Key& tree) { return create(tree, path) != nullptr; });
 }
 

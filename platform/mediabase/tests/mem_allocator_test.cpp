@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <vector>
 
 #include "com_ptr.h"
 #include "media_type.h"
@@ -76,6 +78,31 @@ TEST_F(MemAllocatorTest, GetBuffer_GivesAlignedBuffersWithPrefix) {
   }
   get(AM_GBF_NOWAIT);
   EXPECT_EQ(last, VFW_E_TIMEOUT);
+}
+
+// Buffers start zeroed, small ones from reused heap memory as well as large
+// ones, so that no stale bytes travel downstream.
+TEST_F(MemAllocatorTest, Commit_GivesZeroedBuffers) {
+  for (const LONG size : {LONG{1000}, LONG{1} << 20}) {
+    SCOPED_TRACE(size);
+    {
+      std::vector<BYTE> junk(static_cast<std::size_t>(size) * 2 + 64, 0xA5);  // freed before the commit
+      ASSERT_EQ(junk.back(), 0xA5);
+    }
+    ASSERT_EQ(setUp(2, size), S_OK);
+    ASSERT_EQ(allocator->Commit(), S_OK);
+    std::vector<ComPtr<IMediaSample>> samples;  // both out at once: each buffer seen fresh
+    for (int i = 0; i < 2; ++i) {
+      samples.push_back(get());
+      ASSERT_EQ(last, S_OK);
+      BYTE* p = nullptr;
+      samples.back()->GetPointer(&p);
+      EXPECT_EQ(std::count(p, p + size, BYTE{0}), size);
+      std::fill(p, p + size, BYTE{0x5A});
+    }
+    samples.clear();
+    ASSERT_EQ(allocator->Decommit(), S_OK);
+  }
 }
 
 TEST_F(MemAllocatorTest, GetBuffer_NotCommitted) {

@@ -1,5 +1,6 @@
 #include "settings_store.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,6 +216,23 @@ TEST_F(SettingsStore, BatchWritesOnceAndItsReadsSeeItsWrites) {
   Store fresh(dir);
   EXPECT_EQ(fresh.valueNames(Hive::CurrentUser, "K\\Sub").size(), 50u);
   EXPECT_FALSE(fresh.readDword(Hive::CurrentUser, "K", "before"));
+}
+
+// Every registry read opens its key by creating it: one that exists must
+// not cost a rewrite of the hive's file (a synced write each time).
+TEST_F(SettingsStore, CreatingAnExistingKeyWritesNothing) {
+  Store s(dir);
+  ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "K\\Sub", "v", 1));
+  const auto file = dir / "HKEY_CURRENT_USER.reg";
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  EXPECT_TRUE(s.createKey(Hive::CurrentUser, "K"));
+  EXPECT_TRUE(s.createKey(Hive::CurrentUser, "k\\SUB"));
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was written again";
+  EXPECT_TRUE(s.createKey(Hive::CurrentUser, "K\\New"));
+  EXPECT_TRUE(Store(dir).keyExists(Hive::CurrentUser, "K\\New"));
 }
 
 TEST_F(SettingsStore, ReadsFollowWritesOfOtherProcesses) {
