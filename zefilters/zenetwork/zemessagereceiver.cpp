@@ -1,8 +1,10 @@
 #include "zemessagereceiver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <thread>
 
 #include "zefmtdata.h"
 
@@ -56,6 +58,7 @@ bool zeMessageReceiver::open() {
   }
   _open.store(ok);
   _reader.resetStatistics();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return ok;
 }
 
