@@ -129,14 +129,29 @@ int drawnPixels(const watch::Pixels& shown, int left, int top, int size) {
   return count;
 }
 
+using Point = std::pair<int, int>;
+
+// Where a window shows the sender's 320 x 240 picture whole: the top-left
+// corner of the place where a grid of its pixels matches.
+std::optional<Point> findPicture(const watch::Pixels& window, const watch::Pixels& picture) {
+  if (picture.width < 320 || picture.height < 240) return std::nullopt;
+  for (int top = 0; top + 240 <= window.height; ++top)
+    for (int left = 0; left + 320 <= window.width; ++left) {
+      bool same = true;
+      for (int y = 10; y < 240 && same; y += 23)
+        for (int x = 10; x < 320 && same; x += 31) same = window.at(left + x, top + y) == picture.at(x, y);
+      if (same) return Point{left, top};
+    }
+  return std::nullopt;
+}
+
 // The still picture (assets/draw_assets.py) shows the same in the sender's
-// and the receiver's window, and no stamp.
+// and the receiver's window, wherever the receiver places it, and no stamp.
 bool showsSendersStillPicture(SystemRig& rig, const Program& sender, const Program& receiver) {
   auto a = rig.screen().windowsOf(sender.pid()), b = rig.screen().windowsOf(receiver.pid());
   if (a.empty() || b.empty() || rig.screen().findStamp(b)) return false;
   auto pa = rig.screen().pixels(a.front().window), pb = rig.screen().pixels(b.front().window);
-  return pa && pb && pa->width >= 320 && pb->width >= 320 && pa->at(160, 120) == pb->at(160, 120) &&
-         pa->at(40, 200) == pb->at(40, 200);
+  return pa && pb && findPicture(*pb, *pa).has_value();
 }
 
 // --- Scenarios -----------------------------------------------------------------
@@ -182,22 +197,6 @@ void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
     rig.screenshot(pair.receiver, "focus" + std::to_string(focus));
   }
   expectPictureGoing(rig, pair.receiver);
-}
-
-using Point = std::pair<int, int>;
-
-// Where a window shows the sender's 320 x 240 picture whole: the top-left
-// corner of the place where a grid of its pixels matches.
-std::optional<Point> findPicture(const watch::Pixels& window, const watch::Pixels& picture) {
-  if (picture.width < 320 || picture.height < 240) return std::nullopt;
-  for (int top = 0; top + 240 <= window.height; ++top)
-    for (int left = 0; left + 320 <= window.width; ++left) {
-      bool same = true;
-      for (int y = 10; y < 240 && same; y += 23)
-        for (int x = 10; x < 320 && same; x += 31) same = window.at(left + x, top + y) == picture.at(x, y);
-      if (same) return Point{left, top};
-    }
-  return std::nullopt;
 }
 
 // The top-left corner of the focus frame the sender draws in pure red over
