@@ -163,11 +163,6 @@ unsigned Pellam::getNumBuilds() const {
   return _builds;
 }
 
-bool Pellam::isGraphRunning() const {
-  auto guard = _lock.hold();
-  return _graphManager && !_lock.busy() && _graphManager->getStatus() == vzGraphManager::StatusRunning;
-}
-
 void Pellam::drainWork() {
   if (_work) _work->drain();
 }

@@ -141,7 +141,7 @@ class Pellam : public koObject, public PellamIf {
   std::vector<unsigned short> pointerReceiverPorts() const;
   // How many graph builds the engine made so far.
   unsigned getNumBuilds() const;
-  // Whether the graph runs now.
+  // Whether the graph runs now (once a state change in progress ended).
   bool isGraphRunning() const;
   // Hands a task to the work thread and waits until it and everything
   // handed over before it has run (tests: let the mediator's events settle).

@@ -47,6 +47,13 @@ void Pellam::tearDownGraph() {
   _graphManager->removeAllFilters();
 }
 
+// A state change in progress is awaited: it answers how it ended.
+bool Pellam::isGraphRunning() const {
+  auto guard = _lock.hold();
+  return _graphManager && _lock.awaitIdle(kGraphWait) &&
+         _graphManager->getStatus() == vzGraphManager::StatusRunning;
+}
+
 bool Pellam::awaitGraph() { return _lock.awaitIdle(kGraphWait) || recordFailure(Unexpected, "Graph: busy"); }
 
 // Every other use of the graph manager waits in awaitGraph while this runs;
