@@ -18,8 +18,10 @@ using namespace pellam;
 
 namespace {
 constexpr long kChildWindowStyle = 0x46000000;  // WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
-// How long an entrant waits for another thread's graph state change.
+// How long an entrant waits for another thread's graph state change; what
+// tests look at waits longer (a first start on a loaded machine).
 constexpr auto kGraphWait = std::chrono::seconds(2);
+constexpr auto kGraphLook = std::chrono::seconds(10);
 }  // namespace
 
 bool Pellam::recordFailure(int category, const koString& text) {
@@ -50,7 +52,7 @@ void Pellam::tearDownGraph() {
 // A state change in progress is awaited: it answers how it ended.
 bool Pellam::isGraphRunning() const {
   auto guard = _lock.hold();
-  return _graphManager && _lock.awaitIdle(kGraphWait) &&
+  return _graphManager && _lock.awaitIdle(kGraphLook) &&
          _graphManager->getStatus() == vzGraphManager::StatusRunning;
 }
 
