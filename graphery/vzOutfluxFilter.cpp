@@ -49,6 +49,7 @@ bool vzOutfluxFilter::getEnableTransmission() const { return ask(_outflux, &IvzO
 void vzOutfluxFilter::setEnableTransmission(bool on) { tell(_outflux, &IvzOutflux::setEnableTransmission, on); }
 unsigned vzOutfluxFilter::getTransmissionCount() const { return ask(_outflux, &IvzOutflux::getTransmissionCount, 0u); }
 void vzOutfluxFilter::setTransmissionCount(unsigned count) { tell(_outflux, &IvzOutflux::setTransmissionCount, count); }
+void vzOutfluxFilter::cancelSending() { tell(_outflux, &IvzOutflux::cancelSending); }
 unsigned vzOutfluxFilter::getMaximumTransmissionRate() const {
   return ask(_outflux, &IvzOutflux::getMaximumTransmissionRate, 0u);
 }

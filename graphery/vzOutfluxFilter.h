@@ -44,6 +44,8 @@ class GRAPHERY_API vzOutfluxFilter : public vzFilter {
   // `buffer` holds kMaxUserData bytes; length 0 without the plug-in.
   void getUserData(unsigned char* buffer, unsigned& length) const;
   void setUserData(const unsigned char* data, unsigned length);
+  // Cuts the message being paced out short and drops those waiting.
+  void cancelSending();
   unsigned long getIPv6InterfaceNo() const { return 0; }
   void setIPv6InterfaceNo(unsigned long) {}
 

@@ -225,7 +225,7 @@ bool Orrin::checkQuit() const { return _quit; }
 
 bool Orrin::isGraphRunning() const {
   auto guard = lock();
-  return _graphManager && !_graphBusy && _graphManager->getStatus() == vzGraphManager::StatusRunning;
+  return _graphManager && !_lock.busy() && _graphManager->getStatus() == vzGraphManager::StatusRunning;
 }
 
 // Modal: returns when the user closes the box (at once without a GUI).

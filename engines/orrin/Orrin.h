@@ -39,7 +39,7 @@
 #include "Heralda.h"
 #include "OrrinIf.h"
 #include "koArray.h"
-#include "koCriticalSection.h"
+#include "engine_lock.h"
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "koString.h"
@@ -233,35 +233,12 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   ~Orrin() override;
 
  private:
-  // Holds the engine lock from construction until unlock or destruction,
-  // counting how deep the holding thread is in it.
-  class Lock {
-   public:
-    explicit Lock(const Orrin& engine) : _engine(&engine) { _engine->enterLock(); }
-    ~Lock() { unlock(); }
-    Lock(Lock&& other) noexcept : _engine(other._engine) { other._engine = nullptr; }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    Lock& operator=(Lock&&) = delete;
-    void unlock() {
-      if (_engine) _engine->leaveLock();
-      _engine = nullptr;
-    }
-
-   private:
-    const Orrin* _engine;  // null once left
-  };
-  Lock lock() const { return Lock(*this); }
-  void enterLock() const;
-  void leaveLock() const;
+  engines::EngineLock::Guard lock() const { return _lock.hold(); }
   // Leaves the lock as deep as this thread holds it, runs `work`, enters it
   // again as deep.
   template <typename Work>
   void withoutLock(Work&& work) const {
-    const int depth = _lockDepth;
-    for (int i = 0; i < depth; ++i) leaveLock();
-    work();
-    for (int i = 0; i < depth; ++i) enterLock();
+    _lock.without(work);
   }
   // With the lock held: waits (without it) until no other thread changes
   // the graph's state; false, with the failure recorded, after kGraphWait.
@@ -343,9 +320,7 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   void loadRegistry();
   void saveRegistry();
 
-  koCriticalSection _lock;             // the engine lock (re-entrant); see the head of this file
-  mutable int _lockDepth = 0;          // how deep the holder is in _lock; under _lock
-  std::atomic<bool> _graphBusy{false};  // a thread runs or stops the graph without _lock; set under it
+  engines::EngineLock _lock;           // the engine lock (re-entrant, counted); see the head of this file
   std::atomic<bool> _stopping{false};  // set under _lock before shutdown releases it
   std::mutex _senderSettings;          // taken without _lock: changes of the media senders
   std::mutex _statusSending;           // taken without _lock: the announcer's send, changes of the status sender

@@ -8,7 +8,6 @@
 // until the next tear-down. "->" joins two pins directly, "->>" lets the
 // graph insert filters between them.
 #include <chrono>
-#include <thread>
 
 #include "Orrin.h"
 #include "device_interfaces.h"
@@ -20,10 +19,8 @@ namespace {
 
 constexpr long kChildWindowStyle = 0x46000000;  // WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
 constexpr int kDvResolutionFull = 1000;
-// How long an entrant waits for another thread's graph state change, and how
-// often it looks.
+// How long an entrant waits for another thread's graph state change.
 constexpr auto kGraphWait = std::chrono::seconds(2);
-constexpr auto kGraphPoll = std::chrono::milliseconds(2);
 
 bool isCaptureDevice(const vzFilter* filter) {
   return filter && filter->getClassType() == vzCaptureFilter::getStaticClassType();
@@ -45,31 +42,12 @@ bool Orrin::recordFailure(int category, const char* text) {
   return false;
 }
 
-void Orrin::enterLock() const {
-  _lock.enter();
-  ++_lockDepth;
-}
-
-void Orrin::leaveLock() const {
-  --_lockDepth;
-  _lock.leave();
-}
-
-bool Orrin::awaitGraph() {
-  const auto end = std::chrono::steady_clock::now() + kGraphWait;
-  while (_graphBusy) {
-    if (std::chrono::steady_clock::now() >= end) return recordFailure(Unexpected, "Graph: busy");
-    withoutLock([] { std::this_thread::sleep_for(kGraphPoll); });
-  }
-  return true;
-}
+bool Orrin::awaitGraph() { return _lock.awaitIdle(kGraphWait) || recordFailure(Unexpected, "Graph: busy"); }
 
 // Every other use of the graph manager waits in awaitGraph while this runs;
 // the caller waited there before.
 void Orrin::changeGraphState(bool run) {
-  _graphBusy = true;
-  withoutLock([&] { run ? _graphManager->start() : _graphManager->stop(); });
-  _graphBusy = false;
+  _lock.busyWithout([&] { run ? _graphManager->start() : _graphManager->stop(); });
 }
 
 void Orrin::tearDownGraph() {

@@ -10,7 +10,6 @@
 #include "message_box.h"
 #include "pellam_filters.h"
 #include "runtime.h"
-#include "vzAutoLock.h"
 #include "vzGraphManager.h"
 #include "vzMulticastDetectors.h"
 #include "vzValueMediator.h"
@@ -97,7 +96,7 @@ bool Pellam::initialize(HWND owner) {
   _statusReceiver->setPort(StatusPort);
   _statusReceiver->open();
 
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   _ownPort = _valueMediator->getValue();
   resizePointerReceivers(1);
   assignPointerPorts({});
@@ -109,11 +108,14 @@ bool Pellam::initialize(HWND owner) {
 
 // The threads that call the engine back go first: the status receiver's,
 // the work thread, then the mediator's. None is waited for with the lock
-// held; each handler that gets the lock after `_stopping` does nothing.
+// held; each handler that gets the lock after `_stopping` does nothing. The
+// graph stops before: that cuts a pointer message being paced out short, so
+// a pointer sender change waiting for it on the work thread returns.
 void Pellam::stopThreads() {
   {
-    vzAutoLock lock(_lock);
+    auto guard = _lock.hold();
     _stopping = true;
+    if (_graphManager) stopGraph();
   }
   if (_statusReceiver) _statusReceiver->close();
   _statusReceiver = nullptr;
@@ -127,9 +129,7 @@ bool Pellam::shutdown() {
   stopThreads();
   _detectors = nullptr;
   {
-    vzAutoLock lock(_lock);
-    _graphManager->stop();
-    tearDownGraph();
+    auto guard = _lock.hold();
     saveRegistry();
   }
   releaseFilters();
@@ -140,7 +140,7 @@ bool Pellam::shutdown() {
 }
 
 bool Pellam::setCallbackFunction(UICallbackFunction function, void* user) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   _callback.set(function, user);
   return true;
 }
@@ -154,23 +154,27 @@ void Pellam::showMessage(const koString& text) const {
 }
 
 int Pellam::pointerPort() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _ownPort;
 }
 
 unsigned Pellam::getNumBuilds() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _builds;
-}
-
-bool Pellam::isGraphRunning() const {
-  vzAutoLock lock(_lock);
-  return _graphManager && _graphManager->getStatus() == vzGraphManager::StatusRunning;
 }
 
 void Pellam::drainWork() {
   if (_work) _work->drain();
 }
+
+// Once the engine stops, what still waits is dropped unrun.
+bool Pellam::handRemote(int key, std::function<void()> call) {
+  return _work && _work->post(key, [this, call = std::move(call)] {
+    if (!_stopping) call();
+  });
+}
+
+bool Pellam::settleWork(std::chrono::milliseconds limit) { return !_work || _work->settle(limit); }
 
 koString Pellam::mediatorAddress() {
   auto address = std::make_shared<std::promise<koString>>();

@@ -6,13 +6,24 @@
 // implements the 91 operations of PellamIf for the host (flat entries) and
 // for remote controls (through the skeleton).
 //
-// Threads and the one engine lock `_lock` (re-entrant):
-//   host thread          flat entries; every operation takes the lock
-//   skeleton thread      remote operations, carried out under the lock
+// Threads and the one engine lock `_lock` (re-entrant, engine_lock.h):
+//   host thread          flat entries; every operation takes the lock itself
+//   skeleton thread      remote operations, each taking the lock itself; the
+//                        setters that may take long are handed to the work
+//                        thread, so the channel stays free for queries
 //   graph event thread   reconnect requests: rebuild under the lock
 //   status thread        status records, handled under the lock
 //   work thread          the value mediator's events and every call of the
-//                        mediator but getValue and setValue (atomic)
+//                        mediator but getValue and setValue (atomic), the
+//                        long remote setters
+// The lock is never held while the graph runs, stops or starts (a stop
+// waits for the streaming threads): the thread that changes the graph's
+// state marks it busy and leaves the lock meanwhile, so queries, setters and
+// the host's timers go on; an entrant that must touch the graph while it is
+// busy waits for it without the lock, at most kGraphWait, and else records
+// the failure ("Graph: busy"); the host's ticks skip their graph work then.
+// Nor does the pointer sender keep it waiting for the message it paces out:
+// every change of it cuts that message short first.
 // The mediator's threads never take the engine lock: its events are handed
 // to the work thread, which takes the lock for what touches filters. The
 // mediator is closed, moved and reopened only on the work thread without
@@ -28,20 +39,21 @@
 // UI events ("TimerStop", "TimerStart", "ResizeForm") are raised on the
 // working thread with the lock held: the host must not block in them.
 //
-// Text results (const koString&) refer to storage of the engine or of a
-// filter wrapper, valid until the next change; callers copy them under the
-// lock (the flat entries and the skeleton do).
+// Text results (const koString&) refer to a copy kept per calling thread,
+// valid until that thread asks again.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "Heralda.h"
 #include "PellamIf.h"
 #include "koArray.h"
-#include "koCriticalSection.h"
+#include "engine_lock.h"
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "koString.h"
@@ -110,8 +122,12 @@ class Pellam : public koObject, public PellamIf {
   bool writeIniFile(const koString& path);
   bool readIniFile(const koString& path);
 
-  // The engine lock, for the flat entries and the skeleton.
-  const koCriticalSection& engineLock() const { return _lock; }
+  // Hands a remote call that may take long to the work thread, under its
+  // key (WorkQueue::kRemoteKeys on; 0 never merges); false when dropped.
+  bool handRemote(int key, std::function<void()> call);
+  // Waits until the work handed over so far has run, at most `limit`; true
+  // when it has. Without the lock (the library, before shutdown).
+  bool settleWork(std::chrono::milliseconds limit);
 
   // What tests and benchmarks look at (under the lock).
   vzGraphManager* graphManager() const { return _graphManager.get(); }
@@ -125,7 +141,7 @@ class Pellam : public koObject, public PellamIf {
   std::vector<unsigned short> pointerReceiverPorts() const;
   // How many graph builds the engine made so far.
   unsigned getNumBuilds() const;
-  // Whether the graph runs now.
+  // Whether the graph runs now (once a state change in progress ended).
   bool isGraphRunning() const;
   // Hands a task to the work thread and waits until it and everything
   // handed over before it has run (tests: let the mediator's events settle).
@@ -260,6 +276,14 @@ class Pellam : public koObject, public PellamIf {
   bool connectIndirect(const vzFilter* up, unsigned out, const vzFilter* down, unsigned in, int category,
                        const char* text);
   bool recordFailure(int category, const koString& text);
+  // With the lock held: waits (without it) until no other thread changes
+  // the graph's state; false, with the failure recorded, after kGraphWait.
+  bool awaitGraph();
+  // Runs or stops the graph without the lock, the graph marked busy.
+  void changeGraphState(bool run);
+  // Awaits the graph, stops it and tears it down; false (nothing stopped)
+  // when the graph stayed busy.
+  bool stopGraph();
   // Stop and tear down, then build and start or stop; nothing while frozen.
   void rebuild();
 
@@ -289,12 +313,16 @@ class Pellam : public koObject, public PellamIf {
   void moveMediator(const koString& address);
   void setMediatorTimeToLive(unsigned long timeToLive);
   void setMediatorRejections();
+  // Runs `change` on the pointer sender once the message it paces out was
+  // cut short (its setters would wait for it to leave), with transmission
+  // held off meanwhile so that no new one takes its place.
+  void changePointerSender(const std::function<void(vzOutfluxFilter&)>& change);
 
   // Settings (pellam_settings.cpp).
   void loadRegistry();
   void saveRegistry();
 
-  mutable koCriticalSection _lock;     // the engine lock; see the head of this file
+  engines::EngineLock _lock;           // the engine lock; see the head of this file
   std::atomic<bool> _stopping{false};  // set under _lock before shutdown lets the threads go
   const PellamOptions _options;
   HWND _owner = 0;
@@ -328,7 +356,6 @@ class Pellam : public koObject, public PellamIf {
   bool _fitWindowToVideo = false;
   koArray<koString> _rejections;  // the one rejection list, copied into every receiver
   int _ownPort = 8400;            // the mediated pointer port (the mediator's own value)
-  koString _emptyText;
 
   // The filters, in the order they are made.
   koObjectPtr<vzVideoRenderFilter> _videoRender;

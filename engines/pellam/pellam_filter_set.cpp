@@ -5,7 +5,6 @@
 #include "audio_renderer_choice.h"
 #include "koFile.h"
 #include "pellam_filters.h"
-#include "vzAutoLock.h"
 
 using namespace pellam;
 
@@ -138,7 +137,7 @@ void Pellam::releaseFilters() {
 }
 
 vzFilter* Pellam::filter(const char* name) const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   const koString wanted(name);
   for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i)
     if (_pointerReceivers[i]->getName() == wanted) return _pointerReceivers[i].get();

@@ -1,6 +1,7 @@
 // The graph layouts: one per announced focus display, the DV layout and the
-// audio layout, the rebuild procedure and the validity rule. Every function
-// here runs with the engine lock held by its caller.
+// audio layout, the rebuild procedure, the graph's state changes without
+// the lock and the validity rule. Every function here runs with the engine
+// lock held by its caller.
 //
 // A build is a fixed sequence of steps; the first that fails records its
 // category and text and ends the build, leaving what was added in the graph
@@ -17,6 +18,10 @@ using namespace pellam;
 
 namespace {
 constexpr long kChildWindowStyle = 0x46000000;  // WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
+// How long an entrant waits for another thread's graph state change; what
+// tests look at waits longer (a first start on a loaded machine).
+constexpr auto kGraphWait = std::chrono::seconds(2);
+constexpr auto kGraphLook = std::chrono::seconds(10);
 }  // namespace
 
 bool Pellam::recordFailure(int category, const koString& text) {
@@ -44,22 +49,41 @@ void Pellam::tearDownGraph() {
   _graphManager->removeAllFilters();
 }
 
-void Pellam::rebuild() {
-  if (_frozen) return;
-  _graphManager->stop();
+// A state change in progress is awaited: it answers how it ended.
+bool Pellam::isGraphRunning() const {
+  auto guard = _lock.hold();
+  return _graphManager && _lock.awaitIdle(kGraphLook) &&
+         _graphManager->getStatus() == vzGraphManager::StatusRunning;
+}
+
+bool Pellam::awaitGraph() { return _lock.awaitIdle(kGraphWait) || recordFailure(Unexpected, "Graph: busy"); }
+
+// Every other use of the graph manager waits in awaitGraph while this runs;
+// the caller waited there before.
+void Pellam::changeGraphState(bool run) {
+  _lock.busyWithout([&] { run ? _graphManager->start() : _graphManager->stop(); });
+}
+
+bool Pellam::stopGraph() {
+  if (!awaitGraph()) return false;
+  changeGraphState(false);
   tearDownGraph();
+  return true;
+}
+
+void Pellam::rebuild() {
+  if (_frozen || !stopGraph()) return;
   buildAndRun();
 }
 
 // A failed audio layout does not keep the picture from showing, nor a
 // failed video layout the sound from playing: both stay counted and make
-// the engine invalid.
+// the engine invalid. Right after stopGraph the lock was held throughout;
+// otherwise the graph is awaited first.
 void Pellam::buildAndRun() {
+  if (!awaitGraph()) return;
   buildGraph();
-  if (_playable && _start)
-    _graphManager->start();
-  else
-    _graphManager->stop();
+  changeGraphState(_playable && _start);
 }
 
 // Every participant's pointer into the mixer, the mixer through the caption

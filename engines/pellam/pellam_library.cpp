@@ -1,11 +1,13 @@
 // The library's own flat entries: start and stop of the engine and its
 // skeleton, the two channel settings that move the remote-control channel
 // too, the quit flag, the settings file, the registry and the UI callback.
-// Every other entry forwards one operation (pellam_flat_forward.cpp), under
-// the engine lock, once Initialize has bound the engine.
+// Every other entry forwards one operation (pellam_flat_forward.cpp), which
+// takes the engine lock itself, once Initialize has bound the engine.
 //
 // The host calls Initialize and Shutdown on its own thread, never while
 // another of its threads is inside an entry.
+#include <chrono>
+
 #include "Kobase.h"
 #include "Pellam.h"
 #include "flat_text.h"
@@ -21,11 +23,18 @@ namespace {
 koObjectPtr<Pellam> gEngine;
 koObjectPtr<PellamEngineSkel> gSkeleton;
 
+// How long the long remote calls handed over before a stop may still run.
+constexpr auto kSettleWork = std::chrono::seconds(5);
+
 // Stops what a previous Initialize started: remote calls first (closing
-// the skeleton waits for the one in flight), then the engine.
+// the skeleton waits for the one in flight, then those handed to the work
+// thread are carried out), then the engine.
 void stop() {
   pellam_flat::bind(nullptr, nullptr);
-  if (gSkeleton) gSkeleton->close();
+  if (gSkeleton) {
+    gSkeleton->close();
+    gEngine->settleWork(kSettleWork);
+  }
   gSkeleton = nullptr;
   if (gEngine) gEngine->shutdown();
   gEngine = nullptr;
@@ -44,10 +53,11 @@ PELLAM_FLAT_API bool PellamInitialize(HWND owner) {
   if (!engines::checkMulticast()) return false;
   gEngine = new Pellam;
   if (!gEngine->initialize(owner)) return false;
+  // The engine's operations take its lock themselves (and leave it while
+  // the graph changes state): the entrants add none around them.
   gSkeleton = new PellamEngineSkel(gEngine.get());
-  gSkeleton->setEngineLock(&gEngine->engineLock());
   gSkeleton->open();
-  pellam_flat::bind(gEngine.get(), &gEngine->engineLock());
+  pellam_flat::bind(gEngine.get(), nullptr);
   return true;
 }
 

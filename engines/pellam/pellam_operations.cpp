@@ -3,7 +3,9 @@
 // to live, rejection addresses, statistics, pointer sender settings,
 // detectors, the pointer settings, volume and freeze.
 //
-// Every operation takes the engine lock. Remote calls are outside input:
+// Every operation takes the engine lock, and leaves it while the graph
+// changes state or the pointer sender waits for the network. Remote calls
+// are outside input:
 // every index, code, count, rate and size is checked against the settings
 // table (rmi/pellam/PellamIf.settings) for every caller, and an address must be a
 // numeric multicast group.
@@ -12,7 +14,6 @@
 #include "PellamIfSettings.h"
 #include "pellam_filters.h"
 #include "remote_call.h"
-#include "vzAutoLock.h"
 #include "vzGraphManager.h"
 #include "vzMulticastAddress.h"
 #include "vzMulticastDetectors.h"
@@ -49,15 +50,15 @@ constexpr Statistic kPacketSize = &vzInfluxFilter::getPacketSize;
 
 // One receiver's statistic, read under the engine lock, capped at an int's
 // largest.
-int statistic(koCriticalSection& engineLock, const koObjectPtr<vzInfluxFilter>& receiver, Statistic figure) {
-  vzAutoLock lock(engineLock);
+int statistic(const engines::EngineLock& engineLock, const koObjectPtr<vzInfluxFilter>& receiver, Statistic figure) {
+  auto guard = engineLock.hold();
   return asInt((receiver.get()->*figure)());
 }
 
 // The sum of the receivers' statistic, likewise.
-int statisticSum(koCriticalSection& engineLock, const koArray<koObjectPtr<vzInfluxFilter>>& receivers,
+int statisticSum(const engines::EngineLock& engineLock, const koArray<koObjectPtr<vzInfluxFilter>>& receivers,
                  Statistic figure) {
-  vzAutoLock lock(engineLock);
+  auto guard = engineLock.hold();
   unsigned long long sum = 0;
   for (unsigned i = 0; i < receivers.getSize(); ++i) sum += (receivers[i].get()->*figure)();
   return static_cast<int>(std::min<unsigned long long>(sum, 0x7FFFFFFF));
@@ -66,99 +67,96 @@ int statisticSum(koCriticalSection& engineLock, const koArray<koObjectPtr<vzInfl
 }  // namespace
 
 bool Pellam::getValid() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _valid;
 }
 
 void Pellam::getErrorMessage(int& count, int& category, koString& text) const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   count = _error.count;
   category = _error.category;
   text = _error.text;
 }
 
 void Pellam::setStart(bool start) {
-  vzAutoLock lock(_lock);
-  if (start == _start) return;
+  auto guard = _lock.hold();
+  if (start == _start || !awaitGraph()) return;
   _start = start;
-  if (_playable && start)
-    _graphManager->start();
-  else
-    _graphManager->stop();
+  changeGraphState(_playable && start);
 }
 
 bool Pellam::getStart() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _start;
 }
 
 void Pellam::setPointerTransmissionOn(bool value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   _pointerSender->setEnableTransmission(value);
 }
 
 bool Pellam::getPointerTransmissionOn() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointerSender->getEnableTransmission();
 }
 
 bool Pellam::receiveVideo() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _videoReceiverMain->isStreaming() || _videoReceiverSub->isStreaming();
 }
 
 bool Pellam::receiveAudio() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _audioReceiver->isStreaming();
 }
 
 bool Pellam::receivePointerFocus() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointerFocusReceiver->isStreaming();
 }
 
 // Every channel but the remote control's; the mediator moves on the work thread.
 void Pellam::setAddress(const koString& address) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (address.length() > kMaxAddressLength || !isMulticastGroup(address)) return;
   for (vzInfluxFilter* receiver : {_videoReceiverMain.get(), _videoReceiverSub.get(), _audioReceiver.get(),
                                    _pointerFocusReceiver.get()})
     receiver->setAddress(address);
   for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i) _pointerReceivers[i]->setAddress(address);
-  _pointerSender->setAddress(address);
+  changePointerSender([&address](vzOutfluxFilter& s) { s.setAddress(address); });
   if (_statusReceiver) _statusReceiver->setAddress(address);
   moveMediator(address);
 }
 
 const koString& Pellam::getAddress() const {
-  vzAutoLock lock(_lock);
-  return _videoReceiverMain->getAddress();
+  auto guard = _lock.hold();
+  return engines::threadCopy(_videoReceiverMain->getAddress());
 }
 
 void Pellam::setTimeToLive(unsigned long timeToLive) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (!rows::kTimeToLive.takes(static_cast<long long>(timeToLive))) return;
   for (vzInfluxFilter* receiver : {_videoReceiverMain.get(), _videoReceiverSub.get(), _audioReceiver.get(),
                                    _pointerFocusReceiver.get()})
     receiver->setTimeToLive(timeToLive);
   for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i) _pointerReceivers[i]->setTimeToLive(timeToLive);
-  _pointerSender->setTimeToLive(timeToLive);
+  changePointerSender([timeToLive](vzOutfluxFilter& s) { s.setTimeToLive(timeToLive); });
   if (_statusReceiver) _statusReceiver->setTimeToLive(timeToLive);
   setMediatorTimeToLive(timeToLive);
 }
 
 unsigned long Pellam::getTimeToLive() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _videoReceiverMain->getTimeToLive();
 }
 
 void Pellam::setSynchronizeSenderAddressOn(bool value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   _synchronizeSenderAddressOn = value;
 }
 
 bool Pellam::getSynchronizeSenderAddressOn() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _synchronizeSenderAddressOn;
 }
 
@@ -167,24 +165,24 @@ koString Pellam::createIPv4Address() { return vzMulticastAddress::createAddress(
 koString Pellam::createIPv6Address() { return vzMulticastAddress::createAddress(vzMulticastAddress::IPv6Family); }
 
 const koString& Pellam::getCurrentReceiveAddress() const {
-  vzAutoLock lock(_lock);
-  return _videoReceiverMain->getSenderAddress();
+  auto guard = _lock.hold();
+  return engines::threadCopy(_videoReceiverMain->getSenderAddress());
 }
 
 unsigned Pellam::getNumRejectionAddress() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _rejections.getSize();
 }
 
 koString Pellam::getRejectionAddress(unsigned index) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return index < _rejections.getSize() ? _rejections[index] : koString();
 }
 
 // The one list goes to every receiver but the pointer focus receiver, which
 // keeps hearing every sender's pointer; new pointer receivers copy it.
 void Pellam::addRejectionAddress(const koString& address) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (address.isEmpty() || address.length() > kMaxAddressLength) return;
   if (_rejections.getSize() >= kMaxRejectionAddresses) return;
   unsigned existing = 0;
@@ -198,7 +196,7 @@ void Pellam::addRejectionAddress(const koString& address) {
 }
 
 void Pellam::removeRejectionAddress(unsigned index) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (index >= _rejections.getSize()) return;
   const koString address = _rejections[index];
   _rejections.removeAt(index);
@@ -245,156 +243,158 @@ int Pellam::getPointerReceiverNumDropPackets() const { return statisticSum(_lock
 int Pellam::getPointerReceiverNumDropFrames() const { return statisticSum(_lock, _pointerReceivers, kDropFrames); }
 
 int Pellam::getPointerReceiverPacketSize() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointerReceivers.getSize() > 0 ? asInt(_pointerReceivers[0]->getPacketSize()) : 0;
 }
 
 void Pellam::setPointerSenderMaxTransmissionRate(int value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (rows::kPointerSenderMaxTransmissionRate.takes(value))
-    _pointerSender->setMaximumTransmissionRate(static_cast<unsigned>(value));
+    changePointerSender([value](vzOutfluxFilter& s) { s.setMaximumTransmissionRate(static_cast<unsigned>(value)); });
 }
 
 int Pellam::getPointerSenderMaxTransmissionRate() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return asInt(_pointerSender->getMaximumTransmissionRate());
 }
 
 void Pellam::setPointerSenderTransmissionCount(int value) {
-  vzAutoLock lock(_lock);
-  if (rows::kPointerSenderTransmissionCount.takes(value)) _pointerSender->setTransmissionCount(static_cast<unsigned>(value));
+  auto guard = _lock.hold();
+  if (rows::kPointerSenderTransmissionCount.takes(value))
+    changePointerSender([value](vzOutfluxFilter& s) { s.setTransmissionCount(static_cast<unsigned>(value)); });
 }
 
 int Pellam::getPointerSenderTransmissionCount() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return asInt(_pointerSender->getTransmissionCount());
 }
 
 void Pellam::setPointerSenderPacketSize(int value) {
-  vzAutoLock lock(_lock);
-  if (rows::kPointerSenderPacketSize.takes(value)) _pointerSender->setMaximumPacketSize(static_cast<unsigned>(value));
+  auto guard = _lock.hold();
+  if (rows::kPointerSenderPacketSize.takes(value))
+    changePointerSender([value](vzOutfluxFilter& s) { s.setMaximumPacketSize(static_cast<unsigned>(value)); });
 }
 
 int Pellam::getPointerSenderPacketSize() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return asInt(_pointerSender->getMaximumPacketSize());
 }
 
 // Detectors watch the status port of a group.
 bool Pellam::addMulticastDetector(const koString& address) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (engines::inRemoteCall() && !isMulticastGroup(address)) return false;
   return _detectors && _detectors->add(address, StatusPort);
 }
 
 bool Pellam::removeMulticastDetector(const koString& address) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _detectors && _detectors->remove(address, StatusPort);
 }
 
 bool Pellam::wasDetectedMulticast(const koString& address) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _detectors && _detectors->detected(address, StatusPort, kDetectionWindowMs);
 }
 
 // The pointer settings: each setter stores and tells the capture filter;
 // none rebuilds.
 void Pellam::setPointerAutomaticSetupOn(bool value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   _pointers.automaticSetupOn = value;
   setupPointerAutomatically(_ownPort);
   setupPointerCapture();
 }
 
 bool Pellam::getPointerAutomaticSetupOn() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointers.automaticSetupOn;
 }
 
 void Pellam::setGeneralPointer(int value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (!rows::kGeneralPointer.takes(value)) return;
   _pointers.generalPointer = value;
   setupPointerCapture();
 }
 
 int Pellam::getGeneralPointer() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointers.generalPointer;
 }
 
 void Pellam::setRaiseOn(bool value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   _pointers.raiseOn = value;
   setupPointerCapture();
 }
 
 bool Pellam::getRaiseOn() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointers.raiseOn;
 }
 
 void Pellam::setRaisePointer(int value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (!rows::kRaisePointer.takes(value)) return;
   _pointers.raisePointer = value;
   setupPointerCapture();
 }
 
 int Pellam::getRaisePointer() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointers.raisePointer;
 }
 
 void Pellam::setDrawLocusOn(bool value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   _pointers.drawLocusOn = value;
   setupPointerCapture();
 }
 
 bool Pellam::getDrawLocusOn() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointers.drawLocusOn;
 }
 
 void Pellam::setLocusPointer(int value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (!rows::kLocusPointer.takes(value)) return;
   _pointers.locusPointer = value;
   setupPointerCapture();
 }
 
 int Pellam::getLocusPointer() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointers.locusPointer;
 }
 
 void Pellam::setPointer(int slot, int shape) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (!validSlot(slot) || !rows::kPointer.takes(shape)) return;
   _pointers.slots[static_cast<std::size_t>(slot)].shape = shape;
   setupPointerCapture();
 }
 
 int Pellam::getPointer(int slot) const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return validSlot(slot) ? _pointers.slots[static_cast<std::size_t>(slot)].shape : 0;
 }
 
 void Pellam::setPointerPhrase(int slot, const koString& phrase) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (!validSlot(slot)) return;
   _pointers.slots[static_cast<std::size_t>(slot)].phrase = limitedPhrase(phrase);
   setupPointerCapture();
 }
 
 const koString& Pellam::getPointerPhrase(int slot) const {
-  vzAutoLock lock(_lock);
-  return validSlot(slot) ? _pointers.slots[static_cast<std::size_t>(slot)].phrase : _emptyText;
+  auto guard = _lock.hold();
+  return engines::threadCopy(validSlot(slot) ? _pointers.slots[static_cast<std::size_t>(slot)].phrase : koString());
 }
 
 void Pellam::setPointerColor(int slot, const unsigned char* rgb) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (!validSlot(slot) || rgb == nullptr) return;
   auto& colour = _pointers.slots[static_cast<std::size_t>(slot)].colour;
   colour = {rgb[0], rgb[1], rgb[2]};
@@ -402,7 +402,7 @@ void Pellam::setPointerColor(int slot, const unsigned char* rgb) {
 }
 
 void Pellam::getPointerColor(int slot, unsigned char* rgb) const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (rgb == nullptr) return;
   const std::array<unsigned char, 3> colour =
       validSlot(slot) ? _pointers.slots[static_cast<std::size_t>(slot)].colour : std::array<unsigned char, 3>{};
@@ -410,29 +410,28 @@ void Pellam::getPointerColor(int slot, unsigned char* rgb) const {
 }
 
 void Pellam::getVolume(int& left, int& right) const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   _loudmeter->getVolume(left, right);
 }
 
 void Pellam::setVolumeEvaluationTime(int value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (rows::kVolumeEvaluationTime.takes(value)) _loudmeter->setEvaluationTime(static_cast<unsigned long>(value));
 }
 
 int Pellam::getVolumeEvaluationTime() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return asInt(static_cast<unsigned>(_loudmeter->getEvaluationTime()));
 }
 
 // Frozen: the graph torn down and status records dropped unseen; thawing
 // builds once, whatever changed meanwhile.
 void Pellam::freeze(bool on) {
-  vzAutoLock lock(_lock);
-  if (on == _frozen) return;
+  auto guard = _lock.hold();
+  if (on == _frozen || !awaitGraph()) return;
   if (on) {
     if (_statusReceiver) _statusReceiver->setReceiveOn(false);
-    _graphManager->stop();
-    tearDownGraph();
+    stopGraph();
     _frozen = true;
     return;
   }

@@ -11,7 +11,6 @@
 #include "HeraldaReceiver.h"
 #include "Pellam.h"
 #include "pellam_filters.h"
-#include "vzAutoLock.h"
 #include "vzGraphManager.h"
 #include "vzValueMediator.h"
 #include "work_queue.h"
@@ -21,10 +20,6 @@ using namespace pellam;
 namespace {
 
 constexpr int kPointerMediaType = 2;  // MediaTypePreset: the pointer stream
-
-// Work keys: at most one task of each kind waits.
-enum WorkKey { ValueListWork = 1, SameValueWork, OtherEventWork, MediatorAddressWork, MediatorTimeToLiveWork,
-               MediatorRejectionWork };
 
 }  // namespace
 
@@ -50,20 +45,16 @@ void Pellam::valueMediatorProc(vzValueMediator::EventTypeEnum event, void* data,
 // The other participants' ports: the same count only moves the receivers to
 // their ports; another count makes the receivers anew and rebuilds.
 void Pellam::onValueList(const std::vector<int>& values) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (_stopping) return;
   engines::TimerPause pause(_callback);
   const std::vector<int> others = otherPointerPorts(values.data(), static_cast<unsigned>(values.size()), _ownPort);
   if (others.size() + 1 != _pointerReceivers.getSize()) {
-    if (!_frozen) {
-      _graphManager->stop();
-      tearDownGraph();
-    }
+    // The receivers are made anew only out of the graph.
+    if (!_frozen && !stopGraph()) return;
     resizePointerReceivers(static_cast<unsigned>(others.size()) + 1);
     assignPointerPorts(others);
-    if (!_frozen) {
-      buildAndRun();
-    }
+    if (!_frozen) buildAndRun();
   } else {
     assignPointerPorts(others);
   }
@@ -72,12 +63,12 @@ void Pellam::onValueList(const std::vector<int>& values) {
 
 // Another participant announces the own port: draw a new one.
 void Pellam::onSameValue() {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (_stopping || !_valueMediator) return;
   engines::TimerPause pause(_callback);
   _ownPort = vzValueMediator::getFreeValue(kFirstPointerPort, kPointerPortLimit);
   _valueMediator->setValue(_ownPort);
-  _pointerSender->setPort(static_cast<unsigned short>(_ownPort));
+  changePointerSender([port = static_cast<unsigned short>(_ownPort)](vzOutfluxFilter& s) { s.setPort(port); });
   if (_pointerReceivers.getSize() > 0) _pointerReceivers[0]->setPort(static_cast<unsigned short>(_ownPort));
   setupPointerAutomatically(_ownPort);
   setupPointerCapture();
@@ -85,7 +76,7 @@ void Pellam::onSameValue() {
 }
 
 void Pellam::onOtherMediatorEvent() {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (_stopping) return;
   engines::TimerPause pause(_callback);
   computeVideoWindow();
@@ -152,6 +143,16 @@ void Pellam::setMediatorTimeToLive(unsigned long timeToLive) {
   });
 }
 
+// A pointer message lost costs nothing: the pointer is sent again at least
+// every two seconds.
+void Pellam::changePointerSender(const std::function<void(vzOutfluxFilter&)>& change) {
+  const bool on = _pointerSender->getEnableTransmission();
+  _pointerSender->setEnableTransmission(false);
+  _pointerSender->cancelSending();
+  change(*_pointerSender);
+  _pointerSender->setEnableTransmission(on);
+}
+
 void Pellam::setMediatorRejections() {
   if (_work) _work->post(MediatorRejectionWork, [this, list = _rejections] {
     if (!_valueMediator) return;
@@ -161,12 +162,12 @@ void Pellam::setMediatorRejections() {
 }
 
 unsigned Pellam::getNumPointerReceivers() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointerReceivers.getSize();
 }
 
 std::vector<unsigned short> Pellam::pointerReceiverPorts() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   std::vector<unsigned short> ports;
   for (unsigned i = 0; i < _pointerReceivers.getSize(); ++i) ports.push_back(_pointerReceivers[i]->getPort());
   return ports;

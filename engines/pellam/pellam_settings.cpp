@@ -10,7 +10,6 @@
 #include "koRegistry.h"
 #include "pellam_settings_file.h"
 #include "settings_walk.h"
-#include "vzAutoLock.h"
 
 using namespace pellam;
 
@@ -34,7 +33,7 @@ bool Pellam::writeIniFile(const koString& path) {
 // rebuilds in between; thawing builds once at the end.
 bool Pellam::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   freeze(true);
   applySettings(*this, path, {});
   freeze(false);

@@ -12,7 +12,6 @@
 #include "device_interfaces.h"
 #include "koNotify.h"
 #include "pellam_filters.h"
-#include "vzAutoLock.h"
 #include "vzGraphManager.h"
 
 using namespace pellam;
@@ -59,7 +58,7 @@ void Pellam::filtersAddedProc(const koObjectPtr<vzFilter>* filters, unsigned cou
 }
 
 unsigned Pellam::getNumStatusReports() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _statusReports;
 }
 
@@ -70,7 +69,7 @@ bool Pellam::receiveSenderData() const {
 void Pellam::onStatus(int mask, const Heralda& record) {
   _lastStatusTime = now();
   if (mask == 0) return;
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (_stopping) return;
   engines::TimerPause pause(_callback);
   const unsigned invalid = invalidStatusFields(record);
@@ -91,10 +90,7 @@ void Pellam::applyLayout(const Heralda& record) {
   _dvInterleavedModeOn = record.dvInterleavedModeOn != 0;
   _focusDisplay = record.focusDisplay;
   _senderAudioOn = record.audioOn != 0;
-  if (!_frozen) {
-    _graphManager->stop();
-    tearDownGraph();
-  }
+  if (!_frozen && !stopGraph()) return;
   _reshaper1->setOutputVideoResolution(record.partialZoomOutputVideoResolution);
   _bulgelens->setOutputVideoResolution(record.bulgelensOutputVideoResolution);
   _reshaper2->setOutputVideoResolution(record.imageCompoundMainVideoResolution);
@@ -130,13 +126,13 @@ void Pellam::applyInPlace(const Heralda& r, unsigned invalid) {
 // media, pointer, status and mediation channels (never the remote control).
 void Pellam::followSenderAddress(const koString& address) {
   if (!isMulticastGroup(address)) return;
-  if (address == getAddress().c_str()) return;
+  if (address == _videoReceiverMain->getAddress().c_str()) return;
   setAddress(address);
 }
 
 void Pellam::onGraphEvent(int kind) {
   if (kind != GraphReconnectRequest) return;
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (_stopping) return;
   engines::TimerPause pause(_callback);
   rebuild();

@@ -6,15 +6,14 @@
 #include "PellamIfSettings.h"
 #include "pellam_filters.h"
 #include "video_window_placement.h"
-#include "vzAutoLock.h"
 #include "vzGraphManager.h"
 #include "window_geometry.h"
 
 using namespace pellam;
 
 void Pellam::computeVideoWindow() {
-  vzAutoLock lock(_lock);
-  if (_owner == 0 || !_graphManager) return;
+  auto guard = _lock.hold();
+  if (_owner == 0 || !_graphManager || !awaitGraph()) return;
   platform::devices::WindowSize owner = platform::devices::windowSize(_owner);
   unsigned videoWidth = 0, videoHeight = 0;
   _graphManager->getVideoWindowResolution(videoWidth, videoHeight);
@@ -32,9 +31,10 @@ void Pellam::computeVideoWindow() {
 
 // The video window's place is taken on the desktop (the owner's place added
 // to the window's own), since the pointer positions are desktop positions.
+// The host asks every tick: nothing while the graph changes state.
 void Pellam::computePointerRegion() {
-  vzAutoLock lock(_lock);
-  if (!_graphManager) return;
+  auto guard = _lock.hold();
+  if (!_graphManager || _lock.busy()) return;
   unsigned videoWidth = 0, videoHeight = 0;
   _graphManager->getVideoWindowResolution(videoWidth, videoHeight);
   int x = 0, y = 0;
@@ -59,9 +59,11 @@ void Pellam::computePointerRegion() {
 }
 
 // The caption rides as user data of the main video: read only up to the
-// length received and the field's size.
+// length received and the field's size; the host asks every tick, so
+// nothing while the graph changes state.
 void Pellam::updateCaption() {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
+  if (_lock.busy()) return;
   unsigned char data[kUserDataSize] = {};
   unsigned length = 0;
   _videoReceiverMain->getUserData(data, length);
@@ -73,41 +75,41 @@ void Pellam::updateCaption() {
 }
 
 void Pellam::setPointerCoordinate(int value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (engine_settings::pellam::kPointerCoordinate.takes(value)) _pointerCoordinate = value;
 }
 
 int Pellam::getPointerCoordinate() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _pointerCoordinate;
 }
 
 void Pellam::setVideoWindowPolicy(int value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   if (engine_settings::pellam::kVideoWindowPolicy.takes(value)) _videoWindowPolicy = value;
 }
 
 int Pellam::getVideoWindowPolicy() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _videoWindowPolicy;
 }
 
 void Pellam::setKeepVideoAspect(bool value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   _keepVideoAspect = value;
 }
 
 bool Pellam::getKeepVideoAspect() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _keepVideoAspect;
 }
 
 void Pellam::setFitWindowToVideo(bool value) {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   _fitWindowToVideo = value;
 }
 
 bool Pellam::getFitWindowToVideo() const {
-  vzAutoLock lock(_lock);
+  auto guard = _lock.hold();
   return _fitWindowToVideo;
 }

@@ -1,8 +1,8 @@
 #include "work_queue.h"
 
 #include <algorithm>
-#include <future>
-#include <memory>
+
+#include "koNotify.h"
 
 namespace pellam {
 
@@ -15,31 +15,37 @@ bool WorkQueue::post(int key, std::function<void()> task) {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_stopped) return false;
     const auto same = std::find_if(_tasks.begin(), _tasks.end(), [key](const Task& t) { return t.key == key; });
-    if (key != 0 && same != _tasks.end())
+    if (key != 0 && same != _tasks.end()) {
       same->run = std::move(task);
-    else
-      _tasks.push_back({key, std::move(task)});
+      return true;
+    }
+    if (_tasks.size() >= kMaxWaiting) {
+      koNotify::post(koNotify::Warn, "Pellam: work dropped: %zu tasks wait already", _tasks.size());
+      return false;
+    }
+    _tasks.push_back({key, std::move(task)});
+    ++_posted;
   }
-  _wake.notify_one();
+  _changed.notify_all();
   return true;
 }
 
 void WorkQueue::stop() {
+  std::deque<Task> dropped;  // destroyed without the lock: a task may hold what takes it
   {
     std::lock_guard<std::mutex> lock(_mutex);
     _stopped = true;
-    _tasks.clear();
+    _done += _tasks.size();
+    dropped.swap(_tasks);
   }
-  _wake.notify_one();
+  _changed.notify_all();
   if (_thread.joinable()) _thread.join();
 }
 
-void WorkQueue::drain() {
-  // A task dropped by stop destroys the promise, which wakes the wait too.
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> ran = done->get_future();
-  if (!post(0, [done] { done->set_value(); })) return;
-  ran.wait();
+bool WorkQueue::settle(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(_mutex);
+  const unsigned long target = _posted;
+  return _changed.wait_for(lock, limit, [&] { return _done >= target; });
 }
 
 void WorkQueue::loop() {
@@ -47,12 +53,18 @@ void WorkQueue::loop() {
     std::function<void()> run;
     {
       std::unique_lock<std::mutex> lock(_mutex);
-      _wake.wait(lock, [this] { return _stopped || !_tasks.empty(); });
+      _changed.wait(lock, [this] { return _stopped || !_tasks.empty(); });
       if (_stopped) return;
       run = std::move(_tasks.front().run);
       _tasks.pop_front();
     }
     run();
+    run = nullptr;  // what the task holds goes before it counts as done
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      ++_done;
+    }
+    _changed.notify_all();
   }
 }
 

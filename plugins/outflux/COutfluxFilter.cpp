@@ -31,16 +31,20 @@ HRESULT COutfluxFilter::BreakConnect() {
 
 HRESULT COutfluxFilter::DoRenderSample(IMediaSample* sample) { return render(sample); }
 
+// The sequence and the statistics restart before the base renderer runs: a
+// sample rendered at once would else be waited for (onRun waits until the
+// queue is idle, which after a stop it is), at a low rate for long.
 HRESULT COutfluxFilter::Run(REFERENCE_TIME start) {
-  const HRESULT hr = CBaseRenderer::Run(start);
-  if (SUCCEEDED(hr)) onRun();
-  return hr;
+  resumeSending();
+  onRun();
+  return CBaseRenderer::Run(start);
 }
 
 // The base renderer's Stop waits for a render in progress, which may wait for the
-// send queue: the sample being sent is cut short first.
+// send queue: the sample being sent is cut short first, and no later render
+// takes the queue again until the next run.
 HRESULT COutfluxFilter::Stop() {
-  cancelSending();
+  haltSending();
   const HRESULT hr = CBaseRenderer::Stop();
   if (SUCCEEDED(hr)) onStop();
   return hr;

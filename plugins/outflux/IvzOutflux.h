@@ -66,6 +66,9 @@ class IvzOutflux : public IUnknown {
   virtual HRESULT setMaximumPacketSize(unsigned size) = 0;        // clamped to 128..8192
   virtual HRESULT getUserData(BYTE* data, unsigned* length) = 0;  // 49: buffer of at least 64 bytes
   virtual HRESULT setUserData(const BYTE* data, unsigned length) = 0;  // keeps min(length, 64) bytes
+  // 51: cuts the message being paced out short (receivers lose it) and drops
+  // those waiting; what is rendered afterwards goes out as usual.
+  virtual HRESULT cancelSending() = 0;
 
  protected:
   ~IvzOutflux() = default;

@@ -71,7 +71,7 @@ void OutfluxSender::setInputType(const AM_MEDIA_TYPE* mt) {
 HRESULT OutfluxSender::render(IMediaSample* sample) {
   if (sample == nullptr) return S_OK;
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  if (!_sender.isOpen() || !_enable.load()) return S_OK;
+  if (!_sender.isOpen() || !_enable.load() || _halted.load()) return S_OK;
   MediaSampleMessage::Fields f;
   f.sequence = _sequence++;
   f.userData = _userData;
@@ -378,6 +378,20 @@ HRESULT OutfluxSender::getMaximumPacketSize(unsigned* v) {
 HRESULT OutfluxSender::setMaximumPacketSize(unsigned v) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   idleSender().setPacketSize(v);
+  return S_OK;
+}
+
+void OutfluxSender::haltSending() {
+  _halted.store(true);
+  cancelSending();
+}
+
+// A render holds the filter lock while it waits for the queue: the first
+// cut lets it post, the second (under the lock) cuts what it posted.
+HRESULT OutfluxSender::cancelSending() {
+  _queue.cancel();
+  std::lock_guard<std::recursive_mutex> hold(_lock);
+  _queue.cancel();
   return S_OK;
 }
 

@@ -54,9 +54,11 @@ class OutfluxSender : public IvzOutflux {
 
   // Returns once every sample rendered so far has left (the wire is quiet).
   void waitUntilSent() { _queue.flush(); }
-  // Cuts the sample being sent short and drops those waiting: a render waiting
-  // for the queue goes on at once.
-  void cancelSending() { _queue.cancel(); }
+  // For a stop: cuts the sample being sent short, drops those waiting, and
+  // sends no sample rendered before resumeSending (a render that waited for
+  // the queue would else take a slot again and hold the stop up as long).
+  void haltSending();
+  void resumeSending() { _halted.store(false); }
 
   // Samples that waited for a free slot of the send queue, and for how long in
   // all (microseconds), since the last statistics reset.
@@ -115,6 +117,8 @@ class OutfluxSender : public IvzOutflux {
   HRESULT setMaximumPacketSize(unsigned size) override;
   HRESULT getUserData(BYTE* data, unsigned* length) override;
   HRESULT setUserData(const BYTE* data, unsigned length) override;
+  // A render waiting for the queue goes on at once; what it posted is cut too.
+  HRESULT cancelSending() override;
 
  private:
   // One code of the connected input type, or `unknown` when not connected.
@@ -141,6 +145,7 @@ class OutfluxSender : public IvzOutflux {
   std::mutex _getterClockLock;
   uint32_t _sequence = 0;
   std::atomic<bool> _enable{true};
+  std::atomic<bool> _halted{false};  // between haltSending and resumeSending
   uint32_t _userDataLength = 0;
   BYTE _userData[64] = {};
   MediaTypePreset _accepted;

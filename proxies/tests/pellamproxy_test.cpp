@@ -259,6 +259,33 @@ TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
   EXPECT_EQ(engineSettings(), expected);
 }
 
+// The calls that stop or start the engine's graph or wait for it, its
+// pointer sender at the lowest rate: the query sent right after each is
+// answered (they run beside the engine's channel), and each takes effect.
+TEST_F(PellamProxy, QueriesAreAnsweredWhileTheGraphChanges) {
+  startEngine();
+  PellamSetPointerSenderMaxTransmissionRate(1024);
+  PellamSetPointerSenderTransmissionCount(16);
+  const struct {
+    const char* operation;
+    std::function<void()> call;
+    std::function<bool()> holds;
+  } rows[] = {
+      {"setStart", [] { PellamSetStart(false); }, [] { return !PellamGetStart(); }},
+      {"computeVideoWindow", [] { PellamComputeVideoWindow(); }, [] { return true; }},
+      {"setStart", [] { PellamSetStart(true); }, [] { return PellamGetStart(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.operation);
+    log.clear();
+    row.call();
+    PellamGetValid();
+    EXPECT_EQ(log.events(), (std::vector<std::string>{std::string("InvokeSucceeded ") + row.operation,
+                                                      "InvokeSucceeded getValid"}));
+    EXPECT_TRUE(eventually(row.holds, 10s));
+  }
+}
+
 // A remote quit only sets the engine's quit flag; its program sees it and ends.
 TEST_F(PellamProxy, QuitEndsTheEnginesProgram) {
   startEngine();

@@ -1,12 +1,16 @@
 // How fast the receiver follows its sender, at 640 x 480 and 25 frames per
 // second from a scripted sender: from a status change on the wire to the
 // first frame of the new layout rendered, and from the sender's start to
-// the first picture. Prints the figures with the sender's frame period.
+// the first picture, and how long a query waits for the engine lock while
+// those layout changes rebuild the graph. Prints the figures with the
+// sender's frame period.
 // Run inside tools/netns-run.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "com_ptr.h"
@@ -79,16 +83,32 @@ int main() {
     if (!engine.started()) return 1;
     sender.announce(status(0, g));
     if (until(*engine, 640, 480, Clock::now()) < 0) return 1;
+    // A query every millisecond meanwhile, as a remote panel or the host's
+    // ticks ask.
+    std::atomic<bool> asking{true};
+    std::vector<double> waits;
+    std::thread query([&] {
+      while (asking) {
+        const auto at = Clock::now();
+        engine->getValid();
+        waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - at).count());
+        std::this_thread::sleep_for(1ms);
+      }
+    });
     std::vector<double> change;
     for (int i = 0; i < kRounds; ++i) {
       const bool zoom = i % 2 == 0;
       const auto at = Clock::now();
       sender.announce(status(zoom ? 2 : 0, g));
       const double ms = until(*engine, zoom ? 320 : 640, zoom ? 240 : 480, at);
-      if (ms < 0) return 1;
+      if (ms < 0) break;
       change.push_back(ms);
     }
+    asking = false;
+    query.join();
+    if (change.size() < kRounds) return 1;
     print("status change -> first frame of the new layout", change);
+    print("query during those rebuilds: lock wait", waits);
   }
 
   // The sender's start to the first picture, each round on a group of its

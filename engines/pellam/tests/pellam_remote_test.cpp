@@ -1,8 +1,12 @@
 // The engine's operations carried out for a remote control: a stub on the
 // test's group calls the engine's skeleton, and each call has its effect on
 // the engine, inside the ranges a remote caller may use; then remote calls,
-// status records and mediator events all at once, under a watchdog.
+// status records and mediator events all at once, under a watchdog; queries
+// answered and stops made at once while the pointer sender paces a message
+// out at its lowest rate; the handed-over calls carried out before a stop.
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -40,7 +44,6 @@ class Remote : public ReceiverRig {
     if (IsSkipped() || HasFatalFailure()) return;
     startEngine();
     skeleton = new PellamEngineSkel(&receiver());
-    skeleton->setEngineLock(&receiver().engineLock());
     skeleton->followAddress(group);
     skeleton->open();
     stub = new Stub;
@@ -57,6 +60,24 @@ class Remote : public ReceiverRig {
     stub = nullptr;
     skeleton = nullptr;
   }
+
+  // The picture shows; then the pointer sender goes down to its lowest
+  // rate, sixteen times over in the smallest packets: a pointer message then
+  // takes about a minute to leave, and the pointer goes out at least every
+  // two seconds, so after that long one is on its way.
+  void showWithSlowPointerSender() {
+    sender->setMain(Picture::solid(320, 240, 5, 6, 7));
+    sender->start();
+    show(status(0, group), 320, 240);
+    receiver().setPointerSenderMaxTransmissionRate(1024);
+    receiver().setPointerSenderTransmissionCount(16);
+    receiver().setPointerSenderPacketSize(128);
+    std::this_thread::sleep_for(2500ms);
+  }
+
+  // Waits until the skeleton has carried out every call sent before (the
+  // query comes after them; the calls handed to the work thread run after it).
+  bool sync() { return stub->sync() && receiver().settleWork(10s); }
 
   koObjectPtr<PellamEngineSkel> skeleton;
   koObjectPtr<Stub> stub;
@@ -165,7 +186,7 @@ const OperationCase kOperations[] = {
 TEST_F(Remote, EachOperationHasItsEffect) {
   for (const OperationCase& c : kOperations) {
     c.call(*stub);
-    ASSERT_TRUE(stub->sync()) << c.what;  // calls are carried out in order
+    ASSERT_TRUE(sync()) << c.what;  // calls are carried out in order
     EXPECT_TRUE(c.holds(receiver())) << c.what;
   }
 }
@@ -270,6 +291,78 @@ TEST_F(Remote, EverythingAtOnceWithoutDeadlock) {
     EXPECT_EQ(work->wait_until(deadline), std::future_status::ready) << "a thread hangs";
   EXPECT_GE(receiver().getNumBuilds(), 1u);
   peer->close();
+}
+
+// A change of the graph or of the pointer sender, and when it took effect;
+// local only: one that moves the remote-control channel (a query right after
+// it may be lost while the channel reopens).
+struct SlowCase {
+  const char* what;
+  std::function<void(PellamIf&)> call;
+  std::function<bool(Pellam&)> holds;
+  bool localOnly = false;
+};
+
+const SlowCase kSlowCases[] = {
+    {"stop", [](PellamIf& e) { e.setStart(false); }, [](Pellam& e) { return !e.isGraphRunning(); }},
+    {"start", [](PellamIf& e) { e.setStart(true); }, [](Pellam& e) { return e.isGraphRunning(); }},
+    {"pointer sender count", [](PellamIf& e) { e.setPointerSenderTransmissionCount(15); },
+     [](Pellam& e) { return e.getPointerSenderTransmissionCount() == 15; }},
+    {"pointer sender packet size", [](PellamIf& e) { e.setPointerSenderPacketSize(129); },
+     [](Pellam& e) { return e.getPointerSenderPacketSize() == 129; }},
+    {"pointer sender rate", [](PellamIf& e) { e.setPointerSenderMaxTransmissionRate(1025); },
+     [](Pellam& e) { return e.getPointerSenderMaxTransmissionRate() == 1025; }},
+    {"time to live", [](PellamIf& e) { e.setTimeToLive(2); }, [](Pellam& e) { return e.getTimeToLive() == 2; }, true},
+    {"freeze", [](PellamIf& e) { e.freeze(true); }, [](Pellam& e) { return e.graphManager()->getNumFilters() == 0; }},
+    {"thaw", [](PellamIf& e) { e.freeze(false); }, [](Pellam& e) { return e.isGraphRunning(); }},
+};
+
+constexpr auto kPrompt = 2s;  // against the minute a pointer message takes
+
+// Each change made remotely while the pointer sender paces slowly (the first
+// while a message is on its way): a query sent right after it is answered at
+// once, and the change takes effect.
+TEST_F(Remote, QueriesAreAnsweredWhileTheGraphOrThePointerSenderChanges) {
+  showWithSlowPointerSender();
+  for (const SlowCase& c : kSlowCases) {
+    if (c.localOnly) continue;
+    SCOPED_TRACE(c.what);
+    c.call(*stub);
+    const auto asked = std::chrono::steady_clock::now();
+    stub->getStart();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, kPrompt);
+    EXPECT_EQ(stub->failed, 0) << "the query went unanswered";
+    EXPECT_TRUE(waitFor([&] { return c.holds(receiver()); }));
+  }
+}
+
+// The same changes from the host: each returns at once, though the pointer
+// sender paces slowly (the first while a message is on its way).
+TEST_F(Remote, ChangesReturnWhileAPointerMessageIsPacedOut) {
+  showWithSlowPointerSender();
+  for (const SlowCase& c : kSlowCases) {
+    SCOPED_TRACE(c.what);
+    const auto called = std::chrono::steady_clock::now();
+    c.call(receiver());
+    EXPECT_LT(std::chrono::steady_clock::now() - called, kPrompt);
+    EXPECT_TRUE(c.holds(receiver()));
+  }
+}
+
+// The calls handed to the work thread before the skeleton closed are all
+// carried out when the library settles them, in their order.
+TEST_F(Remote, HandedCallsAreCarriedOutBeforeAStop) {
+  stub->setStart(false);
+  stub->freeze(true);
+  stub->freeze(false);
+  stub->computeVideoWindow();
+  stub->setStart(true);
+  stub->setStart(false);  // replaces the start that waits
+  ASSERT_TRUE(stub->sync());
+  skeleton->close();
+  EXPECT_TRUE(receiver().settleWork(5s));
+  EXPECT_FALSE(receiver().getStart());
+  EXPECT_EQ(receiver().getNumBuilds(), 1u) << "thawed once";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The work thread: order, replacement by key, drain and stop.
+// The work thread: order, replacement by key, the cap on waiting tasks,
+// drain, a bounded settle and stop.
 #include "work_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -56,6 +59,29 @@ TEST(WorkQueue, StopDropsWhatWaitsAndRefusesMore) {
   EXPECT_FALSE(queue.post(0, [&ran] { ++ran; }));
   queue.drain();  // returns at once
   EXPECT_EQ(ran, 1);
+}
+
+// A burst of tasks that never merge fills the queue up to its cap; the rest
+// is dropped. A settle gives up while a task holds the thread, and returns
+// once everything handed over before has run.
+TEST(WorkQueue, KeepsAtMostItsCapWaitingAndSettlesWithinALimit) {
+  WorkQueue queue;
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  std::promise<void> started;
+  queue.post(0, [gate, &started] {
+    started.set_value();
+    gate.wait();
+  });
+  started.get_future().wait();
+  std::atomic<std::size_t> ran{0};
+  for (std::size_t i = 0; i < WorkQueue::kMaxWaiting; ++i) EXPECT_TRUE(queue.post(0, [&ran] { ++ran; }));
+  EXPECT_FALSE(queue.post(0, [&ran] { ++ran; })) << "one beyond the cap";
+  EXPECT_FALSE(queue.post(9, [&ran] { ++ran; })) << "a new key beyond the cap";
+  EXPECT_FALSE(queue.settle(std::chrono::milliseconds(50))) << "the first task still runs";
+  release.set_value();
+  EXPECT_TRUE(queue.settle(std::chrono::seconds(10)));
+  EXPECT_EQ(ran, WorkQueue::kMaxWaiting);
 }
 
 TEST(WorkQueue, KnowsItsThread) {

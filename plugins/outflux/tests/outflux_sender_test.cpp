@@ -219,8 +219,9 @@ TEST(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
 }
 
 // At 1024 bit/s a sample of 1000 bytes takes more than eight seconds. A stop cuts
-// it short, and the render waiting behind it goes on: a stop takes no longer at a
-// low rate. Receivers drop the cut messages and take the next.
+// it short, the render waiting behind it goes on, and a render that comes after
+// sends nothing (it would wait as long again): a stop takes no longer at a low
+// rate. Receivers drop the cut messages and take the next.
 TEST(OutfluxSenderNet, StopCutsTheSampleBeingSentShort) {
   SKIP_OUTSIDE_NETNS();
   TestSender s;
@@ -233,9 +234,12 @@ TEST(OutfluxSenderNet, StopCutsTheSampleBeingSentShort) {
   s.render(&sample);
   auto waiting = std::async(std::launch::async, [&] { s.render(&sample); });  // no free slot
   // As the filter's Stop does: cut short, wait for the render in progress, stop.
-  s.cancelSending();
+  s.haltSending();
   ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  auto late = std::async(std::launch::async, [&] { s.render(&sample); });
+  ASSERT_EQ(late.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "a render after the halt";
   s.onStop();
+  s.resumeSending();
   unsigned sent = 0;
   s.getNumSentFrames(&sent);
   EXPECT_EQ(sent, 0u);
@@ -245,7 +249,9 @@ TEST(OutfluxSenderNet, StopCutsTheSampleBeingSentShort) {
   MediaSampleMessage::Fields f;
   std::vector<uint8_t> copy;
   ASSERT_TRUE(l.next(&f, &copy));
-  EXPECT_EQ(f.sequence, 2u) << "the samples cut short never arrive whole";
+  // 2 when the second render waited for the queue (and was cut short), 1 when
+  // it came after the halt (and sent nothing).
+  EXPECT_GE(f.sequence, 1u) << "the sample cut short never arrives whole";
 }
 
 platform::com::ComPtr<platform::com::MemoryStream> streamOf(std::vector<uint8_t> bytes = {}) {
