@@ -187,9 +187,14 @@ void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
 using Point = std::pair<int, int>;
 
 // Where a window shows the sender's 320 x 240 picture whole: the top-left
-// corner of the place where a grid of its pixels matches.
+// corner of the place where a grid of its pixels matches. A picture of one
+// colour (a black window) is no picture.
 std::optional<Point> findPicture(const watch::Pixels& window, const watch::Pixels& picture) {
   if (picture.width < 320 || picture.height < 240) return std::nullopt;
+  bool plain = true;
+  for (int y = 10; y < 240 && plain; y += 23)
+    for (int x = 10; x < 320 && plain; x += 31) plain = picture.at(x, y) == picture.at(10, 10);
+  if (plain) return std::nullopt;
   for (int top = 0; top + 240 <= window.height; ++top)
     for (int left = 0; left + 320 <= window.width; ++left) {
       bool same = true;
@@ -703,6 +708,7 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
 const Scenario kScenarios[] = {
     {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
     {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
+    {"PartialZoomShowsTheFramedRegion", 0, partialZoomShowsTheFramedRegion},
     {"CaptionOf70BytesCut", 0, captionOf70BytesCut},
     {"SilentSenderGoneAfterThreeSecondsAndBack", 0, silentSenderGoneAfterThreeSecondsAndBack},
     {"AddressChangeFollowedByEveryReceiver", 0, addressChangeFollowedByEveryReceiver},
@@ -720,11 +726,8 @@ const Scenario kScenarios[] = {
 };
 
 // Not yet kept (run with --gtest_also_run_disabled_tests): forged calls still
-// hold each program's channel up for longer than the canary allows; now and
-// then the sender's picture stays black after it switched to the partial zoom
-// over a still picture.
+// hold each program's channel up for longer than the canary allows.
 const Scenario kOpenScenarios[] = {
-    {"PartialZoomShowsTheFramedRegion", 0, partialZoomShowsTheFramedRegion},
     {"HostileCallsLeaveEveryProgramAnswering", 0, hostileCallsLeaveEveryProgramAnswering},
 };
 
