@@ -487,10 +487,12 @@ void senderRestartedWhileReceiversStay(SystemRig& rig) {
 }
 
 // A peer on the stream's group sends whole messages of types that lie about
-// their pictures (beyond the system's limit either way up, or within it with
-// samples of two bytes) among junk of every kind, while the sender's stream
-// goes on: neither desk takes memory for a picture that never came, and both
-// keep answering.
+// their pictures (beyond the system's limit either way up, within it with
+// samples of two bytes, or asking for 2 GiB samples) among junk of every
+// kind, while the sender's stream goes on: neither desk sizes its window or
+// takes memory for a picture that never came (the largest within the limit
+// would take 256 MiB), both keep answering and the receiver desk shows the
+// sender's picture on.
 void lyingPicturesTakeNoMemory(SystemRig& rig) {
   constexpr unsigned short kVideoPort = 8100;  // every receiver's main video
   Pair pair(rig);
@@ -512,7 +514,9 @@ void lyingPicturesTakeNoMemory(SystemRig& rig) {
     // Each lie eight times in a row: enough for a receiver to settle on it.
     JunkFlood flood("234.5.6.7", kVideoPort,
                     {lyingPicture(mt, 16384, 16384, 2), lyingPicture(mt, 16384, -16384, 2),
-                     lyingPicture(mt, kSide + 1, 240, 2), lyingPicture(mt, 320, -kSide - 1, 2), lyingSampleSize(mt)},
+                     lyingPicture(mt, kSide + 1, 240, 2), lyingPicture(mt, 320, -kSide - 1, 2),
+                     lyingPicture(mt, kSide, kSide, 2), lyingPicture(mt, kSide, -kSide, 2),
+                     lyingPicture(mt, 4096, 4096, 2), lyingSampleSize(mt)},
                     nullptr, 8);
     for (int i = 0; i < 6; ++i) {
       std::this_thread::sleep_for(1s);
@@ -528,6 +532,7 @@ void lyingPicturesTakeNoMemory(SystemRig& rig) {
     EXPECT_LT(grown, 64 * 1024) << desks[i]->name() << " took memory for a lying picture";
     rig.screenshot(*desks[i], desks[i]->name() + "-after-flood");
   }
+  expectPictureGoing(rig, receiver);
 }
 
 // Whether a desk's error window shows (in either built-in language).
