@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -47,27 +46,12 @@ struct Figures {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int changes = 20;
-  if (argc == 3 && std::string(argv[1]) == "--changes") changes = std::clamp(std::atoi(argv[2]), 1, 1000);
-  else if (argc != 1) {
-    std::fputs("usage: e2e_focus_change_bench [--changes N]\n", stderr);
-    return 2;
-  }
-  if (!std::getenv("VARZEL_NETNS")) {
-    std::fputs("run inside tools/netns-run\n", stderr);
-    return 2;
-  }
-  const std::string folder = std::filesystem::absolute("out/focus-change").string();
-  SystemRig rig(folder, {}, SystemRig::Setup::ByHand);
-  if (!rig.ready()) {
-    std::fprintf(stderr, "cannot start the system (see %s)\n", folder.c_str());
-    return 1;
-  }
-  Program& sender = rig.startHost({"--source", "clock"});
-  if (!rig.waitForWindow(sender) || !rig.waitForSenderEngine()) {
-    std::fputs("the sender does not start\n", stderr);
-    return 1;
-  }
+  int exitCode = 0;
+  ByHandBench bench = startByHandBench(argc, argv, "focus-change", "changes", 20, 1000, &exitCode);
+  if (!bench.rig) return exitCode;
+  SystemRig& rig = *bench.rig;
+  const int changes = bench.count;
+  const std::string& folder = rig.folder();
   // The proxy finds the sender's group in the store the programs share.
   setenv("VARZEL_REGISTRY", rig.store().c_str(), 1);
   if (!OrrinInitialize()) {
