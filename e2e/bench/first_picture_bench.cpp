@@ -8,8 +8,6 @@
 //   tools/netns-run -- tools/with-display build/gcc-o3/bin/e2e_first_picture_bench [--runs N]
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,27 +16,13 @@
 using namespace e2e;
 
 int main(int argc, char** argv) {
-  int runs = 5;
-  if (argc == 3 && std::string(argv[1]) == "--runs") runs = std::clamp(std::atoi(argv[2]), 1, 100);
-  else if (argc != 1) {
-    std::fputs("usage: e2e_first_picture_bench [--runs N]\n", stderr);
-    return 2;
-  }
-  if (!std::getenv("VARZEL_NETNS")) {
-    std::fputs("run inside tools/netns-run\n", stderr);
-    return 2;
-  }
-  const std::string folder = std::filesystem::absolute("out/first-picture").string();
-  SystemRig rig(folder, {}, SystemRig::Setup::ByHand);
-  if (!rig.ready()) {
-    std::fprintf(stderr, "cannot start the system (see %s)\n", folder.c_str());
-    return 1;
-  }
-  Program& sender = rig.startHost({"--source", "clock"});
-  if (!rig.waitForWindow(sender) || !rig.waitForSenderEngine()) {
-    std::fputs("the sender does not start\n", stderr);
-    return 1;
-  }
+  int exitCode = 0;
+  ByHandBench bench = startByHandBench(argc, argv, "first-picture", "runs", 5, 100, &exitCode);
+  if (!bench.rig) return exitCode;
+  SystemRig& rig = *bench.rig;
+  Program& sender = *bench.sender;
+  const int runs = bench.count;
+  const std::string& folder = rig.folder();
   std::vector<double> seconds;
   for (int i = 0; i < runs; ++i) {
     const auto begin = Clock::now();

@@ -496,4 +496,35 @@ Remote<TesselStub>& SystemRig::multiReceiver() {
   return *_multiReceiver;
 }
 
+ByHandBench startByHandBench(int argc, char** argv, const char* name, const char* option, int fallback, int most,
+                             int* exitCode) {
+  ByHandBench bench;
+  bench.count = fallback;
+  *exitCode = 2;
+  if (argc == 3 && std::string(argv[1]) == std::string("--") + option) {
+    bench.count = std::clamp(std::atoi(argv[2]), 1, most);
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: %s [--%s N]\n", argv[0], option);
+    return {};
+  }
+  if (!std::getenv("VARZEL_NETNS")) {
+    std::fputs("run inside tools/netns-run\n", stderr);
+    return {};
+  }
+  *exitCode = 1;
+  const std::string folder = std::filesystem::absolute(std::string("out/") + name).string();
+  bench.rig = std::make_unique<SystemRig>(folder, std::string(), SystemRig::Setup::ByHand);
+  if (!bench.rig->ready()) {
+    std::fprintf(stderr, "cannot start the system (see %s)\n", folder.c_str());
+    return {};
+  }
+  bench.sender = &bench.rig->startHost({"--source", "clock"});
+  if (!bench.rig->waitForWindow(*bench.sender) || !bench.rig->waitForSenderEngine()) {
+    std::fputs("the sender does not start\n", stderr);
+    return {};
+  }
+  *exitCode = 0;
+  return bench;
+}
+
 }  // namespace e2e

@@ -204,4 +204,17 @@ class SystemRig {
   koObjectPtr<Remote<TesselStub>> _multiReceiver;
 };
 
+// The start of a benchmark on a machine set up as the README's by-hand
+// section says: its one optional argument `--<option> N` (N kept to 1 to
+// `most`), a rig in out/<name>, the sender host with the digital clock
+// answering remote calls. Null, said on stderr, when any of it fails (`exitCode`
+// the code to end with).
+struct ByHandBench {
+  int count = 0;
+  std::unique_ptr<SystemRig> rig;
+  Program* sender = nullptr;
+};
+ByHandBench startByHandBench(int argc, char** argv, const char* name, const char* option, int fallback, int most,
+                             int* exitCode);
+
 }  // namespace e2e

@@ -132,9 +132,14 @@ int drawnPixels(const watch::Pixels& shown, int left, int top, int size) {
 using Point = std::pair<int, int>;
 
 // Where a window shows the sender's 320 x 240 picture whole: the top-left
-// corner of the place where a grid of its pixels matches.
+// corner of the place where a grid of its pixels matches. A picture of one
+// colour (a black window) is no picture.
 std::optional<Point> findPicture(const watch::Pixels& window, const watch::Pixels& picture) {
   if (picture.width < 320 || picture.height < 240) return std::nullopt;
+  bool plain = true;
+  for (int y = 10; y < 240 && plain; y += 23)
+    for (int x = 10; x < 320 && plain; x += 31) plain = picture.at(x, y) == picture.at(10, 10);
+  if (plain) return std::nullopt;
   for (int top = 0; top + 240 <= window.height; ++top)
     for (int left = 0; left + 320 <= window.width; ++left) {
       bool same = true;
@@ -481,10 +486,12 @@ void senderRestartedWhileReceiversStay(SystemRig& rig) {
 }
 
 // A peer on the stream's group sends whole messages of types that lie about
-// their pictures (beyond the system's limit either way up, or within it with
-// samples of two bytes) among junk of every kind, while the sender's stream
-// goes on: neither desk takes memory for a picture that never came, and both
-// keep answering.
+// their pictures (beyond the system's limit either way up, within it with
+// samples of two bytes, or asking for 2 GiB samples) among junk of every
+// kind, while the sender's stream goes on: neither desk sizes its window or
+// takes memory for a picture that never came (the largest within the limit
+// would take 256 MiB), both keep answering and the receiver desk shows the
+// sender's picture on.
 void lyingPicturesTakeNoMemory(SystemRig& rig) {
   constexpr unsigned short kVideoPort = 8100;  // every receiver's main video
   Pair pair(rig);
@@ -506,7 +513,9 @@ void lyingPicturesTakeNoMemory(SystemRig& rig) {
     // Each lie eight times in a row: enough for a receiver to settle on it.
     JunkFlood flood("234.5.6.7", kVideoPort,
                     {lyingPicture(mt, 16384, 16384, 2), lyingPicture(mt, 16384, -16384, 2),
-                     lyingPicture(mt, kSide + 1, 240, 2), lyingPicture(mt, 320, -kSide - 1, 2), lyingSampleSize(mt)},
+                     lyingPicture(mt, kSide + 1, 240, 2), lyingPicture(mt, 320, -kSide - 1, 2),
+                     lyingPicture(mt, kSide, kSide, 2), lyingPicture(mt, kSide, -kSide, 2),
+                     lyingPicture(mt, 4096, 4096, 2), lyingSampleSize(mt)},
                     nullptr, 8);
     for (int i = 0; i < 6; ++i) {
       std::this_thread::sleep_for(1s);
@@ -522,6 +531,7 @@ void lyingPicturesTakeNoMemory(SystemRig& rig) {
     EXPECT_LT(grown, 64 * 1024) << desks[i]->name() << " took memory for a lying picture";
     rig.screenshot(*desks[i], desks[i]->name() + "-after-flood");
   }
+  expectPictureGoing(rig, receiver);
 }
 
 // Whether a desk's error window shows (in either built-in language).
@@ -702,6 +712,7 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
 const Scenario kScenarios[] = {
     {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
     {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
+    {"PartialZoomShowsTheFramedRegion", 0, partialZoomShowsTheFramedRegion},
     {"CaptionOf70BytesCut", 0, captionOf70BytesCut},
     {"SilentSenderGoneAfterThreeSecondsAndBack", 0, silentSenderGoneAfterThreeSecondsAndBack},
     {"AddressChangeFollowedByEveryReceiver", 0, addressChangeFollowedByEveryReceiver},
@@ -719,11 +730,8 @@ const Scenario kScenarios[] = {
 };
 
 // Not yet kept (run with --gtest_also_run_disabled_tests): forged calls still
-// hold each program's channel up for longer than the canary allows; now and
-// then the sender's picture stays black after it switched to the partial zoom
-// over a still picture.
+// hold each program's channel up for longer than the canary allows.
 const Scenario kOpenScenarios[] = {
-    {"PartialZoomShowsTheFramedRegion", 0, partialZoomShowsTheFramedRegion},
     {"HostileCallsLeaveEveryProgramAnswering", 0, hostileCallsLeaveEveryProgramAnswering},
 };
 

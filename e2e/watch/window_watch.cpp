@@ -92,42 +92,56 @@ WindowWatch::~WindowWatch() {
   if (_display) XCloseDisplay(_display);
 }
 
+std::vector<XWindow> WindowWatch::children(XWindow window) {
+  std::vector<XWindow> found;
+  platform::devices::XErrorTrap trap(_display);
+  Window root = 0, parent = 0, *list = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(_display, window, &root, &parent, &list, &n) && list) {
+    found.assign(list, list + n);
+    XFree(list);
+  }
+  trap.sync();
+  return found;
+}
+
 std::vector<XWindow> WindowWatch::descendants(XWindow window) {
   std::vector<XWindow> all{window};
   for (std::size_t i = 0; i < all.size(); ++i) {
-    platform::devices::XErrorTrap trap(_display);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(_display, all[i], &root, &parent, &children, &n) && children) {
-      all.insert(all.end(), children, children + n);
-      XFree(children);
-    }
-    trap.sync();
+    const std::vector<XWindow> below = children(all[i]);
+    all.insert(all.end(), below.begin(), below.end());
   }
   return all;
+}
+
+bool WindowWatch::carriesPid(XWindow window, pid_t pid) {
+  const Atom pidAtom = XInternAtom(_display, "_NET_WM_PID", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool read = false;
+  {
+    platform::devices::XErrorTrap trap(_display);  // one trap at a time: geometry() makes its own
+    // Any type: some programs (GStreamer's X sinks) give it a type other than CARDINAL.
+    read = XGetWindowProperty(_display, window, pidAtom, 0, 1, False, AnyPropertyType, &type, &format, &n, &after,
+                              &data) == Success;
+    trap.sync();
+  }
+  const bool ours = read && data && format == 32 && n == 1 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid;
+  if (data) XFree(data);
+  return ours;
 }
 
 std::vector<WindowBox> WindowWatch::windowsOf(pid_t pid) {
   std::vector<WindowBox> found;
   if (!_display) return found;
-  const Atom pidAtom = XInternAtom(_display, "_NET_WM_PID", False);
-  for (XWindow w : descendants(DefaultRootWindow(_display))) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool read = false;
-    {
-      platform::devices::XErrorTrap trap(_display);  // one trap at a time: geometry() makes its own
-      // Any type: some programs (GStreamer's X sinks) give it a type other than CARDINAL.
-      read = XGetWindowProperty(_display, w, pidAtom, 0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
-             Success;
-      trap.sync();
-    }
-    const bool ours = read && data && format == 32 && n == 1 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid;
-    if (data) XFree(data);
+  for (XWindow top : children(DefaultRootWindow(_display))) {
+    const std::vector<XWindow> all = descendants(top);
     WindowBox box;
-    if (ours && geometry(_display, w, box)) found.push_back(box);
+    if (std::any_of(all.begin(), all.end(), [&](XWindow w) { return carriesPid(w, pid); }) &&
+        geometry(_display, top, box))
+      found.push_back(box);
   }
   largestFirst(found);
   return found;

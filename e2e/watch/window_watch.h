@@ -56,9 +56,12 @@ class WindowWatch {
 
   bool ok() const { return _display != nullptr; }
 
-  // The mapped windows of a process (by _NET_WM_PID), or whose name holds
-  // `title`; largest first, of equal ones the outer first.
+  // The mapped top-level windows of a process: those holding a window that
+  // carries its _NET_WM_PID (a native child such as a video panel may carry
+  // it before its top-level does); largest first.
   std::vector<WindowBox> windowsOf(pid_t pid);
+  // The mapped windows whose name holds `title`; largest first, of equal
+  // ones the outer first.
   std::vector<WindowBox> windowsNamed(const std::string& title);
 
   // Searches the windows and their descendants for a stamped picture.
@@ -81,7 +84,9 @@ class WindowWatch {
   std::pair<int, int> screenSize() const;
 
  private:
+  std::vector<XWindow> children(XWindow window);
   std::vector<XWindow> descendants(XWindow window);
+  bool carriesPid(XWindow window, pid_t pid);
   _XDisplay* _display = nullptr;
 };
 

@@ -231,4 +231,18 @@ inline bool pictureWithinLimit(const AM_MEDIA_TYPE& mt) {
          h.biHeight >= -kMaxPictureSide;
 }
 
+// The bytes a whole uncompressed picture (BI_RGB or BI_BITFIELDS) of a
+// video-info type within the limit takes, each row padded to four bytes; 0
+// for any other type (compressed, no video-info block, beyond the limit).
+inline std::uint64_t uncompressedPictureBytes(const AM_MEDIA_TYPE& mt) {
+  if (mt.formattype != FORMAT_VideoInfo || mt.pbFormat == nullptr || mt.cbFormat < sizeof(VIDEOINFOHEADER) ||
+      !pictureWithinLimit(mt))
+    return 0;
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, mt.pbFormat + offsetof(VIDEOINFOHEADER, bmiHeader), sizeof h);
+  if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) return 0;
+  const std::uint64_t row = (std::uint64_t{static_cast<std::uint32_t>(h.biWidth)} * h.biBitCount + 31) / 32 * 4;
+  return row * static_cast<std::uint64_t>(h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight);
+}
+
 }  // namespace platform::media

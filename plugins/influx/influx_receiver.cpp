@@ -98,6 +98,19 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
     _rejected.fetch_add(1);  // dropped whole: no state changes
     return false;
   }
+  const AM_MEDIA_TYPE m = viewOf(f);
+  bool settled;
+  {
+    Guard types(_typeLock);
+    settled = OwnedMediaType::equal(m, _settled.get());
+  }
+  // A stream settles only on uncompressed pictures that come whole: a type
+  // announcing a larger picture than its samples hold would make a desk size
+  // its window, and allocate, for a picture that never comes.
+  if (!settled && f.dataLength < platform::media::uncompressedPictureBytes(m)) {
+    _rejected.fetch_add(1);
+    return false;
+  }
   _previous = _current;
   _current = f.sequence;
   const bool gap = _previous != kNoSequence && _previous + 1 != _current;
@@ -106,12 +119,6 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
     std::memset(_userData, 0, sizeof _userData);
     if (f.userDataLength > 0) std::memcpy(_userData, f.userData, f.userDataLength);
     _userDataLength = f.userDataLength;
-  }
-  const AM_MEDIA_TYPE m = viewOf(f);
-  bool settled;
-  {
-    Guard types(_typeLock);
-    settled = OwnedMediaType::equal(m, _settled.get());
   }
   if (!settled) {
     if (!OwnedMediaType::equal(m, _candidate.get()) || _candidate.isEmpty()) {

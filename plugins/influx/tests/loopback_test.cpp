@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -42,9 +44,9 @@ std::pair<std::string, unsigned short> testEndpoint() {
           static_cast<unsigned short>(20000 + h % 20000)};
 }
 
-MediaTypePreset videoPreset(int resolution) {
+MediaTypePreset videoPreset(int resolution, int format = MediaTypePreset::videoRGB24) {
   MediaTypePreset p;
-  p.setVideoFormat(MediaTypePreset::videoRGB24);
+  p.setVideoFormat(format);
   p.setVideoResolution(resolution);
   return p;
 }
@@ -53,7 +55,9 @@ class Loopback : public ::testing::Test {
  protected:
   TestSender tx;
   TestReceiver rx;
-  MediaTypePreset type = videoPreset(MediaTypePreset::resSQCIF);
+  // Compressed: samples of a few bytes are whole (an uncompressed type
+  // settles only on whole pictures).
+  MediaTypePreset type = videoPreset(MediaTypePreset::resSQCIF, MediaTypePreset::videoMJPEG);
   FakeMediaSample sample;
   std::string group;
   unsigned short port = 0;
@@ -123,7 +127,7 @@ TEST_F(Loopback, TypeSettlesOnTheSixthSampleAndReplaysWithoutTimes) {
   ASSERT_TRUE(eventually([&] { return rx.reconnects.load() == 1; }));
   char text[1024];
   rx.getMediaTypeString(text);
-  EXPECT_STREQ(text, "MajorType:MEDIATYPE_Video\nSubType:MEDIASUBTYPE_RGB24\nFormat: RGB 128x96, 24 bits");
+  EXPECT_STREQ(text, "MajorType:MEDIATYPE_Video\nSubType:MEDIASUBTYPE_MJPG\nFormat:MJPG 128x96, 24 bits");
   ASSERT_EQ(rx.offeredType(&offered), S_OK);
   rx.connected = true;
   rx.onConnected();
@@ -198,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Loopback, TypeChangeAtTheSenderSettlesAfterSixAndMismatchesUntilReconnected) {
   settleAndConnect();
-  MediaTypePreset other = videoPreset(MediaTypePreset::resQCIF);
+  MediaTypePreset other = videoPreset(MediaTypePreset::resQCIF, MediaTypePreset::videoMJPEG);
   tx.setInputType(&other.getMediaType());
   send(5);
   EXPECT_EQ(rx.reconnects.load(), 1);
@@ -420,6 +424,16 @@ TEST_F(Loopback, ReceiverSettingsRoundTrip) {
   EXPECT_TRUE(open);
 }
 
+// Messages of `mt` straight into the receiver, as its transport hands them
+// over: samples of `sampleBytes`, by default a whole uncompressed picture.
+void receive(TestReceiver& rx, const AM_MEDIA_TYPE& mt, uint32_t count, std::optional<uint64_t> sampleBytes = {}) {
+  const std::vector<uint8_t> data(sampleBytes.value_or(platform::media::uncompressedPictureBytes(mt)), 7);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::vector<uint8_t> m = sampleMessage(mt, i, data);
+    rx.onMessage(m.data(), static_cast<uint32_t>(m.size()));
+  }
+}
+
 // A received type may ask for an output buffer no larger than one message can
 // carry: a larger fixed sample size is refused as malformed, never settled.
 TEST(InfluxTypes, BufferTheTypeAsksForIsCappedAtOneMessage) {
@@ -439,10 +453,7 @@ TEST(InfluxTypes, BufferTheTypeAsksForIsCappedAtOneMessage) {
     AM_MEDIA_TYPE mt = type.getMediaType();
     mt.bFixedSizeSamples = row.fixed;
     mt.lSampleSize = row.sampleSize;
-    for (uint32_t i = 0; i < 7; ++i) {
-      const std::vector<uint8_t> m = sampleMessage(mt, i);
-      rx.onMessage(m.data(), static_cast<uint32_t>(m.size()));
-    }
+    receive(rx, mt, 7);
     OwnedMediaType offered;
     EXPECT_EQ(rx.offeredType(&offered) == S_OK, row.settles) << row.what;
     EXPECT_EQ(rx.reconnects.load(), row.settles ? 1 : 0) << row.what;
@@ -453,37 +464,40 @@ TEST(InfluxTypes, BufferTheTypeAsksForIsCappedAtOneMessage) {
   }
 }
 
-// Messages of `mt` straight into the receiver, as its transport hands them over.
-void receive(TestReceiver& rx, const AM_MEDIA_TYPE& mt, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    const std::vector<uint8_t> m = sampleMessage(mt, i);
-    rx.onMessage(m.data(), static_cast<uint32_t>(m.size()));
-  }
-}
-
 // A received type's picture keeps to the system's limit either way up, and
 // so does one that saved settings bring: a larger one never settles, whatever
-// its small sample size promises.
+// its small sample size promises. Within the limit, an uncompressed picture
+// settles only when its samples hold it whole.
 TEST(InfluxTypes, PictureBeyondTheLimitIsRefused) {
   constexpr int32_t kSide = platform::media::kMaxPictureSide;
+  constexpr uint32_t kWhole = 0;
   struct Row {
     const char* what;
     int32_t width, height;
+    uint32_t sampleBytes;  // kWhole: the whole picture
     bool settles;
+    bool withinLimit;  // saved settings may bring it
   };
   const MediaTypePreset type = videoPreset(MediaTypePreset::resSQCIF);
-  for (const Row& row : {Row{"the largest, bottom-up", kSide, kSide, true},
-                         Row{"the largest, top-down", kSide, -kSide, true},
-                         Row{"one column more", kSide + 1, 1, false},
-                         Row{"one row more, top-down", 1, -kSide - 1, false},
-                         Row{"16384 square", 16384, 16384, false},
-                         Row{"16384 square, top-down", 16384, -16384, false},
-                         Row{"no width", 0, 100, false},
-                         Row{"a negative width", -100, 100, false},
-                         Row{"no height", 100, 0, false}}) {
-    const OwnedMediaType lie = lyingPicture(type.getMediaType(), row.width, row.height, 2);
+  for (const Row& row : {Row{"the widest, whole", kSide, 1, kWhole, true, true},
+                         Row{"the tallest, top-down, whole", 1, -kSide, kWhole, true, true},
+                         Row{"the largest, bottom-up, 2 bytes", kSide, kSide, 2, false, true},
+                         Row{"the largest, top-down, 2 bytes", kSide, -kSide, 2, false, true},
+                         Row{"the type's own size, 2 bytes", 128, 96, 2, false, true},
+                         Row{"the type's own size, one byte short", 128, 96, 128 * 96 * 3 - 1, false, true},
+                         Row{"one column more", kSide + 1, 1, kWhole, false, false},
+                         Row{"one row more, top-down", 1, -kSide - 1, kWhole, false, false},
+                         Row{"16384 square", 16384, 16384, 2, false, false},
+                         Row{"16384 square, top-down", 16384, -16384, 2, false, false},
+                         Row{"no width", 0, 100, 2, false, false},
+                         Row{"a negative width", -100, 100, 2, false, false},
+                         Row{"no height", 100, 0, 2, false, false}}) {
+    const uint32_t rowBytes = (static_cast<uint32_t>(std::abs(row.width)) * 3 + 3) / 4 * 4;
+    const uint32_t bytes = row.sampleBytes == kWhole ? rowBytes * static_cast<uint32_t>(std::abs(row.height))
+                                                     : row.sampleBytes;
+    const OwnedMediaType lie = lyingPicture(type.getMediaType(), row.width, row.height, bytes);
     TestReceiver rx;
-    receive(rx, lie.get(), 7);
+    receive(rx, lie.get(), 7, bytes);
     EXPECT_EQ(rx.offeredType(nullptr) == S_OK, row.settles) << row.what;
     EXPECT_EQ(rx.getNumRejectedFrames(), row.settles ? 0u : 7u) << row.what;
 
@@ -498,7 +512,7 @@ TEST(InfluxTypes, PictureBeyondTheLimitIsRefused) {
     std::memcpy(body.data() + header + offsetof(BITMAPINFOHEADER, biHeight), &row.height, 4);
     TestReceiver loaded;
     auto in = streamOf(body);
-    EXPECT_EQ(SUCCEEDED(loaded.loadBody(in.get())), row.settles) << row.what;
+    EXPECT_EQ(SUCCEEDED(loaded.loadBody(in.get())), row.withinLimit) << row.what;
   }
 }
 
