@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "OrrinStub.h"
+#include "counting_stub.h"
 #include "engine_rig.h"
 #include "orrin_library.h"
 #include "orrin_skeleton.h"
@@ -543,16 +544,6 @@ class GatedOrrin : public Orrin {
   std::shared_future<void> _opened = _open.get_future().share();
 };
 
-// A remote control that counts the calls left unanswered.
-class CountingStub : public OrrinStub {
- public:
-  void invokeNotify(const koString&, bool succeeded) override { _unanswered += succeeded ? 0 : 1; }
-  int unanswered() const { return _unanswered; }
-
- private:
-  std::atomic<int> _unanswered{0};
-};
-
 // Each call that may wait long (for a graph change in progress, or one of
 // its own) held up at the engine: the skeleton's channel answers a query
 // and a quick setter meanwhile, and the held call goes on once let go.
@@ -571,7 +562,7 @@ TEST(RemoteWhileACallWaits, QueriesAreAnswered) {
     koObjectPtr<OrrinEngineSkel> skeleton(new OrrinEngineSkel(engine.get()));
     moveTo(*skeleton, group);
     ASSERT_TRUE(skeleton->open());
-    koObjectPtr<CountingStub> stub(new CountingStub);
+    koObjectPtr<CountingStub<OrrinStub>> stub(new CountingStub<OrrinStub>);
     moveTo(*stub, group, 3000);
     ASSERT_TRUE(stub->open());
     // The channel answers once both ends stand on the group.
