@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "MediaTypePreset.h"
+#include "counting_stub.h"
 #include "junk_flood.h"
 #include "netns_test.h"
 #include "orrin_flat.h"
@@ -593,17 +594,6 @@ class Forger : public Remote<Stub> {
   }
 };
 
-// A remote end that notes its unanswered calls.
-template <typename Stub>
-class Canary : public Stub {
- public:
-  void invokeNotify(const koString&, bool succeeded) override { _unanswered += succeeded ? 0 : 1; }
-  int unanswered() const { return _unanswered; }
-
- private:
-  int _unanswered = 0;
-};
-
 // A remote end on the default channel, waiting `timeoutMs` for each answer.
 template <typename End>
 koObjectPtr<End> opened(unsigned timeoutMs = 200) {
@@ -655,9 +645,9 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
   const std::vector<ForgedCall> calls = readForgedCalls();
   ASSERT_GT(calls.size(), 300u);
 
-  auto orrin = opened<Canary<OrrinStub>>();
-  auto pellam = opened<Canary<PellamStub>>();
-  auto tessel = opened<Canary<TesselStub>>();
+  auto orrin = opened<CountingStub<OrrinStub>>();
+  auto pellam = opened<CountingStub<PellamStub>>();
+  auto tessel = opened<CountingStub<TesselStub>>();
   const std::vector<std::pair<const char*, std::function<void()>>> canaries = {
       {"orrinhost", [&] { orrin->getStart(); }},
       {"pellamdesk", [&] { pellam->getValid(); }},

@@ -10,9 +10,10 @@
 
 namespace {
 
-// The setters that stop and rebuild the graph or reconfigure the senders;
-// not those that move the channel, which the channel's thread follows. A
-// query does not wait for them: it answers what the engine holds then.
+// The setters that stop and rebuild the graph or reconfigure the senders,
+// and the two layout calls, which wait for a graph change in progress; not
+// those that move the channel, which the channel's thread follows. A query
+// does not wait for them: it answers what the engine holds then.
 constexpr std::string_view kLong[] = {
     "setStart", "setTransmissionCount", "setPacketSize",
     "setVideoSenderMainMaxTransmissionRate", "setVideoSenderSubMaxTransmissionRate",
@@ -20,7 +21,7 @@ constexpr std::string_view kLong[] = {
     "setStatusSenderMaxTransmissionRate", "setVideoSource", "setAudioSource", "setVideoEncoder", "setAudioEncoder",
     "setFocusDisplay", "setFocusFrameVisible", "setVideoResolution", "setPartialZoomSourceVideoResolution",
     "setImageCompoundBaseVideoResolution", "setImageCompoundAdditionalVideoResolution", "setDirectVideoModeOn",
-    "setDVInterleavedModeOn", "freeze"};
+    "setDVInterleavedModeOn", "freeze", "computeVideoWindow", "computeFocusRegion"};
 
 bool isLong(const koString& name) {
   return std::find(std::begin(kLong), std::end(kLong), std::string_view(name.c_str())) != std::end(kLong);

@@ -1,9 +1,10 @@
 // The engine's skeleton: OrrinSkel that marks the operations it carries out
 // as remote calls, so that the engine applies the stricter rules for
-// outside callers (only multicast groups, no property pages). The setters
-// that may take long (they rebuild the graph, or move a sender that first
-// sends what it holds) run on a work thread of their own, so that queries
-// stay answered meanwhile (remote_work.h).
+// outside callers (only multicast groups, no property pages). The calls
+// that may take long (they rebuild the graph, move a sender that first
+// sends what it holds, or wait for a graph change in progress) run on a
+// work thread of their own, so that queries stay answered meanwhile
+// (remote_work.h).
 #pragma once
 
 #include <chrono>

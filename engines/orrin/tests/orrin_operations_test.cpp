@@ -4,9 +4,11 @@
 // stream going on while sources and encoders switch.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <sstream>
 
 #include "OrrinStub.h"
+#include "counting_stub.h"
 #include "engine_rig.h"
 #include "orrin_library.h"
 #include "orrin_skeleton.h"
@@ -513,6 +515,77 @@ TEST_F(Remote, SwitchingSourcesAndEncodersKeepsTheStreamGoing) {
   EXPECT_TRUE(waitFor([&] { return receiver.mediaType().find("RGB") != std::string::npos; }, 5s))
       << receiver.mediaType();
   EXPECT_TRUE(stub->getValid());
+}
+
+// An engine (not started) whose calls of one name wait at a gate until the
+// test lets it go: a call that takes as long as the test wants.
+class GatedOrrin : public Orrin {
+ public:
+  explicit GatedOrrin(std::string gated) : _gated(std::move(gated)) {}
+  // Waits until the gated call is held; false after ten seconds.
+  bool waitForArrival() { return _arrival.wait_for(10s) == std::future_status::ready; }
+  void letGo() { _open.set_value(); }
+
+  void computeVideoWindow() override { pass("computeVideoWindow", [this] { Orrin::computeVideoWindow(); }); }
+  void computeFocusRegion() override { pass("computeFocusRegion", [this] { Orrin::computeFocusRegion(); }); }
+  void setFocusDisplay(int value) override { pass("setFocusDisplay", [&] { Orrin::setFocusDisplay(value); }); }
+
+ private:
+  void pass(const char* name, const std::function<void()>& call) {
+    if (_gated == name) {
+      _arrived.set_value();
+      _opened.wait();
+    }
+    call();
+  }
+  std::string _gated;
+  std::promise<void> _arrived, _open;
+  std::future<void> _arrival = _arrived.get_future();
+  std::shared_future<void> _opened = _open.get_future().share();
+};
+
+// Each call that may wait long (for a graph change in progress, or one of
+// its own) held up at the engine: the skeleton's channel answers a query
+// and a quick setter meanwhile, and the held call goes on once let go.
+TEST(RemoteWhileACallWaits, QueriesAreAnswered) {
+  SKIP_OUTSIDE_NETNS();
+  const struct {
+    const char* name;
+    std::function<void(OrrinStub&)> call;
+  } cases[] = {{"computeVideoWindow", [](OrrinStub& s) { s.computeVideoWindow(); }},
+               {"computeFocusRegion", [](OrrinStub& s) { s.computeFocusRegion(); }},
+               {"setFocusDisplay", [](OrrinStub& s) { s.setFocusDisplay(orrin::FocusPartialZoom); }}};
+  const koString group = testGroup();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    koObjectPtr<GatedOrrin> engine(new GatedOrrin(c.name));
+    koObjectPtr<OrrinEngineSkel> skeleton(new OrrinEngineSkel(engine.get()));
+    moveTo(*skeleton, group);
+    ASSERT_TRUE(skeleton->open());
+    koObjectPtr<CountingStub<OrrinStub>> stub(new CountingStub<OrrinStub>);
+    moveTo(*stub, group, 3000);
+    ASSERT_TRUE(stub->open());
+    // The channel answers once both ends stand on the group.
+    ASSERT_TRUE(waitFor(
+        [&] {
+          stub->setKeepVideoAspect(true);
+          return stub->getKeepVideoAspect();
+        },
+        10s));
+    const int lost = stub->unanswered();
+
+    c.call(*stub);
+    EXPECT_TRUE(engine->waitForArrival());
+    stub->setKeepVideoAspect(false);
+    EXPECT_FALSE(stub->getKeepVideoAspect());
+    EXPECT_EQ(stub->unanswered(), lost);
+
+    engine->letGo();
+    EXPECT_TRUE(skeleton->settle(10s));
+    stub->close();
+    skeleton->close();
+    skeleton->stopWork();
+  }
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 // answered while a stream rebuilds.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <thread>
 
 #include "TesselSkelEx.h"
 #include "TesselStub.h"
+#include "counting_stub.h"
 #include "engine_rig.h"
 
 namespace {
@@ -18,14 +18,7 @@ using tesseltest::EngineTest;
 
 std::string text(const koString& s) { return s.c_str() ? s.c_str() : ""; }
 
-class Stub : public TesselStub {
- public:
-  void invokeNotify(const koString&, bool succeeded) override { _unanswered += succeeded ? 0 : 1; }
-  int unanswered() const { return _unanswered; }
-
- private:
-  std::atomic<int> _unanswered{0};
-};
+using Stub = CountingStub<TesselStub>;
 
 template <typename End>
 void moveTo(End& end, const koString& group) {
