@@ -250,12 +250,13 @@ void partialZoomShowsTheFramedRegion(SystemRig& rig) {
     const auto windows = rig.screen().windowsOf(receiver.pid());
     return windows.empty() ? std::nullopt : rig.screen().pixels(windows.front().window);
   };
-  std::optional<Point> at;
-  ASSERT_TRUE(waitUntil([&] {
+  std::optional<Point> at;  // where the viewer shows the sender's picture
+  auto viewerShowsPicture = [&] {
     const auto picture = rig.screen().pixels(senderWindow->window);
     const auto viewer = viewerPixels();
     return picture && viewer && (at = findPicture(*viewer, *picture));
-  }, 20s)) << "the viewer does not show the sender's picture";
+  };
+  ASSERT_TRUE(waitUntil(viewerShowsPicture, 20s)) << "the viewer does not show the sender's picture";
   // The viewer has its picture's size now: the sender's window moves clear
   // of it, and down from the screen's top.
   const auto viewerWindow = rig.waitForWindow(receiver);
@@ -266,6 +267,9 @@ void partialZoomShowsTheFramedRegion(SystemRig& rig) {
     senderWindow = rig.waitForWindow(sender);
     return senderWindow && senderWindow->x == place.first && senderWindow->y == place.second;
   }, 5s));
+  // Found again: a desk that fitted itself to the picture may have widened
+  // to its menu bar since, with the picture centred in it.
+  ASSERT_TRUE(waitUntil(viewerShowsPicture, 5s)) << "the viewer no longer shows the sender's picture";
 
   // A quarter of the picture in from its corner: exact in binary.
   const Point pointer{senderWindow->x + 80, senderWindow->y + 60};

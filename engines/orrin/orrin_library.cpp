@@ -102,9 +102,12 @@ ORRIN_FLAT_API void OrrinSendStatus(void) {
   if (Orrin* engine = running()) engine->sendStatus();
 }
 
+// A setter handed to the work thread counts as made: the file holds it.
 ORRIN_FLAT_API bool OrrinWriteIniFile(const char* path) {
   Orrin* engine = running();
-  return engine && engine->writeIniFile(text(path));
+  if (!engine) return false;
+  if (gSkeleton) gSkeleton->settle(std::chrono::seconds(5));
+  return engine->writeIniFile(text(path));
 }
 
 ORRIN_FLAT_API bool OrrinReadIniFile(const char* path) {
