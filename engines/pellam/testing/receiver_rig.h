@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "netns_test.h"
 #include "pellam_testing.h"
@@ -27,9 +29,25 @@ class ReceiverRig : public ::testing::Test {
   }
 
   // Announces the record and waits for the picture of that size.
+  // Then waits until the receiver is quiet: its pointer streams settle a
+  // little after the picture, and making their receivers pauses the timer.
   void show(const Heralda& record, int width, int height) {
     sender->announce(record);
     ASSERT_FALSE(waitForPicture(**engine, width, height).empty()) << "focus display " << record.focusDisplay;
+    settle();
+  }
+
+  // Waits (at most 5 s) until no event was raised and no build made for 400 ms.
+  void settle() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    auto seen = std::make_pair(engine->events().events().size(), (*engine)->getNumBuilds());
+    Clock::time_point quietSince = Clock::now();
+    while (Clock::now() < end && Clock::now() - quietSince < std::chrono::milliseconds(400)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const auto now = std::make_pair(engine->events().events().size(), (*engine)->getNumBuilds());
+      if (now != seen) seen = now, quietSince = Clock::now();
+    }
   }
 
   Pellam& receiver() const { return **engine; }

@@ -8,8 +8,10 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PellamLanguage.h"
@@ -91,13 +93,21 @@ TEST_F(PanelOverProxy, DrivesADeskOnAnotherHost) {
   EXPECT_EQ(_form->StatusText(0), "No Data Received: ");  // running, no sender on the group
   EXPECT_FALSE(_form->NoResponse);
 
-  // Reception off and on again, as the desk's engine reports it.
+  // Reception off and on again, as the desk's engine reports it: the desk
+  // stops and starts its graph after the call returned, so the panel shows
+  // it within a few ticks.
+  auto statusBecomes = [&](const char* text) {
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+      _form->ReceiverTimer.tick();
+      if (_form->StatusText(0) == text) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
   dm().ReceiveOnOffAction->trigger();
-  _form->ReceiverTimer.tick();
-  EXPECT_EQ(_form->StatusText(0), "Stopped: ");
+  EXPECT_TRUE(statusBecomes("Stopped: ")) << _form->StatusText(0).toStdString();
   dm().ReceiveOnOffAction->trigger();
-  _form->ReceiverTimer.tick();
-  EXPECT_EQ(_form->StatusText(0), "No Data Received: ");
+  EXPECT_TRUE(statusBecomes("No Data Received: ")) << _form->StatusText(0).toStdString();
 
   dm().GeneralPointerStarAction->trigger();
   emit dm().GeneralPointerMenuItem->aboutToShow();
