@@ -130,8 +130,12 @@ std::vector<long> drawnCounts(const SystemRig& rig, const std::vector<const Prog
 // processes (and the sender's) used meanwhile and the frames counted inside them.
 Run measure(SystemRig& rig, const Program& sender, const std::vector<const Program*>& receivers,
             const Format& format, int seconds) {
-  for (const Program* r : receivers) rig.watchFrames(*r, 10, std::chrono::seconds(30));  // shown everywhere
+  auto shownEverywhere = [&] {
+    for (const Program* r : receivers) rig.watchFrames(*r, 10, std::chrono::seconds(30));
+  };
+  shownEverywhere();
   rig.layOutAgain();  // the desks grew to their pictures: none covers another
+  shownEverywhere();  // a desk moved draws again before the count starts
   const double senderBefore = cpuSecondsOfTree(sender.pid());
   std::vector<double> before;
   for (const Program* r : receivers) before.push_back(cpuSecondsOfTree(r->pid()));
