@@ -2,6 +2,7 @@
 // filters with their defaults, the missing-filter report, and the caption
 // carried as user data of the main video.
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,17 @@ void configurePointerReceiver(vzInfluxFilter& receiver) {
   receiver.setMediaType(kPointerMediaType);
 }
 
+// A pointer receiver waits for its group when it is made and again when it
+// moves to the pointer port: each is made and set up on a thread of its own
+// while the other filters are made.
+std::future<koObjectPtr<vzInfluxFilter>> makePointerReceiver(const char* name) {
+  return std::async(std::launch::async, [name] {
+    koObjectPtr<vzInfluxFilter> receiver(new vzInfluxFilter(name));
+    configurePointerReceiver(*receiver);
+    return receiver;
+  });
+}
+
 void configureFrame(vzDrawFrameFilter& frame, unsigned char r, unsigned char g, unsigned char b, unsigned width,
                     unsigned height) {
   frame.setThickness(2);
@@ -64,6 +76,8 @@ void configureFrame(vzDrawFrameFilter& frame, unsigned char r, unsigned char g, 
 }  // namespace
 
 bool Orrin::createFilters() {
+  auto pointerReceiver1 = makePointerReceiver("PointerReceiver1");
+  auto pointerReceiver2 = makePointerReceiver("PointerReceiver2");
   enumerate(vzFilterEnumerator::VideoInputDeviceCategory, _videoSources);
   enumerate(vzFilterEnumerator::AudioInputDeviceCategory, _audioSources);
   _videoEncodersMain.append(nullptr);
@@ -79,8 +93,6 @@ bool Orrin::createFilters() {
   _videoSenderSub = new vzOutfluxFilter("VideoSender(Sub)");
   _audioSender = new vzOutfluxFilter("AudioSender");
   _pointerSender = new vzOutfluxFilter("PointerSender");
-  _pointerReceiver1 = new vzInfluxFilter("PointerReceiver1");
-  _pointerReceiver2 = new vzInfluxFilter("PointerReceiver2");
   _reshaperMain = new vzReshaperFilter("Reshaperform(Main)");
   _reshaperSub = new vzReshaperFilter("Reshaperform(Sub)");
   _videoExtract1 = new vzVideoExtractFilter("VideoExtract1");
@@ -98,6 +110,9 @@ bool Orrin::createFilters() {
   _smartTee = new vzSmartTeeFilter("SmartTee");
   _videoTee = new vzInfPinTeeFilter("VideoInfinitePinTee");
   _audioTee = new vzInfPinTeeFilter("AudioInfinitePinTee");
+
+  _pointerReceiver1 = pointerReceiver1.get();
+  _pointerReceiver2 = pointerReceiver2.get();
 
   if (_stillPicture->isValid()) _videoSources.append(_stillPicture.get());
   if (_digitalClock->isValid()) _videoSources.append(_digitalClock.get());
@@ -148,8 +163,6 @@ void Orrin::configureFilters() {
   configureSender(*_videoSenderSub, 8101);
   configureSender(*_audioSender, 8102);
   configureSender(*_pointerSender, 8103);
-  configurePointerReceiver(*_pointerReceiver1);
-  configurePointerReceiver(*_pointerReceiver2);
   _reshaperMain->setOutputVideoResolution(kResolutionThrough);
   _reshaperMain->setInputVideoColor(kColourRGB24);
   _reshaperSub->setOutputVideoResolution(kResolutionSQCIF);

@@ -1,7 +1,9 @@
 // The sender engine's start and rebuild against the same graph built by hand
 // through Graphery, with the same filters, group, ports and rates:
 //   start: from OrrinInitialize (or the first wrapper made) until the first
-//     main-video message arrives at a receiving Influx;
+//     main-video message arrives at a receiving Influx, which a thread of its
+//     own waits for (the engine opens its remote control after its graph
+//     runs); beside it, when the start returned;
 //   rebuild: one focus display change at 640 x 480 (stop, tear down, build,
 //     start) against stopping, emptying and rebuilding the graph by hand.
 // Prints the median of the runs in milliseconds with the process CPU time of
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <vector>
 
 #include "orrin_library.h"
@@ -56,6 +59,28 @@ bool measure(Span& span, Work work) {
   span.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   span.cpuMs = cpuMs() - cpu;
   return ok;
+}
+
+// Measures `start` (which returns false on failure) until the probe's first
+// message; `returnedMs` is when `start` returned.
+template <typename Start>
+bool measureFirstMessage(Probe& probe, Span& span, double& returnedMs, Start start) {
+  const double cpu = cpuMs();
+  const auto begin = Clock::now();
+  auto arrived = std::async(std::launch::async, [&] {
+    const bool ok = probe.waitForStream(std::chrono::seconds(10));
+    span.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    span.cpuMs = cpuMs() - cpu;
+    return ok;
+  });
+  const bool started = start();
+  returnedMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+  return arrived.get() && started;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 Span median(std::vector<Span> spans) {
@@ -147,14 +172,17 @@ int main(int argc, char** argv) {
   CoInitialize(nullptr);
 
   std::vector<Span> engineStart, handStart, engineRebuild, engineRebuildZoom, handRebuild;
+  std::vector<double> engineReturned, handReturned;
   for (int i = 0; i < runs; ++i) {
     Probe probe(kGroup, MainVideo);
     Span span;
-    if (!measure(span, [&] { return OrrinInitialize(0) && probe.waitForStream(std::chrono::seconds(10)); })) {
+    double returned = 0;
+    if (!measureFirstMessage(probe, span, returned, [] { return OrrinInitialize(0); })) {
       std::fprintf(stderr, "the engine did not start sending\n");
       return 1;
     }
     engineStart.push_back(span);
+    engineReturned.push_back(returned);
     // 640 x 480, then focus display changes.
     koObjectPtr<Orrin> engine = orrin::engine();
     engine->setVideoResolution(6);
@@ -171,16 +199,18 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     Probe probe(kGroup, MainVideo);
     Span span;
+    double returned = 0;
     HandGraph* hand = nullptr;
-    if (!measure(span, [&] {
+    if (!measureFirstMessage(probe, span, returned, [&] {
           hand = new HandGraph;
           hand->make();
-          return hand->build() && probe.waitForStream(std::chrono::seconds(10));
+          return hand->build();
         })) {
       std::fprintf(stderr, "the graph built by hand did not send\n");
       return 1;
     }
     handStart.push_back(span);
+    handReturned.push_back(returned);
     hand->reshaper()->setOutputVideoResolution(6);
     for (int j = 0; j < 2; ++j) {
       measure(span, [&] { return hand->rebuild(); });
@@ -189,6 +219,8 @@ int main(int argc, char** argv) {
     delete hand;
   }
   report("start to the first main-video message", median(engineStart), median(handStart), 1000, runs);
+  std::printf("%-46s engine %7.1f ms                  by hand %7.1f ms\n", "start returned", median(engineReturned),
+              median(handReturned));
   // Into None, the same graph as by hand; into Bulgelens adds the focus
   // frame, its pointer receiver and the pointer sender.
   report("rebuild, focus display to None, 640x480", median(engineRebuild), median(handRebuild), 300,
