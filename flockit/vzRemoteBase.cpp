@@ -155,13 +155,14 @@ bool vzRemoteBase::enterOuterLock(const koCriticalSection* lock, uint32_t genera
 
 void vzRemoteBase::handle(char* data, unsigned length, uint32_t generation) {
   const koCriticalSection* outer = _outerLock;
-  if (outer && !enterOuterLock(outer, generation)) return;
-  {
-    std::lock_guard<std::recursive_mutex> guard(_channelLock);
-    // Closed or reopened meanwhile: the message went with the old sockets.
-    if (_runFlag && _openFlag && _generation == generation) receive(data, length);
+  std::unique_lock<const koCriticalSection> held;
+  if (outer) {
+    if (!enterOuterLock(outer, generation)) return;
+    held = std::unique_lock(*outer, std::adopt_lock);
   }
-  if (outer) outer->leave();
+  std::lock_guard<std::recursive_mutex> guard(_channelLock);
+  // Closed or reopened meanwhile: the message went with the old sockets.
+  if (_runFlag && _openFlag && _generation == generation) receive(data, length);
 }
 
 unsigned vzRemoteBase::threadLoop() {

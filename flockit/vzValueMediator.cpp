@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "koThread.h"
 #include "zeaddresstext.h"
@@ -21,18 +22,6 @@ namespace {
 thread_local const vzValueMediator* tReceiving = nullptr;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Holds the mediator's lock for a scope.
-class Locked {
- public:
-  explicit Locked(const koCriticalSection& lock) : _lock(lock) { _lock.enter(); }
-  ~Locked() { _lock.leave(); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  const koCriticalSection& _lock;
-};
 
 }  // namespace
 
@@ -90,7 +79,7 @@ bool vzValueMediator::open() {
   buildIdentity();
   {
     // Before the receiver opens: a value detected from then on must keep its gate.
-    Locked locked(_lock);
+    std::lock_guard locked(_lock);
     const uint32_t now = vzTickCount();
     _detectedGate.armed = false;
     _detectedGate.armedAt = now;
@@ -206,22 +195,22 @@ koString vzValueMediator::getRejectionAddress(unsigned index) const {
 }
 
 void vzValueMediator::setEventBlankTimeInValueDetected(unsigned long ms) {
-  Locked locked(_lock);
+  std::lock_guard locked(_lock);
   _detectedGate.blankTime = static_cast<uint32_t>(ms);
 }
 
 unsigned long vzValueMediator::getEventBlankTimeInValueDetected() const {
-  Locked locked(_lock);
+  std::lock_guard locked(_lock);
   return _detectedGate.blankTime;
 }
 
 void vzValueMediator::setEventBlankTimeInValueLost(unsigned long ms) {
-  Locked locked(_lock);
+  std::lock_guard locked(_lock);
   _lostGate.blankTime = static_cast<uint32_t>(ms);
 }
 
 unsigned long vzValueMediator::getEventBlankTimeInValueLost() const {
-  Locked locked(_lock);
+  std::lock_guard locked(_lock);
   return _lostGate.blankTime;
 }
 
@@ -253,7 +242,7 @@ unsigned vzValueMediator::threadLoop() {
     }
     sleepMs(5);
     {
-      Locked locked(_lock);
+      std::lock_guard locked(_lock);
       for (size_t i = 0; i < _values.size();) {
         if (static_cast<int32_t>(now - _lastSeen[i]) > static_cast<int64_t>(_lostInterval)) {
           const int value = _values[i];
@@ -269,7 +258,7 @@ unsigned vzValueMediator::threadLoop() {
     }
     sleepMs(5);
     {
-      Locked locked(_lock);
+      std::lock_guard locked(_lock);
       const uint32_t at = vzTickCount();
       const bool detectedFired = _detectedGate.fire(at);
       const bool lostFired = _lostGate.fire(at);
@@ -300,7 +289,7 @@ void vzValueMediator::receive(char* data, unsigned length) {
   const int value = static_cast<int>(ze::getLE32(data + 32));
   if (value == _value && _procedure != nullptr) _procedure(SameValueEvent, nullptr, _user);
 
-  Locked locked(_lock);
+  std::lock_guard locked(_lock);
   const uint32_t now = vzTickCount();
   for (size_t i = 0; i < _values.size(); ++i) {
     if (_values[i] == value) {

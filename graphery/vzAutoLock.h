@@ -1,4 +1,6 @@
-// Holds a koCriticalSection for the lifetime of the object.
+// Holds a koCriticalSection for the lifetime of the object: the library's
+// exported holder. Our own code holds one with std::lock_guard (the lock has
+// the standard lockable names).
 #pragma once
 
 #include "graphery_export.h"

@@ -1,5 +1,7 @@
-// The lock of the core library: re-entrant, and every leave gives up the
-// rest of the time slice so that a waiting thread gets the processor at once.
+// The lock of the core library: a thin std::recursive_mutex, re-entrant, and
+// every leave gives up the rest of the time slice (sched_yield) so that a
+// waiting thread gets the processor at once. It also has the standard
+// lockable names, so std::lock_guard and std::unique_lock hold it.
 #pragma once
 
 #include <mutex>
@@ -17,6 +19,10 @@ class KO_API koCriticalSection {
   // Enters when no other thread holds the lock; false (not entered) otherwise.
   bool tryEnter() const;
   void leave() const;
+
+  void lock() const { enter(); }
+  bool try_lock() const { return tryEnter(); }
+  void unlock() const { leave(); }
 
  private:
   mutable std::recursive_mutex _mutex;

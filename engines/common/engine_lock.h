@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "koCriticalSection.h"
@@ -28,24 +29,18 @@ inline const koString& threadCopy(const koString& text) {
 
 class EngineLock {
  public:
+  // The standard lockable names; hold() is the usual way in.
+  void lock() const {
+    _section.enter();
+    ++_depth;
+  }
+  void unlock() const {
+    --_depth;
+    _section.leave();
+  }
+
   // Holds the lock from construction until unlock or destruction.
-  class Guard {
-   public:
-    explicit Guard(const EngineLock& lock) : _lock(&lock) { _lock->enter(); }
-    ~Guard() { unlock(); }
-    Guard(Guard&& other) noexcept : _lock(other._lock) { other._lock = nullptr; }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-    Guard& operator=(Guard&&) = delete;
-    void unlock() {
-      if (_lock) _lock->leave();
-      _lock = nullptr;
-    }
-
-   private:
-    const EngineLock* _lock;  // null once left
-  };
-
+  using Guard = std::unique_lock<const EngineLock>;
   Guard hold() const { return Guard(*this); }
 
   // Leaves the lock as deep as this thread holds it, runs `work`, enters it
@@ -53,9 +48,9 @@ class EngineLock {
   template <typename Work>
   void without(Work&& work) const {
     const int depth = _depth;
-    for (int i = 0; i < depth; ++i) leave();
+    for (int i = 0; i < depth; ++i) unlock();
     work();
-    for (int i = 0; i < depth; ++i) enter();
+    for (int i = 0; i < depth; ++i) lock();
   }
 
   // Waits (without the lock) until no thread runs busy work; false when
@@ -79,15 +74,6 @@ class EngineLock {
   bool busy() const { return _busy; }
 
  private:
-  void enter() const {
-    _section.enter();
-    ++_depth;
-  }
-  void leave() const {
-    --_depth;
-    _section.leave();
-  }
-
   koCriticalSection _section;
   mutable int _depth = 0;                // how deep the holder is; under the lock
   mutable std::atomic<bool> _busy{false};  // set and cleared under the lock

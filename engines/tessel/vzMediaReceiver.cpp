@@ -6,7 +6,6 @@
 
 #include "device_interfaces.h"
 #include "message_box.h"
-#include "vzAutoLock.h"
 #include "vzGraphManager.h"
 #include "vzInfluxFilter.h"
 #include "vzVideoRenderFilter.h"
@@ -29,7 +28,7 @@ vzMediaReceiver::~vzMediaReceiver() {
 bool vzMediaReceiver::initialize(HWND panel) {
   _panel = panel;
   _valid = false;
-  vzAutoLock locked(_lock);
+  std::lock_guard locked(_lock);
   {
     std::lock_guard<std::mutex> state(_stateLock);
     _errorMessage.makeEmpty();
@@ -46,7 +45,7 @@ bool vzMediaReceiver::initialize(HWND panel) {
 }
 
 bool vzMediaReceiver::start() {
-  vzAutoLock locked(_lock);
+  std::lock_guard locked(_lock);
   if (!_graphManager) return false;
   emptyGraph();
   _graphManager->addFilter(_videoReceiver);
@@ -63,7 +62,7 @@ void vzMediaReceiver::detach() {
 bool vzMediaReceiver::shutdown() {
   detach();
   {
-    vzAutoLock locked(_lock);
+    std::lock_guard locked(_lock);
     if (_graphManager) emptyGraph();
     releaseFilters();
   }
@@ -92,7 +91,7 @@ void vzMediaReceiver::emptyGraph() {
 void vzMediaReceiver::endGraphManager() {
   koObjectPtr<vzGraphManager> manager;
   {
-    vzAutoLock locked(_lock);
+    std::lock_guard locked(_lock);
     manager = _graphManager;
     _graphManager = nullptr;
   }
@@ -113,7 +112,7 @@ void vzMediaReceiver::filtersAddedProc(const koObjectPtr<vzFilter>* filters, uns
 void vzMediaReceiver::onGraphEvent(int kind, void*, void*) {
   if (kind != GraphReconnectRequest) return;
   {
-    vzAutoLock locked(_lock);
+    std::lock_guard locked(_lock);
     if (_detached || !_graphManager) return;
     emptyGraph();
     if (_detached) return;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -163,6 +164,30 @@ TEST(koCriticalSectionTest, ReentrantAndExclusive) {
   a.join();
   b.join();
   EXPECT_EQ(shared, 4000);
+}
+
+// std's guards hold it through the standard names, as deep as enter does:
+// another thread cannot take it until the last guard is gone.
+TEST(koCriticalSectionTest, StandardGuardsHoldIt) {
+  const koCriticalSection lock;
+  auto otherTakes = [&] {
+    bool taken = false;
+    std::thread([&] {
+      taken = lock.try_lock();
+      if (taken) lock.unlock();
+    }).join();
+    return taken;
+  };
+  {
+    std::lock_guard outer(lock);
+    {
+      std::unique_lock inner(lock);
+      EXPECT_FALSE(otherTakes());
+      inner.unlock();
+    }
+    EXPECT_FALSE(otherTakes());
+  }
+  EXPECT_TRUE(otherTakes());
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
-// The re-entrant lock of the filter classes and its scope guard.
+// The re-entrant lock of the filter classes and its scope guard: the base
+// classes take a CCritSec*, so filter-state and pin locks stay this type. It is
+// a thin std::recursive_mutex with the standard lockable names; a filter's own
+// private locks are std mutexes.
 #pragma once
 
 #include <mutex>

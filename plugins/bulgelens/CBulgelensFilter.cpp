@@ -83,7 +83,7 @@ HRESULT CBulgelensFilter::CheckTransform(const CMediaType*, const CMediaType* ou
 }
 
 HRESULT CBulgelensFilter::GetMediaType(int position, CMediaType* mt) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (position < 0) return E_INVALIDARG;
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   if (m_pInput == nullptr || !m_pInput->IsConnected()) return E_UNEXPECTED;
@@ -137,7 +137,7 @@ void CBulgelensFilter::clampMaskTo(const AM_MEDIA_TYPE& mt) {
 
 HRESULT CBulgelensFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     clampMaskTo(*mt);
   }
   if (direction == PINDIR_INPUT && m_pInput->IsConnected() && m_pOutput != nullptr && m_pOutput->IsConnected() &&
@@ -160,7 +160,7 @@ HRESULT CBulgelensFilter::Transform(IMediaSample* in, IMediaSample* out) {
       !readVideoFrameFormat(m_pOutput->CurrentMediaType(), outFormat))
     return E_UNEXPECTED;
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     bulgelens::ZoomGeometry g;
     g.inWidth = inFormat.width;
     g.inHeight = inFormat.height;
@@ -228,14 +228,14 @@ HRESULT CBulgelensFilter::ReceivePointerSample(IMediaSample* sample, CPointerInp
 // ---- IvzBulgelens
 
 HRESULT CBulgelensFilter::getOutputVideoResolution(int* code) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *code = _outputCode;
   return S_OK;
 }
 
 HRESULT CBulgelensFilter::setOutputVideoResolution(int code) {
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     if (!change(_outputCode, code)) return S_OK;
     SetDirty(true);
   }
@@ -249,14 +249,14 @@ void CBulgelensFilter::reconnectOutput() {
 }
 
 HRESULT CBulgelensFilter::getMask(int* mask) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *mask = _mask;
   return S_OK;
 }
 
 HRESULT CBulgelensFilter::setMask(int mask) {
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     if (!change(_mask, mask)) return S_OK;
     SetDirty(true);
   }
@@ -265,14 +265,14 @@ HRESULT CBulgelensFilter::setMask(int mask) {
 }
 
 HRESULT CBulgelensFilter::getPosition(int* x, int* y) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *x = _x;
   *y = _y;
   return S_OK;
 }
 
 HRESULT CBulgelensFilter::setPosition(int x, int y) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (x == _x && y == _y) return S_OK;
   _x = x;
   _y = y;
@@ -281,7 +281,7 @@ HRESULT CBulgelensFilter::setPosition(int x, int y) {
 }
 
 HRESULT CBulgelensFilter::getMaskSize(int* width, int* height) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *width = _maskWidth;
   *height = _maskHeight;
   return S_OK;
@@ -289,7 +289,7 @@ HRESULT CBulgelensFilter::getMaskSize(int* width, int* height) {
 
 HRESULT CBulgelensFilter::setMaskSize(int width, int height) {
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     // A mask of no size or a negative one is refused.
     if ((width == _maskWidth && height == _maskHeight) || width <= 0 || height <= 0) return S_OK;
     _maskWidth = width;
@@ -317,7 +317,7 @@ void CBulgelensFilter::prepareOval() {
   };
   std::pair<int, int> region;
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     if (_mask != static_cast<int>(bulgelens::ZoomMask::Oval)) return;
     region = regionOf(_maskWidth, _maskHeight);
     if (!_ovalRebuild && _oval->fits(region.first, region.second, out.width, out.height)) return;
@@ -329,7 +329,7 @@ void CBulgelensFilter::prepareOval() {
   } catch (const std::bad_alloc&) {
     return;  // the stream tries again
   }
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   // Kept only when the mask did not change again meanwhile.
   if (_mask == static_cast<int>(bulgelens::ZoomMask::Oval) && regionOf(_maskWidth, _maskHeight) == region) {
     _oval = std::make_shared<bulgelens::OvalTable>(std::move(table));  // a map build may hold the old one
@@ -338,13 +338,13 @@ void CBulgelensFilter::prepareOval() {
 }
 
 HRESULT CBulgelensFilter::getPointerInDisable(bool* disable) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *disable = _pointerInDisable;
   return S_OK;
 }
 
 HRESULT CBulgelensFilter::setPointerInDisable(bool disable) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (change(_pointerInDisable, disable)) SetDirty(true);
   return S_OK;
 }
@@ -360,7 +360,7 @@ HRESULT CBulgelensFilter::GetClassID(CLSID* clsid) {
 HRESULT CBulgelensFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_BulgelensProp}); }
 
 HRESULT CBulgelensFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   return platform::com::FieldStream(stream)
       .put(std::int32_t{_outputCode})
       .put(std::int32_t{_mask})
@@ -378,7 +378,7 @@ HRESULT CBulgelensFilter::ReadFromStream(IStream* stream) {
   const HRESULT hr =
       platform::com::FieldStream(stream).get(&code).get(&mask).get(&x).get(&y).get(&width).get(&height).get(&disable).result();
   if (FAILED(hr)) return hr;  // nothing of a short stream is applied
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   _outputCode = code;
   _mask = mask;
   _x = x;

@@ -8,13 +8,16 @@
 // Threading: the input's streaming thread (Transform), the pointer stream's
 // thread (ReceivePointerSample), the interface's callers and the graph's
 // thread (connection). _settingsLock guards the settings, the oval table and
-// the pointer record; the zoom holds it for the whole frame. A geometry that
-// holds from frame to frame gets its mapping computed once, by the map cache's
-// own thread, and its frames are then a gather (bulgelens_zoom_cache.h).
+// the pointer record; the zoom holds it for the whole frame. Lock order: the
+// base's filter-state or receive lock, _settingsLock, the map cache's own.
+// A geometry that holds from frame to frame gets its mapping computed once,
+// by the map cache's own thread, and its frames are then a gather
+// (bulgelens_zoom_cache.h).
 #pragma once
 
-#include <memory>
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 #include "bulgelens_zoom.h"
 #include "bulgelens_zoom_cache.h"
@@ -90,7 +93,7 @@ class CBulgelensFilter : public CTransformFilter,
   void reconnectOutput();
   static HRESULT copySampleMarks(IMediaSample* in, IMediaSample* out);
 
-  CCritSec _settingsLock;
+  std::mutex _settingsLock;
   CPointerInputPin* _pointerPin = nullptr;  // owned; made by the first GetPin
   int _outputCode = 0;
   int _mask = 0;

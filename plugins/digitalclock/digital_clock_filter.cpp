@@ -35,7 +35,7 @@ HRESULT CDigitalClockFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv
 }
 
 void CDigitalClockFilter::videoFormat(int* width, int* height, int* frameRate) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (!videoResolutionSize(_resolution, width, height)) videoResolutionSize(kDefaultVideoResolution, width, height);
   *frameRate = _frameRate;
 }
@@ -43,7 +43,7 @@ void CDigitalClockFilter::videoFormat(int* width, int* height, int* frameRate) {
 void CDigitalClockFilter::drawFrame(const platform::text::BitmapView& frame) {
   ClockFaceSettings face;
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     face = _face;
   }
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -60,14 +60,14 @@ void CDigitalClockFilter::reconnectOutput() {
 
 HRESULT CDigitalClockFilter::getOutputVideoResolution(int* code) {
   if (code == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *code = _resolution;
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::setOutputVideoResolution(int code) {
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     if (!video_filter::change(_resolution, code)) return S_OK;
     SetDirty(true);
   }
@@ -78,80 +78,80 @@ HRESULT CDigitalClockFilter::setOutputVideoResolution(int code) {
 
 HRESULT CDigitalClockFilter::getFrameRate(int* rate) {
   if (rate == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *rate = _frameRate;
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::setFrameRate(int rate) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_frameRate, rate)) SetDirty(true);
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::getFontSize(int* size) {
   if (size == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *size = _face.fontSize;
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::setFontSize(int size) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_face.fontSize, size)) SetDirty(true);
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::getFontColor(unsigned char* rgb) {
   if (rgb == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   fromColour(_face.fontColour, rgb);
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::setFontColor(const unsigned char* rgb) {
   if (rgb == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_face.fontColour, toColour(rgb))) SetDirty(true);
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::getBackgroundColor(unsigned char* rgb) {
   if (rgb == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   fromColour(_face.background, rgb);
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::setBackgroundColor(const unsigned char* rgb) {
   if (rgb == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_face.background, toColour(rgb))) SetDirty(true);
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::getHeaderString(char* buffer) {
   if (buffer == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   copyText(_face.header, buffer, kTextBufferSize);
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::setHeaderString(const char* text) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_face.header, fitText(text, kTextBufferSize))) SetDirty(true);
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::getFooterString(char* buffer) {
   if (buffer == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   copyText(_face.footer, buffer, kTextBufferSize);
   return S_OK;
 }
 
 HRESULT CDigitalClockFilter::setFooterString(const char* text) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_face.footer, fitText(text, kTextBufferSize))) SetDirty(true);
   return S_OK;
 }
@@ -167,7 +167,7 @@ HRESULT CDigitalClockFilter::GetClassID(CLSID* clsid) {
 HRESULT CDigitalClockFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_DigitalClockProp}); }
 
 HRESULT CDigitalClockFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   char header[kTextBufferSize] = {}, footer[kTextBufferSize] = {};
   copyText(_face.header, header, sizeof header);
   copyText(_face.footer, footer, sizeof footer);
@@ -195,7 +195,7 @@ HRESULT CDigitalClockFilter::ReadFromStream(IStream* stream) {
   if (FAILED(hr)) return hr;  // nothing of a short stream is applied
   bool resized = false;
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     resized = video_filter::change(_resolution, int{resolution});
     _frameRate = rate;
     _face.fontSize = size;

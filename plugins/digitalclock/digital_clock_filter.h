@@ -3,9 +3,12 @@
 // rate. Output pin 0 "Output" (id "Out"), uncompressed RGB24.
 //
 // Threads: the pin's streaming thread draws; the interface's callers and the
-// graph's thread change settings. _settingsLock guards the settings; the
-// face (fonts) belongs to the streaming thread.
+// graph's thread change settings. _settingsLock guards the settings; it is
+// taken last, and nothing is locked under it. The face (fonts) belongs to the
+// streaming thread.
 #pragma once
+
+#include <mutex>
 
 #include "clock_face.h"
 #include "IvzDigitalClock.h"
@@ -63,7 +66,7 @@ class CDigitalClockFilter : public CSource,
  private:
   void reconnectOutput();
 
-  CCritSec _settingsLock;
+  std::mutex _settingsLock;
   int _resolution = kDefaultVideoResolution;
   int _frameRate = kDefaultFrameRate;
   ClockFaceSettings _face;  // guarded by _settingsLock

@@ -15,7 +15,6 @@
 namespace {
 
 using Guard = std::lock_guard<std::mutex>;
-using RecursiveGuard = std::lock_guard<std::recursive_mutex>;
 
 // The parsed media type without copying its format block.
 AM_MEDIA_TYPE viewOf(const MediaSampleMessage::Fields& f) {
@@ -55,7 +54,7 @@ void InfluxReceiver::shutdown() {
 InfluxReceiver::~InfluxReceiver() {
   shutdown();
   zeNetwork::shutdown();
-  RecursiveGuard hold(_lock);
+  Guard hold(_lock);
   dropAll(_startup);
   {
     Guard replay(_replayLock);
@@ -93,7 +92,7 @@ void InfluxReceiver::onMessage(const uint8_t* data, uint32_t length) {
 
 bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
   MediaSampleMessage::Fields f;
-  RecursiveGuard hold(_lock);
+  Guard hold(_lock);
   if (!MediaSampleMessage::parse(data, length, &f) || !takes(viewOf(f))) {
     _rejected.fetch_add(1);  // dropped whole: no state changes
     return false;
@@ -294,7 +293,7 @@ void InfluxReceiver::resetStatistics() {
 }
 
 void InfluxReceiver::onRun() {
-  RecursiveGuard hold(_lock);
+  Guard hold(_lock);
   _running.store(true);
   _streaming.store(false);
   _current = _previous = kNoSequence;
@@ -304,7 +303,7 @@ void InfluxReceiver::onRun() {
 
 void InfluxReceiver::onStop() {
   {
-    RecursiveGuard hold(_lock);
+    Guard hold(_lock);
     _running.store(false);
     _streaming.store(false);
     resetStatistics();
@@ -356,7 +355,7 @@ HRESULT InfluxReceiver::saveBody(IStream* stream) {
     }
   }
   {
-    RecursiveGuard hold(_lock);
+    Guard hold(_lock);
     out.put(int32_t(_preset.getType())).put(int32_t(_preset.getVideoFormat())).put(int32_t(_preset.getVideoResolution()));
     out.put(int32_t(_preset.getAudioFormat())).put(int32_t(_preset.getAudioBitCount())).put(int32_t(_preset.getAudioFrequency()));
     out.put(int32_t(_preset.getAudioStereo()));
@@ -423,7 +422,7 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
     _receiver.removeAllRejectionAddress();
     for (const std::string& a : rejections) _receiver.addRejectionAddress(zeString(a.c_str()));
   });
-  RecursiveGuard hold(_lock);
+  Guard hold(_lock);
   Guard types(_typeLock);
   _preset.setType(codes[0]);
   _preset.setVideoFormat(codes[1]);
@@ -599,26 +598,26 @@ HRESULT InfluxReceiver::getRejectionAddress(unsigned i, char* address) {
 
 HRESULT InfluxReceiver::addRejectionAddress(const char* address) {
   if (address == nullptr || address[0] == '\0' || std::strlen(address) > kMaxAddressLength) return S_OK;
-  RecursiveGuard hold(_lock);
+  Guard hold(_lock);
   _receiver.addRejectionAddress(zeString(address));
   return S_OK;
 }
 
 HRESULT InfluxReceiver::removeRejectionAddress(unsigned i) {
-  RecursiveGuard hold(_lock);
+  Guard hold(_lock);
   if (i < _receiver.getNumRejectionAddress()) _receiver.removeRejectionAddress(i);
   return S_OK;
 }
 
 HRESULT InfluxReceiver::removeAllRejectionAddress() {
-  RecursiveGuard hold(_lock);
+  Guard hold(_lock);
   _receiver.removeAllRejectionAddress();
   return S_OK;
 }
 
 template <class Set>
 void InfluxReceiver::setPresetCode(Set set) {
-  RecursiveGuard hold(_lock);
+  Guard hold(_lock);
   Guard types(_typeLock);
   set(_preset);
 }
@@ -632,7 +631,7 @@ HRESULT InfluxReceiver::getEnableConnectReceiveMediaType(bool* v) {
 }
 
 HRESULT InfluxReceiver::setEnableConnectReceiveMediaType(bool on) {
-  RecursiveGuard hold(_lock);
+  Guard hold(_lock);
   _connectReceived.store(on);
   return S_OK;
 }
@@ -644,7 +643,7 @@ HRESULT InfluxReceiver::getTimeStampMode(int* v) {
 }
 
 HRESULT InfluxReceiver::setTimeStampMode(int mode) {
-  RecursiveGuard hold(_lock);
+  Guard hold(_lock);
   _timeStampMode.store(mode);
   return S_OK;
 }

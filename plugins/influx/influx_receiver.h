@@ -12,11 +12,14 @@
 //              callback, and _lock is never held while the receiver closes,
 //              so a close cannot wait for a callback that waits for _lock.
 //   _lock      the filter lock: the callback, the candidate type, the start-up
-//              list, the sequence numbers, the preset setters.
+//              list, the sequence numbers, the preset setters, the rejection
+//              list's changes.
+//   _replayLock  the replay list; deliver takes _typeLock inside it.
 //   _typeLock  the settled type, the output type and the preset's type (read
 //              by negotiation, written by the callback and the setters).
-//   _replayLock, _queueLock  the replay list and the delivery queue.
+//   _queueLock  the delivery queue (and its condition variable).
 //   _userLock  the last user data.
+//   _videoLock  the video position and size: a leaf, taken alone.
 #pragma once
 
 #include <atomic>
@@ -162,7 +165,7 @@ class InfluxReceiver : public IvzInflux {
   void setPresetCode(Set set);
 
   std::mutex _netLock;
-  std::recursive_mutex _lock;
+  std::mutex _lock;
   std::mutex _typeLock;
   std::mutex _replayLock;
   std::mutex _queueLock;

@@ -18,7 +18,7 @@ HRESULT CDrawCaptionFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 HRESULT CDrawCaptionFilter::SetMediaType(PIN_DIRECTION, const CMediaType* mt) {
   VideoFrameFormat f;
   if (mt == nullptr || !readVideoFrameFormat(*mt, f)) return S_OK;
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _image.setFrameSize(f.width, f.height);
   placeImage();
   return S_OK;
@@ -37,14 +37,14 @@ void CDrawCaptionFilter::draw(std::uint8_t* frame, std::size_t length, int, int)
 
 HRESULT CDrawCaptionFilter::getCaption(char* buffer) {
   if (buffer == nullptr) return S_OK;
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   std::memcpy(buffer, _caption, std::strlen(_caption) + 1);
   return S_OK;
 }
 
 HRESULT CDrawCaptionFilter::setCaption(const char* text) {
   if (text == nullptr) return S_OK;
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   std::strncpy(_caption, text, kCaptionSize - 1);
   _caption[kCaptionSize - 1] = '\0';
   _image.setText(_caption);
@@ -52,13 +52,13 @@ HRESULT CDrawCaptionFilter::setCaption(const char* text) {
 }
 
 HRESULT CDrawCaptionFilter::getFontSize(unsigned* size) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *size = _fontSize;
   return S_OK;
 }
 
 HRESULT CDrawCaptionFilter::setFontSize(unsigned size) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _fontSize = std::min(size, kMaxFontSize);
   _image.setFontSize(static_cast<int>(_fontSize));
   placeImage();
@@ -66,7 +66,7 @@ HRESULT CDrawCaptionFilter::setFontSize(unsigned size) {
 }
 
 HRESULT CDrawCaptionFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   platform::com::FieldStream out(stream);
   out.put<std::uint8_t>(_on ? 1 : 0);
   for (char c : _caption) out.put(static_cast<std::uint8_t>(c));
@@ -88,7 +88,7 @@ HRESULT CDrawCaptionFilter::ReadFromStream(IStream* stream) {
   if (FAILED(in.result())) return in.result();
   // Saved settings are outside input: the caption ends within its buffer.
   caption[kCaptionSize - 1] = '\0';
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _on = on != 0;
   std::memcpy(_caption, caption, kCaptionSize);
   _fontSize = std::min<std::uint32_t>(fontSize, kMaxFontSize);

@@ -23,7 +23,7 @@ HRESULT CDrawFilter::Transform(IMediaSample* sample) {
   VideoFrameFormat f;
   if (m_pInput == nullptr || !readVideoFrameFormat(m_pInput->CurrentMediaType(), f)) return S_OK;
   const auto length = static_cast<std::size_t>(std::clamp<LONG>(sample->GetActualDataLength(), 0, sample->GetSize()));
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   if (_on) draw(data, length, f.width, f.height);
   return S_OK;
 }
@@ -33,13 +33,13 @@ HRESULT CDrawFilter::GetClassID(CLSID* clsid) { return CTransInPlaceFilter::GetC
 HRESULT CDrawFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {_page}); }
 
 HRESULT CDrawFilter::getOn(bool* on) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *on = _on;
   return S_OK;
 }
 
 HRESULT CDrawFilter::setOn(bool on) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _on = on;
   return S_OK;
 }

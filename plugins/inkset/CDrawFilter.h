@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "persist_stream_base.h"
 #include "property_page.h"
@@ -37,7 +38,7 @@ class CDrawFilter : public CTransInPlaceFilter, public platform::com::PersistStr
   HRESULT getOn(bool* on);
   HRESULT setOn(bool on);
 
-  CCritSec _lock;
+  std::mutex _lock;
   bool _on = true;  // guarded by _lock
 
  private:

@@ -64,59 +64,59 @@ void CDrawFrameFilter::draw(std::uint8_t* frame, std::size_t length, int width, 
 // ---- IvzDrawFrame
 
 HRESULT CDrawFrameFilter::getFrameType(int* type) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *type = _frameType;
   return S_OK;
 }
 
 HRESULT CDrawFrameFilter::setFrameType(int type) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _frameType = type;
   return S_OK;
 }
 
 HRESULT CDrawFrameFilter::getPointerInDisable(bool* disable) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *disable = _pointerInDisable;
   return S_OK;
 }
 
 HRESULT CDrawFrameFilter::setPointerInDisable(bool disable) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _pointerInDisable = disable;
   return S_OK;
 }
 
 HRESULT CDrawFrameFilter::getPosition(int* x, int* y) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *x = _x;
   *y = _y;
   return S_OK;
 }
 
 HRESULT CDrawFrameFilter::setPosition(int x, int y) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _x = x;
   _y = y;
   return S_OK;
 }
 
 HRESULT CDrawFrameFilter::getSize(unsigned* width, unsigned* height) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *width = _width;
   *height = _height;
   return S_OK;
 }
 
 HRESULT CDrawFrameFilter::setSize(unsigned width, unsigned height) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _width = width;
   _height = height;
   return S_OK;
 }
 
 HRESULT CDrawFrameFilter::getColor(BYTE* red, BYTE* green, BYTE* blue) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *red = _colour.red;
   *green = _colour.green;
   *blue = _colour.blue;
@@ -124,19 +124,19 @@ HRESULT CDrawFrameFilter::getColor(BYTE* red, BYTE* green, BYTE* blue) {
 }
 
 HRESULT CDrawFrameFilter::setColor(BYTE red, BYTE green, BYTE blue) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _colour = {blue, green, red};
   return S_OK;
 }
 
 HRESULT CDrawFrameFilter::getThickness(unsigned* thickness) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *thickness = _thickness;
   return S_OK;
 }
 
 HRESULT CDrawFrameFilter::setThickness(unsigned thickness) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _thickness = thickness > kMaxThickness ? kMaxThickness : thickness;
   return S_OK;
 }
@@ -144,7 +144,7 @@ HRESULT CDrawFrameFilter::setThickness(unsigned thickness) {
 // ---- saved settings
 
 HRESULT CDrawFrameFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   return platform::com::FieldStream(stream)
       .put<std::uint8_t>(_on ? 1 : 0)
       .put<std::int32_t>(_frameType)
@@ -179,7 +179,7 @@ HRESULT CDrawFrameFilter::ReadFromStream(IStream* stream) {
                          .get(&thickness)
                          .result();
   if (FAILED(hr)) return hr;
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _on = on != 0;
   _frameType = type;
   _pointerInDisable = disable != 0;

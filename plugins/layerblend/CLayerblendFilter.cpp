@@ -101,7 +101,7 @@ HRESULT CLayerblendFilter::CheckTransform(const CMediaType* mt) {
 }
 
 HRESULT CLayerblendFilter::GetMediaType(int position, CMediaType* mt) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (position < 0) return E_INVALIDARG;
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   CTransformNInputPin* in0 = InputPin(0);
@@ -124,7 +124,7 @@ HRESULT CLayerblendFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_
   const HRESULT hr = allocator->SetProperties(request, &actual);
   if (FAILED(hr)) return hr;
   if (actual.cBuffers < 1 || actual.cbBuffer < static_cast<LONG>(out.imageSize)) return E_FAIL;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   try {
     paintBlankFrame(static_cast<std::size_t>(actual.cbBuffer));
   } catch (const std::bad_alloc&) {
@@ -157,7 +157,7 @@ HRESULT CLayerblendFilter::SetMediaType(PIN_DIRECTION direction, const CMediaTyp
   }
   VideoFrameFormat added;
   if (!readVideoFrameFormat(*mt, added)) return E_FAIL;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   _maskSet.reset();
   _currentMask = {};
   try {
@@ -185,7 +185,7 @@ HRESULT CLayerblendFilter::Transform(int index, IMediaSample* in, IMediaSample* 
   BYTE* data = nullptr;
   const LONG length = in->GetActualDataLength();
   if (FAILED(in->GetPointer(&data)) || data == nullptr || length < 0 || length > in->GetSize()) return S_OK;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   bool& gap = index == 0 ? _baseGap : _addedGap;
   std::uint32_t& arrival = index == 0 ? _baseArrival : _addedArrival;
   gap = arrival == 0 || now - arrival > kAbsentAfterMs;
@@ -213,7 +213,7 @@ HRESULT CLayerblendFilter::FillOutput(IMediaSample* out) {
   if (length <= 0 || length > out->GetSize()) return S_OK;
   const auto n = static_cast<std::size_t>(length);
   const std::uint32_t now = tickCount();
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   const bool baseAbsent = _baseGap || static_cast<std::int32_t>(now - _baseArrival) > static_cast<std::int32_t>(kAbsentAfterMs);
   if (baseAbsent) {
     if (_blankFrame.size() == n) std::memcpy(data, _blankFrame.data(), n);
@@ -259,14 +259,14 @@ HRESULT CLayerblendFilter::ReceivePointerSample(IMediaSample* sample, CPointerIn
 // ---- IvzLayerblend
 
 HRESULT CLayerblendFilter::getTimestampSource(int* source) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *source = _timestampSource;
   return S_OK;
 }
 
 HRESULT CLayerblendFilter::setTimestampSource(int source) {
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     if (!change(_timestampSource, source)) return S_OK;
     setTimestampSourceIndex(source == TimestampSourceOwn ? -1 : source);
     SetDirty(true);
@@ -282,13 +282,13 @@ void CLayerblendFilter::reconnectOutput() {
 }
 
 HRESULT CLayerblendFilter::getTimestampZero(bool* zero) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *zero = CTransformNFilter::getTimestampZero();
   return S_OK;
 }
 
 HRESULT CLayerblendFilter::setTimestampZero(bool zero) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (CTransformNFilter::getTimestampZero() == zero) return S_OK;
   CTransformNFilter::setTimestampZero(zero);
   SetDirty(true);
@@ -296,13 +296,13 @@ HRESULT CLayerblendFilter::setTimestampZero(bool zero) {
 }
 
 HRESULT CLayerblendFilter::getTimestampOffset(int* offset) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *offset = CTransformNFilter::getTimestampOffset();
   return S_OK;
 }
 
 HRESULT CLayerblendFilter::setTimestampOffset(int offset) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (CTransformNFilter::getTimestampOffset() == offset) return S_OK;
   CTransformNFilter::setTimestampOffset(offset);
   SetDirty(true);
@@ -310,13 +310,13 @@ HRESULT CLayerblendFilter::setTimestampOffset(int offset) {
 }
 
 HRESULT CLayerblendFilter::getFrameRate(int* rate) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *rate = CTransformNFilter::getFrameRate();
   return S_OK;
 }
 
 HRESULT CLayerblendFilter::setFrameRate(int rate) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (CTransformNFilter::getFrameRate() == rate) return S_OK;
   CTransformNFilter::setFrameRate(rate);
   SetDirty(true);
@@ -324,13 +324,13 @@ HRESULT CLayerblendFilter::setFrameRate(int rate) {
 }
 
 HRESULT CLayerblendFilter::getMask(int* mask) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *mask = _mask;
   return S_OK;
 }
 
 HRESULT CLayerblendFilter::setMask(int mask) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (!change(_mask, mask)) return S_OK;
   reselectMask();
   SetDirty(true);
@@ -338,13 +338,13 @@ HRESULT CLayerblendFilter::setMask(int mask) {
 }
 
 HRESULT CLayerblendFilter::getBlending(int* blending) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *blending = _blending;
   return S_OK;
 }
 
 HRESULT CLayerblendFilter::setBlending(int blending) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (!change(_blending, blending)) return S_OK;
   reselectMask();
   SetDirty(true);
@@ -352,14 +352,14 @@ HRESULT CLayerblendFilter::setBlending(int blending) {
 }
 
 HRESULT CLayerblendFilter::getPosition(int* x, int* y) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *x = _x;
   *y = _y;
   return S_OK;
 }
 
 HRESULT CLayerblendFilter::setPosition(int x, int y) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (x == _x && y == _y) return S_OK;
   _x = x;
   _y = y;
@@ -368,26 +368,26 @@ HRESULT CLayerblendFilter::setPosition(int x, int y) {
 }
 
 HRESULT CLayerblendFilter::getPointerInDisable(bool* disable) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *disable = _pointerInDisable;
   return S_OK;
 }
 
 HRESULT CLayerblendFilter::setPointerInDisable(bool disable) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (change(_pointerInDisable, disable)) SetDirty(true);
   return S_OK;
 }
 
 HRESULT CLayerblendFilter::getGridSize(int* x, int* y) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *x = _gridX;
   *y = _gridY;
   return S_OK;
 }
 
 HRESULT CLayerblendFilter::setGridSize(int x, int y) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (x == _gridX && y == _gridY) return S_OK;
   _gridX = clampGrid(x);
   _gridY = clampGrid(y);
@@ -410,7 +410,7 @@ HRESULT CLayerblendFilter::GetClassID(CLSID* clsid) {
 HRESULT CLayerblendFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_LayerblendProp}); }
 
 HRESULT CLayerblendFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   return platform::com::FieldStream(stream)
       .put(std::int32_t{_timestampSource})
       .put(CTransformNFilter::getTimestampZero())
@@ -443,7 +443,7 @@ HRESULT CLayerblendFilter::ReadFromStream(IStream* stream) {
                          .get(&gridY)
                          .result();
   if (FAILED(hr)) return hr;  // nothing of a short stream is applied
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   _timestampSource = source;
   setTimestampSourceIndex(source == TimestampSourceOwn ? -1 : source);
   CTransformNFilter::setTimestampZero(zero);

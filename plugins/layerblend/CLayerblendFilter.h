@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -102,7 +103,7 @@ class CLayerblendFilter : public CTransformNFilter,
   void blendAdded(BYTE* out, std::size_t length);
   void reconnectOutput();
 
-  CCritSec _settingsLock;
+  std::mutex _settingsLock;
   CPointerInputPin* _pointerPin = nullptr;  // owned; made by the first GetPin
   int _timestampSource = TimestampSourceBase;
   int _mask = MaskTypeRectangle;

@@ -25,7 +25,7 @@ HRESULT CLoudmeterFilter::CheckInputType(const CMediaType* mt) {
 
 HRESULT CLoudmeterFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
   {
-    CAutoLock lock(&_lock);
+    std::lock_guard lock(_lock);
     _meter.setFormat(mt->Format(), mt->FormatLength());
   }
   return CTransInPlaceFilter::SetMediaType(direction, mt);
@@ -36,32 +36,32 @@ HRESULT CLoudmeterFilter::Transform(IMediaSample* sample) {
   if (FAILED(sample->GetPointer(&data))) return S_OK;
   const LONG length = sample->GetActualDataLength();
   if (length <= 0) return S_OK;
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _clock.update();
   _meter.push(data, static_cast<uint32_t>(length), _clock.get());
   return S_OK;
 }
 
 HRESULT CLoudmeterFilter::getChannels(int16_t* channels) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *channels = static_cast<int16_t>(_meter.getChannels());
   return S_OK;
 }
 
 HRESULT CLoudmeterFilter::getBitsPerSample(int16_t* bits) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *bits = static_cast<int16_t>(_meter.getBitsPerSample());
   return S_OK;
 }
 
 HRESULT CLoudmeterFilter::getSamplesPerSec(int32_t* rate) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *rate = static_cast<int32_t>(_meter.getSamplesPerSec());
   return S_OK;
 }
 
 HRESULT CLoudmeterFilter::getVolume(int16_t levels[2]) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _clock.update();
   const int64_t now = _clock.get();
   _meter.evaluate(levels, now - static_cast<int64_t>(uint64_t{_evaluationTime} * kUnitsPerMs), now);
@@ -69,13 +69,13 @@ HRESULT CLoudmeterFilter::getVolume(int16_t levels[2]) {
 }
 
 HRESULT CLoudmeterFilter::getEvaluationTime(uint32_t* ms) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *ms = _evaluationTime;
   return S_OK;
 }
 
 HRESULT CLoudmeterFilter::setEvaluationTime(uint32_t ms) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _evaluationTime = ms;
   SetDirty(true);
   return S_OK;
@@ -86,7 +86,7 @@ HRESULT CLoudmeterFilter::GetClassID(CLSID* clsid) { return CTransInPlaceFilter:
 HRESULT CLoudmeterFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_LoudmeterProp}); }
 
 HRESULT CLoudmeterFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   return platform::com::writeLE(stream, _evaluationTime);
 }
 
@@ -94,7 +94,7 @@ HRESULT CLoudmeterFilter::ReadFromStream(IStream* stream) {
   uint32_t ms = 0;
   const HRESULT hr = platform::com::readLE(stream, &ms);
   if (FAILED(hr)) return hr;
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _evaluationTime = ms;
   return S_OK;
 }

@@ -4,8 +4,11 @@
 //
 // Threads: Transform on the streaming thread; IvzLoudmeter from any thread.
 // Lock: _lock guards the clock, the meter and the evaluation time; it is
-// taken alone (never while holding the base classes' locks in the other order).
+// taken after the base classes' locks, and only the clock's own lock (inside
+// its update) is taken under it.
 #pragma once
+
+#include <mutex>
 
 #include "IvzLoudmeter.h"
 #include "LevelMeter.h"
@@ -52,7 +55,7 @@ class CLoudmeterFilter : public CTransInPlaceFilter,
   DWORD GetSoftwareVersion() override { return 1; }
 
  private:
-  CCritSec _lock;
+  std::mutex _lock;
   zeSystemTime _clock;                               // guarded by _lock
   LevelMeter _meter;                                 // guarded by _lock
   uint32_t _evaluationTime = kDefaultEvaluationTime;  // ms; guarded by _lock

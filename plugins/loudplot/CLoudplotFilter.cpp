@@ -71,8 +71,8 @@ void CLoudplotFilter::removePair(size_t index) {
   renumber();
   pair->output->breakConnection();
   {
-    CAutoLock receive(&pair->receiveLock);
-    CAutoLock meter(&pair->meterLock);
+    std::lock_guard receive(pair->receiveLock);
+    std::lock_guard meter(pair->meterLock);
     pair->removed = true;
     pair->meter.reset();
   }
@@ -106,7 +106,7 @@ void CLoudplotFilter::inputReleased(CLoudplotInputPin* pin) {
 }
 
 int64_t CLoudplotFilter::now() {
-  CAutoLock lock(&_clockLock);
+  std::lock_guard lock(_clockLock);
   _clock.update();
   return _clock.get();
 }
@@ -128,7 +128,7 @@ HRESULT CLoudplotFilter::Stop() {
   if (m_State == State_Stopped) return S_OK;
   for (const auto& pair : _pairs) {
     if (pair->input->IsConnected()) pair->input->Inactive();
-    CAutoLock receive(&pair->receiveLock);
+    std::lock_guard receive(pair->receiveLock);
     if (pair->output->IsConnected()) pair->output->Inactive();
   }
   m_State = State_Stopped;
@@ -156,7 +156,7 @@ HRESULT CLoudplotFilter::getVolume(int32_t index, int16_t levels[2]) {
     window = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(_evaluationTime)) * kUnitsPerMs);
   }
   {
-    CAutoLock meter(&pair->meterLock);
+    std::lock_guard meter(pair->meterLock);
     if (pair->meter) {
       const int64_t t = now();
       pair->meter->evaluate(levels, t - window, t);

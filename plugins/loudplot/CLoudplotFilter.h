@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base_filter.h"
@@ -34,8 +35,9 @@ class CLoudplotOutputPin;
 
 // What a pair's pins share.
 struct LoudplotPair {
-  CCritSec receiveLock;
-  CCritSec meterLock;
+  // Recursive, as it was: held across Deliver into the downstream filter.
+  std::recursive_mutex receiveLock;
+  std::mutex meterLock;  // under it only the clock's locks
   std::unique_ptr<LevelMeter> meter = std::make_unique<LevelMeter>();  // guarded by meterLock; null once removed
   std::atomic<bool> removed{false};  // set under receiveLock and meterLock
   std::atomic<int> index{-1};        // place in the tables, -1 once removed; written under the filter lock
@@ -105,7 +107,7 @@ class CLoudplotFilter : public CBaseFilter,
   std::vector<std::shared_ptr<LoudplotPair>> _pairs;  // guarded by _filterLock
   std::vector<CBasePin*> _retired;                     // removed pins; guarded by _filterLock
   uint32_t _pairCounter = 0;                           // pairs ever made; guarded by _filterLock
-  CCritSec _clockLock;
+  std::mutex _clockLock;  // under it only the clock's own
   zeSystemTime _clock;                                  // guarded by _clockLock
   int32_t _evaluationTime = kDefaultEvaluationTime;     // ms; guarded by _filterLock
   int32_t _displayTime = 0;                             // guarded by _filterLock

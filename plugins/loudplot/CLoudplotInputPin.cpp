@@ -45,7 +45,7 @@ HRESULT CLoudplotInputPin::CheckMediaType(const CMediaType* mt) {
 HRESULT CLoudplotInputPin::SetMediaType(const CMediaType* mt) {
   CAutoLock lock(m_pLock);
   {
-    CAutoLock meter(&_pair->meterLock);
+    std::lock_guard meter(_pair->meterLock);
     if (_pair->meter) _pair->meter->setFormat(mt->Format(), mt->FormatLength());
   }
   return CBaseInputPin::SetMediaType(mt);
@@ -59,7 +59,7 @@ HRESULT CLoudplotInputPin::CompleteConnect(IPin* receivePin) {
 }
 
 HRESULT CLoudplotInputPin::Receive(IMediaSample* sample) {
-  CAutoLock receive(&_pair->receiveLock);
+  std::lock_guard receive(_pair->receiveLock);
   HRESULT hr = CBaseInputPin::Receive(sample);
   if (hr != S_OK) return hr;
   // A sample of a removed pair is neither measured nor delivered.
@@ -67,7 +67,7 @@ HRESULT CLoudplotInputPin::Receive(IMediaSample* sample) {
   BYTE* data = nullptr;
   const LONG length = sample->GetActualDataLength();
   if (SUCCEEDED(sample->GetPointer(&data)) && length > 0) {
-    CAutoLock meter(&_pair->meterLock);
+    std::lock_guard meter(_pair->meterLock);
     if (_pair->meter) _pair->meter->push(data, static_cast<uint32_t>(length), _owner->now());
   }
   std::this_thread::yield();
@@ -76,7 +76,7 @@ HRESULT CLoudplotInputPin::Receive(IMediaSample* sample) {
 }
 
 HRESULT CLoudplotInputPin::EndOfStream() {
-  CAutoLock receive(&_pair->receiveLock);
+  std::lock_guard receive(_pair->receiveLock);
   const HRESULT hr = CheckStreaming();
   if (hr != S_OK) return hr;
   loudplotNotify("EndOfStream [%d]", index());

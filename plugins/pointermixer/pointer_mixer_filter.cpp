@@ -70,7 +70,7 @@ bool CPointerMixerFilter::addPointerInput() {
     delete participant->pin;
     return false;
   }
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   _participants.push_back(std::move(participant));
   return true;
 }
@@ -183,7 +183,7 @@ void CPointerMixerFilter::drawPhrase(const BitmapView& frame, const char* text, 
 }
 
 void CPointerMixerFilter::drawPointers(const BitmapView& frame) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   const int shapeSize = std::clamp(_shapeSize, 4, 128);
   // Loci first, under every pointer.
   for (const auto& p : _participants) {
@@ -230,13 +230,13 @@ void CPointerMixerFilter::drawPointers(const BitmapView& frame) {
 HRESULT CPointerMixerFilter::ReceivePointerSample(IMediaSample* sample, CPointerInputPin* pin) {
   Participant* participant = nullptr;
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     for (auto& p : _participants)
       if (p->pin == pin) participant = p.get();
   }
   if (participant == nullptr) return S_OK;
   const HRESULT hr = applyPointerSample(sample, participant->record, _settingsLock);
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   participant->seen = true;
   participant->locus.follow(participant->record);
   return hr;
@@ -246,14 +246,14 @@ HRESULT CPointerMixerFilter::ReceivePointerSample(IMediaSample* sample, CPointer
 
 HRESULT CPointerMixerFilter::getWindowPosition(float* x, float* y) {
   if (x == nullptr || y == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *x = _windowX;
   *y = _windowY;
   return S_OK;
 }
 
 HRESULT CPointerMixerFilter::setWindowPosition(float x, float y) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (x == _windowX && y == _windowY) return S_OK;
   _windowX = x;
   _windowY = y;
@@ -263,14 +263,14 @@ HRESULT CPointerMixerFilter::setWindowPosition(float x, float y) {
 
 HRESULT CPointerMixerFilter::getWindowSize(float* width, float* height) {
   if (width == nullptr || height == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *width = _windowWidth;
   *height = _windowHeight;
   return S_OK;
 }
 
 HRESULT CPointerMixerFilter::setWindowSize(float width, float height) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (width == _windowWidth && height == _windowHeight) return S_OK;
   _windowWidth = width;
   _windowHeight = height;
@@ -280,26 +280,26 @@ HRESULT CPointerMixerFilter::setWindowSize(float width, float height) {
 
 HRESULT CPointerMixerFilter::getShapeSize(int* size) {
   if (size == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *size = _shapeSize;
   return S_OK;
 }
 
 HRESULT CPointerMixerFilter::setShapeSize(int size) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_shapeSize, size)) SetDirty(true);
   return S_OK;
 }
 
 HRESULT CPointerMixerFilter::getPhraseFontSize(int* size) {
   if (size == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *size = _phraseFontSize;
   return S_OK;
 }
 
 HRESULT CPointerMixerFilter::setPhraseFontSize(int size) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_phraseFontSize, size)) SetDirty(true);
   return S_OK;
 }
@@ -313,7 +313,7 @@ HRESULT CPointerMixerFilter::getNumPointerInput(unsigned* count) {
 
 HRESULT CPointerMixerFilter::getNumPointerShape(unsigned* count) {
   if (count == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *count = static_cast<unsigned>(_shapes.size());
   return S_OK;
 }
@@ -322,40 +322,40 @@ HRESULT CPointerMixerFilter::addPointerShape(const char* fileName) {
   const std::string name = fitText(fileName, kNameBufferSize);
   if (name.empty()) return E_INVALIDARG;
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     if (_shapes.size() >= kDrawnShapes + kMaxAddedShapes) return E_OUTOFMEMORY;
   }
   std::string error;
   auto bitmap = readPictureFile(name, &error);
   if (!bitmap || bitmap->width() > kMaxShapeExtent || bitmap->height() > kMaxShapeExtent) return E_FAIL;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (_shapes.size() >= kDrawnShapes + kMaxAddedShapes) return E_OUTOFMEMORY;
   _shapes.push_back(Shape{name, 0, 0, std::move(*bitmap)});
   return S_OK;
 }
 
 HRESULT CPointerMixerFilter::removePointerShape(unsigned index) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (index >= kDrawnShapes && index < _shapes.size()) _shapes.erase(_shapes.begin() + index);
   return S_OK;
 }
 
 HRESULT CPointerMixerFilter::getPointerShapeName(unsigned index, char* buffer) {
   if (buffer == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   copyText(index < _shapes.size() ? _shapes[index].name : std::string(), buffer, kNameBufferSize);
   return S_OK;
 }
 
 HRESULT CPointerMixerFilter::setPointerShapeName(unsigned index, const char* name) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (index < _shapes.size()) _shapes[index].name = fitText(name, kNameBufferSize);
   return S_OK;
 }
 
 HRESULT CPointerMixerFilter::getPointerShapeOrigin(unsigned index, int* x, int* y) {
   if (x == nullptr || y == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (index < _shapes.size()) {
     *x = _shapes[index].originX;
     *y = _shapes[index].originY;
@@ -364,7 +364,7 @@ HRESULT CPointerMixerFilter::getPointerShapeOrigin(unsigned index, int* x, int* 
 }
 
 HRESULT CPointerMixerFilter::setPointerShapeOrigin(unsigned index, int x, int y) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (index < _shapes.size()) {
     _shapes[index].originX = x;
     _shapes[index].originY = y;
@@ -383,7 +383,7 @@ HRESULT CPointerMixerFilter::GetClassID(CLSID* clsid) {
 HRESULT CPointerMixerFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_PointerMixerProp}); }
 
 HRESULT CPointerMixerFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   return platform::com::FieldStream(stream)
       .put(_windowX)
       .put(_windowY)
@@ -406,7 +406,7 @@ HRESULT CPointerMixerFilter::ReadFromStream(IStream* stream) {
                          .get(&fontSize)
                          .result();
   if (FAILED(hr)) return hr;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   _windowX = x;
   _windowY = y;
   _windowWidth = width;

@@ -14,10 +14,12 @@
 // the phrase font), the pointer streams' threads (ReceivePointerSample),
 // the interface's callers and the graph's thread. _settingsLock guards the
 // settings, the shapes and the participants' records and loci; m_csFilter
-// (then _settingsLock) guards adding pointer inputs.
+// (then _settingsLock) guards adding pointer inputs. _settingsLock is taken
+// last, after m_csFilter or a receive lock.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -115,7 +117,7 @@ class CPointerMixerFilter : public CTransformFilter,
   void drawPhrase(const platform::text::BitmapView& frame, const char* text, int x, int y,
                   platform::text::Colour colour, int fontSize);
 
-  CCritSec _settingsLock;
+  std::mutex _settingsLock;
   float _windowX = 0, _windowY = 0, _windowWidth = 0, _windowHeight = 0;
   int _shapeSize = kDefaultShapeSize;
   int _phraseFontSize = kDefaultPhraseFontSize;

@@ -29,7 +29,7 @@ HRESULT CReshaperFilter::CheckInputType(const CMediaType* in) {
   if (in == nullptr || !readVideoFrameFormat(*in, f)) return E_INVALIDARG;
   const int colour = reshaper::colourOfSubtype(in->subtype);
   if (colour == reshaper::kAnyColour || f.bitCount != reshaper::bitsOfColour(colour)) return E_INVALIDARG;
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   if (_inputColour >= 0 && _inputColour < reshaper::kAnyColour && colour != _inputColour) return E_INVALIDARG;
   if (_inputResolution < 0 || _inputResolution > reshaper::kAnySize) return E_INVALIDARG;
   if (_inputResolution == reshaper::kAnySize) return S_OK;
@@ -52,7 +52,7 @@ HRESULT CReshaperFilter::CheckTransform(const CMediaType*, const CMediaType* out
 }
 
 HRESULT CReshaperFilter::GetMediaType(int position, CMediaType* mt) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   if (position < 0) return E_INVALIDARG;
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   if (m_pInput == nullptr || !m_pInput->IsConnected()) return E_UNEXPECTED;
@@ -113,7 +113,7 @@ HRESULT CReshaperFilter::Transform(IMediaSample* in, IMediaSample* out) {
   if (FAILED(in->GetPointer(&src)) || FAILED(out->GetPointer(&dst)) || src == nullptr || dst == nullptr)
     return E_UNEXPECTED;
   {
-    CAutoLock lock(&_lock);
+    std::lock_guard lock(_lock);
     VideoFrameFormat inFormat, outFormat;
     std::size_t written = 0;
     if (readVideoFrameFormat(m_pInput->CurrentMediaType(), inFormat) &&
@@ -131,7 +131,7 @@ HRESULT CReshaperFilter::Transform(IMediaSample* in, IMediaSample* out) {
 // ---- IvzReshaper
 
 bool CReshaperFilter::store(int& field, int value) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   if (!video_filter::change(field, value)) return false;
   SetDirty(true);
   return true;
@@ -142,7 +142,7 @@ void CReshaperFilter::reconnect(CBasePin* pin) {
 }
 
 HRESULT CReshaperFilter::getInputVideoResolution(int* code) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *code = _inputResolution;
   return S_OK;
 }
@@ -155,7 +155,7 @@ HRESULT CReshaperFilter::setInputVideoResolution(int code) {
 HRESULT CReshaperFilter::resetInputVideoResolution() { return setInputVideoResolution(reshaper::kAnySize); }
 
 HRESULT CReshaperFilter::getInputVideoColor(int* code) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *code = _inputColour;
   return S_OK;
 }
@@ -171,7 +171,7 @@ HRESULT CReshaperFilter::setInputVideoColor(int code) {
 HRESULT CReshaperFilter::resetInputVideoColor() { return setInputVideoColor(reshaper::kAnyColour); }
 
 HRESULT CReshaperFilter::getOutputVideoResolution(int* code) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *code = _outputResolution;
   return S_OK;
 }
@@ -190,20 +190,20 @@ int CReshaperFilter::actualInputResolution() {
 }
 
 HRESULT CReshaperFilter::getActualInputVideoResolution(int* code) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *code = actualInputResolution();
   return S_OK;
 }
 
 HRESULT CReshaperFilter::getActualInputVideoColor(int* code) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   const bool video = m_pInput != nullptr && m_pInput->CurrentMediaType().formattype == FORMAT_VideoInfo;
   *code = video ? reshaper::colourOfSubtype(m_pInput->CurrentMediaType().subtype) : reshaper::kAnyColour;
   return S_OK;
 }
 
 HRESULT CReshaperFilter::getActualOutputVideoResolution(int* code) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *code = _outputResolution == reshaper::kAnySize ? actualInputResolution() : _outputResolution;
   return S_OK;
 }
@@ -215,7 +215,7 @@ HRESULT CReshaperFilter::GetPages(CAUUID* pages) { return platform::com::pageLis
 // ---- saved settings
 
 HRESULT CReshaperFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   return platform::com::FieldStream(stream)
       .put<std::int32_t>(_inputResolution)
       .put<std::int32_t>(_outputResolution)
@@ -227,7 +227,7 @@ HRESULT CReshaperFilter::ReadFromStream(IStream* stream) {
   std::int32_t input = 0, output = 0, colour = 0;
   const HRESULT hr = platform::com::FieldStream(stream).get(&input).get(&output).get(&colour).result();
   if (FAILED(hr)) return hr;
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   _inputResolution = input;
   _outputResolution = output;
   _inputColour = colour;

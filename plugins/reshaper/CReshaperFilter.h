@@ -6,9 +6,12 @@
 //
 // Threading: Transform on the upstream streaming thread; IvzReshaper from
 // any thread; connection on the graph's thread. _lock guards the three
-// settings and serialises Transform; reconnections are asked for without it
-// (the graph calls back into the filter, possibly on another thread).
+// settings and serialises Transform; it is taken after the base classes'
+// locks and nothing is locked under it. Reconnections are asked for without
+// it (the graph calls back into the filter, possibly on another thread).
 #pragma once
+
+#include <mutex>
 
 #include "IvzReshaper.h"
 #include "persist_stream_base.h"
@@ -64,7 +67,7 @@ class CReshaperFilter : public CTransformFilter,
   void reconnect(CBasePin* pin);
   int actualInputResolution();
 
-  CCritSec _lock;
+  std::mutex _lock;
   int _inputResolution = 16;  // guarded by _lock
   int _inputColour = 4;       // guarded by _lock
   int _outputResolution = 0;  // guarded by _lock

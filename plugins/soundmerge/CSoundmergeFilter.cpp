@@ -107,7 +107,7 @@ CBasePin* CSoundmergeFilter::GetPin(int n) {
 HRESULT CSoundmergeFilter::Run(REFERENCE_TIME start) {
   _running = true;
   {
-    CAutoLock lock(&_lock);
+    std::lock_guard lock(_lock);
     _ring.reset();
   }
   return CTransInPlaceFilter::Run(start);
@@ -148,7 +148,7 @@ HRESULT CSoundmergeFilter::CheckInputType(const CMediaType* mt) {
 void CSoundmergeFilter::queue(const BYTE* data, uint32_t length, const CSoundmergeInputPin& pin) {
   for (;;) {
     {
-      CAutoLock lock(&_lock);
+      std::lock_guard lock(_lock);
       // A sample larger than the ring can never be queued: drop it at once.
       if (length > _ring.getCapacity()) return;
       if (_ring.write(data, length, false)) return;
@@ -165,7 +165,7 @@ HRESULT CSoundmergeFilter::Transform(IMediaSample* sample) {
   const auto length = static_cast<uint32_t>(signedLength);
   if (_scratch.size() < length) _scratch.resize(length);
   {
-    CAutoLock lock(&_lock);
+    std::lock_guard lock(_lock);
     if (!_ring.read(_scratch.data(), length)) return S_OK;
   }
   const WAVEFORMATEX format = waveFormatOf(m_pInput->CurrentMediaType());
@@ -176,13 +176,13 @@ HRESULT CSoundmergeFilter::Transform(IMediaSample* sample) {
 }
 
 HRESULT CSoundmergeFilter::getBufferSize(uint32_t* bytes) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   *bytes = _ring.getCapacity();
   return S_OK;
 }
 
 HRESULT CSoundmergeFilter::setBufferSize(uint32_t bytes) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   if (_ring.resize(bytes)) SetDirty(true);
   return S_OK;
 }
@@ -198,7 +198,7 @@ HRESULT CSoundmergeFilter::GetClassID(CLSID* clsid) { return CTransInPlaceFilter
 HRESULT CSoundmergeFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {}); }
 
 HRESULT CSoundmergeFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   return platform::com::writeLE(stream, _ring.getCapacity());
 }
 
@@ -206,6 +206,6 @@ HRESULT CSoundmergeFilter::ReadFromStream(IStream* stream) {
   uint32_t capacity = 0;
   const HRESULT hr = platform::com::readLE(stream, &capacity);
   if (FAILED(hr)) return hr;
-  CAutoLock lock(&_lock);
+  std::lock_guard lock(_lock);
   return _ring.resize(std::min(capacity, kMaxSavedBufferSize)) ? S_OK : E_OUTOFMEMORY;
 }

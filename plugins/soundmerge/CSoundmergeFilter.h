@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "AudioRingBuffer.h"
@@ -100,7 +101,7 @@ class CSoundmergeFilter : public CTransInPlaceFilter,
   // filter runs and the pin does not flush.
   void queue(const BYTE* data, uint32_t length, const CSoundmergeInputPin& pin);
 
-  CCritSec _lock;
+  std::mutex _lock;
   AudioRingBuffer _ring{kDefaultBufferSize};   // guarded by _lock
   std::atomic<bool> _running{false};
   std::atomic<uint32_t> _lastMixTime{0};       // ms of the monotonic clock

@@ -36,13 +36,13 @@ void CStillPictureFilter::frameSize(int* width, int* height) const {
 }
 
 void CStillPictureFilter::videoFormat(int* width, int* height, int* frameRate) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   frameSize(width, height);
   *frameRate = _frameRate;
 }
 
 void CStillPictureFilter::drawFrame(const platform::text::BitmapView& frame) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (_placedMode != _mode || _placed.width() != frame.width || _placed.height() != frame.height) {
     _placed = Bitmap(frame.width, frame.height);
     placePicture(_picture, _placed.view(), _mode);
@@ -66,7 +66,7 @@ HRESULT CStillPictureFilter::loadPicture(const std::string& name) {
   }
   bool resized = false;
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     int oldWidth = 0, oldHeight = 0, width = 0, height = 0;
     frameSize(&oldWidth, &oldHeight);
     _filename = name;
@@ -83,14 +83,14 @@ HRESULT CStillPictureFilter::loadPicture(const std::string& name) {
 
 HRESULT CStillPictureFilter::getOutputVideoResolution(int* code) {
   if (code == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *code = _resolution;
   return S_OK;
 }
 
 HRESULT CStillPictureFilter::setOutputVideoResolution(int code) {
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     if (!video_filter::change(_resolution, code)) return S_OK;
     SetDirty(true);
   }
@@ -101,20 +101,20 @@ HRESULT CStillPictureFilter::setOutputVideoResolution(int code) {
 
 HRESULT CStillPictureFilter::getOutputMode(int* mode) {
   if (mode == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *mode = _mode;
   return S_OK;
 }
 
 HRESULT CStillPictureFilter::setOutputMode(int mode) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_mode, mode)) SetDirty(true);
   return S_OK;
 }
 
 HRESULT CStillPictureFilter::getFilename(char* buffer) {
   if (buffer == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   copyText(_filename, buffer, kFilenameBufferSize);
   return S_OK;
 }
@@ -127,26 +127,26 @@ HRESULT CStillPictureFilter::setFilename(const char* name) {
 
 HRESULT CStillPictureFilter::getFrameRate(int* rate) {
   if (rate == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *rate = _frameRate;
   return S_OK;
 }
 
 HRESULT CStillPictureFilter::setFrameRate(int rate) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_frameRate, rate)) SetDirty(true);
   return S_OK;
 }
 
 HRESULT CStillPictureFilter::getNoiseOn(bool* on) {
   if (on == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *on = _noise;
   return S_OK;
 }
 
 HRESULT CStillPictureFilter::setNoiseOn(bool on) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   if (video_filter::change(_noise, on)) SetDirty(true);
   return S_OK;
 }
@@ -162,7 +162,7 @@ HRESULT CStillPictureFilter::GetClassID(CLSID* clsid) {
 HRESULT CStillPictureFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_StillPictureProp}); }
 
 HRESULT CStillPictureFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   char name[kFilenameBufferSize] = {};
   copyText(_filename, name, sizeof name);
   const HRESULT hr = platform::com::FieldStream(stream)
@@ -182,7 +182,7 @@ HRESULT CStillPictureFilter::ReadFromStream(IStream* stream) {
   if (SUCCEEDED(hr)) hr = platform::com::readBytes(stream, name, sizeof name);
   if (FAILED(hr)) return hr;  // nothing of a short stream is applied
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     _resolution = resolution;
     _mode = mode;
     _frameRate = rate;

@@ -4,10 +4,12 @@
 //
 // Threads: the pin's streaming thread draws; the interface's callers and the
 // graph's thread change settings. _settingsLock guards the settings, the
-// picture and the placed frame; files are read without it.
+// picture and the placed frame; files are read without it. It is taken
+// last, and nothing is locked under it.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "bitmap.h"
@@ -68,7 +70,7 @@ class CStillPictureFilter : public CSource,
   HRESULT loadPicture(const std::string& name);
   void reconnectOutput();
 
-  CCritSec _settingsLock;
+  std::mutex _settingsLock;
   int _resolution = kDefaultVideoResolution;
   int _mode = StillPictureFit;
   int _frameRate = kDefaultFrameRate;

@@ -55,7 +55,7 @@ HRESULT CVideoExtractFilter::CheckTransform(const CMediaType* in, const CMediaTy
   if (in == nullptr || out == nullptr || !(out->subtype == MEDIASUBTYPE_RGB24) || !readVideoFrameFormat(*in, i) ||
       !readVideoFrameFormat(*out, o) || o.bitCount != 24)
     return E_INVALIDARG;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   int width = 0, height = 0;
   outputSize(i.width, i.height, &width, &height);
   return o.width == width && o.height == height ? S_OK : E_INVALIDARG;
@@ -71,7 +71,7 @@ HRESULT CVideoExtractFilter::GetMediaType(int position, CMediaType* mt) {
   std::memcpy(&inHeader, m_pInput->CurrentMediaType().pbFormat, sizeof inHeader);
   int width = 0, height = 0;
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     outputSize(in.width, in.height, &width, &height);
   }
   const HRESULT hr = makeRgb24VideoType(mt, width, height, 0);
@@ -114,7 +114,7 @@ HRESULT CVideoExtractFilter::Transform(IMediaSample* in, IMediaSample* out) {
   // Without the pointer the region is centred; Through passes the whole frame.
   int left = (i.width - o.width) / 2, top = (i.height - o.height) / 2;
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     if (_code != kVideoResolutionThrough)
       video_filter::focusRegionCorner(_pointerPin, false, _pointer, i.width, i.height, &left, &top);
   }
@@ -131,14 +131,14 @@ HRESULT CVideoExtractFilter::ReceivePointerSample(IMediaSample* sample, CPointer
 
 HRESULT CVideoExtractFilter::getOutputVideoResolution(int* code) {
   if (code == nullptr) return E_POINTER;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   *code = _code;
   return S_OK;
 }
 
 HRESULT CVideoExtractFilter::setOutputVideoResolution(int code) {
   {
-    CAutoLock lock(&_settingsLock);
+    std::lock_guard lock(_settingsLock);
     if (!video_filter::change(_code, code)) return S_OK;
     SetDirty(true);
   }
@@ -162,7 +162,7 @@ HRESULT CVideoExtractFilter::GetClassID(CLSID* clsid) {
 HRESULT CVideoExtractFilter::GetPages(CAUUID* pages) { return platform::com::pageList(pages, {CLSID_VideoExtractProp}); }
 
 HRESULT CVideoExtractFilter::WriteToStream(IStream* stream) {
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   return platform::com::FieldStream(stream).put(std::int32_t{_code}).result();
 }
 
@@ -170,7 +170,7 @@ HRESULT CVideoExtractFilter::ReadFromStream(IStream* stream) {
   std::int32_t code = 0;
   const HRESULT hr = platform::com::FieldStream(stream).get(&code).result();
   if (FAILED(hr)) return hr;
-  CAutoLock lock(&_settingsLock);
+  std::lock_guard lock(_settingsLock);
   _code = code;
   return S_OK;
 }

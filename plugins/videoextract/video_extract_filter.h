@@ -9,8 +9,12 @@
 //
 // Threads: the video input's streaming thread (Transform), the pointer
 // stream's thread (ReceivePointerSample), the interface's callers and the
-// graph's thread. _settingsLock guards the code and the pointer record.
+// graph's thread. _settingsLock guards the code and the pointer record; it
+// is taken last, after the base's filter-state or receive lock, and nothing
+// is locked under it.
 #pragma once
+
+#include <mutex>
 
 #include "IvzVideoExtract.h"
 #include "persist_stream_base.h"
@@ -66,7 +70,7 @@ class CVideoExtractFilter : public CTransformFilter,
   void outputSize(int inWidth, int inHeight, int* width, int* height) const;
   void reconnectOutput();
 
-  CCritSec _settingsLock;
+  std::mutex _settingsLock;
   CPointerInputPin* _pointerPin = nullptr;  // owned; made by the first GetPin
   int _code = kDefaultResolution;
   PointerRecord _pointer;

@@ -9,6 +9,8 @@
 // and leaves out-parameters untouched: no exception leaves the library.
 #pragma once
 
+#include <mutex>
+
 #include "koCriticalSection.h"
 
 namespace flat {
@@ -24,7 +26,7 @@ class Binding {
 
   template <typename Result, typename Call>
   Result call(Result fallback, Call&& call) const {
-    Entered entered(_lock);
+    const Held held = enter();
     if (!_target) return fallback;
     try {
       return call(*_target);
@@ -34,7 +36,7 @@ class Binding {
   }
   template <typename Call>
   void call(Call&& call) const {
-    Entered entered(_lock);
+    const Held held = enter();
     if (!_target) return;
     try {
       call(*_target);
@@ -43,23 +45,11 @@ class Binding {
   }
 
  private:
-  class Entered {
-   public:
-    explicit Entered(const koCriticalSection* lock) : _lock(lock) {
-      if (_lock) _lock->enter();
-    }
-    ~Entered() {
-      if (_lock) _lock->leave();
-    }
-    Entered(const Entered&) = delete;
-    Entered& operator=(const Entered&) = delete;
+  using Held = std::unique_lock<const koCriticalSection>;
+  Held enter() const { return _lock ? Held(*_lock) : Held(); }
 
-   private:
-    const koCriticalSection* _lock;
-  };
-
-  Target* _target = nullptr;            // host thread
-  const koCriticalSection* _lock = nullptr;
+  Target* _target = nullptr;                 // host thread
+  const koCriticalSection* _lock = nullptr;  // host thread
 };
 
 }  // namespace flat

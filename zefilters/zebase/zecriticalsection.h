@@ -1,4 +1,5 @@
-// zeCriticalSection: a re-entrant lock whose every unlock yields the processor.
+// zeCriticalSection: the media base library's lock, a thin std::recursive_mutex
+// whose every unlock yields the processor (sched_yield).
 #pragma once
 
 #include <mutex>

@@ -68,7 +68,9 @@ bool zeMessageReceiver::close() {
   _group.abortReceive(1);
   _group.close();  // wakes a blocked read and waits for it to leave the socket
   _receiving.waitUntilUnused();
-  _thread.reset();  // waits for the thread; never kills it
+  // Waits for the thread; never kills it. Polled, there is none: no write
+  // that a poller's receive (reading _thread) could race with.
+  if (_thread != nullptr) _thread.reset();
   _reader.resetStatistics();
   return true;
 }

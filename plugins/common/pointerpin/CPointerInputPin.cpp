@@ -53,12 +53,11 @@ HRESULT CPointerInputPin::EndFlush() {
   return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT applyPointerSample(IMediaSample* sample, PointerRecord& record, CCritSec& settingsLock) {
-  BYTE* data = nullptr;
-  const LONG length = sample->GetActualDataLength();
-  // A length beyond the buffer is not believed; an empty sample changes nothing.
-  if (FAILED(sample->GetPointer(&data)) || data == nullptr || length <= 0 || length > sample->GetSize()) return S_OK;
-  CAutoLock lock(&settingsLock);
-  record.parse(data, static_cast<std::uint32_t>(length));
-  return S_OK;
+bool pointerSampleBytes(IMediaSample* sample, const BYTE** data, std::uint32_t* length) {
+  BYTE* bytes = nullptr;
+  const LONG n = sample->GetActualDataLength();
+  if (FAILED(sample->GetPointer(&bytes)) || bytes == nullptr || n <= 0 || n > sample->GetSize()) return false;
+  *data = bytes;
+  *length = static_cast<std::uint32_t>(n);
+  return true;
 }

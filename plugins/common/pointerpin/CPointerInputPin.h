@@ -13,10 +13,13 @@
 // lock. Lock order: receive lock, then the owner's settings lock.
 #pragma once
 
+#include <cstdint>
+#include <mutex>
+
 #include "base_input_pin.h"
+#include "PointerRecord.h"
 
 class CPointerInputPin;
-class PointerRecord;
 
 // What the pin needs of its filter.
 class PointerPinOwner {
@@ -53,9 +56,22 @@ class CPointerInputPin : public CBaseInputPin {
   bool _recheck;
 };
 
+// The sample's valid bytes; false for none (no buffer, an empty sample, or a
+// length beyond the buffer, which is not believed).
+bool pointerSampleBytes(IMediaSample* sample, const BYTE** data, std::uint32_t* length);
+
 // The body of ReceivePointerSample: parses the sample's valid bytes into
-// `record` under `settingsLock`. S_OK whatever the parse met.
-HRESULT applyPointerSample(IMediaSample* sample, PointerRecord& record, CCritSec& settingsLock);
+// `record` under `settingsLock` (any standard lockable). S_OK whatever the
+// parse met.
+template <class Lock>
+HRESULT applyPointerSample(IMediaSample* sample, PointerRecord& record, Lock& settingsLock) {
+  const BYTE* data = nullptr;
+  std::uint32_t length = 0;
+  if (!pointerSampleBytes(sample, &data, &length)) return S_OK;
+  std::lock_guard lock(settingsLock);
+  record.parse(data, length);
+  return S_OK;
+}
 
 // True for the pointer stream's media type.
 bool isPointerStreamType(const AM_MEDIA_TYPE& mt);

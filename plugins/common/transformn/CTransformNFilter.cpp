@@ -89,50 +89,50 @@ HRESULT CTransformNFilter::Stop() {
 CBaseOutputPin* CTransformNFilter::TransformOutput() { return m_pOutput; }
 
 HRESULT CTransformNFilter::setFrameRate(int rate) {
-  CAutoLock lock(&m_csSettings);
+  std::lock_guard lock(m_csSettings);
   m_framePeriod = 1000 / std::clamp(rate, 1, 60);
   return S_OK;
 }
 
 int CTransformNFilter::getFrameRate() {
-  CAutoLock lock(&m_csSettings);
+  std::lock_guard lock(m_csSettings);
   return 1000 / m_framePeriod;
 }
 
 void CTransformNFilter::setTimestampZero(bool zero) {
-  CAutoLock lock(&m_csSettings);
+  std::lock_guard lock(m_csSettings);
   m_timestampZero = zero;
 }
 
 bool CTransformNFilter::getTimestampZero() {
-  CAutoLock lock(&m_csSettings);
+  std::lock_guard lock(m_csSettings);
   return m_timestampZero;
 }
 
 void CTransformNFilter::setTimestampOffset(int offset) {
-  CAutoLock lock(&m_csSettings);
+  std::lock_guard lock(m_csSettings);
   m_timestampOffset = offset;
 }
 
 int CTransformNFilter::getTimestampOffset() {
-  CAutoLock lock(&m_csSettings);
+  std::lock_guard lock(m_csSettings);
   return m_timestampOffset;
 }
 
 void CTransformNFilter::setTimestampSourceIndex(int index) {
-  CAutoLock lock(&m_csSettings);
+  std::lock_guard lock(m_csSettings);
   m_timestampSource = index;
 }
 
 int CTransformNFilter::getTimestampSourceIndex() {
-  CAutoLock lock(&m_csSettings);
+  std::lock_guard lock(m_csSettings);
   return m_timestampSource;
 }
 
 void CTransformNFilter::WaitFramePeriod() {
   int source = 0, period = 0;
   {
-    CAutoLock lock(&m_csSettings);
+    std::lock_guard lock(m_csSettings);
     source = m_timestampSource;
     period = m_framePeriod;
   }
@@ -152,7 +152,7 @@ HRESULT CTransformNFilter::InitializeOutputSample(int index, IMediaSample* in, I
   IMediaSample* sample = nullptr;
   HRESULT hr = m_pOutput->GetDeliveryBuffer(&sample, nullptr, nullptr, m_bSampleSkipped ? AM_GBF_PREVFRAMESKIPPED : 0);
   if (FAILED(hr)) return hr;
-  CAutoLock lock(&m_csSettings);
+  std::lock_guard lock(m_csSettings);
   if (index >= 0 && index == m_timestampSource && in != nullptr) {
     REFERENCE_TIME start = 0, stop = 0;
     hr = in->GetTime(&start, &stop);
@@ -223,7 +223,7 @@ HRESULT CTransformNFilter::BeginFlush() { return m_pOutput != nullptr ? m_pOutpu
 HRESULT CTransformNFilter::EndFlush() { return m_pOutput != nullptr ? m_pOutput->DeliverEndFlush() : S_OK; }
 
 HRESULT CTransformNFilter::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate, int index) {
-  CAutoLock lock(&m_csSettings);
+  std::lock_guard lock(m_csSettings);
   if (m_pOutput != nullptr && index == m_timestampSource) return m_pOutput->DeliverNewSegment(start, stop, rate);
   return S_OK;
 }

@@ -38,6 +38,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "transform_filter.h"
@@ -113,7 +114,7 @@ class CTransformNFilter : public CTransformFilterBase {
 
   // The base's m_csFilter is the pins' lock too; its m_csReceive takes one
   // input sample at a time and guards Stop's teardown.
-  CCritSec m_csSettings;  // frame period, time-stamp settings and source
+  std::mutex m_csSettings;  // frame period, time-stamp settings and source
   std::vector<CTransformNInputPin*> m_pInputs;  // owned; empty before the first GetPin
   CTransformNOutputPin* m_pOutput = nullptr;    // owned
   const unsigned m_nInputs;
