@@ -1,6 +1,7 @@
 // One diagnostic line per call, "<level> : <message>", to one process-wide
 // destination: standard error, "errorlog.txt" in the current directory, or
-// the system log (LOG_DEBUG, under the program's name; the default).
+// the system log (LOG_DEBUG, under the program's name; the default). The
+// destination and the writing are the process's logging helper's (log.h).
 #pragma once
 
 #include "kobase_export.h"

@@ -751,12 +751,12 @@ def forward_entry(f, e):
     if e.ret == 'void':
         body += [f'{call};'] + after
         lam = f'[&]({f.iface}& engine) {{'
-        head = '  gBinding.call('
+        head = '  gBinding.call(__func__, '
     else:
         result = f'flat::resultText({call})' if e.ret == 'const char*' else call
         body.append(f'return {result};')
         lam = f'[&]({f.iface}& engine) -> {e.ret} {{'
-        head = f'  return gBinding.call({fallback(e.ret)}, '
+        head = f'  return gBinding.call(__func__, {fallback(e.ret)}, '
     inner = ''.join(f'    {line}\n' for line in body)
     return f'{f.api} {e.declaration()} {{\n{head}{lam}\n{inner}  }});\n}}\n'
 

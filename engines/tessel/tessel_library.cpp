@@ -11,6 +11,7 @@
 #include "TesselSkelEx.h"
 #include "engine_start.h"
 #include "flat_text.h"
+#include "log.h"
 #include "tessel_flat.h"
 #include "tessel_flat_forward.h"
 #include "vzMulticastAddress.h"
@@ -23,18 +24,20 @@ koObjectPtr<TesselSkelEx> gSkeleton;
 
 // Runs an entry's work on the engine or the skeleton; without it, or when the
 // work throws, the entry answers its fallback: no exception leaves the library.
+// What it caught is logged under the entry's name, once per kind.
 template <typename Object, typename Result, typename Work>
-Result on(const koObjectPtr<Object>& object, Result fallback, Work work) {
+Result on(const char* entry, const koObjectPtr<Object>& object, Result fallback, Work work) {
   if (!object) return fallback;
   try {
     return work(*object);
   } catch (...) {
+    platform::log::caught(entry);
     return fallback;
   }
 }
 
-const char* newAddress(vzMulticastAddress::AddressFamilyEnum family) {
-  return on(gEngine, flat::emptyText(),
+const char* newAddress(const char* entry, vzMulticastAddress::AddressFamilyEnum family) {
+  return on(entry, gEngine, flat::emptyText(),
                   [&](Tessel&) { return flat::resultText(vzMulticastAddress::createAddress(family)); });
 }
 
@@ -55,6 +58,7 @@ TESSEL_FLAT_API bool TesselInitialize(void) {
     gSkeleton->open();  // without a channel the engine still runs, unreachable
     return true;
   } catch (...) {
+    platform::log::caught(__func__);
     return false;
   }
 }
@@ -70,24 +74,25 @@ TESSEL_FLAT_API bool TesselShutdown(void) {
     gEngine = nullptr;
     Kobase::shutdown();
   } catch (...) {
+    platform::log::caught(__func__);
   }
   return true;
 }
 
 TESSEL_FLAT_API bool TesselAddMediaReceiver(const char* address) {
-  return on(gEngine, false, [&](Tessel& engine) { return engine.addMediaReceiver(address); });
+  return on(__func__, gEngine, false, [&](Tessel& engine) { return engine.addMediaReceiver(address); });
 }
 
 TESSEL_FLAT_API bool TesselRemoveMediaReceiver(int index) {
-  return on(gEngine, false, [&](Tessel& engine) { return engine.removeMediaReceiver(index); });
+  return on(__func__, gEngine, false, [&](Tessel& engine) { return engine.removeMediaReceiver(index); });
 }
 
 TESSEL_FLAT_API bool TesselCheckQuit(void) {
-  return on(gEngine, false, [](Tessel& engine) { return engine.checkQuit(); });
+  return on(__func__, gEngine, false, [](Tessel& engine) { return engine.checkQuit(); });
 }
 
 TESSEL_FLAT_API bool TesselCheckRequestAddMediaReceiver(char address[VZ_FLAT_QUEUED_ADDRESS_SIZE]) {
-  return on(gEngine, false, [&](Tessel& engine) {
+  return on(__func__, gEngine, false, [&](Tessel& engine) {
     koString popped;
     if (!engine.checkRequestAddMediaReceiver(popped)) return false;
     flat::copyText(address, flat::kQueuedAddressSize, popped);
@@ -96,7 +101,7 @@ TESSEL_FLAT_API bool TesselCheckRequestAddMediaReceiver(char address[VZ_FLAT_QUE
 }
 
 TESSEL_FLAT_API bool TesselCheckRequestRemoveMediaReceiver(int* index) {
-  return on(gEngine, false, [&](Tessel& engine) {
+  return on(__func__, gEngine, false, [&](Tessel& engine) {
     int popped = 0;
     if (!engine.checkRequestRemoveMediaReceiver(popped)) return false;
     flat::store(index, popped);
@@ -105,17 +110,18 @@ TESSEL_FLAT_API bool TesselCheckRequestRemoveMediaReceiver(int* index) {
 }
 
 TESSEL_FLAT_API bool TesselWriteIniFile(const char* path) {
-  return on(gEngine, false, [&](Tessel& engine) { return engine.writeIniFile(path); });
+  return on(__func__, gEngine, false, [&](Tessel& engine) { return engine.writeIniFile(path); });
 }
 
 TESSEL_FLAT_API bool TesselReadIniFile(const char* path) {
-  return on(gEngine, false, [&](Tessel& engine) { return engine.readIniFile(path); });
+  return on(__func__, gEngine, false, [&](Tessel& engine) { return engine.readIniFile(path); });
 }
 
 TESSEL_FLAT_API void TesselWriteRegistry(const char* section, const char* key, const char* value) {
   try {
     flat::writeRegistry(section, key, value);
   } catch (...) {
+    platform::log::caught(__func__);
   }
 }
 
@@ -124,38 +130,39 @@ TESSEL_FLAT_API void TesselReadRegistry(const char* section, const char* key, co
   try {
     flat::readRegistry(section, key, defaultValue, value);
   } catch (...) {
+    platform::log::caught(__func__);
   }
 }
 
 TESSEL_FLAT_API bool TesselSetUICallbackFunction(UICallbackFunction callback, void* user) {
-  return on(gEngine, false, [&](Tessel& engine) { return engine.setUICallbackFunction(callback, user); });
+  return on(__func__, gEngine, false, [&](Tessel& engine) { return engine.setUICallbackFunction(callback, user); });
 }
 
 TESSEL_FLAT_API void TesselSetAddress(const char* address) {
-  on(gSkeleton, 0, [&](TesselSkelEx& skeleton) {
+  on(__func__, gSkeleton, 0, [&](TesselSkelEx& skeleton) {
     skeleton.setAddress(address);
     return 0;
   });
 }
 
 TESSEL_FLAT_API const char* TesselGetAddress(void) {
-  return on(gSkeleton, flat::emptyText(),
+  return on(__func__, gSkeleton, flat::emptyText(),
                     [](TesselSkelEx& skeleton) { return flat::resultText(skeleton.getAddress()); });
 }
 
 TESSEL_FLAT_API void TesselSetTimeToLive(unsigned long timeToLive) {
-  on(gSkeleton, 0, [&](TesselSkelEx& skeleton) {
+  on(__func__, gSkeleton, 0, [&](TesselSkelEx& skeleton) {
     skeleton.setTimeToLive(timeToLive);
     return 0;
   });
 }
 
 TESSEL_FLAT_API unsigned long TesselGetTimeToLive(void) {
-  return on(gSkeleton, 0ul, [](TesselSkelEx& skeleton) { return skeleton.getTimeToLive(); });
+  return on(__func__, gSkeleton, 0ul, [](TesselSkelEx& skeleton) { return skeleton.getTimeToLive(); });
 }
 
-TESSEL_FLAT_API const char* TesselCreateIPv4Address(void) { return newAddress(vzMulticastAddress::IPv4Family); }
+TESSEL_FLAT_API const char* TesselCreateIPv4Address(void) { return newAddress(__func__, vzMulticastAddress::IPv4Family); }
 
-TESSEL_FLAT_API const char* TesselCreateIPv6Address(void) { return newAddress(vzMulticastAddress::IPv6Family); }
+TESSEL_FLAT_API const char* TesselCreateIPv6Address(void) { return newAddress(__func__, vzMulticastAddress::IPv6Family); }
 
 }  // extern "C"

@@ -1,7 +1,6 @@
 #include "class_registry.h"
 
-#include <syslog.h>
-
+#include "log.h"
 #include "settings_store.h"
 
 namespace platform::com {
@@ -151,7 +150,7 @@ std::vector<FilterInfo> enumerateFilters(const CLSID& category) {
     if (auto f = readFilter(store, base + "\\" + instance, category, instance)) {
       filters.push_back(std::move(*f));
     } else {
-      syslog(LOG_WARNING, "skipped a damaged filter registration %s\\%s", base.c_str(), instance.c_str());
+      platform::log::post(platform::log::Warn, "skipped a damaged filter registration %s\\%s", base.c_str(), instance.c_str());
     }
   }
   return filters;

@@ -13,6 +13,7 @@
 #include <new>
 #include <utility>
 
+#include "log.h"
 #include "unknown.h"
 
 namespace platform::com {
@@ -100,6 +101,7 @@ HRESULT newObject(REFIID riid, void** ppv, Args&&... args) {
   try {
     object = new T(std::forward<Args>(args)...);
   } catch (...) {
+    platform::log::caught(__func__);
     return E_OUTOFMEMORY;
   }
   object->AddRef();

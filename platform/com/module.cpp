@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "com_object.h"
+#include "log.h"
 #include "settings_store.h"
 
 namespace platform::com {
@@ -66,6 +67,7 @@ HRESULT registerModule(std::span<const ClassEntry> classes, std::span<const Filt
     }
     if (!batch.commit()) return E_FAIL;
   } catch (...) {
+    platform::log::caught(__func__);
     return E_OUTOFMEMORY;
   }
   return S_OK;
@@ -77,6 +79,7 @@ HRESULT unregisterModule(std::span<const ClassEntry> classes, std::span<const Fi
     for (const FilterInfo& filter : filters) unregisterFilter(filter.clsid, filter.category, filter.instance);
     for (const ClassEntry& entry : classes) unregisterClass(entry.clsid);
   } catch (...) {
+    platform::log::caught(__func__);
     return E_OUTOFMEMORY;
   }
   return S_OK;

@@ -1,7 +1,6 @@
 #include "runtime.h"
 
 #include <dlfcn.h>
-#include <syslog.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +11,7 @@
 
 #include "class_registry.h"
 #include "com_ptr.h"
+#include "log.h"
 
 namespace platform::com {
 namespace {
@@ -51,7 +51,7 @@ ComPtr<IClassFactory> findLocalClass(const CLSID& clsid) {
 HRESULT loadModule(const std::filesystem::path& module, DllGetClassObjectFunction* getClassObject) {
   *getClassObject = nullptr;
   if (!module.is_absolute()) {
-    syslog(LOG_WARNING, "refused a module with a relative path: %s", module.c_str());
+    platform::log::post(platform::log::Warn, "refused a module with a relative path: %s", module.c_str());
     return REGDB_E_CLASSNOTREG;
   }
   std::lock_guard guard(lock());
@@ -62,19 +62,19 @@ HRESULT loadModule(const std::filesystem::path& module, DllGetClassObjectFunctio
   }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(module, ec)) {
-    syslog(LOG_WARNING, "module not found: %s", module.c_str());
+    platform::log::post(platform::log::Warn, "module not found: %s", module.c_str());
     return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
   }
   // Never closed: objects and code of the module may live until the process ends.
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* error = dlerror();
-    syslog(LOG_WARNING, "cannot load module %s: %s", module.c_str(), error ? error : "?");
+    platform::log::post(platform::log::Warn, "cannot load module %s: %s", module.c_str(), error ? error : "?");
     return HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT);
   }
   auto entry = reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
   if (entry == nullptr) {
-    syslog(LOG_WARNING, "module %s has no DllGetClassObject", module.c_str());
+    platform::log::post(platform::log::Warn, "module %s has no DllGetClassObject", module.c_str());
     dlclose(handle);
     return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
   }

@@ -2,9 +2,9 @@
 #include <alsa/asoundlib.h>
 
 #include <cerrno>
-#include <syslog.h>
 
 #include "audio_sink.h"
+#include "log.h"
 
 namespace platform::devices {
 namespace {
@@ -64,8 +64,8 @@ std::unique_ptr<AudioSink> openAlsaPlayback(const std::string& device, const Pcm
   const int err = snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.rate,
                                      1, kLatencyMicroseconds);
   if (err < 0) {
-    syslog(LOG_DEBUG, "audio renderer: %s refuses %u Hz, %u channels, %u bits: %s", device.c_str(), format.rate,
-           format.channels, format.bitsPerSample, snd_strerror(err));
+    platform::log::post(platform::log::Debug, "audio renderer: %s refuses %u Hz, %u channels, %u bits: %s",
+                        device.c_str(), format.rate, format.channels, format.bitsPerSample, snd_strerror(err));
     snd_pcm_close(pcm);
     return nullptr;
   }

@@ -12,6 +12,7 @@
 
 #include <new>
 
+#include "log.h"
 #include "unknown_base.h"
 
 namespace platform::mediabase {
@@ -29,6 +30,7 @@ HRESULT createInstance(IUnknown* outer, REFIID riid, void** ppv) {
     else
       object = new T(&hr);
   } catch (...) {
+    platform::log::caught(__func__);
     return E_OUTOFMEMORY;
   }
   if (object == nullptr) return FAILED(hr) ? hr : E_OUTOFMEMORY;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "log.h"
+
 namespace platform::sysfilters {
 namespace {
 
@@ -208,6 +210,7 @@ HRESULT createEncoderFilter(const CodecEntry& codec, REFIID riid, void** ppv) {
     else
       filter = new CAudioEncoderFilter(codec, &hr);
   } catch (...) {
+    platform::log::caught(__func__);
     return E_OUTOFMEMORY;
   }
   filter->NonDelegatingAddRef();

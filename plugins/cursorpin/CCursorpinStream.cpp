@@ -1,8 +1,7 @@
 #include "CCursorpinStream.h"
 
-#include <syslog.h>
-
 #include "CCursorpinFilter.h"
+#include "log.h"
 #include "media_type.h"
 #include "media_types.h"
 #include "PointerRecord.h"
@@ -47,7 +46,7 @@ HRESULT CCursorpinStream::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
 }
 
 HRESULT CCursorpinStream::Notify(IBaseFilter*, Quality) {
-  syslog(LOG_USER | LOG_DEBUG, "%s", "[Info] : Notify() called.");
+  platform::log::write(platform::log::Info, "Notify() called.");
   return S_OK;
 }
 

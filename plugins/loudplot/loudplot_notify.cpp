@@ -1,9 +1,9 @@
 #include "loudplot_notify.h"
 
-#include <syslog.h>
-
 #include <cstdarg>
 #include <cstdio>
+
+#include "log.h"
 
 void loudplotNotify(const char* format, ...) {
   char message[256];
@@ -11,5 +11,5 @@ void loudplotNotify(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  syslog(LOG_USER | LOG_DEBUG, "[Info] : %.240s", message);
+  platform::log::post(platform::log::Info, "%.240s", message);
 }

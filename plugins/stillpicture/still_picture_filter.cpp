@@ -1,10 +1,9 @@
 #include "still_picture_filter.h"
 
-#include <syslog.h>
-
 #include <cstring>
 
 #include "base_pin.h"
+#include "log.h"
 #include "picture_file.h"
 #include "picture_frame.h"
 #include "stream_io.h"
@@ -62,7 +61,7 @@ HRESULT CStillPictureFilter::loadPicture(const std::string& name) {
   std::optional<Bitmap> picture;
   if (!name.empty()) {
     picture = readPictureFile(name, &error);
-    if (!picture) syslog(LOG_USER | LOG_ERR, "[Error] : still picture: %.900s", error.c_str());
+    if (!picture) platform::log::post(platform::log::Error, "still picture: %.900s", error.c_str());
   }
   bool resized = false;
   {

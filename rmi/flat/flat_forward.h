@@ -6,12 +6,14 @@
 // (the engine lock; null for none) and converts the result inside it, so a text
 // that the engine may change is copied before the lock is left. Unbound, or when
 // the operation throws, an entry answers its fallback (0, false, an empty text)
-// and leaves out-parameters untouched: no exception leaves the library.
+// and leaves out-parameters untouched: no exception leaves the library. What an
+// entry caught is logged under its name, once per kind.
 #pragma once
 
 #include <mutex>
 
 #include "koCriticalSection.h"
+#include "log.h"
 
 namespace flat {
 
@@ -25,22 +27,24 @@ class Binding {
   Target* target() const { return _target; }
 
   template <typename Result, typename Call>
-  Result call(Result fallback, Call&& call) const {
+  Result call(const char* entry, Result fallback, Call&& call) const {
     const Held held = enter();
     if (!_target) return fallback;
     try {
       return call(*_target);
     } catch (...) {
+      platform::log::caught(entry);
       return fallback;
     }
   }
   template <typename Call>
-  void call(Call&& call) const {
+  void call(const char* entry, Call&& call) const {
     const Held held = enter();
     if (!_target) return;
     try {
       call(*_target);
     } catch (...) {
+      platform::log::caught(entry);
     }
   }
 

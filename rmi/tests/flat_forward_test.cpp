@@ -6,14 +6,17 @@
 
 #include <atomic>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "OrrinIfCases.h"
 #include "PellamIfCases.h"
 #include "TesselIfCases.h"
 #include "flat_text.h"
 #include "koCriticalSection.h"
+#include "log_capture.h"
 #include "orrin_flat_cases.h"
 #include "orrin_flat_forward.h"
 #include "pellam_flat_cases.h"
@@ -142,6 +145,32 @@ TEST(FlatForward, ResultBufferBelongsToTheCallingThread) {
   const std::string myText = mine;
   std::thread([] { OrrinGetCaption(); }).join();
   EXPECT_EQ(std::string(mine), myText);
+  orrin_flat::bind(nullptr, nullptr);
+}
+
+// An engine whose operations throw: the entries answer their fallback and log
+// what they caught once per kind.
+class ThrowingEngine : public OrrinIfFake {
+ public:
+  const koString& getCaption() const override { throw std::runtime_error("caption lost"); }
+  int getVideoEncoderPriority(int) const override { throw 3; }
+  void setCaption(const koString&) override { throw std::runtime_error("caption refused"); }
+};
+
+TEST(FlatForward, ThrowingOperationsAnswerTheirFallbackAndAreLoggedOncePerKind) {
+  ThrowingEngine engine;
+  orrin_flat::bind(&engine, nullptr);
+  LogCapture capture;
+  const std::vector<std::string> first = {"[Error] : OrrinGetCaption: caption lost",
+                                          "[Error] : OrrinGetVideoEncoderPriority: unknown exception",
+                                          "[Error] : OrrinSetCaption: caption refused"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_STREQ(OrrinGetCaption(), "");
+    EXPECT_EQ(OrrinGetVideoEncoderPriority(1), 0);
+    OrrinSetCaption("text");
+    EXPECT_EQ(capture.lines(), round == 0 ? first : std::vector<std::string>());
+  }
   orrin_flat::bind(nullptr, nullptr);
 }
 

@@ -5,15 +5,16 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+
+#include "log.h"
 
 zeThread::zeThread(zeThreadProc proc, void* argument) { create(proc, argument); }
 
 zeThread::~zeThread() {
   if (_joinable) {
     if (!waitFor(1000))
-      std::fprintf(stderr, "zeThread: thread still running one second after its owner let go; waiting\n");
+      platform::log::write(platform::log::Warn, "zeThread: thread still running one second after its owner let go; waiting");
     pthread_join(_thread, nullptr);
   }
   close();
@@ -23,14 +24,14 @@ bool zeThread::create(zeThreadProc proc, void* argument) {
   if (isValid() || _joinable) return false;
   _handle = ::eventfd(0, EFD_CLOEXEC);
   if (_handle < 0) {
-    std::fprintf(stderr, "zeThread: cannot create the thread's end event: %s\n", std::strerror(errno));
+    platform::log::post(platform::log::Error, "zeThread: cannot create the thread's end event: %s", std::strerror(errno));
     return false;
   }
   _proc = proc;
   _argument = argument;
   const int err = pthread_create(&_thread, nullptr, &zeThread::trampoline, this);
   if (err != 0) {
-    std::fprintf(stderr, "zeThread: cannot start a thread: %s\n", std::strerror(err));
+    platform::log::post(platform::log::Error, "zeThread: cannot start a thread: %s", std::strerror(err));
     close();
     return false;
   }

@@ -3,11 +3,14 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+
+#include "log.h"
 
 zeTimer::zeTimer() {
   _fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-  if (_fd < 0) std::perror("zeTimer: timerfd_create");
+  if (_fd < 0) platform::log::post(platform::log::Error, "zeTimer: timerfd_create: %s", std::strerror(errno));
 }
 
 zeTimer::~zeTimer() {
