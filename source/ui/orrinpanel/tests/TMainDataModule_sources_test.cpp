@@ -222,7 +222,7 @@ TEST_F(SourceMenus, PlayThatFailsShowsTheErrorAndKeepsTheList) {
   dm().PlaySoundFile("/s/missing.wav");
   EXPECT_EQ(shown, "サウンドファイルの再生に失敗しました。");
   EXPECT_EQ(dm().SoundFileHistory, QStringList{"/s/a.wav"});
-  EXPECT_EQ(calls(), (Strings{"OrrinPlaySoundFile(\"/s/missing.wav\")", "OrrinComputeVideoWindow()"}));
+  EXPECT_EQ(changes(), (Strings{"OrrinPlaySoundFile(\"/s/missing.wav\")", "OrrinComputeVideoWindow()"}));
 }
 
 TEST_F(SourceMenus, RecentListsReadFromTheRegistry) {

@@ -378,7 +378,7 @@ TEST_F(SettingsFile, ReadChecksTheMenusAndAddsAReplayEntry) {
 TEST_F(SettingsFile, ReadThatFailsShowsTheErrorAndAddsNothing) {
   const QString shown = errorBox([this] { choose(dm().IniFileOpenDialog.get(), dm().ReadIniFileAction, _path); });
   EXPECT_EQ(shown, "エラー: 設定の読込みに失敗しました。");
-  EXPECT_EQ(calls(), Strings{"OrrinReadIniFile(\"" + _path.toStdString() + "\")"});
+  EXPECT_EQ(changes(), Strings{"OrrinReadIniFile(\"" + _path.toStdString() + "\")"});
   EXPECT_TRUE(history().isEmpty());
 }
 
@@ -398,7 +398,7 @@ TEST_F(SettingsFile, WriteAddsAReplayEntryOnlyWhenItWorked) {
 TEST_F(SettingsFile, CancelledDialogDoesNothing) {
   choose(dm().IniFileOpenDialog.get(), dm().ReadIniFileAction, {});
   choose(dm().IniFileSaveDialog.get(), dm().WriteIniFileAction, {});
-  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(changes().empty());
 }
 
 TEST_F(SettingsFile, DialogsFilterAndSuffixFollowTheLanguage) {

@@ -80,7 +80,8 @@ class PanelTest : public vz_gui_test::AppTest {
     for (const flat_fake::Call& call : flat_fake::calls()) list.push_back(describe(call));
     return list;
   }
-  // The calls of the entries that change the engine (the getters left out).
+  // The calls of the entries that change the engine (the getters left out: the
+  // status timer asks at any time, more often while a slow run holds a dialog open).
   static Strings changes() {
     Strings list;
     for (const flat_fake::Call& call : flat_fake::calls())
