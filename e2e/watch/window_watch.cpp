@@ -1,12 +1,15 @@
 #include "window_watch.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -188,11 +191,29 @@ std::optional<StampPlace> WindowWatch::findStamp(const std::vector<WindowBox>& w
   return std::nullopt;
 }
 
+// One request and its reply, the error (a window gone or moved off the screen)
+// handed back with it: no error handler, so no trap, whose process-wide lock
+// and waits for the server would make the watchers of several windows take
+// turns.
 std::optional<stamp::Stamp> WindowWatch::readStamp(const StampPlace& place) {
   if (!_display) return std::nullopt;
-  Image image = grab(_display, place.window, place.x, place.y, place.width, stamp::bandHeight(place.width));
-  if (!image) return std::nullopt;
-  return stamp::read(rowsOf(*image), 0, 0, place.width);
+  xcb_connection_t* connection = XGetXCBConnection(_display);
+  const int rows = stamp::bandHeight(place.width);
+  const xcb_get_image_cookie_t cookie =
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(place.window),
+                    static_cast<std::int16_t>(place.x), static_cast<std::int16_t>(place.y),
+                    static_cast<std::uint16_t>(place.width), static_cast<std::uint16_t>(rows), ~0u);
+  xcb_generic_error_t* error = nullptr;
+  std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(xcb_get_image_reply(connection, cookie, &error),
+                                                                     &std::free);
+  std::free(error);
+  // 32 bits a pixel, as grab() takes them.
+  const std::size_t stride = static_cast<std::size_t>(place.width) * 4;
+  if (!reply || reply->depth < 24 ||
+      static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) != stride * static_cast<std::size_t>(rows))
+    return std::nullopt;
+  const stamp::PixelRows pixels{xcb_get_image_data(reply.get()), static_cast<int>(stride), place.width, rows, 4};
+  return stamp::read(pixels, 0, 0, place.width);
 }
 
 void WindowWatch::move(XWindow window, int x, int y) {

@@ -1,6 +1,7 @@
 #include "zemulticastgroup.h"
 
 #include <arpa/inet.h>
+#include <netinet/udp.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -13,6 +14,10 @@
 #include <cstring>
 
 namespace {
+
+// The largest payload of one UDP datagram over IPv4, which a segmented buffer must
+// not exceed either.
+constexpr int kMaxSegmentedBytes = 65507;
 
 // Resolves numeric text (or the wildcard when host is null) for datagram sockets.
 bool resolve(const char* host, uint16_t port, int family, int flags, sockaddr_storage* out,
@@ -87,6 +92,7 @@ bool zeMulticastGroup::open(const zeString& address, uint16_t port, uint32_t tim
   _sockAddrLen = _senderAddressLen = 0;
   _senderAddressValid = false;
   _unicast = false;
+  _segmentLimit = kMaxSegmentedBytes + 1;
   // An abort armed for the previous opening must not fail this one's first wait.
   _sendTimer.cancel();
   _receiveTimer.cancel();
@@ -200,6 +206,49 @@ int zeMulticastGroup::send(const char* data, int length) {
   return 1;
 }
 
+int zeMulticastGroup::segmentRun(const Datagram* datagrams, int n) const {
+  const int size = datagrams[0].length;
+  if (size <= 0 || size >= _segmentLimit) return 0;
+  const int most = std::min({n, kMaxBatch, kMaxSegmentedBytes / size});
+  int run = 1;
+  while (run < most && datagrams[run].length == size) ++run;
+  // A shorter datagram may end the run.
+  if (run < most && datagrams[run].length > 0 && datagrams[run].length < size) ++run;
+  return run;
+}
+
+int zeMulticastGroup::sendSegments(const Datagram* datagrams, int n) {
+  iovec parts[kMaxBatch];
+  for (int i = 0; i < n; ++i) parts[i] = {const_cast<char*>(datagrams[i].data), static_cast<size_t>(datagrams[i].length)};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
+  msghdr message{};
+  message.msg_name = &_groupAddress;
+  message.msg_namelen = _sockAddrLen;
+  message.msg_iov = parts;
+  message.msg_iovlen = static_cast<size_t>(n);
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* segment = CMSG_FIRSTHDR(&message);
+  segment->cmsg_level = SOL_UDP;
+  segment->cmsg_type = UDP_SEGMENT;
+  segment->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+  const auto size = static_cast<uint16_t>(datagrams[0].length);
+  std::memcpy(CMSG_DATA(segment), &size, sizeof size);
+  for (;;) {
+    if (::sendmsg(_socket, &message, MSG_NOSIGNAL) >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
+      if (!waitFor(POLLOUT, _sendTimer)) return -1;
+      continue;
+    }
+    // A datagram larger than the path takes whole is left to the system to
+    // fragment; without segmentation here at all (an older system, a device
+    // without checksum offload) every run goes one by one.
+    _segmentLimit = errno == EMSGSIZE ? datagrams[0].length : 0;
+    return 0;
+  }
+}
+
 int zeMulticastGroup::sendBatch(const Datagram* datagrams, int n) {
   const zeUseCount::Scope inside(_users);
   if (!_open.load()) return 0;
@@ -207,6 +256,13 @@ int zeMulticastGroup::sendBatch(const Datagram* datagrams, int n) {
   iovec parts[kMaxBatch];
   int taken = 0;
   for (int done = 0; done < n;) {
+    if (const int run = segmentRun(datagrams + done, n - done); run > 1) {
+      const int sent = sendSegments(datagrams + done, run);
+      if (sent < 0) break;
+      taken += sent;
+      done += sent;
+      if (sent > 0) continue;
+    }
     const int count = std::min(n - done, kMaxBatch);
     for (int i = 0; i < count; ++i) {
       parts[i] = {const_cast<char*>(datagrams[done + i].data), static_cast<size_t>(datagrams[done + i].length)};

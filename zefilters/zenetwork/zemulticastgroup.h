@@ -50,7 +50,11 @@ class zeMulticastGroup {
   int send(const char* data, int length);
   // Sends the datagrams in order, up to kMaxBatch to a system call, waiting while
   // the socket is full: how many it took. A datagram it refuses is skipped; an
-  // abort or close ends the batch.
+  // abort or close ends the batch. A run of datagrams of one length (the last
+  // may be shorter) goes to the system as one buffer that it cuts into those
+  // datagrams (UDP segmentation offload): the stack is crossed once for the run,
+  // and a receiver on this machine is woken once for it rather than for each of
+  // its datagrams. Where the system refuses that, datagrams go one by one.
   int sendBatch(const Datagram* datagrams, int n);
   // 1 when datagrams totalling exactly size bytes arrived, 0 failed, empty or not
   // open (a datagram larger than the space left fails), -1 aborted.
@@ -93,6 +97,11 @@ class zeMulticastGroup {
   int receiveAgain();
   // One datagram into buffer: its length (0 for an empty one), -1 failed, -2 aborted.
   int readOne(char* buffer, int size);
+  // How many of the leading datagrams one segmented send can carry (0 or 1: none).
+  int segmentRun(const Datagram* datagrams, int n) const;
+  // Sends them as one segmented buffer: how many (all), 0 refused by the system
+  // (nothing sent; runs of that length, or all, go one by one from then on), -1 aborted.
+  int sendSegments(const Datagram* datagrams, int n);
 
   std::atomic<bool> _open{false};
   int _socket = -1;
@@ -108,4 +117,5 @@ class zeMulticastGroup {
   socklen_t _senderAddressLen = 0;
   bool _senderAddressValid = false;
   bool _unicast = false;
+  int _segmentLimit = 0;  // sending thread: runs of datagrams this long or longer go one by one
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "media_errors.h"
 #include "CTransformNInputPin.h"
@@ -136,14 +135,14 @@ void CTransformNFilter::WaitFramePeriod() {
     source = m_timestampSource;
     period = m_framePeriod;
   }
-  if (source != -1 && m_sourceSampleSeen) return;
-  // Sleep in slices, so that a stop is not kept waiting for a long period
-  // and a new source sample cuts the wait short.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(period);
-  while (std::chrono::steady_clock::now() < until) {
+  // Wait in slices, so that a stop is not kept waiting for a long period; a
+  // new source sample ends the wait as it arrives.
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(period);
+  std::unique_lock wait(m_sourceWait);
+  for (auto now = Clock::now(); now < until; now = Clock::now()) {
     if (m_pWorker->CommandPending() || (source != -1 && m_sourceSampleSeen)) return;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - std::chrono::steady_clock::now(),
-                                                                             std::chrono::milliseconds(5)));
+    m_sourceArrived.wait_until(wait, std::min<Clock::time_point>(until, now + std::chrono::milliseconds(5)));
   }
 }
 
@@ -157,7 +156,11 @@ HRESULT CTransformNFilter::InitializeOutputSample(int index, IMediaSample* in, I
     REFERENCE_TIME start = 0, stop = 0;
     hr = in->GetTime(&start, &stop);
     if (SUCCEEDED(hr)) {
-      m_sourceSampleSeen = true;
+      {
+        std::lock_guard wake(m_sourceWait);
+        m_sourceSampleSeen = true;
+      }
+      m_sourceArrived.notify_one();
       if (hr == VFW_S_NO_STOP_TIME) stop = start + 1;
       sample->SetTime(&start, &stop);
     } else {

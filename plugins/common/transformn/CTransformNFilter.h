@@ -30,13 +30,14 @@
 // Threading: inputs' streaming threads (Receive, EndOfStream, NewSegment),
 // the worker (frames), the graph's thread (state, connection, settings).
 // Lock order: filter-state lock, receive lock, frame lock (the worker's),
-// settings lock; the end-of-stream flags are atomic so that an end of stream
+// settings lock, source-wait lock; the end-of-stream flags are atomic so that an end of stream
 // (under the receive lock) never waits for the filter-state lock. Stop
 // ends the worker before it takes any lock, so the worker never waits for
 // Stop. Transform and FillOutput never run at the same time.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -122,6 +123,8 @@ class CTransformNFilter : public CTransformFilterBase {
   int m_framePeriod = 33;     // ms; guarded by m_csSettings
   bool m_timestampZero = false;   // guarded by m_csSettings
   int m_timestampOffset = 1;      // guarded by m_csSettings
-  std::atomic<bool> m_sourceSampleSeen{false};
+  std::atomic<bool> m_sourceSampleSeen{false};  // set under m_sourceWait, which the worker waits on
+  std::mutex m_sourceWait;
+  std::condition_variable m_sourceArrived;
   std::unique_ptr<CTransformNWorker> m_pWorker;
 };

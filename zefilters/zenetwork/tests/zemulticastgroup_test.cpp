@@ -151,6 +151,56 @@ TEST_P(GroupTest, BatchesKeepOrderLengthsAndSources) {
   EXPECT_EQ(tx.sendBatch(batch.data(), 1), 0) << "closed";
 }
 
+// Batches as the message sender makes them, and the runs of one length that go
+// to the system as one segmented buffer: every datagram arrives whole, in order,
+// with its own length, whether a run ends shorter, spans more than one buffer,
+// changes length, or is too large for the system to segment (sent one by one,
+// and the socket keeps sending after that refusal).
+TEST_P(GroupTest, BatchesArriveDatagramByDatagram) {
+  struct Case {
+    const char* name;
+    std::vector<int> lengths;
+  };
+  const auto runOf = [](int count, int length) { return std::vector<int>(static_cast<std::size_t>(count), length); };
+  const auto join = [](std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"a run ending shorter", join(runOf(20, 1000), {37})},
+      {"more than one buffer", runOf(80, 1000)},
+      {"runs of several lengths", join(join(runOf(5, 300), runOf(5, 200)), {500, 1})},
+      {"larger than the path", runOf(3, 8192)},
+      {"after a refusal", runOf(10, 100)},
+  };
+  zeMulticastGroup rx, tx;
+  ASSERT_TRUE(openReceiver(rx));
+  ASSERT_TRUE(openSender(tx));
+  rx.setReceiveBufferSize(4 << 20);
+  constexpr int kSlot = 8192;
+  std::vector<char> in(zeMulticastGroup::kMaxBatch * kSlot);
+  int lengths[zeMulticastGroup::kMaxBatch] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<char>> out;
+    std::vector<zeMulticastGroup::Datagram> batch;
+    for (const int length : c.lengths) out.push_back(testmsg::make(static_cast<uint32_t>(out.size()), static_cast<uint32_t>(length)));
+    for (const auto& d : out) batch.push_back({d.data(), static_cast<int>(d.size())});
+    ASSERT_EQ(tx.sendBatch(batch.data(), static_cast<int>(batch.size())), static_cast<int>(batch.size()));
+    std::size_t read = 0;
+    while (read < out.size()) {
+      rx.abortReceive(2000);
+      const int n = rx.receiveBatch(in.data(), kSlot, zeMulticastGroup::kMaxBatch, lengths);
+      ASSERT_GT(n, 0) << read << " of " << out.size() << " arrived";
+      for (int i = 0; i < n && read < out.size(); ++i, ++read) {
+        ASSERT_EQ(lengths[i], static_cast<int>(out[read].size())) << "datagram " << read;
+        EXPECT_TRUE(testmsg::sameBytes(in.data() + static_cast<std::ptrdiff_t>(i) * kSlot, out[read].data(), out[read].size()))
+            << "datagram " << read;
+      }
+    }
+  }
+}
+
 TEST_P(GroupTest, HearsOnlyTheGroupsItJoined) {
   zeMulticastGroup rx, other, tx;
   ASSERT_TRUE(openReceiver(rx));
