@@ -1,42 +1,32 @@
 #include "orrin_skeleton.h"
 
-#include <algorithm>
-#include <chrono>
-#include <iterator>
-#include <string_view>
-
+#include "koNotify.h"
 #include "remote_call.h"
-#include "remote_work.h"
+#include "work_queue.h"
 
 namespace {
 
 // The setters that stop and rebuild the graph or reconfigure the senders,
 // and the two layout calls, which wait for a graph change in progress; not
 // those that move the channel, which the channel's thread follows. A query
-// does not wait for them: it answers what the engine holds then.
-constexpr std::string_view kLong[] = {
-    "setStart", "setTransmissionCount", "setPacketSize",
+// does not wait for them: it answers what the engine holds then. Calls run
+// in the order they came; a call of one of these names replaces the one of
+// that name still waiting, but freeze on and off (first) never merge.
+constexpr const char* kLong[] = {
+    "freeze", "setStart", "setTransmissionCount", "setPacketSize",
     "setVideoSenderMainMaxTransmissionRate", "setVideoSenderSubMaxTransmissionRate",
     "setAudioSenderMaxTransmissionRate", "setPointerSenderMaxTransmissionRate",
     "setStatusSenderMaxTransmissionRate", "setVideoSource", "setAudioSource", "setVideoEncoder", "setAudioEncoder",
     "setFocusDisplay", "setFocusFrameVisible", "setVideoResolution", "setPartialZoomSourceVideoResolution",
     "setImageCompoundBaseVideoResolution", "setImageCompoundAdditionalVideoResolution", "setDirectVideoModeOn",
-    "setDVInterleavedModeOn", "freeze", "computeVideoWindow", "computeFocusRegion"};
-
-bool isLong(const koString& name) {
-  return std::find(std::begin(kLong), std::end(kLong), std::string_view(name.c_str())) != std::end(kLong);
-}
+    "setDVInterleavedModeOn", "computeVideoWindow", "computeFocusRegion"};
 
 }  // namespace
 
 OrrinEngineSkel::OrrinEngineSkel(OrrinIf* engine)
-    : OrrinSkel(engine),
-      _work(std::make_unique<engines::RemoteWork>(
-          [this](const koString& name, vzInvokeData& arguments) {
-            vzInvokeData none;
-            OrrinSkel::invoke(name, arguments, none);
-          },
-          std::initializer_list<const char*>{"freeze"})) {}
+    : OrrinSkel(engine), _work(std::make_unique<engines::WorkQueue>([](int key, std::size_t waiting) {
+        koNotify::post(koNotify::Warn, "remote call %s dropped: %zu calls wait already", kLong[key], waiting);
+      })) {}
 
 // The channel stops (after the request in flight) before the work thread.
 OrrinEngineSkel::~OrrinEngineSkel() {
@@ -48,9 +38,15 @@ bool OrrinEngineSkel::settle(std::chrono::milliseconds limit) { return _work->se
 
 void OrrinEngineSkel::stopWork() { _work->stop(); }
 
+// The skeleton outlives its work: its destructor stops the work thread.
 void OrrinEngineSkel::invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) {
-  if (isLong(name)) {
-    _work->hand(name, in);
+  const int key = engines::workKey(kLong, name.c_str(), 0);
+  if (key >= 0) {
+    _work->post(key, [this, name, in]() mutable {
+      engines::RemoteCallScope remote;
+      vzInvokeData none;
+      OrrinSkel::invoke(name, in, none);
+    });
     return;
   }
   engines::RemoteCallScope remote;

@@ -4,7 +4,7 @@
 // that may take long (they rebuild the graph, move a sender that first
 // sends what it holds, or wait for a graph change in progress) run on a
 // work thread of their own, so that queries stay answered meanwhile
-// (remote_work.h).
+// (work_queue.h).
 #pragma once
 
 #include <chrono>
@@ -14,7 +14,7 @@
 #include "orrin_types.h"
 
 namespace engines {
-class RemoteWork;
+class WorkQueue;
 }
 
 class ORRIN_API OrrinEngineSkel : public OrrinSkel {
@@ -33,5 +33,5 @@ class ORRIN_API OrrinEngineSkel : public OrrinSkel {
   void invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) override;
 
  private:
-  std::unique_ptr<engines::RemoteWork> _work;
+  std::unique_ptr<engines::WorkQueue> _work;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "HeraldaReceiver.h"
+#include "koNotify.h"
 #include "registry_names.h"
 #include "message_box.h"
 #include "pellam_filters.h"
@@ -78,7 +79,9 @@ bool Pellam::initialize(HWND owner) {
   configureFilters();
   loadRegistry();
 
-  _work = std::make_unique<WorkQueue>();
+  _work = std::make_unique<engines::WorkQueue>([](int, std::size_t waiting) {
+    koNotify::post(koNotify::Warn, "Pellam: work dropped: %zu tasks wait already", waiting);
+  });
   _valueMediator = new vzValueMediator(&Pellam::valueMediatorProc, this);
   _valueMediator->setAddress(_options.group);
   _valueMediator->setTimeToLive(1);

@@ -79,9 +79,25 @@ class vzPointerMixerFilter;
 class vzReshaperFilter;
 class vzVideoRenderFilter;
 
-namespace pellam {
+namespace engines {
 class WorkQueue;
 }
+
+namespace pellam {
+// The work thread's keys: the engine's own work (the mediator's events and
+// moves), at most one task of each kind waiting, below kRemoteKeys; the
+// remote calls that may take long from there on, one key per operation
+// (freeze, which must not merge, under 0).
+enum WorkKey {
+  ValueListWork = 1,
+  SameValueWork,
+  OtherEventWork,
+  MediatorAddressWork,
+  MediatorTimeToLiveWork,
+  MediatorRejectionWork,
+};
+constexpr int kRemoteKeys = 100;
+}  // namespace pellam
 
 // Where the engine starts and the times it keeps; the defaults are the
 // system's. Tests start on a group of their own and shorten the times.
@@ -123,7 +139,7 @@ class Pellam : public koObject, public PellamIf {
   bool readIniFile(const koString& path);
 
   // Hands a remote call that may take long to the work thread, under its
-  // key (WorkQueue::kRemoteKeys on; 0 never merges); false when dropped.
+  // key (pellam::kRemoteKeys on; 0 never merges); false when dropped.
   bool handRemote(int key, std::function<void()> call);
   // Waits until the work handed over so far has run, at most `limit`; true
   // when it has. Without the lock (the library, before shutdown).
@@ -331,7 +347,7 @@ class Pellam : public koObject, public PellamIf {
   koObjectPtr<HeraldaReceiver> _statusReceiver;
   koObjectPtr<vzValueMediator> _valueMediator;  // touched on the work thread only, but for its value
   koObjectPtr<vzMulticastDetectors> _detectors;
-  std::unique_ptr<pellam::WorkQueue> _work;
+  std::unique_ptr<engines::WorkQueue> _work;
 
   bool _valid = true;
   bool _playable = true;  // the last build left video or sound to play (its other part may have failed)

@@ -13,20 +13,8 @@
 #include <QComboBox>
 #include <QLabel>
 
-namespace {
-
-// An action's caption: key "mdm" + the action's name + "Caption".
-struct ActionText {
-  platform::gui::Action* TMainDataModule::*action;
-  const char* ja;
-  const char* en;
-};
-
-}  // namespace
-
 PellamLanguage::PellamLanguage(TReceiverMainForm& form, const QString& programPath)
-    : vzLanguage(form.MainDataModule->LanguageMenuItem, programPath) {
-  addAfterApply([this] { _applied = true; });
+    : ProgramLanguage(form.MainDataModule->LanguageMenuItem, programPath) {
   AddMainTexts(form);
   AddDialogTexts(form);
   TLoudmeterForm::addTexts(*this, form.LoudmeterForm.get());
@@ -40,11 +28,6 @@ PellamLanguage::PellamLanguage(TReceiverMainForm& form, const QString& programPa
   AddMessages();
 }
 
-const QString& PellamLanguage::getMessage(int index) const {
-  static const QString kNone;
-  return _applied ? vzLanguage::getMessage(index) : kNone;
-}
-
 void PellamLanguage::AddMainTexts(TReceiverMainForm& form) {
   if constexpr (kPellamPanel)
     addWindowTitle("ReceiverMainFormCaption", "Varzel　（受信の遠隔制御）", "Varzel Tool (Remote Receiver)", &form);
@@ -53,7 +36,7 @@ void PellamLanguage::AddMainTexts(TReceiverMainForm& form) {
 
   TMainDataModule& dm = *form.MainDataModule;
   using M = TMainDataModule;
-  const ActionText actions[] = {
+  const ActionText<M> actions[] = {
       {&M::OperationAction, "操作(&O)", "&Operation"},
       {&M::ReceiveOnOffAction, "", ""},  // no key: its Update gives the caption
       {&M::PointerTransmissionOnAction, "ポインタ情報の送信(&P)", "&Pointer Transmission On"},
@@ -110,12 +93,7 @@ void PellamLanguage::AddMainTexts(TReceiverMainForm& form) {
       {&M::RemoveRejectionAddressAction, "削除", "Remove"},
       {&M::VersionInfoOKAction, "OK", "OK"},
   };
-  for (const ActionText& text : actions) {
-    platform::gui::Action* action = dm.*text.action;
-    if (action == nullptr) continue;  // the remote exit in Pellamdesk
-    const QString key = text.ja[0] == '\0' ? QString() : "mdm" + action->objectName() + "Caption";
-    addText(key, QString::fromUtf8(text.ja), QString::fromUtf8(text.en), action);
-  }
+  addActionTexts(dm, actions);  // no remote exit in Pellamdesk
   addText("mdmIniFileOpenDialogFilter", "設定ファイル|*.ini", "Setting File|*.ini",
           [&dm](const QString& s) { dm.IniFileOpenDialog.Filter = s; });
   addText("mdmIniFileOpenDialogTitle", "設定を読込む", "Load Setting File",
@@ -181,10 +159,7 @@ void PellamLanguage::AddMessages() {
   DW_STATUSFOCUS = addMessage("DW_STATUSFOCUS", "フォーカス", "Focus");
   DW_STATUSNODATA = addMessage("DW_STATUSNODATA", "データなし", "No Data");
   DW_ERROR = addMessage("DW_ERROR", "エラー", "Error");
-  DW_READINIFILEERROR = addMessage("DW_READINIFILEERROR", "設定の読込みに失敗しました。", "Failed to Load setting.");
-  DW_WRITEINIFILEERROR = addMessage("DW_WRITEINIFILEERROR", "設定の保存に失敗しました。", "Failed to Save setting.");
-  if constexpr (kPellamPanel)
-    DW_REMOTEINVOKETIMEOUT = addMessage("DW_REMOTEINVOKETIMEOUT", "応答がありません。", "There is no response.");
+  addSettingsFileMessages(kPellamPanel);
   DW_SHOW = addMessage("DW_SHOW", "表示", "Show");
   DW_POINTER = addMessage("DW_POINTER", "ポインタ", "Pointer");
   DW_GENERALPOINTER = addMessage("DW_GENERALPOINTER", "通常のポインタ形状", "General Pointer Shape");
@@ -193,5 +168,5 @@ void PellamLanguage::AddMessages() {
   DW_MULTICAST = addMessage("DW_MULTICAST", "マルチキャスト", "Multicast");
   DW_READINIFILE = addMessage("DW_READINIFILE", "設定の読込み", "Load Setting");
   DW_WRITEINIFILE = addMessage("DW_WRITEINIFILE", "設定の保存", "Save Setting");
-  if constexpr (!kPellamPanel) DW_ENGINEBUSY = addMessage("DW_ENGINEBUSY", "エンジン処理中", "Engine busy");
+  if constexpr (!kPellamPanel) addEngineBusyMessage();
 }

@@ -2,10 +2,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QTimer>
 
-#include "dialog_fields.h"
 #include "PellamCommandHistory.h"
 #include "PellamIfSettings.h"
 #include "PellamLanguage.h"
@@ -15,7 +13,6 @@
 #include "TReceiveMonitorForm.h"
 #include "TReceiverMainForm.h"
 #include "TVersionInfoForm.h"
-#include "dialog_fields.h"
 #include "menu_span.h"
 #include "pellam_build.h"
 
@@ -30,16 +27,6 @@ struct ShapeCommand {
   int value;
 };
 
-// A submenu of `parent` (the menu bar or a menu) following `action`.
-template <class Parent>
-QMenu* addSubmenu(Parent* parent, const char* name, Action* action) {
-  auto* menu = new QMenu(parent);
-  menu->setObjectName(name);
-  parent->addMenu(menu);
-  platform::gui::bindSubmenu(menu, action);
-  return menu;
-}
-
 // The toggle of a switch: the setter with the negation of the getter.
 template <class Set, class Get>
 void toggle(Set set, Get get) {
@@ -49,30 +36,19 @@ void toggle(Set set, Get get) {
 }  // namespace
 
 TMainDataModule::TMainDataModule(TReceiverMainForm& mainForm)
-    : QObject(nullptr),
+    : ProgramDataModule(mainForm),
       MainForm(mainForm),
       ReceiverTimer(mainForm.ReceiverTimer),
       ReceiveMonitorTimer(new QTimer(this)),
       MulticastSettingTimer(new QTimer(this)) {
-  setObjectName("MainDataModule");
   ReceiveMonitorTimer->setInterval(500);
   MulticastSettingTimer->setInterval(500);
-
-  setUpSettingsFileDialogs(IniFileOpenDialog, IniFileSaveDialog);
 
   CreateOperationActions();
   CreateShowActions();
   CreateOptionActions();
 
-  LanguageActionList = new ActionList("LanguageActionList", this);
-  LanguageAction = LanguageActionList->add("LanguageAction");
-  HelpActionList = new ActionList("HelpActionList", this);
-  HelpAction = HelpActionList->add("HelpAction");
-  VersionInfoActionList = new ActionList("VersionInfoActionList", this);
-  VersionInfoAction = VersionInfoActionList->add("VersionInfoAction");
-  VersionInfoAction->setOnExecute([this](Action&) { MainForm.VersionInfoForm->exec(); });
-  VersionInfoOKAction = VersionInfoActionList->add("VersionInfoOKAction");
-  VersionInfoOKAction->setOnExecute([this](Action&) { MainForm.VersionInfoForm->accept(); });
+  CreateHelpActions([this] { return MainForm.VersionInfoForm.get(); });
 
   PointerSettingActionList = new ActionList("PointerSettingActionList", this);
   PointerCoordinateDesktopWindowAction = PointerSettingActionList->add("PointerCoordinateDesktopWindowAction");
@@ -94,10 +70,7 @@ TMainDataModule::TMainDataModule(TReceiverMainForm& mainForm)
   ReceiverTimer.setEnabled(true);
 }
 
-TMainDataModule::~TMainDataModule() {
-  CommandHistory.reset();
-  delete MainMenu.data();
-}
+TMainDataModule::~TMainDataModule() { CommandHistory.reset(); }
 
 void TMainDataModule::CreateOperationActions() {
   OperationActionList = new ActionList("OperationActionList", this);
@@ -130,21 +103,10 @@ void TMainDataModule::CreateOperationActions() {
   WriteIniFileAction->setOnExecute([this](Action&) { WriteIniFile(); });
 
 #ifdef PELLAM_FLAT_PROXY
-  // The remote engine's host only sees a quit flag it polls; the status
-  // tick rests a second meanwhile, without holding up the GUI.
-  ExitRemoteAction = OperationActionList->add("ExitRemoteAction");
-  ExitRemoteAction->setOnExecute([this](Action&) {
-    PellamQuit();
-    ReceiverTimer.restFor(1000);
-  });
+  CreateExitActions(OperationActionList, ReceiverTimer, PellamQuit);
+#else
+  CreateExitActions(OperationActionList, ReceiverTimer, nullptr);
 #endif
-
-  // The form closes once this item's trigger has returned: closing frees
-  // the data module and with it this action.
-  ExitAction = OperationActionList->add("ExitAction");
-  ExitAction->setOnExecute([this](Action&) {
-    QTimer::singleShot(0, &MainForm, [form = &MainForm] { form->close(); });
-  });
 }
 
 void TMainDataModule::CreateShowActions() {
@@ -266,9 +228,7 @@ void TMainDataModule::CreateOptionActions() {
 }
 
 void TMainDataModule::CreateMenus() {
-  MainMenu = new QMenuBar;
-  MainMenu->setObjectName("MainMenu");
-
+  CreateMenuBar();
   OperationMenuItem = addSubmenu(MainMenu.data(), "OperationMenuItem", OperationAction);
   OperationMenuItem->addAction(ReceiveOnOffAction);
   OperationMenuItem->addSeparator();
@@ -313,35 +273,23 @@ void TMainDataModule::CreateMenus() {
   MulticastMenuItem->addSeparator();
   MulticastMenuItem->addAction(ReceiveMonitorShowAction);
 
-  LanguageMenuItem = addSubmenu(MainMenu.data(), "LanguageMenuItem", LanguageAction);
-  HelpMenuItem = addSubmenu(MainMenu.data(), "HelpMenuItem", HelpAction);
-  HelpMenuItem->addAction(VersionInfoAction);
+  CreateLanguageAndHelpMenus();
 }
 
 void TMainDataModule::ReadIniFile() {
-  if (!IniFileOpenDialog.Execute(&MainForm)) return;
-  const QString path = IniFileOpenDialog.FileName;
-  MainForm.UnansweredCall.clear();
-  if (PellamReadIniFile(path.toUtf8().constData()))
-    CommandHistory->addReadIniFile(path);
-  else
-    ShowError(MainForm.Language->DW_READINIFILEERROR, MainForm.UnansweredCall);
+  SettingsFileCommand(IniFileOpenDialog, *MainForm.Language, MainForm.Language->DW_READINIFILEERROR,
+                      MainForm.UnansweredCall, [this](const QString& path) {
+                        if (!PellamReadIniFile(path.toUtf8().constData())) return false;
+                        CommandHistory->addReadIniFile(path);
+                        return true;
+                      });
 }
 
 void TMainDataModule::WriteIniFile() {
-  if (!IniFileSaveDialog.Execute(&MainForm)) return;
-  const QString path = IniFileSaveDialog.FileName;
-  MainForm.UnansweredCall.clear();
-  if (PellamWriteIniFile(path.toUtf8().constData()))
-    CommandHistory->addWriteIniFile(path);
-  else
-    ShowError(MainForm.Language->DW_WRITEINIFILEERROR, MainForm.UnansweredCall);
-}
-
-void TMainDataModule::ShowError(int message, const QString& unansweredCall) {
-  const PellamLanguage& language = *MainForm.Language;
-  showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR),
-              withUnansweredCall(language.getMessage(message), language.getMessage(language.DW_REMOTEINVOKETIMEOUT),
-                                 unansweredCall),
-              QMessageBox::Ok, &MainForm);
+  SettingsFileCommand(IniFileSaveDialog, *MainForm.Language, MainForm.Language->DW_WRITEINIFILEERROR,
+                      MainForm.UnansweredCall, [this](const QString& path) {
+                        if (!PellamWriteIniFile(path.toUtf8().constData())) return false;
+                        CommandHistory->addWriteIniFile(path);
+                        return true;
+                      });
 }

@@ -12,16 +12,10 @@
 // GUI thread only.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-
 #include <memory>
 
-#include "action.h"
-#include "standard_dialogs.h"
+#include "program_data_module.h"
 
-class QMenu;
-class QMenuBar;
 class QTimer;
 class PellamCommandHistory;
 class TReceiverMainForm;
@@ -29,11 +23,8 @@ namespace platform::gui {
 class StatusTimer;
 }
 
-class TMainDataModule : public QObject {
+class TMainDataModule : public ProgramDataModule {
  public:
-  using Action = platform::gui::Action;
-  using ActionList = platform::gui::ActionList;
-
   // DataModuleCreate: actions, menus, dialogs, history; the status timer on.
   explicit TMainDataModule(TReceiverMainForm& mainForm);
   // DataModuleDestroy: the history, then the menus.
@@ -43,12 +34,9 @@ class TMainDataModule : public QObject {
   platform::gui::StatusTimer& ReceiverTimer;  // the main form's (it outlives the library)
   QTimer* ReceiveMonitorTimer;                // 500 ms while the receive monitor is open
   QTimer* MulticastSettingTimer;              // 500 ms while the multicast settings show
-  FileDialog IniFileOpenDialog{FileDialog::Kind::Open};
-  FileDialog IniFileSaveDialog{FileDialog::Kind::Save};
   ColorChooser ColorDialog;
   std::unique_ptr<PellamCommandHistory> CommandHistory;
 
-  QPointer<QMenuBar> MainMenu;  // the main form shows (and holds) it
   QMenu* OperationMenuItem;
   QMenu* ShowMenuItem;
   QMenu* OptionMenuItem;
@@ -57,8 +45,6 @@ class TMainDataModule : public QObject {
   QMenu* RaisePointerMenuItem;
   QMenu* LocusPointerMenuItem;
   QMenu* MulticastMenuItem;
-  QMenu* LanguageMenuItem;
-  QMenu* HelpMenuItem;
   QAction* OperationHistoryBeginMenuItem;
   QAction* OperationHistoryEndMenuItem;
 
@@ -70,8 +56,6 @@ class TMainDataModule : public QObject {
   Action* DrawLocusOnAction;
   Action* ReadIniFileAction;
   Action* WriteIniFileAction;
-  Action* ExitRemoteAction = nullptr;  // Pellampanel only
-  Action* ExitAction;
 
   ActionList* ShowActionList;
   Action* ShowAction;
@@ -109,14 +93,6 @@ class TMainDataModule : public QObject {
   Action* MulticastSettingAction;
   Action* ReceiveMonitorShowAction;
 
-  ActionList* LanguageActionList;
-  Action* LanguageAction;
-  ActionList* HelpActionList;
-  Action* HelpAction;
-  ActionList* VersionInfoActionList;
-  Action* VersionInfoAction;
-  Action* VersionInfoOKAction;
-
   // Handlers given by the pointer settings dialog.
   ActionList* PointerSettingActionList;
   Action* PointerCoordinateDesktopWindowAction;
@@ -141,7 +117,4 @@ class TMainDataModule : public QObject {
   // Settings file read or written through a dialog; the history replays it.
   void ReadIniFile();
   void WriteIniFile();
-  // The message, and the remote call that went unanswered when one did.
-  void ShowError(int message, const QString& unansweredCall = {});
-
 };

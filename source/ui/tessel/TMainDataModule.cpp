@@ -8,7 +8,6 @@
 
 #include <array>
 
-#include "dialog_fields.h"
 #include "TAddMediaForm.h"
 #include "TMulticastSettingForm.h"
 #include "TMultiReceiverMainForm.h"
@@ -19,39 +18,13 @@
 #include "dialog_fields.h"
 #include "tessel_build.h"
 
-namespace {
-
-using platform::gui::Action;
-
-// A submenu of the menu bar following `action`.
-QMenu* addSubmenu(QMenuBar* bar, const char* name, Action* action) {
-  auto* menu = new QMenu(bar);
-  menu->setObjectName(name);
-  bar->addMenu(menu);
-  platform::gui::bindSubmenu(menu, action);
-  return menu;
-}
-
-// The message, and the remote call that went unanswered when one did.
-void showError(QWidget* parent, const TesselLanguage& language, int message, const QString& unansweredCall = {}) {
-  showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR),
-              withUnansweredCall(language.getMessage(message), language.getMessage(language.DW_REMOTEINVOKETIMEOUT),
-                                 unansweredCall),
-              QMessageBox::Ok, parent);
-}
-
-}  // namespace
-
 TMainDataModule::TMainDataModule(TMultiReceiverMainForm& mainForm)
-    : QObject(nullptr),
+    : ProgramDataModule(mainForm),
       MainForm(mainForm),
       MultiReceiverTimer(mainForm.MultiReceiverTimer),
       ReceiveMonitorTimer(new QTimer(this)) {
-  setObjectName("MainDataModule");
   ReceiveMonitorTimer->setInterval(500);
   connect(ReceiveMonitorTimer, &QTimer::timeout, this, [this] { ReceiveMonitorTimerTimer(); });
-
-  setUpSettingsFileDialogs(IniFileOpenDialog, IniFileSaveDialog);
 
   CreateFileActions();
   CreateMulticastActions();
@@ -64,24 +37,13 @@ TMainDataModule::TMainDataModule(TMultiReceiverMainForm& mainForm)
   AddressUpdateAction = MulticastSettingActionList->add("AddressUpdateAction");
   TTLUpdateAction = MulticastSettingActionList->add("TTLUpdateAction");
 
-  LanguageActionList = new ActionList("LanguageActionList", this);
-  LanguageAction = LanguageActionList->add("LanguageAction");
-  HelpActionList = new ActionList("HelpActionList", this);
-  HelpAction = HelpActionList->add("HelpAction");
-  VersionInfoActionList = new ActionList("VersionInfoActionList", this);
-  VersionInfoAction = VersionInfoActionList->add("VersionInfoAction");
-  VersionInfoAction->setOnExecute([this](Action&) { MainForm.VersionInfoForm->exec(); });
-  VersionInfoOKAction = VersionInfoActionList->add("VersionInfoOKAction");
-  VersionInfoOKAction->setOnExecute([this](Action&) { MainForm.VersionInfoForm->accept(); });
+  CreateHelpActions([this] { return MainForm.VersionInfoForm.get(); });
 
   CreateMenus();
   MultiReceiverTimer.setEnabled(true);
 }
 
-TMainDataModule::~TMainDataModule() {
-  MultiReceiverTimer.setEnabled(false);
-  delete MainMenu.data();
-}
+TMainDataModule::~TMainDataModule() { MultiReceiverTimer.setEnabled(false); }
 
 void TMainDataModule::CreateFileActions() {
   FileActionList = new ActionList("FileActionList", this);
@@ -91,19 +53,10 @@ void TMainDataModule::CreateFileActions() {
   WriteIniFileAction = FileActionList->add("WriteIniFileAction");
   WriteIniFileAction->setOnExecute([this](Action&) { WriteIniFile(); });
 #ifdef TESSEL_FLAT_PROXY
-  // The remote engine's host only sees a quit flag it polls; the status
-  // tick rests for a second meanwhile, without holding up the GUI.
-  ExitRemoteAction = FileActionList->add("ExitRemoteAction");
-  ExitRemoteAction->setOnExecute([this](Action&) {
-    TesselQuit();
-    MultiReceiverTimer.restFor(1000);
-  });
+  CreateExitActions(FileActionList, MultiReceiverTimer, TesselQuit);
+#else
+  CreateExitActions(FileActionList, MultiReceiverTimer, nullptr);
 #endif
-  // The form closes once this item's trigger has returned: closing frees
-  // the data module and with it this action.
-  ExitAction = FileActionList->add("ExitAction");
-  ExitAction->setOnExecute(
-      [this](Action&) { QTimer::singleShot(0, &MainForm, [form = &MainForm] { form->close(); }); });
 }
 
 void TMainDataModule::CreateMulticastActions() {
@@ -148,8 +101,7 @@ void TMainDataModule::CreateShowActions() {
 }
 
 void TMainDataModule::CreateMenus() {
-  MainMenu = new QMenuBar;
-  MainMenu->setObjectName("MainMenu");
+  CreateMenuBar();
   FileMenuItem = addSubmenu(MainMenu.data(), "FileMenuItem", FileAction);
   FileMenuItem->addActions({ReadIniFileAction, WriteIniFileAction});
   FileMenuItem->addSeparator();
@@ -174,9 +126,7 @@ void TMainDataModule::CreateMenus() {
   MulticastMenuItem->addSeparator();
   MulticastMenuItem->addAction(MulticastRemoteSettingAction);
 
-  LanguageMenuItem = addSubmenu(MainMenu.data(), "LanguageMenuItem", LanguageAction);
-  HelpMenuItem = addSubmenu(MainMenu.data(), "HelpMenuItem", HelpAction);
-  HelpMenuItem->addAction(VersionInfoAction);
+  CreateLanguageAndHelpMenus();
 }
 
 void TMainDataModule::DeleteSelectedReceiver() {
@@ -190,18 +140,18 @@ void TMainDataModule::DeleteSelectedReceiver() {
 }
 
 void TMainDataModule::ReadIniFile() {
-  if (!IniFileOpenDialog.Execute(&MainForm)) return;
-  MainForm.UnansweredCall.clear();
-  const bool read = TesselReadIniFile(IniFileOpenDialog.FileName.toUtf8().constData());
-  MainForm.TrimVideoPanels();
-  if (!read) showError(&MainForm, *MainForm.Language, MainForm.Language->DW_READINIFILEERROR, MainForm.UnansweredCall);
+  SettingsFileCommand(IniFileOpenDialog, *MainForm.Language, MainForm.Language->DW_READINIFILEERROR,
+                      MainForm.UnansweredCall, [this](const QString& path) {
+                        const bool read = TesselReadIniFile(path.toUtf8().constData());
+                        MainForm.TrimVideoPanels();
+                        return read;
+                      });
 }
 
 void TMainDataModule::WriteIniFile() {
-  if (!IniFileSaveDialog.Execute(&MainForm)) return;
-  MainForm.UnansweredCall.clear();
-  if (!TesselWriteIniFile(IniFileSaveDialog.FileName.toUtf8().constData()))
-    showError(&MainForm, *MainForm.Language, MainForm.Language->DW_WRITEINIFILEERROR, MainForm.UnansweredCall);
+  SettingsFileCommand(IniFileSaveDialog, *MainForm.Language, MainForm.Language->DW_WRITEINIFILEERROR,
+                      MainForm.UnansweredCall,
+                      [](const QString& path) { return TesselWriteIniFile(path.toUtf8().constData()); });
 }
 
 bool TMainDataModule::Unanswered() const { return kTesselPanel && MainForm.NoResponse; }

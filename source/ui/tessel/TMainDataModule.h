@@ -11,25 +11,16 @@
 // GUI thread only.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "program_data_module.h"
 
-#include "action.h"
-#include "standard_dialogs.h"
-
-class QMenu;
-class QMenuBar;
 class QTimer;
 class TMultiReceiverMainForm;
 namespace platform::gui {
 class StatusTimer;
 }
 
-class TMainDataModule : public QObject {
+class TMainDataModule : public ProgramDataModule {
  public:
-  using Action = platform::gui::Action;
-  using ActionList = platform::gui::ActionList;
-
   // DataModuleCreate: actions, menus and dialogs; the status timer on.
   explicit TMainDataModule(TMultiReceiverMainForm& mainForm);
   // DataModuleDestroy: the status timer off, the menus freed.
@@ -47,15 +38,10 @@ class TMainDataModule : public QObject {
   int SelectedIndex = -1;
   platform::gui::StatusTimer& MultiReceiverTimer;  // the main form's (it outlives the library)
   QTimer* ReceiveMonitorTimer;                     // 500 ms while the receive monitor shows
-  FileDialog IniFileOpenDialog{FileDialog::Kind::Open};
-  FileDialog IniFileSaveDialog{FileDialog::Kind::Save};
 
-  QPointer<QMenuBar> MainMenu;  // the main form shows (and holds) it
   QMenu* FileMenuItem;
   QMenu* ShowMenuItem;
   QMenu* MulticastMenuItem;
-  QMenu* LanguageMenuItem;
-  QMenu* HelpMenuItem;
   // The item of the video selection command: its caption is its own (the
   // action's stays), its state the action's.
   QAction* ShowVideoSelectionPanel;
@@ -64,8 +50,6 @@ class TMainDataModule : public QObject {
   Action* FileAction;
   Action* ReadIniFileAction;
   Action* WriteIniFileAction;
-  Action* ExitRemoteAction = nullptr;  // Tesselpanel only
-  Action* ExitAction;
 
   ActionList* MulticastActionList;
   Action* MulticastAction;
@@ -88,14 +72,6 @@ class TMainDataModule : public QObject {
   Action* AddressUpdateAction;
   Action* TTLUpdateAction;
 
-  ActionList* LanguageActionList;
-  Action* LanguageAction;
-  ActionList* HelpActionList;
-  Action* HelpAction;
-  ActionList* VersionInfoActionList;
-  Action* VersionInfoAction;
-  Action* VersionInfoOKAction;
-
  private:
   void CreateFileActions();
   void CreateMulticastActions();
@@ -105,5 +81,4 @@ class TMainDataModule : public QObject {
   void WriteIniFile();
   // In Tesselpanel, after a remote call: true when it went unanswered.
   bool Unanswered() const;
-
 };

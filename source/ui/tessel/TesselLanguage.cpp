@@ -13,20 +13,8 @@
 #include "TVideoSelectionForm.h"
 #include "tessel_build.h"
 
-namespace {
-
-// An action's caption: key "mdm" + the action's name + "Caption".
-struct ActionText {
-  platform::gui::Action* TMainDataModule::*action;
-  const char* ja;
-  const char* en;
-};
-
-}  // namespace
-
 TesselLanguage::TesselLanguage(TMultiReceiverMainForm& form, const QString& programPath)
-    : vzLanguage(form.MainDataModule->LanguageMenuItem, programPath) {
-  addAfterApply([this] { _applied = true; });
+    : ProgramLanguage(form.MainDataModule->LanguageMenuItem, programPath) {
   AddMainTexts(form);
   AddDialogTexts(form);
   if constexpr (kTesselPanel) {
@@ -42,11 +30,6 @@ TesselLanguage::TesselLanguage(TMultiReceiverMainForm& form, const QString& prog
   AddMessages();
 }
 
-const QString& TesselLanguage::getMessage(int index) const {
-  static const QString kNone;
-  return _applied ? vzLanguage::getMessage(index) : kNone;
-}
-
 void TesselLanguage::AddMainTexts(TMultiReceiverMainForm& form) {
   if constexpr (kTesselPanel)
     addWindowTitle("MultiReceiverMainFormCaption", "Varzel（遠隔制御）", "Varzel (Remote)", &form);
@@ -55,7 +38,7 @@ void TesselLanguage::AddMainTexts(TMultiReceiverMainForm& form) {
 
   TMainDataModule& dm = *form.MainDataModule;
   using M = TMainDataModule;
-  const ActionText fileActions[] = {
+  const ActionText<M> fileActions[] = {
       {&M::FileAction, "ファイル(&F)", "&File"},
       {&M::ReadIniFileAction, "設定の読込み(&O)", "&Load Settings"},
       {&M::WriteIniFileAction, "設定の保存(&W)", "&Save Settings"},
@@ -63,7 +46,7 @@ void TesselLanguage::AddMainTexts(TMultiReceiverMainForm& form) {
       {&M::ExitAction, "終了(&X)", "&Exit"},
       {&M::ShowAction, "表示(&V)", "&Display"},
   };
-  const ActionText actions[] = {
+  const ActionText<M> actions[] = {
       {&M::ShowOriginalVideoSizeAction, "ビデオを受信サイズで表示(&O)", "&Original Video Size"},
       {&M::ShowMinVideoSizeAction, "ビデオを縮小して表示(&M)", "&Minimize Video Size"},
       {&M::MulticastAction, "マルチキャスト(&M)", "&Multicast"},
@@ -82,15 +65,11 @@ void TesselLanguage::AddMainTexts(TMultiReceiverMainForm& form) {
       {&M::TTLUpdateAction, "更新", "Update"},
       {&M::VersionInfoOKAction, "OK", "OK"},
   };
-  auto add = [&](const ActionText& text) {
-    platform::gui::Action* action = dm.*text.action;
-    if (action != nullptr) addText("mdm" + action->objectName() + "Caption", text.ja, text.en, action);
-  };
-  for (const ActionText& text : fileActions) add(text);
+  addActionTexts(dm, fileActions);  // no remote exit in Tesseldesk
   // The menu item's own caption; its action's stays.
   addText("mdmShowVideoSelectionPanelCaption", "ビデオ選択パネルの表示(&V)", "&Video Selection Panel",
           dm.ShowVideoSelectionPanel);
-  for (const ActionText& text : actions) add(text);
+  addActionTexts(dm, actions);
 
   FileDialog* open = &dm.IniFileOpenDialog;
   FileDialog* save = &dm.IniFileSaveDialog;
@@ -147,10 +126,6 @@ void TesselLanguage::AddMessages() {
                                    "The addition of video reception went wrong.");
   DW_REMOVERECEIVERERROR =
       addMessage("DW_REMOVERECEIVERERROR", "ビデオ受信の削除に失敗しました。", "Deletion of video reception went wrong.");
-  DW_READINIFILEERROR = addMessage("DW_READINIFILEERROR", "設定の読込みに失敗しました。", "Failed to Load setting.");
-  DW_WRITEINIFILEERROR = addMessage("DW_WRITEINIFILEERROR", "設定の保存に失敗しました。", "Failed to Save setting.");
-  if constexpr (kTesselPanel)
-    DW_REMOTEINVOKETIMEOUT = addMessage("DW_REMOTEINVOKETIMEOUT", "応答がありません。", "There is no response.");
-  else
-    DW_ENGINEBUSY = addMessage("DW_ENGINEBUSY", "エンジン処理中", "Engine busy");
+  addSettingsFileMessages(kTesselPanel);
+  if constexpr (!kTesselPanel) addEngineBusyMessage();
 }

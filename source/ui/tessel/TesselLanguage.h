@@ -5,44 +5,35 @@
 // exit; an engine-busy message in place of the no-response one; its video
 // selection dialog instead) and
 // the texts of its error window, where failed remote requests are listed.
-// The program asks for a message by the members below.
+// The program asks for a message by the members below (and those of
+// ProgramLanguage: the error title, the settings-file errors, the
+// unanswered call in Tesselpanel, the busy engine in Tesseldesk).
 //
 // GUI thread only.
 #pragma once
 
-#include "vzLanguage.h"
+#include "program_language.h"
 
 class TMultiReceiverMainForm;
 
-class TesselLanguage : public vzLanguage {
+class TesselLanguage : public ProgramLanguage {
  public:
   // Registers the texts of every window the main form holds, which must
   // all exist; fills the data module's language menu. Applies nothing.
   explicit TesselLanguage(TMultiReceiverMainForm& form, const QString& programPath = {});
-
-  // Empty until a language has been applied (selected), also after the
-  // built-in Japanese texts gave the windows their design captions.
-  const QString& getMessage(int index) const override;
 
   int DW_RECEIVEVIDEO;
   int DW_STATUSRECEIVE;
   int DW_STATUSSTOP;
   int DW_AREYOUOK;
   int DW_CONFIRM;
-  int DW_ERROR;
   int DW_SOCKETERROR;
   int DW_RECEIVEREXISTERROR;
   int DW_ADDRECEIVERERROR;
   int DW_REMOVERECEIVERERROR;
-  int DW_READINIFILEERROR;
-  int DW_WRITEINIFILEERROR;
-  int DW_REMOTEINVOKETIMEOUT = -1;  // Tesselpanel only
-  int DW_ENGINEBUSY = -1;           // Tesseldesk only: a status tick found the engine busy
 
  private:
   void AddMainTexts(TMultiReceiverMainForm& form);
   void AddDialogTexts(TMultiReceiverMainForm& form);
   void AddMessages();
-
-  bool _applied = false;
 };

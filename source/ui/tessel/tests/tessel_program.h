@@ -21,7 +21,7 @@
 #include "TMultiReceiverMainForm.h"
 #include "TesselLanguage.h"
 #include "flat_fake.h"
-#include "gui_app.h"
+#include "program_test.h"
 #include "tessel_build.h"
 
 namespace tesselui_test {
@@ -88,32 +88,15 @@ inline void answerNextBox(BoxSeen& seen, QMessageBox::StandardButton button = QM
   });
 }
 
-class TesselProgram : public vz_gui_test::AppTest {
+class TesselProgram : public vz_gui_test::ProgramTest<TMultiReceiverMainForm> {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    flat_fake::reset();
-    ASSERT_TRUE(_dir.isValid());
-    _programPath = _dir.filePath(kTesselPanel ? "tesselpanel" : "tesseldesk");
-  }
+  TesselProgram() : ProgramTest(kTesselPanel ? "tesselpanel" : "tesseldesk", kTesselGuiSection) {}
   void TearDown() override {
     _form.reset();
     _streams.reset();
-    flat_fake::reset();
-    AppTest::TearDown();
+    ProgramTest::TearDown();
   }
 
-  // Starts the program in `language` ("" for none stored), shows its main
-  // form and forgets the start's calls.
-  TMultiReceiverMainForm& start(const char* language = "en") {
-    if (*language != '\0') flat_fake::setRegistry(kTesselGuiSection, "Language", language);
-    _form = TMultiReceiverMainForm::create(_programPath);
-    EXPECT_NE(_form, nullptr);
-    _form->show();
-    QApplication::processEvents();
-    flat_fake::clearCalls();
-    return *_form;
-  }
   // The fake as the engine's list, holding `listed`.
   FakeStreams& streams(std::vector<std::string> listed = {}) {
     _streams = std::make_unique<FakeStreams>();
@@ -121,19 +104,6 @@ class TesselProgram : public vz_gui_test::AppTest {
     return *_streams;
   }
 
-  TMainDataModule& dm() { return *_form->MainDataModule; }
-  TesselLanguage& language() { return *_form->Language; }
-  QString message(int index) { return language().getMessage(index); }
-  // The action named `name` of any of the data module's lists, or null.
-  platform::gui::Action* action(const QString& name) {
-    return dm().findChild<platform::gui::Action*>(name, Qt::FindChildrenRecursively);
-  }
-  // What opening `menu` does: its actions' Updates, then its own action.
-  static void open(QMenu* menu) { emit menu->aboutToShow(); }
-
-  QTemporaryDir _dir;
-  QString _programPath;
-  std::unique_ptr<TMultiReceiverMainForm> _form;
   std::unique_ptr<FakeStreams> _streams;
 };
 

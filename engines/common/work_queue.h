@@ -1,17 +1,19 @@
-// The engine's work thread: runs handed-over tasks one after another, in the
+// An engine's work thread: runs handed-over tasks one after another, in the
 // order they were handed over. A task handed over under a key replaces a
 // task of the same key that has not started yet (so the queue never holds
 // more than one task per key, whatever rate the network or remote callers
 // produce); key 0 is never replaced, and at most kMaxWaiting tasks wait (a
-// task beyond that is dropped and reported).
+// task beyond that is dropped and reported to the queue's owner).
 //
-// Keys: the engine's own work (the mediator's events and moves) below
-// kRemoteKeys; the remote calls that may take long from
-// there on, one key per operation (freeze, which must not merge, under 0).
+// The remote calls that may take long (a graph rebuild, a sender that first
+// sends what it holds) run here so that the skeleton's channel stays free:
+// it answers queries while a rebuild runs. Each such call has a key of its
+// own (workKey), but freeze on and off, which must not merge, share key 0.
 //
 // Threading: post from any thread; the queue's lock is a leaf (never held
-// while a task runs). stop, drain and settle must not come from the work
-// thread, nor with a lock a task may take (settle boundedly may).
+// while a task runs; the drop report runs under it and must not post).
+// stop, drain and settle must not come from the work thread, nor with a
+// lock a task may take (settle boundedly may).
 #pragma once
 
 #include <chrono>
@@ -20,16 +22,19 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <span>
+#include <string_view>
 #include <thread>
 
-namespace pellam {
+namespace engines {
 
 class WorkQueue {
  public:
   static constexpr std::size_t kMaxWaiting = 64;
-  static constexpr int kRemoteKeys = 100;
+  // Told the key of a task dropped for the cap and how many tasks wait.
+  using Dropped = std::function<void(int key, std::size_t waiting)>;
 
-  WorkQueue();
+  explicit WorkQueue(Dropped dropped);
   ~WorkQueue();
   WorkQueue(const WorkQueue&) = delete;
   WorkQueue& operator=(const WorkQueue&) = delete;
@@ -39,8 +44,8 @@ class WorkQueue {
   // Drops what has not started, waits for the running task and ends the
   // thread; later posts are refused.
   void stop();
-  // Waits until every task handed over before has run (or was dropped), at
-  // most `limit`; true when they have.
+  // Waits until every task handed over before has run (or was dropped), or
+  // the queue stopped, at most `limit`; true when so.
   bool settle(std::chrono::milliseconds limit);
   void drain() { settle(std::chrono::hours(1)); }
   bool onWorkThread() const { return std::this_thread::get_id() == _thread.get_id(); }
@@ -52,6 +57,7 @@ class WorkQueue {
   };
   void loop();
 
+  const Dropped _dropped;
   std::mutex _mutex;
   std::condition_variable _changed;
   std::deque<Task> _tasks;     // guarded by _mutex
@@ -61,14 +67,9 @@ class WorkQueue {
   std::thread _thread;
 };
 
-// The engine's own work: at most one task of each kind waits.
-enum WorkKey {
-  ValueListWork = 1,
-  SameValueWork,
-  OtherEventWork,
-  MediatorAddressWork,
-  MediatorTimeToLiveWork,
-  MediatorRejectionWork,
-};
+// The work key of remote call `name` among the `calls` a skeleton hands to
+// its work thread: 0 for the first (freeze, which never merges), `base` +
+// its index for the others; -1 for a call not listed.
+int workKey(std::span<const char* const> calls, std::string_view name, int base);
 
-}  // namespace pellam
+}  // namespace engines

@@ -1,5 +1,6 @@
-// The work thread: order, replacement by key, the cap on waiting tasks,
-// drain, a bounded settle and stop.
+// An engine's work thread: order, replacement by key, the cap on waiting
+// tasks and its report, drain, a bounded settle, stop, and the keys of the
+// remote calls handed to it.
 #include "work_queue.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,27 @@
 #include <cstddef>
 #include <future>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using pellam::WorkQueue;
+using engines::WorkQueue;
+
+// The drop reports of a queue: each dropped task's key and the tasks waiting.
+struct Drops {
+  std::mutex mutex;
+  std::vector<std::pair<int, std::size_t>> seen;
+  WorkQueue::Dropped report() {
+    return [this](int key, std::size_t waiting) {
+      std::lock_guard<std::mutex> lock(mutex);
+      seen.emplace_back(key, waiting);
+    };
+  }
+};
 
 TEST(WorkQueue, RunsInOrderAndReplacesWaitingTasksOfAKey) {
-  WorkQueue queue;
+  WorkQueue queue(nullptr);
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   std::mutex mutex;
@@ -40,7 +54,7 @@ TEST(WorkQueue, StopDropsWhatWaitsAndRefusesMore) {
   std::atomic<int> ran{0};
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
-  WorkQueue queue;
+  WorkQueue queue(nullptr);
   std::promise<void> started;
   queue.post(0, [gate, &ran, &started] {
     started.set_value();
@@ -62,10 +76,11 @@ TEST(WorkQueue, StopDropsWhatWaitsAndRefusesMore) {
 }
 
 // A burst of tasks that never merge fills the queue up to its cap; the rest
-// is dropped. A settle gives up while a task holds the thread, and returns
-// once everything handed over before has run.
+// is dropped and reported. A settle gives up while a task holds the thread,
+// and returns once everything handed over before has run.
 TEST(WorkQueue, KeepsAtMostItsCapWaitingAndSettlesWithinALimit) {
-  WorkQueue queue;
+  Drops drops;
+  WorkQueue queue(drops.report());
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   std::promise<void> started;
@@ -78,18 +93,46 @@ TEST(WorkQueue, KeepsAtMostItsCapWaitingAndSettlesWithinALimit) {
   for (std::size_t i = 0; i < WorkQueue::kMaxWaiting; ++i) EXPECT_TRUE(queue.post(0, [&ran] { ++ran; }));
   EXPECT_FALSE(queue.post(0, [&ran] { ++ran; })) << "one beyond the cap";
   EXPECT_FALSE(queue.post(9, [&ran] { ++ran; })) << "a new key beyond the cap";
+  const std::vector<std::pair<int, std::size_t>> reported{{0, WorkQueue::kMaxWaiting}, {9, WorkQueue::kMaxWaiting}};
+  EXPECT_EQ(drops.seen, reported);
   EXPECT_FALSE(queue.settle(std::chrono::milliseconds(50))) << "the first task still runs";
   release.set_value();
   EXPECT_TRUE(queue.settle(std::chrono::seconds(10)));
   EXPECT_EQ(ran, WorkQueue::kMaxWaiting);
 }
 
+// Stopped, a queue refuses without a report, and a settle returns at once.
+TEST(WorkQueue, StoppedRefusesSilentlyAndIsSettled) {
+  Drops drops;
+  WorkQueue queue(drops.report());
+  queue.stop();
+  EXPECT_FALSE(queue.post(3, [] {}));
+  EXPECT_TRUE(queue.settle(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(drops.seen.empty());
+}
+
 TEST(WorkQueue, KnowsItsThread) {
-  WorkQueue queue;
+  WorkQueue queue(nullptr);
   std::promise<bool> on;
   queue.post(0, [&] { on.set_value(queue.onWorkThread()); });
   EXPECT_TRUE(on.get_future().get());
   EXPECT_FALSE(queue.onWorkThread());
+}
+
+// A skeleton's long calls: the first (freeze) under 0, which never merges;
+// the others under the base plus their place; any other call is not handed.
+TEST(WorkQueue, KeysTheLongRemoteCallsByName) {
+  constexpr const char* kLong[] = {"freeze", "setStart", "computeVideoWindow"};
+  const struct {
+    const char* name;
+    int base;
+    int key;
+  } cases[] = {
+      {"freeze", 100, 0},    {"setStart", 100, 101}, {"computeVideoWindow", 100, 102},
+      {"setStart", 0, 1},    {"getStart", 100, -1},  {"", 0, -1},
+      {"setStar", 0, -1},    {"setStartX", 0, -1},   {"Freeze", 0, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engines::workKey(kLong, c.name, c.base), c.key) << c.name << " " << c.base;
 }
 
 }  // namespace

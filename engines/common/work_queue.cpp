@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "koNotify.h"
+namespace engines {
 
-namespace pellam {
-
-WorkQueue::WorkQueue() : _thread([this] { loop(); }) {}
+WorkQueue::WorkQueue(Dropped dropped) : _dropped(std::move(dropped)), _thread([this] { loop(); }) {}
 
 WorkQueue::~WorkQueue() { stop(); }
 
@@ -20,7 +18,7 @@ bool WorkQueue::post(int key, std::function<void()> task) {
       return true;
     }
     if (_tasks.size() >= kMaxWaiting) {
-      koNotify::post(koNotify::Warn, "Pellam: work dropped: %zu tasks wait already", _tasks.size());
+      if (_dropped) _dropped(key, _tasks.size());
       return false;
     }
     _tasks.push_back({key, std::move(task)});
@@ -45,7 +43,7 @@ void WorkQueue::stop() {
 bool WorkQueue::settle(std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(_mutex);
   const unsigned long target = _posted;
-  return _changed.wait_for(lock, limit, [&] { return _done >= target; });
+  return _changed.wait_for(lock, limit, [&] { return _stopped || _done >= target; });
 }
 
 void WorkQueue::loop() {
@@ -68,4 +66,10 @@ void WorkQueue::loop() {
   }
 }
 
-}  // namespace pellam
+int workKey(std::span<const char* const> calls, std::string_view name, int base) {
+  const auto found = std::find_if(calls.begin(), calls.end(), [name](const char* call) { return name == call; });
+  if (found == calls.end()) return -1;
+  return found == calls.begin() ? 0 : base + static_cast<int>(found - calls.begin());
+}
+
+}  // namespace engines

@@ -1,0 +1,90 @@
+#include "program_data_module.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "dialog_fields.h"
+#include "menu_span.h"
+#include "program_language.h"
+#include "status_timer.h"
+
+namespace {
+
+template <class Parent>
+QMenu* submenu(Parent* parent, const char* name, platform::gui::Action* action) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(name);
+  parent->addMenu(menu);
+  platform::gui::bindSubmenu(menu, action);
+  return menu;
+}
+
+}  // namespace
+
+ProgramDataModule::ProgramDataModule(QWidget& mainForm) : QObject(nullptr), _mainForm(mainForm) {
+  setObjectName("MainDataModule");
+  setUpSettingsFileDialogs(IniFileOpenDialog, IniFileSaveDialog);
+}
+
+ProgramDataModule::~ProgramDataModule() { delete MainMenu.data(); }
+
+QMenu* ProgramDataModule::addSubmenu(QMenuBar* parent, const char* name, Action* action) {
+  return submenu(parent, name, action);
+}
+
+QMenu* ProgramDataModule::addSubmenu(QMenu* parent, const char* name, Action* action) {
+  return submenu(parent, name, action);
+}
+
+void ProgramDataModule::CreateExitActions(ActionList* list, platform::gui::StatusTimer& timer, void (*quitRemote)()) {
+  if (quitRemote != nullptr) {
+    ExitRemoteAction = list->add("ExitRemoteAction");
+    ExitRemoteAction->setOnExecute([&timer, quitRemote](Action&) {
+      quitRemote();
+      timer.restFor(1000);
+    });
+  }
+  ExitAction = list->add("ExitAction");
+  ExitAction->setOnExecute([form = &_mainForm](Action&) { QTimer::singleShot(0, form, [form] { form->close(); }); });
+}
+
+void ProgramDataModule::CreateHelpActions(std::function<QDialog*()> versionInfo) {
+  LanguageActionList = new ActionList("LanguageActionList", this);
+  LanguageAction = LanguageActionList->add("LanguageAction");
+  HelpActionList = new ActionList("HelpActionList", this);
+  HelpAction = HelpActionList->add("HelpAction");
+  VersionInfoActionList = new ActionList("VersionInfoActionList", this);
+  VersionInfoAction = VersionInfoActionList->add("VersionInfoAction");
+  VersionInfoAction->setOnExecute([versionInfo](Action&) { versionInfo()->exec(); });
+  VersionInfoOKAction = VersionInfoActionList->add("VersionInfoOKAction");
+  VersionInfoOKAction->setOnExecute([versionInfo](Action&) { versionInfo()->accept(); });
+}
+
+void ProgramDataModule::CreateMenuBar() {
+  MainMenu = new QMenuBar;
+  MainMenu->setObjectName("MainMenu");
+}
+
+void ProgramDataModule::CreateLanguageAndHelpMenus() {
+  LanguageMenuItem = addSubmenu(MainMenu.data(), "LanguageMenuItem", LanguageAction);
+  HelpMenuItem = addSubmenu(MainMenu.data(), "HelpMenuItem", HelpAction);
+  HelpMenuItem->addAction(VersionInfoAction);
+}
+
+void ProgramDataModule::SettingsFileCommand(FileDialog& dialog, const ProgramLanguage& language, int failed,
+                                            QString& unansweredCall,
+                                            const std::function<bool(const QString& path)>& run) {
+  if (!dialog.Execute(&_mainForm)) return;
+  unansweredCall.clear();
+  if (!run(dialog.FileName)) ShowError(language, failed, unansweredCall);
+}
+
+void ProgramDataModule::ShowError(const ProgramLanguage& language, int message, const QString& unansweredCall) {
+  showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR),
+              withUnansweredCall(language.getMessage(message), language.getMessage(language.DW_REMOTEINVOKETIMEOUT),
+                                 unansweredCall),
+              QMessageBox::Ok, &_mainForm);
+}

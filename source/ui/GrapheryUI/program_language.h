@@ -1,0 +1,54 @@
+// What the receiver programs' language objects share (PellamLanguage,
+// TesselLanguage): a message table that reads empty until a language has
+// been applied (selected), also after the built-in Japanese texts gave the
+// windows their design captions; the data module's action captions from a
+// table; the messages of the settings-file errors, the unanswered remote
+// call and the busy engine.
+//
+// GUI thread only.
+#pragma once
+
+#include <cstddef>
+
+#include "action.h"
+#include "vzLanguage.h"
+
+class ProgramLanguage : public vzLanguage {
+ public:
+  // An action's caption: key "mdm" + the action's name + "Caption"; no key
+  // where the built-in values are empty (the action's Update gives it).
+  template <class Module>
+  struct ActionText {
+    platform::gui::Action* Module::*action;
+    const char* ja;
+    const char* en;
+  };
+
+  // Empty until a language has been applied (selected).
+  const QString& getMessage(int index) const override;
+
+  int DW_ERROR;
+  int DW_READINIFILEERROR;
+  int DW_WRITEINIFILEERROR;
+  int DW_REMOTEINVOKETIMEOUT = -1;  // remote controls only
+  int DW_ENGINEBUSY = -1;           // desks only: a status tick found the engine busy
+
+ protected:
+  ProgramLanguage(QMenu* languageMenu, const QString& programPath);
+
+  // The captions of `module`'s actions in table order; an action the
+  // program lacks (null) is left out.
+  template <class Module, std::size_t N>
+  void addActionTexts(Module& module, const ActionText<Module> (&texts)[N]) {
+    for (const ActionText<Module>& text : texts)
+      if (platform::gui::Action* action = module.*text.action) addActionText(*action, text.ja, text.en);
+  }
+  void addActionText(platform::gui::Action& action, const char* ja, const char* en);
+  // The settings-file errors, then in a remote control the unanswered
+  // call's message.
+  void addSettingsFileMessages(bool remote);
+  void addEngineBusyMessage();
+
+ private:
+  bool _applied = false;
+};
