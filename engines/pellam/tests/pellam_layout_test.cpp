@@ -169,7 +169,14 @@ TEST(Layouts, EachStatusBuildsAndShowsItsLayout) {
     ASSERT_EQ(picture.width, c.width);
     ASSERT_EQ(picture.height, c.height);
     EXPECT_TRUE(c.shows(picture));
-    EXPECT_TRUE(engine->getValid());
+    // A build before the sound's type arrived fails its audio part; the
+    // rebuild that type asks for clears it.
+    EXPECT_TRUE(waitFor([&] { return engine->getValid(); })) << [&] {
+      int count = 0, category = 0;
+      koString text;
+      engine->getErrorMessage(count, category, text);
+      return std::to_string(category) + " " + (text.isEmpty() ? "" : text.c_str());
+    }();
     EXPECT_TRUE(engine->isGraphRunning());
     c.check(*engine, picture);
   }
