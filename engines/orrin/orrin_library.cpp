@@ -4,6 +4,7 @@
 
 #include "Kobase.h"
 #include "engine_start.h"
+#include "flat_forward.h"
 #include "flat_text.h"
 #include "koRegistry.h"
 #include "orrin_flat_forward.h"
@@ -42,17 +43,20 @@ extern "C" {
 // The self-test asks Abort (no engine, false), Retry (test again) or Ignore
 // (go on) while no multicast group can be joined. A failed engine start
 // keeps the engine object (IsInitialized answers 1) for Shutdown only.
+// Nothing these entries catch leaves the library (flat::guard).
 ORRIN_FLAT_API bool OrrinInitialize(HWND owner) {
-  Kobase::initialize();
-  if (!engines::checkMulticast()) return false;
-  gEngine = new Orrin;
-  if (!gEngine->initialize(owner)) return false;
-  // The engine's operations take its lock themselves (and leave it while
-  // the graph changes state): the entrants add none around them.
-  gSkeleton = new OrrinEngineSkel(gEngine.get());
-  gSkeleton->open();
-  orrin_flat::bind(gEngine.get(), nullptr);
-  return true;
+  return flat::guard(__func__, false, [&] {
+    Kobase::initialize();
+    if (!engines::checkMulticast()) return false;
+    gEngine = new Orrin;
+    if (!gEngine->initialize(owner)) return false;
+    // The engine's operations take its lock themselves (and leave it while
+    // the graph changes state): the entrants add none around them.
+    gSkeleton = new OrrinEngineSkel(gEngine.get());
+    gSkeleton->open();
+    orrin_flat::bind(gEngine.get(), nullptr);
+    return true;
+  });
 }
 
 // No remote call may be in flight while the engine stops: the skeleton goes
@@ -60,18 +64,20 @@ ORRIN_FLAT_API bool OrrinInitialize(HWND owner) {
 // its work thread are carried out (a setter sent just before a remote quit is
 // kept), for a bounded time.
 ORRIN_FLAT_API bool OrrinShutdown(void) {
-  orrin_flat::bind(nullptr, nullptr);
-  if (gEngine) {
-    if (gSkeleton) {
-      gSkeleton->close();
-      gSkeleton->settle(std::chrono::seconds(5));
-      gSkeleton->stopWork();
+  flat::guard(__func__, [] {
+    orrin_flat::bind(nullptr, nullptr);
+    if (gEngine) {
+      if (gSkeleton) {
+        gSkeleton->close();
+        gSkeleton->settle(std::chrono::seconds(5));
+        gSkeleton->stopWork();
+      }
+      gSkeleton = nullptr;
+      gEngine->shutdown();
+      gEngine = nullptr;
     }
-    gSkeleton = nullptr;
-    gEngine->shutdown();
-    gEngine = nullptr;
-  }
-  Kobase::shutdown();
+    Kobase::shutdown();
+  });
   return true;
 }
 
@@ -80,54 +86,72 @@ ORRIN_FLAT_API int OrrinIsInitialized(void) { return gEngine ? 1 : 0; }
 // The engine moves its streams; the skeleton's channel follows to the same
 // group (a numeric multicast group only), so remote controls find it there.
 ORRIN_FLAT_API void OrrinSetAddress(const char* address) {
-  Orrin* engine = running();
-  if (!engine) return;
-  engine->setAddress(text(address));
-  if (gSkeleton) gSkeleton->followAddress(text(address));
+  flat::guard(__func__, [&] {
+    Orrin* engine = running();
+    if (!engine) return;
+    engine->setAddress(text(address));
+    if (gSkeleton) gSkeleton->followAddress(text(address));
+  });
 }
 
 ORRIN_FLAT_API void OrrinSetTimeToLive(unsigned long timeToLive) {
-  Orrin* engine = running();
-  if (!engine) return;
-  engine->setTimeToLive(timeToLive);
-  if (gSkeleton) gSkeleton->followTimeToLive(timeToLive);
+  flat::guard(__func__, [&] {
+    Orrin* engine = running();
+    if (!engine) return;
+    engine->setTimeToLive(timeToLive);
+    if (gSkeleton) gSkeleton->followTimeToLive(timeToLive);
+  });
 }
 
 ORRIN_FLAT_API bool OrrinCheckQuit(void) {
-  Orrin* engine = running();
-  return engine && engine->checkQuit();
+  return flat::guard(__func__, false, [] {
+    Orrin* engine = running();
+    return engine && engine->checkQuit();
+  });
 }
 
 ORRIN_FLAT_API void OrrinSendStatus(void) {
-  if (Orrin* engine = running()) engine->sendStatus();
+  flat::guard(__func__, [] {
+    if (Orrin* engine = running()) engine->sendStatus();
+  });
 }
 
 // A setter handed to the work thread counts as made: the file holds it.
 ORRIN_FLAT_API bool OrrinWriteIniFile(const char* path) {
-  Orrin* engine = running();
-  if (!engine) return false;
-  if (gSkeleton) gSkeleton->settle(std::chrono::seconds(5));
-  return engine->writeIniFile(text(path));
+  return flat::guard(__func__, false, [&] {
+    Orrin* engine = running();
+    if (!engine) return false;
+    if (gSkeleton) gSkeleton->settle(std::chrono::seconds(5));
+    return engine->writeIniFile(text(path));
+  });
 }
 
 ORRIN_FLAT_API bool OrrinReadIniFile(const char* path) {
-  Orrin* engine = running();
-  return engine && engine->readIniFile(text(path));
+  return flat::guard(__func__, false, [&] {
+    Orrin* engine = running();
+    return engine && engine->readIniFile(text(path));
+  });
 }
 
 ORRIN_FLAT_API void OrrinReadRegistry(const char* section, const char* key, const char* defaultValue,
                                       char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
-  nameProduct();
-  flat::readRegistry(section, key, defaultValue, value);
+  flat::guard(__func__, [&] {
+    nameProduct();
+    flat::readRegistry(section, key, defaultValue, value);
+  });
 }
 
 ORRIN_FLAT_API void OrrinWriteRegistry(const char* section, const char* key, const char* value) {
-  nameProduct();
-  flat::writeRegistry(section, key, value);
+  flat::guard(__func__, [&] {
+    nameProduct();
+    flat::writeRegistry(section, key, value);
+  });
 }
 
 ORRIN_FLAT_API bool OrrinSetUICallbackFunction(UICallbackFunction callback, void* user) {
-  if (Orrin* engine = running()) engine->setUICallbackFunction(callback, user);
+  flat::guard(__func__, [&] {
+    if (Orrin* engine = running()) engine->setUICallbackFunction(callback, user);
+  });
   return true;
 }
 

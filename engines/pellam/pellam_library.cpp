@@ -10,6 +10,7 @@
 
 #include "Kobase.h"
 #include "Pellam.h"
+#include "flat_forward.h"
 #include "flat_text.h"
 #include "engine_start.h"
 #include "pellam_flat.h"
@@ -46,24 +47,28 @@ extern "C" {
 
 // A failed start leaves the engine object in place (IsInitialized answers
 // true) but unbound: every forwarding entry answers its default until
-// Shutdown.
+// Shutdown. Nothing these entries catch leaves the library (flat::guard).
 PELLAM_FLAT_API bool PellamInitialize(HWND owner) {
-  stop();
-  Kobase::initialize();
-  if (!engines::checkMulticast()) return false;
-  gEngine = new Pellam;
-  if (!gEngine->initialize(owner)) return false;
-  // The engine's operations take its lock themselves (and leave it while
-  // the graph changes state): the entrants add none around them.
-  gSkeleton = new PellamEngineSkel(gEngine.get());
-  gSkeleton->open();
-  pellam_flat::bind(gEngine.get(), nullptr);
-  return true;
+  return flat::guard(__func__, false, [&] {
+    stop();
+    Kobase::initialize();
+    if (!engines::checkMulticast()) return false;
+    gEngine = new Pellam;
+    if (!gEngine->initialize(owner)) return false;
+    // The engine's operations take its lock themselves (and leave it while
+    // the graph changes state): the entrants add none around them.
+    gSkeleton = new PellamEngineSkel(gEngine.get());
+    gSkeleton->open();
+    pellam_flat::bind(gEngine.get(), nullptr);
+    return true;
+  });
 }
 
 PELLAM_FLAT_API bool PellamShutdown(void) {
-  stop();
-  Kobase::shutdown();
+  flat::guard(__func__, [] {
+    stop();
+    Kobase::shutdown();
+  });
   return true;
 }
 
@@ -72,42 +77,54 @@ PELLAM_FLAT_API bool PellamIsInitialized(void) { return static_cast<bool>(gEngin
 // A local change moves the remote-control channel as well (to a multicast
 // group only, as a remote change would).
 PELLAM_FLAT_API void PellamSetAddress(const char* address) {
-  if (!pellam_flat::target()) return;
-  const koString text(address);
-  gEngine->setAddress(text);
-  gSkeleton->followAddress(text);
+  flat::guard(__func__, [&] {
+    if (!pellam_flat::target()) return;
+    const koString text(address);
+    gEngine->setAddress(text);
+    gSkeleton->followAddress(text);
+  });
 }
 
 PELLAM_FLAT_API void PellamSetTimeToLive(unsigned long timeToLive) {
-  if (!pellam_flat::target()) return;
-  gEngine->setTimeToLive(timeToLive);
-  gSkeleton->followTimeToLive(timeToLive);
+  flat::guard(__func__, [&] {
+    if (!pellam_flat::target()) return;
+    gEngine->setTimeToLive(timeToLive);
+    gSkeleton->followTimeToLive(timeToLive);
+  });
 }
 
-PELLAM_FLAT_API bool PellamCheckQuit(void) { return pellam_flat::target() && gEngine->checkQuit(); }
+PELLAM_FLAT_API bool PellamCheckQuit(void) {
+  return flat::guard(__func__, false, [] { return pellam_flat::target() && gEngine->checkQuit(); });
+}
 
 PELLAM_FLAT_API bool PellamWriteIniFile(const char* path) {
-  return pellam_flat::target() && gEngine->writeIniFile(koString(path));
+  return flat::guard(__func__, false,
+                     [&] { return pellam_flat::target() && gEngine->writeIniFile(koString(path)); });
 }
 
 PELLAM_FLAT_API bool PellamReadIniFile(const char* path) {
-  return pellam_flat::target() && gEngine->readIniFile(koString(path));
+  return flat::guard(__func__, false, [&] { return pellam_flat::target() && gEngine->readIniFile(koString(path)); });
 }
 
 // Usable before Initialize too: the product's names are set first.
 PELLAM_FLAT_API void PellamReadRegistry(const char* section, const char* key, const char* defaultValue,
                                         char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
-  engines::setRegistryNames();
-  flat::readRegistry(section, key, defaultValue, value);
+  flat::guard(__func__, [&] {
+    engines::setRegistryNames();
+    flat::readRegistry(section, key, defaultValue, value);
+  });
 }
 
 PELLAM_FLAT_API void PellamWriteRegistry(const char* section, const char* key, const char* value) {
-  engines::setRegistryNames();
-  flat::writeRegistry(section, key, value);
+  flat::guard(__func__, [&] {
+    engines::setRegistryNames();
+    flat::writeRegistry(section, key, value);
+  });
 }
 
 PELLAM_FLAT_API bool PellamSetCallbackFunction(UICallbackFunction callback, void* user) {
-  return pellam_flat::target() && gEngine->setCallbackFunction(callback, user);
+  return flat::guard(__func__, false,
+                     [&] { return pellam_flat::target() && gEngine->setCallbackFunction(callback, user); });
 }
 
 }  // extern "C"

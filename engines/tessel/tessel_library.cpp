@@ -11,7 +11,7 @@
 #include "TesselSkelEx.h"
 #include "engine_start.h"
 #include "flat_text.h"
-#include "log.h"
+#include "flat_forward.h"
 #include "tessel_flat.h"
 #include "tessel_flat_forward.h"
 #include "vzMulticastAddress.h"
@@ -27,13 +27,7 @@ koObjectPtr<TesselSkelEx> gSkeleton;
 // What it caught is logged under the entry's name, once per kind.
 template <typename Object, typename Result, typename Work>
 Result on(const char* entry, const koObjectPtr<Object>& object, Result fallback, Work work) {
-  if (!object) return fallback;
-  try {
-    return work(*object);
-  } catch (...) {
-    platform::log::caught(entry);
-    return fallback;
-  }
+  return object ? flat::guard(entry, fallback, [&] { return work(*object); }) : fallback;
 }
 
 const char* newAddress(const char* entry, vzMulticastAddress::AddressFamilyEnum family) {
@@ -48,7 +42,7 @@ extern "C" {
 // A second call while started changes nothing.
 TESSEL_FLAT_API bool TesselInitialize(void) {
   if (gEngine) return gSkeleton != nullptr;
-  try {
+  return flat::guard(__func__, false, [] {
     Kobase::initialize();
     if (!engines::checkMulticast()) return false;
     gEngine = new Tessel;
@@ -57,25 +51,20 @@ TESSEL_FLAT_API bool TesselInitialize(void) {
     gSkeleton = new TesselSkelEx(gEngine.get());
     gSkeleton->open();  // without a channel the engine still runs, unreachable
     return true;
-  } catch (...) {
-    platform::log::caught(__func__);
-    return false;
-  }
+  });
 }
 
 // The skeleton goes first (closing waits for a remote call in flight), then
 // the engine shuts its streams down.
 TESSEL_FLAT_API bool TesselShutdown(void) {
-  try {
+  flat::guard(__func__, [] {
     if (gSkeleton) gSkeleton->close();
     gSkeleton = nullptr;
     tessel_flat::bind(nullptr, nullptr);
     if (gEngine) gEngine->shutdown();
     gEngine = nullptr;
     Kobase::shutdown();
-  } catch (...) {
-    platform::log::caught(__func__);
-  }
+  });
   return true;
 }
 
@@ -118,20 +107,12 @@ TESSEL_FLAT_API bool TesselReadIniFile(const char* path) {
 }
 
 TESSEL_FLAT_API void TesselWriteRegistry(const char* section, const char* key, const char* value) {
-  try {
-    flat::writeRegistry(section, key, value);
-  } catch (...) {
-    platform::log::caught(__func__);
-  }
+  flat::guard(__func__, [&] { flat::writeRegistry(section, key, value); });
 }
 
 TESSEL_FLAT_API void TesselReadRegistry(const char* section, const char* key, const char* defaultValue,
                                         char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
-  try {
-    flat::readRegistry(section, key, defaultValue, value);
-  } catch (...) {
-    platform::log::caught(__func__);
-  }
+  flat::guard(__func__, [&] { flat::readRegistry(section, key, defaultValue, value); });
 }
 
 TESSEL_FLAT_API bool TesselSetUICallbackFunction(UICallbackFunction callback, void* user) {

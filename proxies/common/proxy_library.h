@@ -3,10 +3,12 @@
 // forwarders to it when the channel opened; Shutdown unbinds, closes and
 // releases it. A failed Initialize keeps the object until Shutdown
 // (IsInitialized answers nonzero). Nothing is sent at either. Both on the
-// program's thread.
+// program's thread. The entries written by hand run their work through `on`
+// or flat::guard, so no exception leaves the library.
 #pragma once
 
 #include "Kobase.h"
+#include "flat_forward.h"
 #include "koCriticalSection.h"
 #include "koObjectPtr.h"
 
@@ -39,6 +41,18 @@ class ProxyLibrary {
   // The object whose channel opened; null otherwise, and the entries then
   // answer 0, false or an empty text.
   Proxy* running() const { return _open ? _proxy.get() : nullptr; }
+
+  // An entry's work on the running proxy; its fallback without one or when
+  // the work throws.
+  template <typename Result, typename Work>
+  Result on(const char* entry, Result fallback, Work work) const {
+    Proxy* proxy = running();
+    return proxy ? flat::guard(entry, fallback, [&] { return work(*proxy); }) : fallback;
+  }
+  template <typename Work>
+  void on(const char* entry, Work work) const {
+    if (Proxy* proxy = running()) flat::guard(entry, [&] { work(*proxy); });
+  }
 
  private:
   void release() {

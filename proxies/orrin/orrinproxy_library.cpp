@@ -21,10 +21,10 @@ koObjectPtr<OrrinStub> orrinproxy::proxy() { return gLibrary.object(); }
 extern "C" {
 
 // No window, no self-test, no message box: the proxy object and its channel.
-ORRIN_FLAT_API bool OrrinInitialize(void) { return gLibrary.initialize(); }
+ORRIN_FLAT_API bool OrrinInitialize(void) { return flat::guard(__func__, false, [] { return gLibrary.initialize(); }); }
 
 ORRIN_FLAT_API bool OrrinShutdown(void) {
-  gLibrary.shutdown();
+  flat::guard(__func__, [] { gLibrary.shutdown(); });
   return true;
 }
 
@@ -33,42 +33,46 @@ ORRIN_FLAT_API int OrrinIsInitialized(void) { return gLibrary.object() ? 1 : 0; 
 // The stub sends the call, then moves its own channel to the group (a numeric
 // multicast group only), where the engine's skeleton follows the call too.
 ORRIN_FLAT_API void OrrinSetAddress(const char* address) {
-  if (Orrinproxy* proxy = gLibrary.running()) proxy->setAddress(text(address));
+  gLibrary.on(__func__, [&](Orrinproxy& proxy) { proxy.setAddress(text(address)); });
 }
 
 ORRIN_FLAT_API void OrrinSetTimeToLive(unsigned long timeToLive) {
-  if (Orrinproxy* proxy = gLibrary.running()) proxy->setTimeToLive(timeToLive);
+  gLibrary.on(__func__, [&](Orrinproxy& proxy) { proxy.setTimeToLive(timeToLive); });
 }
 
 // The engine only sets its quit flag, which its host polls.
 ORRIN_FLAT_API void OrrinQuit(void) {
-  if (Orrinproxy* proxy = gLibrary.running()) proxy->quit();
+  gLibrary.on(__func__, [](Orrinproxy& proxy) { proxy.quit(); });
 }
 
 ORRIN_FLAT_API bool OrrinWriteIniFile(const char* path) {
-  Orrinproxy* proxy = gLibrary.running();
-  return proxy && proxy->writeIniFile(text(path));
+  return gLibrary.on(__func__, false, [&](Orrinproxy& proxy) { return proxy.writeIniFile(text(path)); });
 }
 
 ORRIN_FLAT_API bool OrrinReadIniFile(const char* path) {
-  Orrinproxy* proxy = gLibrary.running();
-  return proxy && proxy->readIniFile(text(path));
+  return gLibrary.on(__func__, false, [&](Orrinproxy& proxy) { return proxy.readIniFile(text(path)); });
 }
 
 // The registry of this machine, the panel's.
 ORRIN_FLAT_API void OrrinReadRegistry(const char* section, const char* key, const char* defaultValue,
                                       char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
-  engines::setRegistryNames();
-  flat::readRegistry(section, key, defaultValue, value);
+  flat::guard(__func__, [&] {
+    engines::setRegistryNames();
+    flat::readRegistry(section, key, defaultValue, value);
+  });
 }
 
 ORRIN_FLAT_API void OrrinWriteRegistry(const char* section, const char* key, const char* value) {
-  engines::setRegistryNames();
-  flat::writeRegistry(section, key, value);
+  flat::guard(__func__, [&] {
+    engines::setRegistryNames();
+    flat::writeRegistry(section, key, value);
+  });
 }
 
 ORRIN_FLAT_API bool OrrinSetUICallbackFunction(UICallbackFunction callback, void* user) {
-  if (Orrinproxy* proxy = gLibrary.object()) proxy->setUICallbackFunction(callback, user);
+  flat::guard(__func__, [&] {
+    if (Orrinproxy* proxy = gLibrary.object()) proxy->setUICallbackFunction(callback, user);
+  });
   return true;
 }
 

@@ -21,10 +21,12 @@ koObjectPtr<PellamStub> pellamproxy::proxy() { return gLibrary.object(); }
 extern "C" {
 
 // No window, no self-test, no message box: the proxy object and its channel.
-PELLAM_FLAT_API bool PellamInitialize(void) { return gLibrary.initialize(); }
+PELLAM_FLAT_API bool PellamInitialize(void) {
+  return flat::guard(__func__, false, [] { return gLibrary.initialize(); });
+}
 
 PELLAM_FLAT_API bool PellamShutdown(void) {
-  gLibrary.shutdown();
+  flat::guard(__func__, [] { gLibrary.shutdown(); });
   return true;
 }
 
@@ -33,42 +35,46 @@ PELLAM_FLAT_API bool PellamIsInitialized(void) { return gLibrary.object() != nul
 // The stub sends the call, then moves its own channel to the group (a numeric
 // multicast group only), where the engine's skeleton follows the call too.
 PELLAM_FLAT_API void PellamSetAddress(const char* address) {
-  if (Pellamproxy* proxy = gLibrary.running()) proxy->setAddress(text(address));
+  gLibrary.on(__func__, [&](Pellamproxy& proxy) { proxy.setAddress(text(address)); });
 }
 
 PELLAM_FLAT_API void PellamSetTimeToLive(unsigned long timeToLive) {
-  if (Pellamproxy* proxy = gLibrary.running()) proxy->setTimeToLive(timeToLive);
+  gLibrary.on(__func__, [&](Pellamproxy& proxy) { proxy.setTimeToLive(timeToLive); });
 }
 
 // The engine only sets its quit flag, which its host polls.
 PELLAM_FLAT_API void PellamQuit(void) {
-  if (Pellamproxy* proxy = gLibrary.running()) proxy->quit();
+  gLibrary.on(__func__, [](Pellamproxy& proxy) { proxy.quit(); });
 }
 
 PELLAM_FLAT_API bool PellamWriteIniFile(const char* path) {
-  Pellamproxy* proxy = gLibrary.running();
-  return proxy && proxy->writeIniFile(text(path));
+  return gLibrary.on(__func__, false, [&](Pellamproxy& proxy) { return proxy.writeIniFile(text(path)); });
 }
 
 PELLAM_FLAT_API bool PellamReadIniFile(const char* path) {
-  Pellamproxy* proxy = gLibrary.running();
-  return proxy && proxy->readIniFile(text(path));
+  return gLibrary.on(__func__, false, [&](Pellamproxy& proxy) { return proxy.readIniFile(text(path)); });
 }
 
 // The registry of this machine, the panel's.
 PELLAM_FLAT_API void PellamReadRegistry(const char* section, const char* key, const char* defaultValue,
                                         char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
-  engines::setRegistryNames();
-  flat::readRegistry(section, key, defaultValue, value);
+  flat::guard(__func__, [&] {
+    engines::setRegistryNames();
+    flat::readRegistry(section, key, defaultValue, value);
+  });
 }
 
 PELLAM_FLAT_API void PellamWriteRegistry(const char* section, const char* key, const char* value) {
-  engines::setRegistryNames();
-  flat::writeRegistry(section, key, value);
+  flat::guard(__func__, [&] {
+    engines::setRegistryNames();
+    flat::writeRegistry(section, key, value);
+  });
 }
 
 PELLAM_FLAT_API bool PellamSetCallbackFunction(UICallbackFunction callback, void* user) {
-  if (Pellamproxy* proxy = gLibrary.object()) proxy->setUICallbackFunction(callback, user);
+  flat::guard(__func__, [&] {
+    if (Pellamproxy* proxy = gLibrary.object()) proxy->setUICallbackFunction(callback, user);
+  });
   return true;
 }
 

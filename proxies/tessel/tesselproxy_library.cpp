@@ -15,9 +15,9 @@ proxies::ProxyLibrary<Tesselproxy, TesselIf> gLibrary(&tessel_flat::bind);
 
 koString text(const char* value) { return koString(value ? value : ""); }
 
-const char* newAddress(vzMulticastAddress::AddressFamilyEnum family) {
-  if (!gLibrary.running()) return flat::emptyText();
-  return flat::resultText(vzMulticastAddress::createAddress(family));
+const char* newAddress(const char* entry, vzMulticastAddress::AddressFamilyEnum family) {
+  return gLibrary.on(entry, flat::emptyText(),
+                     [&](Tesselproxy&) { return flat::resultText(vzMulticastAddress::createAddress(family)); });
 }
 
 }  // namespace
@@ -27,79 +27,87 @@ koObjectPtr<TesselStub> tesselproxy::proxy() { return gLibrary.object(); }
 extern "C" {
 
 // No self-test, no engine, no skeleton: the proxy object and its channel.
-TESSEL_FLAT_API bool TesselInitialize(void) { return gLibrary.initialize(); }
+TESSEL_FLAT_API bool TesselInitialize(void) {
+  return flat::guard(__func__, false, [] { return gLibrary.initialize(); });
+}
 
 TESSEL_FLAT_API bool TesselShutdown(void) {
-  gLibrary.shutdown();
+  flat::guard(__func__, [] { gLibrary.shutdown(); });
   return true;
 }
 
 // Requests queued on the engine's machine and carried out by its host; true
 // once the engine answered that it queued the request.
 TESSEL_FLAT_API bool TesselAddMediaReceiver(const char* address) {
-  Tesselproxy* proxy = gLibrary.running();
-  return proxy && proxy->_requestAddMediaReceiver(text(address));
+  return gLibrary.on(__func__, false,
+                     [&](Tesselproxy& proxy) { return proxy._requestAddMediaReceiver(text(address)); });
 }
 
 TESSEL_FLAT_API bool TesselRemoveMediaReceiver(int index) {
-  Tesselproxy* proxy = gLibrary.running();
-  return proxy && proxy->_requestRemoveMediaReceiver(index);
+  return gLibrary.on(__func__, false, [&](Tesselproxy& proxy) { return proxy._requestRemoveMediaReceiver(index); });
 }
 
 // The engine only sets its quit flag, which its host polls.
 TESSEL_FLAT_API void TesselQuit(void) {
-  if (Tesselproxy* proxy = gLibrary.running()) proxy->quit();
+  gLibrary.on(__func__, [](Tesselproxy& proxy) { proxy.quit(); });
 }
 
 TESSEL_FLAT_API bool TesselWriteIniFile(const char* path) {
-  Tesselproxy* proxy = gLibrary.running();
-  return proxy && proxy->writeIniFile(text(path));
+  return gLibrary.on(__func__, false, [&](Tesselproxy& proxy) { return proxy.writeIniFile(text(path)); });
 }
 
 TESSEL_FLAT_API bool TesselReadIniFile(const char* path) {
-  Tesselproxy* proxy = gLibrary.running();
-  return proxy && proxy->readIniFile(text(path));
+  return gLibrary.on(__func__, false, [&](Tesselproxy& proxy) { return proxy.readIniFile(text(path)); });
 }
 
 // The registry of this machine, the panel's.
 TESSEL_FLAT_API void TesselWriteRegistry(const char* section, const char* key, const char* value) {
-  engines::setRegistryNames();
-  flat::writeRegistry(section, key, value);
+  flat::guard(__func__, [&] {
+    engines::setRegistryNames();
+    flat::writeRegistry(section, key, value);
+  });
 }
 
 TESSEL_FLAT_API void TesselReadRegistry(const char* section, const char* key, const char* defaultValue,
                                         char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
-  engines::setRegistryNames();
-  flat::readRegistry(section, key, defaultValue, value);
+  flat::guard(__func__, [&] {
+    engines::setRegistryNames();
+    flat::readRegistry(section, key, defaultValue, value);
+  });
 }
 
 TESSEL_FLAT_API bool TesselSetUICallbackFunction(UICallbackFunction callback, void* user) {
-  if (Tesselproxy* proxy = gLibrary.object()) proxy->setUICallbackFunction(callback, user);
+  flat::guard(__func__, [&] {
+    if (Tesselproxy* proxy = gLibrary.object()) proxy->setUICallbackFunction(callback, user);
+  });
   return true;
 }
 
 // The proxy's own channel, followed by the engine's skeleton.
 TESSEL_FLAT_API void TesselSetAddress(const char* address) {
-  if (Tesselproxy* proxy = gLibrary.running()) proxy->setAddress(text(address));
+  gLibrary.on(__func__, [&](Tesselproxy& proxy) { proxy.setAddress(text(address)); });
 }
 
 TESSEL_FLAT_API const char* TesselGetAddress(void) {
-  Tesselproxy* proxy = gLibrary.running();
-  return proxy ? flat::resultText(proxy->getChannelAddress()) : flat::emptyText();
+  return gLibrary.on(__func__, flat::emptyText(),
+                     [](Tesselproxy& proxy) { return flat::resultText(proxy.getChannelAddress()); });
 }
 
 TESSEL_FLAT_API void TesselSetTimeToLive(unsigned long timeToLive) {
-  if (Tesselproxy* proxy = gLibrary.running()) proxy->setTimeToLive(timeToLive);
+  gLibrary.on(__func__, [&](Tesselproxy& proxy) { proxy.setTimeToLive(timeToLive); });
 }
 
 TESSEL_FLAT_API unsigned long TesselGetTimeToLive(void) {
-  Tesselproxy* proxy = gLibrary.running();
-  return proxy ? proxy->getChannelTimeToLive() : 0;
+  return gLibrary.on(__func__, 0ul, [](Tesselproxy& proxy) { return proxy.getChannelTimeToLive(); });
 }
 
 // Drawn here, not on the engine's machine.
-TESSEL_FLAT_API const char* TesselCreateIPv4Address(void) { return newAddress(vzMulticastAddress::IPv4Family); }
+TESSEL_FLAT_API const char* TesselCreateIPv4Address(void) {
+  return newAddress(__func__, vzMulticastAddress::IPv4Family);
+}
 
-TESSEL_FLAT_API const char* TesselCreateIPv6Address(void) { return newAddress(vzMulticastAddress::IPv6Family); }
+TESSEL_FLAT_API const char* TesselCreateIPv6Address(void) {
+  return newAddress(__func__, vzMulticastAddress::IPv6Family);
+}
 
 }  // extern "C"

@@ -17,6 +17,26 @@
 
 namespace flat {
 
+// Runs an entry's work at the C boundary: when it throws, the entry answers
+// its fallback and logs what it caught under its name, once per kind.
+template <typename Result, typename Work>
+Result guard(const char* entry, Result fallback, Work&& work) noexcept {
+  try {
+    return work();
+  } catch (...) {
+    platform::log::caught(entry);
+    return fallback;
+  }
+}
+template <typename Work>
+void guard(const char* entry, Work&& work) noexcept {
+  try {
+    work();
+  } catch (...) {
+    platform::log::caught(entry);
+  }
+}
+
 template <typename Target>
 class Binding {
  public:
@@ -30,22 +50,12 @@ class Binding {
   Result call(const char* entry, Result fallback, Call&& call) const {
     const Held held = enter();
     if (!_target) return fallback;
-    try {
-      return call(*_target);
-    } catch (...) {
-      platform::log::caught(entry);
-      return fallback;
-    }
+    return guard(entry, fallback, [&] { return call(*_target); });
   }
   template <typename Call>
   void call(const char* entry, Call&& call) const {
     const Held held = enter();
-    if (!_target) return;
-    try {
-      call(*_target);
-    } catch (...) {
-      platform::log::caught(entry);
-    }
+    if (_target) guard(entry, [&] { call(*_target); });
   }
 
  private:
