@@ -360,9 +360,18 @@ std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program,
 
 void SystemRig::layOutAgain() {
   _nextLeft = _nextTop = _rowHeight = 0;
+  const auto [screenWidth, screenHeight] = _screen->screenSize();
   for (const pid_t pid : _placementOrder) {
     const auto windows = _screen->windowsOf(pid);
-    if (!windows.empty()) place(windows.front());
+    if (windows.empty()) continue;
+    const watch::WindowBox& w = windows.front();
+    const auto [left, top] = place(w);
+    const auto program = std::find_if(_programs.begin(), _programs.end(), [&](auto& p) { return p->pid() == pid; });
+    // Only the part on the screen can be watched or saved.
+    const bool off = left + w.width > screenWidth || top + w.height > screenHeight;
+    note((program != _programs.end() ? (*program)->name() : "pid " + std::to_string(pid)) + " " +
+         std::to_string(w.width) + "x" + std::to_string(w.height) + " moved to " + std::to_string(left) + ", " +
+         std::to_string(top) + (off ? ", reaching past the screen's edge" : ""));
   }
   note("windows laid out again at their present sizes");
 }
