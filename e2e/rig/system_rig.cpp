@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iomanip>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "frame_tally.h"
@@ -438,7 +439,16 @@ Showing SystemRig::watchFrames(const Program& program, int frames, std::chrono::
     watched.look(*_screen, program.pid());
     std::this_thread::sleep_for(3ms);
   }
-  note(program.name() + " showed " + std::to_string(watched.fresh()) + " fresh frames");
+  std::ostringstream what;
+  what << program.name() << " showed " << watched.fresh() << " fresh frames";
+  if (watched.fresh() == 0) {  // what the watcher had to look at
+    const auto [screenWidth, screenHeight] = _screen->screenSize();
+    what << " (windows:";
+    for (const watch::WindowBox& w : _screen->windowsOf(program.pid()))
+      what << " " << w.width << "x" << w.height << " at " << w.x << ", " << w.y << ";";
+    what << " screen " << screenWidth << "x" << screenHeight << ")";
+  }
+  note(what.str());
   return watched.showing();
 }
 
