@@ -104,7 +104,7 @@ void printRun(const char* name, const Run& run) {
   for (std::size_t i = 0; i < run.shown.size(); ++i) {
     const auto& f = run.shown[i].figures;
     if (f.shown == 0) {
-      std::printf("  %-10s receiver %-2zu no stamped frame read from its window (see its log)%s\n", name, i + 1,
+      std::printf("  %-10s receiver %-2zu no stamped frame read from its window (see its log and timeline.txt)%s\n", name, i + 1,
                   drawnText(run, i).c_str());
       continue;
     }

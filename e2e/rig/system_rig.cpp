@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iomanip>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "frame_tally.h"
@@ -360,9 +361,18 @@ std::optional<watch::WindowBox> SystemRig::waitForWindow(const Program& program,
 
 void SystemRig::layOutAgain() {
   _nextLeft = _nextTop = _rowHeight = 0;
+  const auto [screenWidth, screenHeight] = _screen->screenSize();
   for (const pid_t pid : _placementOrder) {
     const auto windows = _screen->windowsOf(pid);
-    if (!windows.empty()) place(windows.front());
+    if (windows.empty()) continue;
+    const watch::WindowBox& w = windows.front();
+    const auto [left, top] = place(w);
+    const auto program = std::find_if(_programs.begin(), _programs.end(), [&](auto& p) { return p->pid() == pid; });
+    // Only the part on the screen can be watched or saved.
+    const bool off = left + w.width > screenWidth || top + w.height > screenHeight;
+    note((program != _programs.end() ? (*program)->name() : "pid " + std::to_string(pid)) + " " +
+         std::to_string(w.width) + "x" + std::to_string(w.height) + " moved to " + std::to_string(left) + ", " +
+         std::to_string(top) + (off ? ", reaching past the screen's edge" : ""));
   }
   note("windows laid out again at their present sizes");
 }
@@ -429,7 +439,16 @@ Showing SystemRig::watchFrames(const Program& program, int frames, std::chrono::
     watched.look(*_screen, program.pid());
     std::this_thread::sleep_for(3ms);
   }
-  note(program.name() + " showed " + std::to_string(watched.fresh()) + " fresh frames");
+  std::ostringstream what;
+  what << program.name() << " showed " << watched.fresh() << " fresh frames";
+  if (watched.fresh() == 0) {  // what the watcher had to look at
+    const auto [screenWidth, screenHeight] = _screen->screenSize();
+    what << " (windows:";
+    for (const watch::WindowBox& w : _screen->windowsOf(program.pid()))
+      what << " " << w.width << "x" << w.height << " at " << w.x << ", " << w.y << ";";
+    what << " screen " << screenWidth << "x" << screenHeight << ")";
+  }
+  note(what.str());
   return watched.showing();
 }
 

@@ -84,6 +84,16 @@ void largestFirst(std::vector<WindowBox>& windows) {
                    [](auto& a, auto& b) { return a.width * a.height > b.width * b.height; });
 }
 
+// The rectangle of a window (in its own coordinates) that lies on the screen.
+struct Visible {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Visible visiblePart(const WindowBox& box, std::pair<int, int> screen) {
+  const int left = std::max(0, -box.x), top = std::max(0, -box.y);
+  const int right = std::min(box.width, screen.first - box.x), bottom = std::min(box.height, screen.second - box.y);
+  return {left, top, right - left, bottom - top};
+}
+
 // Picture widths worth trying besides the window's own.
 constexpr int kWidths[] = {1600, 1280, 1024, 800, 720, 640, 352, 320, 176, 160, 128};
 
@@ -175,17 +185,22 @@ std::optional<StampPlace> WindowWatch::findStamp(const std::vector<WindowBox>& w
   for (const WindowBox& top : windows) {
     for (XWindow w : descendants(top.window)) {
       WindowBox box;
-      if (!geometry(_display, w, box) || box.width < stamp::kCells) continue;
-      Image image = grab(_display, w, 0, 0, box.width, box.height);
+      if (!geometry(_display, w, box)) continue;
+      // Only the part on the screen can be read (X refuses the whole window
+      // when some of it lies beyond an edge).
+      const Visible part = visiblePart(box, screenSize());
+      if (part.width < stamp::kCells || part.height <= 0) continue;
+      Image image = grab(_display, w, part.x, part.y, part.width, part.height);
       if (!image) continue;
       const stamp::PixelRows rows = rowsOf(*image);
-      std::vector<int> widths{box.width};
+      std::vector<int> widths{part.width};
       for (int width : kWidths)
-        if (width < box.width) widths.push_back(width);
+        if (width < part.width) widths.push_back(width);
       for (int width : widths)
-        for (int x : {0, (box.width - width) / 2})
-          for (int y = 0; y + stamp::bandHeight(width) <= box.height; ++y)
-            if (stamp::read(rows, x, y, width)) return StampPlace{w, x, y, width, box.x + x, box.y + y};
+        for (int x : {0, (part.width - width) / 2})
+          for (int y = 0; y + stamp::bandHeight(width) <= part.height; ++y)
+            if (stamp::read(rows, x, y, width))
+              return StampPlace{w, part.x + x, part.y + y, width, box.x + part.x + x, box.y + part.y + y};
     }
   }
   return std::nullopt;

@@ -64,7 +64,8 @@ class WindowWatch {
   // ones the outer first.
   std::vector<WindowBox> windowsNamed(const std::string& title);
 
-  // Searches the windows and their descendants for a stamped picture.
+  // Searches the windows and their descendants for a stamped picture, in
+  // the part of each that lies on the screen.
   std::optional<StampPlace> findStamp(const std::vector<WindowBox>& windows);
   // Reads the stamp at a place found before; nothing when it does not read
   // (the window went away, or shows something else now).
