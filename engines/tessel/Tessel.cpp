@@ -75,6 +75,7 @@ void Tessel::shutdown() {
     _mediaReceivers.removeAll();
     _addRequests.removeAll();
     _removeRequests.removeAll();
+    _handedOut = nullptr;
   }
   CoUninitialize();
 }
@@ -146,6 +147,7 @@ bool Tessel::removeMediaReceiver(int index) {
   const koObjectPtr<vzMediaReceiver> receiver = at(index);
   if (!receiver) return false;
   dropAt(_mediaReceivers, static_cast<unsigned>(index));
+  if (_handedOut.get() == receiver.get()) _handedOut = nullptr;
   for (unsigned i = _removeRequests.getSize(); i-- > 0;)
     if (_removeRequests[i].receiver == receiver.get()) dropAt(_removeRequests, i);
   // The panel may go as soon as the host hears of the removal.
@@ -294,7 +296,7 @@ koObjectPtr<vzMediaReceiver> Tessel::removalTarget(int index) const {
   int remaining = index;
   for (unsigned i = 0; i < _mediaReceivers.getSize(); ++i) {
     const vzMediaReceiver* receiver = _mediaReceivers[i].get();
-    bool claimed = false;
+    bool claimed = receiver == _handedOut.get();
     for (unsigned r = 0; r < _removeRequests.getSize() && !claimed; ++r)
       claimed = _removeRequests[r].receiver.get() == receiver;
     if (!claimed && remaining-- == 0) return _mediaReceivers[i];
@@ -319,6 +321,7 @@ bool Tessel::checkRequestAddMediaReceiver(koString& address) {
 
 bool Tessel::checkRequestRemoveMediaReceiver(int& index) {
   Held held(*this);
+  _handedOut = nullptr;
   while (_removeRequests.getSize() > 0) {
     const RemoveRequest request = _removeRequests[0];
     dropAt(_removeRequests, 0);
@@ -329,6 +332,7 @@ bool Tessel::checkRequestRemoveMediaReceiver(int& index) {
     const int current = indexOf(request.receiver.get());
     if (current >= 0) {
       index = current;
+      _handedOut = request.receiver;
       return true;
     }
   }

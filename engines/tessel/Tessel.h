@@ -191,6 +191,10 @@ class Tessel : public koObject, public TesselIf {
   std::atomic<bool> _quitRequested{false};
   koArray<koString> _addRequests;                         // _lock, oldest first
   koArray<RemoveRequest> _removeRequests;                 // _lock, oldest first
+  // _lock: the stream the host's last popped removal named, while the host
+  // carries it out (until it is gone or the host pops again): a removal
+  // queued meanwhile names the next stream.
+  koObjectPtr<vzMediaReceiver> _handedOut;
   mutable int _depth = 0;                                 // _lock: how often its holder holds it
   // _lock: unlinked, to be shut down when the holder leaves _lock.
   mutable koArray<koObjectPtr<vzMediaReceiver>> _retired;

@@ -289,6 +289,24 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"NoSuchIndex", 2, {7, -1}, -1, {7, -1}, {0, 1}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A removal asked while the host carries out the one it was just given names
+// the next stream, not the one on its way out (three removals of index 0
+// from a remote reader arrive while the host works through them).
+TEST_F(EngineTest, RemovalAskedWhileTheHostCarriesOneOut_NamesTheNextStream) {
+  for (int n = 0; n < 3; ++n) add(n);
+  int index = -99;
+  ASSERT_TRUE(engine->_requestRemoveMediaReceiver(0));
+  ASSERT_TRUE(engine->checkRequestRemoveMediaReceiver(index));
+  ASSERT_EQ(index, 0);
+  ASSERT_TRUE(engine->_requestRemoveMediaReceiver(0));
+  ASSERT_TRUE(engine->removeMediaReceiver(index));
+  ASSERT_TRUE(engine->checkRequestRemoveMediaReceiver(index));
+  EXPECT_EQ(index, 0);
+  ASSERT_TRUE(engine->removeMediaReceiver(index));
+  EXPECT_FALSE(engine->checkRequestRemoveMediaReceiver(index));
+  EXPECT_EQ(addresses(), std::vector<std::string>{text(group(2))});
+}
+
 // A remote call's video size beyond the picture limit (or below 1) changes
 // nothing: the window would cost its width x height x 4 bytes.
 TEST_F(EngineTest, VideoSizeBeyondThePictureLimit_ChangesNothing) {
