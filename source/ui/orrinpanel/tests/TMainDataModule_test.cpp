@@ -386,7 +386,7 @@ TEST_F(SettingsFile, WriteAddsAReplayEntryOnlyWhenItWorked) {
   const QString target = tempPath("saved.ini");
   flat_fake::setResult("OrrinWriteIniFile", {1});
   choose(dm().IniFileSaveDialog.get(), dm().WriteIniFileAction, target);
-  EXPECT_EQ(calls(), Strings{"OrrinWriteIniFile(\"" + target.toStdString() + "\")"});
+  EXPECT_EQ(changes(), Strings{"OrrinWriteIniFile(\"" + target.toStdString() + "\")"});
   EXPECT_EQ(history(), QStringList{"設定の保存 \"" + target + "\""});
   flat_fake::setResult("OrrinWriteIniFile", {0});
   const QString other = tempPath("other.ini");
