@@ -259,7 +259,10 @@ TEST_F(StatusRig, NewMediaTypeRebuilds) {
   EXPECT_FALSE(waitForPicture(**engine, 640, 480).empty());
   EXPECT_GT((*engine)->getNumBuilds(), builds);
   EXPECT_GE(engine->events().count("TimerStop"), 1);
-  EXPECT_EQ(engine->events().count("TimerStop"), engine->events().count("TimerStart"));
+  // The picture shows while the graph starts, which the rebuild waits for
+  // without the engine lock; the timer starts again once the rebuild ends.
+  EXPECT_TRUE(waitFor([&] { return engine->events().count("TimerStop") == engine->events().count("TimerStart"); }))
+      << engine->events().count("TimerStop") << " stops, " << engine->events().count("TimerStart") << " starts";
 }
 
 // Records with values no sender gives keep the layout and the filters'

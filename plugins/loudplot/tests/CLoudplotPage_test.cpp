@@ -79,16 +79,20 @@ TEST_F(LoudplotPageFrame, DrawsOneSeriesPerConnectedInputAndAppliesTheDisplayTim
     EXPECT_EQ(filter()->evaluationTime, 15) << "1 s display";
     auto* list = d->findChild<QComboBox*>("displayTime");
     EXPECT_EQ(list->currentIndex(), 5);
-    QTest::qWait(300);
     auto* left = d->findChild<QWidget*>("leftGraph");
     auto* right = d->findChild<QWidget*>("rightGraph");
     ASSERT_TRUE(left && right);
-    // Two pairs: the first two colours; the free input draws nothing.
-    const std::set<QRgb> drawn = colours(left);
-    EXPECT_TRUE(drawn.count(0x7F7FFF));
-    EXPECT_TRUE(drawn.count(0x7FFF7F));
+    // Two pairs: the first two colours, once the graph's timer has read
+    // them (late on a loaded machine); the free input draws nothing.
+    std::set<QRgb> drawn;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          drawn = colours(left);
+          return drawn.count(0x7F7FFF) && drawn.count(0x7FFF7F) && colours(right).count(0x7F7FFF);
+        },
+        10000))
+        << "the connected inputs' series were never drawn";
     EXPECT_FALSE(drawn.count(0x7FFFFF));
-    EXPECT_TRUE(colours(right).count(0x7F7FFF));
     d->grab().save(VZ_TEST_OUTPUT_DIR "/loudplot_page.png");
 
     // Pausing stops the reads.

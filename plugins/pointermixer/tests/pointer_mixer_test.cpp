@@ -214,7 +214,9 @@ TEST(PointerMixer, DrawsShapeLocusAndPhraseWhereTheRecordsSay) {
     first.record.setLocusWidth(3);
     first.record.setNormalizedPosition(0.1f, 0.8f);
   }
-  std::this_thread::sleep_for(50ms);
+  // The locus starts where the mixer first sees the pointer drawing: wait
+  // until the pointer shows there before it moves on.
+  EXPECT_TRUE(renderer->waitForFrame([&](const auto& f) { return pixelAt(f, W, H, 16, 96) == kRed; }));
   {
     std::lock_guard guard(first.lock);
     first.record.setNormalizedPosition(0.4f, 0.8f);

@@ -152,6 +152,7 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   platform::gui::bindButton(RemoveRejectionAddressButton, dm.RemoveRejectionAddressAction);
   SynchronizeSenderAddressOnCheckBox->setCheckable(true);
 
+  _settle->setObjectName("DetectSettleTimer");
   _settle->setSingleShot(true);
   _settle->setInterval(kDetectSettleMs);
   connect(_settle, &QTimer::timeout, this, [this] { DetectEditedAddress(); });

@@ -1,14 +1,18 @@
 #include "zemulticastgroup.h"
 
+#include <dlfcn.h>
 #include <netdb.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +20,46 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+
+namespace {
+
+// Holds one thread's waits: it tells when the thread is about to block in its
+// wait and when the wait has woken, and keeps the thread there, inside the
+// call that waited, until released.
+struct WaitHold {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::atomic<pid_t> thread{0};
+  bool blocking = false, woken = false, released = false;
+
+  template <typename Condition>
+  bool waitUntil(Condition condition) {
+    std::unique_lock guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(10), condition);
+  }
+  void set(bool WaitHold::*flag) {
+    std::lock_guard guard(lock);
+    this->*flag = true;
+    changed.notify_all();
+  }
+};
+std::atomic<WaitHold*> gHold{nullptr};
+
+}  // namespace
+
+// The group's waits go through poll; this one lets a test hold a thread
+// right after its wait has woken.
+extern "C" int poll(pollfd* fds, nfds_t n, int timeout) {
+  using Poll = int (*)(pollfd*, nfds_t, int);
+  static const auto real = reinterpret_cast<Poll>(::dlsym(RTLD_NEXT, "poll"));
+  WaitHold* hold = gHold.load();
+  if (hold == nullptr || hold->thread != ::gettid()) return real(fds, n, timeout);
+  hold->set(&WaitHold::blocking);
+  const int r = real(fds, n, timeout);
+  hold->set(&WaitHold::woken);
+  hold->waitUntil([hold] { return hold->released; });
+  return r;
+}
 
 namespace {
 
@@ -230,24 +274,29 @@ TEST_P(GroupTest, AbortWakesABlockedReceiveQuickly) {
   EXPECT_LT(ended.load() - aborted, 50ms);
 }
 
-// Close from another thread wakes the receive and returns only after it has left;
-// the reopened socket's first wait is not failed by the abort left from before.
+// Close from another thread wakes the receive and returns only after it has left
+// (the receive is held inside, just woken, while close is watched); the reopened
+// socket's first wait is not failed by the abort left from before.
 TEST_P(GroupTest, CloseWhileAnotherThreadReceivesThenReopen) {
   zeMulticastGroup rx, tx;
   ASSERT_TRUE(openReceiver(rx));
-  std::atomic<bool> left{false};
+  WaitHold hold;
+  gHold = &hold;
   auto result = std::async(std::launch::async, [&] {
+    hold.thread = ::gettid();
     char buffer[64];
-    const int r = rx.receive(buffer, 64);
-    left = true;
-    return r;
+    return rx.receive(buffer, 64);
   });
-  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(hold.waitUntil([&] { return hold.blocking; })) << "the receive never waited";
   rx.abortReceive(1);
   rx.abortSend(1);  // fires while no send waits
-  EXPECT_TRUE(rx.close());
-  EXPECT_TRUE(left.load());
+  auto closed = std::async(std::launch::async, [&] { return rx.close(); });
+  EXPECT_TRUE(hold.waitUntil([&] { return hold.woken; })) << "the receive never woke";
+  EXPECT_EQ(closed.wait_for(20ms), std::future_status::timeout) << "close returned with the receive inside";
+  hold.set(&WaitHold::released);
+  EXPECT_TRUE(closed.get());
   EXPECT_EQ(result.get(), -1);
+  gHold = nullptr;
   EXPECT_FALSE(rx.isOpen());
   char buffer[64] = {};
   EXPECT_EQ(rx.receive(buffer, 64), 0);

@@ -113,7 +113,9 @@ TEST_F(CaptionDialog, TheEditHoldsWhatReachesTheViewers) {
     flat_fake::setResult("OrrinGetCaption", {c.loaded.toStdString()});
     run([&c](TCaptionSettingForm* d) {
       QLineEdit* edit = d->CaptionEdit;
-      if (c.cursor >= 0) edit->setCursorPosition(c.cursor);
+      // Where the case says, else at the end: whether showing left the loaded
+      // text selected depends on when the dialog's window became active.
+      edit->setCursorPosition(c.cursor >= 0 ? c.cursor : static_cast<int>(edit->text().size()));
       if (c.paste)
         edit->insert(c.typed);
       else

@@ -40,8 +40,13 @@ class MulticastSettings : public ReceiverProgram {
     dialog().AddressEdit->clear();
     QTest::keyClicks(dialog().AddressEdit, text);
   }
-  // Waits until the edit has settled and the detector moved.
-  static void settle() { QTest::qWait(TMulticastSettingForm::kDetectSettleMs + 100); }
+  // Waits until the typing pause has run out and the detector has followed
+  // the edit (a loaded machine may run the pause's timer late).
+  void settle() {
+    const QTimer* pause = dialog().findChild<QTimer*>("DetectSettleTimer", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([pause] { return !pause->isActive(); }, 10000)) << "the typing pause never ran out";
+  }
   static std::vector<Call> detectorCalls() {
     std::vector<Call> calls;
     for (const Call& c : flat_fake::calls())

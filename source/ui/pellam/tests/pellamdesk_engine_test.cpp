@@ -186,7 +186,8 @@ TEST_F(DeskWithEngine, MulticastDialogDetectsASendersTraffic) {
   EXPECT_EQ(dialog.DetectAddress, QString::fromUtf8(busy.c_str()));
 
   dialog.AddressEdit->setText(QString::fromUtf8(quiet.c_str()));
-  QTest::qWait(TMulticastSettingForm::kDetectSettleMs + 100);
+  EXPECT_TRUE(waitUntil([&] { return dialog.DetectAddress == QString::fromUtf8(quiet.c_str()); }))
+      << "the detector never moved to " << quiet.c_str();
   EXPECT_FALSE(dialog.MulticastDetectLabel->isVisible());
   QTest::qWait(1200);  // some ticks on a group nobody sends to
   EXPECT_FALSE(dialog.MulticastDetectLabel->isVisible());
