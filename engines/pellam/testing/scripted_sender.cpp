@@ -274,7 +274,11 @@ void ScriptedSender::loop() {
       }
       frameDue = now >= nextFrame;
     }
-    if (status) _status->send(*status);
+    if (status) {
+      _status->send(*status);
+      std::lock_guard<std::mutex> lock(_mutex);
+      _lastStatusSent = Clock::now();
+    }
     if (frameDue) {
       sendFrame();
       nextFrame += period;

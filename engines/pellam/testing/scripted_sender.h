@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,11 @@ class ScriptedSender {
   void stop();
   // Main video frames sent so far.
   int framesSent() const { return _frames; }
+  // When the last status record went out.
+  std::chrono::steady_clock::time_point lastStatusSent() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _lastStatusSent;
+  }
   const koString& group() const { return _group; }
 
  private:
@@ -94,6 +100,7 @@ class ScriptedSender {
   std::optional<Heralda> _pendingStatus;
   Heralda _lastStatus;
   bool _hasStatus = false;
+  std::chrono::steady_clock::time_point _lastStatusSent;
   unsigned _repeatMs = 0;
   bool _running = false;
   std::condition_variable _wake;

@@ -147,11 +147,12 @@ TEST_F(StatusRig, SilentSenderIsGoneAfterThreeSeconds) {
   (*engine)->getValid();  // a handler in progress ends first: it holds the engine lock
   engine->events().clear();
   ASSERT_TRUE(waitFor([&] { return !(*engine)->receiveSenderData(); }, 6s));
-  const auto gone = std::chrono::steady_clock::now() - silent;
-  // The last record went out up to 300 ms before the sender fell silent
-  // (the exact rule: pellam_rules_test).
-  EXPECT_GE(gone, 2000ms);
-  EXPECT_LE(gone, 4500ms);
+  const auto gone = std::chrono::steady_clock::now();
+  // Counted from the last record sent, which a loaded machine may have sent
+  // well before the sender fell silent, or just after (the exact rule:
+  // pellam_rules_test).
+  EXPECT_GE(gone - sender->lastStatusSent(), 2000ms);
+  EXPECT_LE(gone - silent, 4500ms);
   for (const std::string& e : engine->events().events()) ADD_FAILURE() << "event while silent: " << e;
   sender->announce(status(0, group));
   EXPECT_TRUE(waitFor([&] { return (*engine)->receiveSenderData(); }));
