@@ -357,10 +357,9 @@ int zeMulticastGroup::receiveBatch(char* buffer, int size, int n, int* lengths) 
     setInt(_socket, SOL_UDP, UDP_GRO, 1);  // without it every datagram comes alone
   }
   if (_runNext == _runCount) {
-    if (_runSlots < n) {  // the first read, or a larger batch than before
-      _runs.reset(new char[static_cast<size_t>(n) * kRunBytes]);
-      _runSlots = n;
-    }
+    // Made at the first read (and for a larger batch than before), each on its
+    // own: no block of all of them at once.
+    for (; _runSlots < n; ++_runSlots) _runs[_runSlots].reset(new char[kRunBytes]);
     const int got = readRuns(n);
     if (got <= 0) return got;
   }
@@ -372,7 +371,7 @@ int zeMulticastGroup::readRuns(int n) {
   iovec parts[kMaxBatch];
   alignas(cmsghdr) char control[kMaxBatch][CMSG_SPACE(sizeof(int))];
   for (int i = 0; i < n; ++i) {
-    parts[i] = {_runs.get() + static_cast<ptrdiff_t>(i) * kRunBytes, static_cast<size_t>(kRunBytes)};
+    parts[i] = {_runs[i].get(), static_cast<size_t>(kRunBytes)};
     messages[i] = {};
     messages[i].msg_hdr.msg_name = &_batchFrom[i];
     messages[i].msg_hdr.msg_namelen = sizeof _batchFrom[i];
@@ -423,8 +422,8 @@ int zeMulticastGroup::takeFromRuns(char* buffer, int size, int n, int* lengths) 
       lengths[out] = -1;
     } else {
       if (piece > 0)
-        std::memcpy(buffer + static_cast<ptrdiff_t>(out) * size,
-                    _runs.get() + static_cast<ptrdiff_t>(run) * kRunBytes + _runOffset, static_cast<size_t>(piece));
+        std::memcpy(buffer + static_cast<ptrdiff_t>(out) * size, _runs[run].get() + _runOffset,
+                    static_cast<size_t>(piece));
       lengths[out] = piece;
     }
     _slotFrom[out++] = run;

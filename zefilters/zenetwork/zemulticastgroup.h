@@ -134,7 +134,7 @@ class zeMulticastGroup {
   // one's length (-1 cut) and datagram length, and the next datagram to hand out.
   static constexpr int kRunBytes = 65536;
   bool _coalesceAsked = false;
-  std::unique_ptr<char[]> _runs;  // _runSlots buffers of kRunBytes
+  std::unique_ptr<char[]> _runs[kMaxBatch];  // the first _runSlots made, kRunBytes each
   int _runSlots = 0;
   int _runLength[kMaxBatch]{};
   int _runSegment[kMaxBatch]{};
