@@ -1,11 +1,15 @@
 #include "x11_video_window.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/uio.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +25,7 @@ struct X11VideoWindow::Image {
   XImage* image = nullptr;
   XShmSegmentInfo shm{};
   bool shared = false;
+  int puts = 0;  // XShm puts whose completion has not come yet
 
   ~Image() {
     if (shared) {
@@ -39,6 +44,46 @@ namespace {
 
 constexpr int kDefaultSide = 1;
 constexpr int kEventPollMs = 50;
+
+// XShm's PutImage request (minor code 3) as the protocol lays it out.
+struct ShmPutImageRequest {
+  std::uint8_t major = 0;
+  std::uint8_t minor = 3;
+  std::uint16_t length = 0;  // set by xcb
+  std::uint32_t drawable = 0;
+  std::uint32_t gc = 0;
+  std::uint16_t totalWidth = 0, totalHeight = 0;
+  std::uint16_t srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+  std::int16_t dstX = 0, dstY = 0;
+  std::uint8_t depth = 0;
+  std::uint8_t format = ZPixmap;
+  std::uint8_t sendEvent = 1;  // a completion event once the server has read the buffer
+  std::uint8_t pad = 0;
+  std::uint32_t shmseg = 0;
+  std::uint32_t offset = 0;
+};
+static_assert(sizeof(ShmPutImageRequest) == 40);
+
+// Sends the put through xcb as a checked request whose error is discarded on
+// arrival: nothing waits for it, and an error (the window is gone) never
+// reaches Xlib's handler, which would end the program.
+void sendShmPut(Display* display, int opcode, unsigned long window, GC gc, const XImage& image,
+                const XShmSegmentInfo& shm) {
+  ShmPutImageRequest r;
+  r.major = static_cast<std::uint8_t>(opcode);
+  r.drawable = static_cast<std::uint32_t>(window);
+  r.gc = static_cast<std::uint32_t>(XGContextFromGC(gc));
+  r.totalWidth = r.srcWidth = static_cast<std::uint16_t>(image.width);
+  r.totalHeight = r.srcHeight = static_cast<std::uint16_t>(image.height);
+  r.depth = static_cast<std::uint8_t>(image.depth);
+  r.shmseg = static_cast<std::uint32_t>(shm.shmseg);
+  xcb_connection_t* connection = XGetXCBConnection(display);
+  iovec parts[3] = {};  // xcb uses the two before the request
+  parts[2] = {&r, sizeof r};
+  const xcb_protocol_request_t request{1, nullptr, static_cast<std::uint8_t>(opcode), 1};
+  xcb_send_request(connection, XCB_REQUEST_CHECKED | XCB_REQUEST_DISCARD_REPLY, parts + 2, &request);
+  xcb_flush(connection);
+}
 
 // A TrueColor visual with 8-bit channels in 0x00RRGGBB, as scaleToXrgb writes.
 bool xrgbVisual(Display* display) {
@@ -76,8 +121,23 @@ X11VideoWindow::X11VideoWindow(_XDisplay* display, std::uintptr_t window) : _dis
   _gc = XCreateGC(_display, _window, 0, nullptr);
   int major = 0, minor = 0;
   Bool pixmaps = False;
-  _shmAvailable = XShmQueryVersion(_display, &major, &minor, &pixmaps) == True;
+  int firstEvent = 0, firstError = 0;
+  _shmAvailable = XShmQueryVersion(_display, &major, &minor, &pixmaps) == True &&
+                  XQueryExtension(_display, "MIT-SHM", &_shmOpcode, &firstEvent, &firstError) == True;
+  if (_shmAvailable) _shmCompletion = XShmGetEventBase(_display) + ShmCompletion;
   _events = std::thread([this] { handleEvents(); });
+}
+
+void X11VideoWindow::takeEvents() {
+  while (XPending(_display) > 0) {
+    XEvent event;
+    XNextEvent(_display, &event);
+    if (event.type == Expose && event.xexpose.count == 0) _exposed = true;
+    if (event.type != _shmCompletion) continue;
+    const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
+    for (auto& image : _images)
+      if (image != nullptr && image->shared && image->shm.shmseg == done.shmseg && image->puts > 0) --image->puts;
+  }
 }
 
 void X11VideoWindow::handleEvents() {
@@ -85,14 +145,10 @@ void X11VideoWindow::handleEvents() {
   while (_running) {
     ::poll(&p, 1, kEventPollMs);
     std::lock_guard lock(_mutex);
-    bool exposed = false;
     // Other calls' XSync may have queued events already: always look.
-    while (XPending(_display) > 0) {
-      XEvent event;
-      XNextEvent(_display, &event);
-      exposed = exposed || (event.type == Expose && event.xexpose.count == 0);
-    }
-    if (exposed && _drawn) putImage();
+    takeEvents();
+    if (_exposed && _drawn) putImage();
+    _exposed = false;
   }
 }
 
@@ -103,7 +159,7 @@ X11VideoWindow::~X11VideoWindow() {
   {
     // The window is gone already when its owner was destroyed first.
     XErrorTrap trap(_display);
-    _image.reset();
+    for (auto& image : _images) image.reset();
     XFreeGC(_display, static_cast<GC>(_gc));
     XDestroyWindow(_display, _window);
   }
@@ -112,7 +168,7 @@ X11VideoWindow::~X11VideoWindow() {
 
 bool X11VideoWindow::sharedMemory() const {
   std::lock_guard lock(_mutex);
-  return _image != nullptr && _image->shared;
+  return _images[0] != nullptr && _images[0]->shared;
 }
 
 bool X11VideoWindow::setOwner(std::uintptr_t owner, int left, int top) {
@@ -143,18 +199,20 @@ void X11VideoWindow::setVisible(bool visible) {
   else XUnmapWindow(_display, _window);
 }
 
-bool X11VideoWindow::prepareImage() {
-  if (_image != nullptr && _image->image->width == _width && _image->image->height == _height) return true;
-  _image.reset();
-  _drawn = false;
+namespace {
+
+// A picture buffer of the window's size: an XShm segment where the server
+// takes one (and `shared` allows it), else plain memory; null on failure.
+template <class Image>
+std::unique_ptr<Image> makeImage(Display* display, int width, int height, bool shared) {
   auto image = std::make_unique<Image>();
-  image->display = _display;
-  const int screen = DefaultScreen(_display);
-  Visual* visual = DefaultVisual(_display, screen);
-  const auto depth = static_cast<unsigned>(DefaultDepth(_display, screen));
-  const auto w = static_cast<unsigned>(_width), h = static_cast<unsigned>(_height);
-  if (_shmAvailable) {
-    image->image = XShmCreateImage(_display, visual, depth, ZPixmap, nullptr, &image->shm, w, h);
+  image->display = display;
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  const auto depth = static_cast<unsigned>(DefaultDepth(display, screen));
+  const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+  if (shared) {
+    image->image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &image->shm, w, h);
     if (image->image != nullptr) {
       const auto bytes = static_cast<std::size_t>(image->image->bytes_per_line) * h;
       image->shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -164,8 +222,8 @@ bool X11VideoWindow::prepareImage() {
         bool attached = false;
         if (image->shm.shmaddr != reinterpret_cast<char*>(-1)) {
           image->image->data = image->shm.shmaddr;
-          XErrorTrap trap(_display);
-          XShmAttach(_display, &image->shm);
+          XErrorTrap trap(display);
+          XShmAttach(display, &image->shm);
           attached = trap.sync() == 0;
           if (!attached) shmdt(image->shm.shmaddr);
         }
@@ -181,20 +239,52 @@ bool X11VideoWindow::prepareImage() {
     }
   }
   if (image->image == nullptr) {
-    image->image = XCreateImage(_display, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
-    if (image->image == nullptr) return false;
+    image->image = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
+    if (image->image == nullptr) return nullptr;
     image->image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->image->bytes_per_line), h));
-    if (image->image->data == nullptr) return false;
+    if (image->image->data == nullptr) return nullptr;
   }
-  if (image->image->bits_per_pixel != 32) return false;
-  _image = std::move(image);
+  if (image->image->bits_per_pixel != 32) return nullptr;
+  return image;
+}
+
+}  // namespace
+
+bool X11VideoWindow::prepareImage() {
+  const Image* first = _images[0].get();
+  if (first != nullptr && first->image->width == _width && first->image->height == _height) return true;
+  for (auto& image : _images) image.reset();
+  _drawn = false;
+  _current = 0;
+  _images[0] = makeImage<Image>(_display, _width, _height, _shmAvailable);
+  if (_images[0] == nullptr) return false;
+  // A plain buffer goes to the server with the request: one is enough.
+  if (_images[0]->shared) {
+    _images[1] = makeImage<Image>(_display, _width, _height, true);
+    if (_images[1] != nullptr && !_images[1]->shared) _images[1].reset();
+  }
   return true;
+}
+
+X11VideoWindow::Image& X11VideoWindow::freeImage() {
+  const int next = _images[1] != nullptr ? 1 - _current : _current;
+  Image& image = *_images[next];
+  if (image.puts > 0) takeEvents();
+  if (image.puts > 0) {
+    // The server is slow, or the put failed and no completion comes: once it
+    // answers, it has read the buffer either way.
+    { XErrorTrap trap(_display); }
+    takeEvents();
+    image.puts = 0;
+  }
+  _current = next;
+  return image;
 }
 
 bool X11VideoWindow::draw(const std::uint8_t* pixels, const FrameLayout& layout) {
   std::lock_guard lock(_mutex);
   if (!prepareImage()) return false;
-  XImage* image = _image->image;
+  XImage* image = freeImage().image;
   scaleToXrgb(pixels, layout, reinterpret_cast<std::uint32_t*>(image->data), _width, _height,
               static_cast<std::size_t>(image->bytes_per_line));
   _drawn = true;
@@ -203,12 +293,17 @@ bool X11VideoWindow::draw(const std::uint8_t* pixels, const FrameLayout& layout)
 }
 
 void X11VideoWindow::putImage() {
-  XImage* image = _image->image;
-  const auto w = static_cast<unsigned>(image->width), h = static_cast<unsigned>(image->height);
-  // The trap's end waits for the server, so the buffer is free for the next frame.
+  Image& current = *_images[_current];
+  XImage* image = current.image;
+  if (current.shared) {
+    sendShmPut(_display, _shmOpcode, _window, static_cast<GC>(_gc), *image, current.shm);
+    ++current.puts;
+    return;
+  }
+  // The data goes with the request; the trap's end waits for the server.
   XErrorTrap trap(_display);
-  if (_image->shared) XShmPutImage(_display, _window, static_cast<GC>(_gc), image, 0, 0, 0, 0, w, h, False);
-  else XPutImage(_display, _window, static_cast<GC>(_gc), image, 0, 0, 0, 0, w, h);
+  XPutImage(_display, _window, static_cast<GC>(_gc), image, 0, 0, 0, 0, static_cast<unsigned>(image->width),
+            static_cast<unsigned>(image->height));
 }
 
 }  // namespace platform::devices

@@ -3,6 +3,12 @@
 // server offers it. Has its own display connection; every method takes the
 // window's lock, so any thread may call. A thread of its own repaints the
 // last picture where the window is exposed (paused graphs show no new frame).
+//
+// With XShm a frame is put without waiting for the server: two picture
+// buffers take turns, and a frame is scaled into the one the server is done
+// with (told by its completion event; otherwise, rarely, after a round trip).
+// An error of such a put (a window that went with its owner) is dropped
+// where it arrives instead of reaching the process's X error handler.
 #pragma once
 
 #include <atomic>
@@ -40,10 +46,15 @@ class X11VideoWindow {
  private:
   struct Image;
   X11VideoWindow(_XDisplay* display, std::uintptr_t window);
-  // Makes the image match the window's size (under _mutex).
+  // Makes the picture buffers match the window's size (under _mutex).
   bool prepareImage();
-  // Puts the image as it is (under _mutex).
+  // A picture buffer the server is done with, for the next frame (under _mutex).
+  Image& freeImage();
+  // Puts the current picture buffer as it is (under _mutex).
   void putImage();
+  // Takes the events that came in, without waiting: completions free their
+  // buffers, an exposure is noted (under _mutex).
+  void takeEvents();
   // The event thread: repaints the last picture where the window is exposed.
   void handleEvents();
 
@@ -53,8 +64,15 @@ class X11VideoWindow {
   void* _gc = nullptr;        // guarded by _mutex
   int _width, _height;        // guarded by _mutex
   bool _shmAvailable = false; // fixed after construction
-  std::unique_ptr<Image> _image;  // guarded by _mutex
-  bool _drawn = false;            // the image holds a picture; guarded by _mutex
+  int _shmOpcode = 0;         // XShm's request and completion event codes; fixed
+  int _shmCompletion = -1;
+  // Guarded by _mutex: the picture buffers (two taking turns with XShm, else
+  // one), which holds the last picture, whether it holds one, and an exposure
+  // that takeEvents saw and nobody repainted yet.
+  std::unique_ptr<Image> _images[2];
+  int _current = 0;
+  bool _drawn = false;
+  bool _exposed = false;
   std::atomic<bool> _running{true};
   std::thread _events;  // started last, joined first
 };

@@ -93,6 +93,8 @@ bool zeMulticastGroup::open(const zeString& address, uint16_t port, uint32_t tim
   _senderAddressValid = false;
   _unicast = false;
   _segmentLimit = kMaxSegmentedBytes + 1;
+  _coalesceAsked = false;
+  _runCount = _runNext = _runOffset = 0;
   // An abort armed for the previous opening must not fail this one's first wait.
   _sendTimer.cancel();
   _receiveTimer.cancel();
@@ -350,15 +352,33 @@ int zeMulticastGroup::receiveBatch(char* buffer, int size, int n, int* lengths) 
   const zeUseCount::Scope inside(_users);
   if (!_open.load() || size <= 0 || n <= 0) return 0;
   n = std::min(n, kMaxBatch);
+  if (!_coalesceAsked) {
+    _coalesceAsked = true;
+    setInt(_socket, SOL_UDP, UDP_GRO, 1);  // without it every datagram comes alone
+  }
+  if (_runNext == _runCount) {
+    // Made at the first read (and for a larger batch than before), each on its
+    // own: no block of all of them at once.
+    for (; _runSlots < n; ++_runSlots) _runs[_runSlots].reset(new char[kRunBytes]);
+    const int got = readRuns(n);
+    if (got <= 0) return got;
+  }
+  return takeFromRuns(buffer, size, n, lengths);
+}
+
+int zeMulticastGroup::readRuns(int n) {
   mmsghdr messages[kMaxBatch];
   iovec parts[kMaxBatch];
+  alignas(cmsghdr) char control[kMaxBatch][CMSG_SPACE(sizeof(int))];
   for (int i = 0; i < n; ++i) {
-    parts[i] = {buffer + static_cast<ptrdiff_t>(i) * size, static_cast<size_t>(size)};
+    parts[i] = {_runs[i].get(), static_cast<size_t>(kRunBytes)};
     messages[i] = {};
     messages[i].msg_hdr.msg_name = &_batchFrom[i];
     messages[i].msg_hdr.msg_namelen = sizeof _batchFrom[i];
     messages[i].msg_hdr.msg_iov = &parts[i];
     messages[i].msg_hdr.msg_iovlen = 1;
+    messages[i].msg_hdr.msg_control = control[i];
+    messages[i].msg_hdr.msg_controllen = sizeof control[i];
   }
   for (;;) {
     const int got = ::recvmmsg(_socket, messages, static_cast<unsigned>(n), 0, nullptr);
@@ -370,18 +390,54 @@ int zeMulticastGroup::receiveBatch(char* buffer, int size, int n, int* lengths) 
       return 0;
     }
     for (int i = 0; i < got; ++i) {
-      // A datagram cut to the buffer reports its real length only as a flag.
-      const bool whole = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) == 0;
-      lengths[i] = whole ? static_cast<int>(messages[i].msg_len) : -1;
-      _batchFromLength[i] = messages[i].msg_hdr.msg_namelen;
+      msghdr& m = messages[i].msg_hdr;
+      // No run larger than the largest datagram is made, so a cut one is a single
+      // datagram too long for any slot.
+      const int length = (m.msg_flags & MSG_TRUNC) == 0 ? static_cast<int>(messages[i].msg_len) : -1;
+      int segment = length;
+      for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c))
+        if (c->cmsg_level == SOL_UDP && c->cmsg_type == UDP_GRO && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
+          int value = 0;
+          std::memcpy(&value, CMSG_DATA(c), sizeof value);
+          if (value > 0 && value < segment) segment = value;
+        }
+      _runLength[i] = length;
+      _runSegment[i] = segment;
+      _batchFromLength[i] = m.msg_namelen;
     }
-    if (got > 0) {
-      std::memcpy(&_senderAddress, &_batchFrom[got - 1], sizeof _senderAddress);
-      _senderAddressLen = _batchFromLength[got - 1];
-      _senderAddressValid = true;
-    }
+    _runCount = got;
+    _runNext = _runOffset = 0;
     return got;
   }
+}
+
+int zeMulticastGroup::takeFromRuns(char* buffer, int size, int n, int* lengths) {
+  int out = 0;
+  while (out < n && _runNext < _runCount) {
+    const int run = _runNext;
+    const int length = _runLength[run];
+    // Every datagram of a run is one length but the last, which may be shorter.
+    const int piece = length <= 0 ? length : std::min(_runSegment[run], length - _runOffset);
+    if (piece > size) {
+      lengths[out] = -1;
+    } else {
+      if (piece > 0)
+        std::memcpy(buffer + static_cast<ptrdiff_t>(out) * size, _runs[run].get() + _runOffset,
+                    static_cast<size_t>(piece));
+      lengths[out] = piece;
+    }
+    _slotFrom[out++] = run;
+    _runOffset += std::max(piece, 0);
+    if (piece <= 0 || _runOffset >= length) {
+      ++_runNext;
+      _runOffset = 0;
+    }
+  }
+  const int last = _slotFrom[out - 1];
+  std::memcpy(&_senderAddress, &_batchFrom[last], sizeof _senderAddress);
+  _senderAddressLen = _batchFromLength[last];
+  _senderAddressValid = true;
+  return out;
 }
 
 int zeMulticastGroup::setReceiveBufferSize(int bytes) {
@@ -430,5 +486,6 @@ zeString zeMulticastGroup::getSenderAddress() const {
 
 zeString zeMulticastGroup::getSenderAddress(int i) const {
   if (!_open.load() || i < 0 || i >= kMaxBatch) return zeString();
-  return numericHost(_batchFrom[i], _batchFromLength[i]);
+  const int from = _slotFrom[i];
+  return numericHost(_batchFrom[from], _batchFromLength[from]);
 }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "zestring.h"
 #include "zetimer.h"
@@ -62,10 +63,17 @@ class zeMulticastGroup {
   // Reads exactly one datagram: 1 with its length in *length, 0 failed, empty or not
   // open (a datagram larger than size fails), -1 aborted.
   int receiveDatagram(char* buffer, int size, int* length);
-  // Reads the datagrams waiting, up to n (kMaxBatch at most) in one system call,
-  // waiting for the first: datagram i into buffer + i * size, its length in
-  // lengths[i] (-1 for one larger than size). How many, 0 failed or not open, -1
-  // aborted. getSenderAddress(i) tells where each came from.
+  // Reads the datagrams waiting, up to n (kMaxBatch at most), waiting for the
+  // first: datagram i into buffer + i * size, its length in lengths[i] (-1 for one
+  // larger than size). How many, 0 failed or not open, -1 aborted.
+  // getSenderAddress(i) tells where each came from. The socket takes runs of
+  // datagrams of one source whole where the system offers it (UDP receive
+  // offload): a run sent as one segmented buffer on this machine is queued, and
+  // its reader woken, once for every receiver instead of once a datagram, and
+  // this call cuts it into its datagrams again. One system call reads up to n
+  // runs; datagrams beyond n stay for the next call. A group read this way once
+  // is read only this way from then on (receive and receiveDatagram would take
+  // a run as one datagram).
   int receiveBatch(char* buffer, int size, int n, int* lengths);
 
   // Asks for a socket receive buffer of that many bytes; the bytes granted (the
@@ -102,6 +110,11 @@ class zeMulticastGroup {
   // Sends them as one segmented buffer: how many (all), 0 refused by the system
   // (nothing sent; runs of that length, or all, go one by one from then on), -1 aborted.
   int sendSegments(const Datagram* datagrams, int n);
+  // Reads up to n runs or single datagrams into _runs, waiting for the first: how
+  // many, 0 failed, -1 aborted.
+  int readRuns(int n);
+  // Fills the caller's slots from the runs read: how many datagrams.
+  int takeFromRuns(char* buffer, int size, int n, int* lengths);
 
   std::atomic<bool> _open{false};
   int _socket = -1;
@@ -111,8 +124,23 @@ class zeMulticastGroup {
   zeTimer _receiveTimer;
   sockaddr_storage _groupAddress{};
   sockaddr_storage _senderAddress{};
-  sockaddr_storage _batchFrom[kMaxBatch]{};  // receiving thread: sources of the last batch
+  // Receiving thread: sources of the runs (or datagrams) of the last read, and
+  // which of them each datagram handed out by the last receiveBatch came from.
+  sockaddr_storage _batchFrom[kMaxBatch]{};
   socklen_t _batchFromLength[kMaxBatch]{};
+  int _slotFrom[kMaxBatch]{};
+  // Receiving thread: whether the socket was asked to take runs whole, the
+  // buffers runs (or single datagrams) are read into (made at first use), each
+  // one's length (-1 cut) and datagram length, and the next datagram to hand out.
+  static constexpr int kRunBytes = 65536;
+  bool _coalesceAsked = false;
+  std::unique_ptr<char[]> _runs[kMaxBatch];  // the first _runSlots made, kRunBytes each
+  int _runSlots = 0;
+  int _runLength[kMaxBatch]{};
+  int _runSegment[kMaxBatch]{};
+  int _runCount = 0;
+  int _runNext = 0;
+  int _runOffset = 0;
   socklen_t _sockAddrLen = 0;
   socklen_t _senderAddressLen = 0;
   bool _senderAddressValid = false;

@@ -17,6 +17,7 @@
 #include "media_classes.h"
 #include "png_file.h"
 #include "device_interfaces.h"
+#include "eventually.h"
 #include "video_renderer.h"
 
 // Last: X11's macros clash with names above.
@@ -28,18 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::CColourSource;
+using testing::eventually;
 
 constexpr std::uint32_t kRed = 0xff0000, kBlue = 0x0000ff, kOwnerGrey = 0x404040;
 constexpr LONG kVideoWidth = 64, kVideoHeight = 48;
-
-// Polls `check` until it holds or two seconds pass.
-template <class F>
-bool eventually(F check) {
-  for (auto end = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(10ms))
-    if (check()) return true;
-  return check();
-}
 
 class VideoRendererTest : public ::testing::Test {
  protected:

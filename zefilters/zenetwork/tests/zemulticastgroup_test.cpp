@@ -99,6 +99,13 @@ std::string sourceFor(const char* group, uint16_t port) {
   return text;
 }
 
+// Lengths of datagrams: a run of one length, and two lists one after the other.
+std::vector<int> runOf(int count, int length) { return std::vector<int>(static_cast<std::size_t>(count), length); }
+std::vector<int> join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 class GroupTest : public ::testing::TestWithParam<Family> {
  protected:
   void SetUp() override {
@@ -115,6 +122,16 @@ class GroupTest : public ::testing::TestWithParam<Family> {
   bool openSender(zeMulticastGroup& g, const char* group = nullptr) {
     return g.open(group != nullptr ? group : GetParam().group, port(), 1, false, 65536,
                   zeMulticastGroup::modeSend, false);
+  }
+
+  // Sends datagrams of these lengths in one batch (numbered test messages); what was sent.
+  static std::vector<std::vector<char>> sendBatchOf(zeMulticastGroup& tx, const std::vector<int>& lengths) {
+    std::vector<std::vector<char>> out;
+    std::vector<zeMulticastGroup::Datagram> batch;
+    for (const int length : lengths) out.push_back(testmsg::make(static_cast<uint32_t>(out.size()), static_cast<uint32_t>(length)));
+    for (const auto& d : out) batch.push_back({d.data(), static_cast<int>(d.size())});
+    EXPECT_EQ(tx.sendBatch(batch.data(), static_cast<int>(batch.size())), static_cast<int>(batch.size()));
+    return out;
   }
 
   // Receives with an abort after the given time, so a lost datagram fails the test
@@ -205,11 +222,6 @@ TEST_P(GroupTest, BatchesArriveDatagramByDatagram) {
     const char* name;
     std::vector<int> lengths;
   };
-  const auto runOf = [](int count, int length) { return std::vector<int>(static_cast<std::size_t>(count), length); };
-  const auto join = [](std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
   const Case cases[] = {
       {"a run ending shorter", join(runOf(20, 1000), {37})},
       {"more than one buffer", runOf(80, 1000)},
@@ -226,11 +238,7 @@ TEST_P(GroupTest, BatchesArriveDatagramByDatagram) {
   int lengths[zeMulticastGroup::kMaxBatch] = {};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::vector<char>> out;
-    std::vector<zeMulticastGroup::Datagram> batch;
-    for (const int length : c.lengths) out.push_back(testmsg::make(static_cast<uint32_t>(out.size()), static_cast<uint32_t>(length)));
-    for (const auto& d : out) batch.push_back({d.data(), static_cast<int>(d.size())});
-    ASSERT_EQ(tx.sendBatch(batch.data(), static_cast<int>(batch.size())), static_cast<int>(batch.size()));
+    const std::vector<std::vector<char>> out = sendBatchOf(tx, c.lengths);
     std::size_t read = 0;
     while (read < out.size()) {
       rx.abortReceive(2000);
@@ -239,6 +247,53 @@ TEST_P(GroupTest, BatchesArriveDatagramByDatagram) {
       for (int i = 0; i < n && read < out.size(); ++i, ++read) {
         ASSERT_EQ(lengths[i], static_cast<int>(out[read].size())) << "datagram " << read;
         EXPECT_TRUE(testmsg::sameBytes(in.data() + static_cast<std::ptrdiff_t>(i) * kSlot, out[read].data(), out[read].size()))
+            << "datagram " << read;
+      }
+    }
+  }
+}
+
+// A run of one length that the system hands over whole still comes out
+// datagram by datagram, however few slots a read offers: in order, each with
+// its bytes and source, one longer than a slot marked -1, and the rest of the
+// run with the next reads.
+TEST_P(GroupTest, RunsComeOutAFewSlotsAtATime) {
+  struct Case {
+    const char* name;
+    std::vector<int> lengths;
+    int slot;
+    int slots;
+  };
+  const Case cases[] = {
+      {"three slots a read", join(runOf(40, 1000), {37}), 1000, 3},
+      {"one slot a read", join(runOf(10, 500), {20}), 512, 1},
+      {"longer than a slot", runOf(5, 1200), 1000, 4},
+  };
+  zeMulticastGroup rx, tx;
+  ASSERT_TRUE(openReceiver(rx));
+  ASSERT_TRUE(openSender(tx));
+  rx.setReceiveBufferSize(4 << 20);
+  const std::string source = sourceFor(GetParam().group, port());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::vector<char>> out = sendBatchOf(tx, c.lengths);
+    std::vector<char> in(static_cast<std::size_t>(c.slots) * c.slot);
+    std::vector<int> lengths(static_cast<std::size_t>(c.slots));
+    for (std::size_t read = 0; read < out.size();) {
+      rx.abortReceive(2000);
+      const int n = rx.receiveBatch(in.data(), c.slot, c.slots, lengths.data());
+      ASSERT_GT(n, 0) << read << " of " << out.size() << " arrived";
+      ASSERT_LE(n, c.slots);
+      for (int i = 0; i < n && read < out.size(); ++i, ++read) {
+        const int length = static_cast<int>(out[read].size());
+        const std::string from = rx.getSenderAddress(i).c_str();
+        EXPECT_EQ(from.substr(0, from.find('%')), source) << "datagram " << read;
+        if (length > c.slot) {
+          EXPECT_EQ(lengths[static_cast<std::size_t>(i)], -1) << "datagram " << read;
+          continue;
+        }
+        ASSERT_EQ(lengths[static_cast<std::size_t>(i)], length) << "datagram " << read;
+        EXPECT_TRUE(testmsg::sameBytes(in.data() + static_cast<std::ptrdiff_t>(i) * c.slot, out[read].data(), out[read].size()))
             << "datagram " << read;
       }
     }
