@@ -9,10 +9,17 @@ namespace platform::devices {
 
 CVideoRenderer::CVideoRenderer(HRESULT* phr, OutputEnum output, REFCLSID clsid)
     : CBaseRenderer(clsid, "video renderer", nullptr, phr, u"Input") {
-  if (output == OutputEnum::Auto) _window = X11VideoWindow::open(1, 1);
+  if (output == OutputEnum::Auto) _window = X11VideoWindow::open(1, 1, [this] { repaint(); });
 }
 
-CVideoRenderer::~CVideoRenderer() = default;
+CVideoRenderer::~CVideoRenderer() {
+  std::unique_ptr<X11VideoWindow> window;
+  {
+    std::lock_guard lock(_frameMutex);
+    window.swap(_window);
+  }
+  window.reset();  // its thread ends; a repaint it was asking for finds no window
+}
 
 HRESULT CVideoRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IVideoWindow) return GetInterface(static_cast<IVideoWindow*>(this), ppv);
@@ -110,6 +117,11 @@ void CVideoRenderer::applyGeometry() {
 
 void CVideoRenderer::redraw() {
   if (_window != nullptr && _visible && _pixels != nullptr && _layout) _window->draw(_pixels, *_layout);
+}
+
+void CVideoRenderer::repaint() {
+  std::lock_guard lock(_frameMutex);
+  redraw();
 }
 
 template <class T, class F>

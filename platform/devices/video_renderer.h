@@ -5,15 +5,17 @@
 //
 // IVideoWindow: the values are kept even without a window. Auto-show (on by
 // default) shows the window when the filter leaves Stopped. The window takes
-// the video's size at connection until a size is set. A side beyond the
-// system's picture limit (kMaxPictureSide), like one below 1, and an owner
+// the video's size at connection until a size is set; whatever its size,
+// memory for drawing is taken only for what can be seen of it. A side beyond
+// the system's picture limit (kMaxPictureSide), like one below 1, and an owner
 // handle that is not a window are refused (E_INVALIDARG) and change nothing.
 // Types beyond that limit are not taken; memory for a picture is taken when
 // a whole one arrives, never for what a type announces.
 //
 // Threading: IVideoWindow/IBasicVideo on any thread; DoRenderSample on the
 // streaming thread. _frameMutex guards the window values and the last frame;
-// lock order: m_RendererLock, _frameMutex, then the window's own lock.
+// lock order: m_RendererLock, _frameMutex, then the window's own lock (the
+// window's thread asks for a repaint without holding its lock).
 #pragma once
 
 #include <atomic>
@@ -80,6 +82,8 @@ class CVideoRenderer : public CBaseRenderer, public IVideoWindow, public IBasicV
   // Applies the position and size to the window and redraws (under _frameMutex).
   void applyGeometry();
   void redraw();
+  // Draws the current picture again where the window asks (its own thread).
+  void repaint();
   // Copies the held sample's picture into _frame and lets the sample go.
   void releaseHeldSample();
   // Writes value() to *out under _frameMutex.
@@ -88,7 +92,7 @@ class CVideoRenderer : public CBaseRenderer, public IVideoWindow, public IBasicV
   // Sets a position or size member and moves the window.
   HRESULT place(LONG& member, LONG value, bool isSize);
 
-  std::unique_ptr<X11VideoWindow> _window;  // null off screen; fixed after construction
+  std::unique_ptr<X11VideoWindow> _window;  // null off screen; fixed from construction to destruction
   mutable std::mutex _frameMutex;
   // Guarded by _frameMutex.
   std::optional<FrameLayout> _layout;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "x_error_trap.h"
 
@@ -25,7 +26,8 @@ struct X11VideoWindow::Image {
   XImage* image = nullptr;
   XShmSegmentInfo shm{};
   bool shared = false;
-  int puts = 0;  // XShm puts whose completion has not come yet
+  int puts = 0;   // XShm puts whose completion has not come yet
+  Region region;  // the part of the window its picture is for
 
   ~Image() {
     if (shared) {
@@ -44,6 +46,8 @@ namespace {
 
 constexpr int kDefaultSide = 1;
 constexpr int kEventPollMs = 50;
+// Windows nest no deeper than this in any toolkit; past it the walk stops.
+constexpr int kMostAncestors = 64;
 
 // XShm's PutImage request (minor code 3) as the protocol lays it out.
 struct ShmPutImageRequest {
@@ -68,13 +72,15 @@ static_assert(sizeof(ShmPutImageRequest) == 40);
 // arrival: nothing waits for it, and an error (the window is gone) never
 // reaches Xlib's handler, which would end the program.
 void sendShmPut(Display* display, int opcode, unsigned long window, GC gc, const XImage& image,
-                const XShmSegmentInfo& shm) {
+                const XShmSegmentInfo& shm, const Region& at) {
   ShmPutImageRequest r;
   r.major = static_cast<std::uint8_t>(opcode);
   r.drawable = static_cast<std::uint32_t>(window);
   r.gc = static_cast<std::uint32_t>(XGContextFromGC(gc));
   r.totalWidth = r.srcWidth = static_cast<std::uint16_t>(image.width);
   r.totalHeight = r.srcHeight = static_cast<std::uint16_t>(image.height);
+  r.dstX = static_cast<std::int16_t>(at.left);
+  r.dstY = static_cast<std::int16_t>(at.top);
   r.depth = static_cast<std::uint8_t>(image.depth);
   r.shmseg = static_cast<std::uint32_t>(shm.shmseg);
   xcb_connection_t* connection = XGetXCBConnection(display);
@@ -83,6 +89,59 @@ void sendShmPut(Display* display, int opcode, unsigned long window, GC gc, const
   const xcb_protocol_request_t request{1, nullptr, static_cast<std::uint8_t>(opcode), 1};
   xcb_send_request(connection, XCB_REQUEST_CHECKED | XCB_REQUEST_DISCARD_REPLY, parts + 2, &request);
   xcb_flush(connection);
+}
+
+// An answer of xcb, which the caller frees.
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// Waits for the answer to `cookie`; null for an error (a window that went).
+template <class T, class Cookie>
+Reply<T> answer(xcb_connection_t* connection, Cookie cookie,
+                T* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**)) {
+  xcb_generic_error_t* error = nullptr;
+  Reply<T> result(reply(connection, cookie, &error));
+  std::free(error);
+  return result;
+}
+
+// The part of `window` (of `width` x `height`) that can be seen: its inside
+// clipped by each ancestor's inside, the root's (the screen) last, in the
+// window's own coordinates; empty while it or an ancestor is unmapped, or
+// once it went. A round trip per ancestor, on a connection that nothing else
+// uses (xcb: any thread, no lock, no X error handler). Every question asked
+// is answered before the next step: no reply is left behind.
+Region visibleArea(xcb_connection_t* connection, xcb_window_t window, int width, int height) {
+  const auto attributesAsked = xcb_get_window_attributes(connection, window);
+  const auto geometryAsked = xcb_get_geometry(connection, window);
+  const auto treeAsked = xcb_query_tree(connection, window);
+  const auto attributes = answer(connection, attributesAsked, xcb_get_window_attributes_reply);
+  const auto geometry = answer(connection, geometryAsked, xcb_get_geometry_reply);
+  const auto tree = answer(connection, treeAsked, xcb_query_tree_reply);
+  if (!attributes || !geometry || !tree || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return {};
+  int left = 0, top = 0, right = width, bottom = height;
+  // Where the window's origin lies inside each ancestor in turn.
+  int x = geometry->x + geometry->border_width, y = geometry->y + geometry->border_width;
+  xcb_window_t ancestor = tree->parent;
+  for (int level = 0; ancestor != XCB_NONE && level < kMostAncestors; ++level) {
+    const auto sizeAsked = xcb_get_geometry(connection, ancestor);
+    const auto aboveAsked = xcb_query_tree(connection, ancestor);
+    const auto size = answer(connection, sizeAsked, xcb_get_geometry_reply);
+    const auto above = answer(connection, aboveAsked, xcb_query_tree_reply);
+    if (!size || !above) return {};
+    left = std::max(left, -x);
+    top = std::max(top, -y);
+    right = std::min(right, size->width - x);
+    bottom = std::min(bottom, size->height - y);
+    if (right <= left || bottom <= top) return {};
+    x += size->x + size->border_width;
+    y += size->y + size->border_width;
+    ancestor = above->parent;
+  }
+  return {left, top, right - left, bottom - top};
 }
 
 // A TrueColor visual with 8-bit channels in 0x00RRGGBB, as scaleToXrgb writes.
@@ -94,30 +153,34 @@ bool xrgbVisual(Display* display) {
 
 }  // namespace
 
-std::unique_ptr<X11VideoWindow> X11VideoWindow::open(int width, int height) {
+std::unique_ptr<X11VideoWindow> X11VideoWindow::open(int width, int height, std::function<void()> repaint) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return nullptr;
-  if (!xrgbVisual(display)) {
+  xcb_connection_t* query = xcb_connect(DisplayString(display), nullptr);
+  if (!xrgbVisual(display) || xcb_connection_has_error(query) != 0) {
+    xcb_disconnect(query);
     XCloseDisplay(display);
     return nullptr;
   }
   const int screen = DefaultScreen(display);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, screen);
-  attributes.event_mask = ExposureMask;
+  attributes.event_mask = ExposureMask | VisibilityChangeMask;
   const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0,
                                       static_cast<unsigned>(std::max(width, kDefaultSide)),
                                       static_cast<unsigned>(std::max(height, kDefaultSide)), 0, CopyFromParent,
                                       InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
   XStoreName(display, window, "Video Renderer");
-  std::unique_ptr<X11VideoWindow> result(new X11VideoWindow(display, window));
+  std::unique_ptr<X11VideoWindow> result(new X11VideoWindow(display, query, window, std::move(repaint)));
   std::lock_guard lock(result->_mutex);
   result->_width = std::max(width, kDefaultSide);
   result->_height = std::max(height, kDefaultSide);
   return result;
 }
 
-X11VideoWindow::X11VideoWindow(_XDisplay* display, std::uintptr_t window) : _display(display), _window(window) {
+X11VideoWindow::X11VideoWindow(_XDisplay* display, xcb_connection_t* query, std::uintptr_t window,
+                               std::function<void()> repaint)
+    : _display(display), _query(query), _window(window), _repaint(std::move(repaint)) {
   _gc = XCreateGC(_display, _window, 0, nullptr);
   int major = 0, minor = 0;
   Bool pixmaps = False;
@@ -132,6 +195,7 @@ void X11VideoWindow::takeEvents() {
   while (XPending(_display) > 0) {
     XEvent event;
     XNextEvent(_display, &event);
+    if (event.type == Expose || event.type == VisibilityNotify) _areaStale = true;
     if (event.type == Expose && event.xexpose.count == 0) _exposed = true;
     if (event.type != _shmCompletion) continue;
     const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
@@ -140,15 +204,39 @@ void X11VideoWindow::takeEvents() {
   }
 }
 
+bool X11VideoWindow::repaintExposure() {
+  if (_area.empty()) return true;
+  if (!_drawn) return false;
+  putImage();  // what the buffer holds, where it was
+  return _images[_current]->region == _area;
+}
+
 void X11VideoWindow::handleEvents() {
   pollfd p{ConnectionNumber(_display), POLLIN, 0};
   while (_running) {
     ::poll(&p, 1, kEventPollMs);
-    std::lock_guard lock(_mutex);
-    // Other calls' XSync may have queued events already: always look.
-    takeEvents();
-    if (_exposed && _drawn) putImage();
-    _exposed = false;
+    bool stale = false;
+    int width = 0, height = 0;
+    unsigned placings = 0;
+    {
+      std::lock_guard lock(_mutex);
+      // Other calls' XSync may have queued events already: always look.
+      takeEvents();
+      stale = std::exchange(_areaStale, false);
+      width = _width;
+      height = _height;
+      placings = _placings;
+    }
+    // Without the lock: frames go on being drawn while the server answers.
+    const Region area = stale ? visibleArea(_query, static_cast<xcb_window_t>(_window), width, height) : Region{};
+    bool ownerDraws = false;
+    {
+      std::lock_guard lock(_mutex);
+      if (stale && placings == _placings) setArea(area);  // else a placing found a newer one
+      if (_exposed) ownerDraws = !repaintExposure();
+      _exposed = false;
+    }
+    if (ownerDraws && _repaint) _repaint();
   }
 }
 
@@ -164,6 +252,7 @@ X11VideoWindow::~X11VideoWindow() {
     XDestroyWindow(_display, _window);
   }
   XCloseDisplay(_display);
+  xcb_disconnect(_query);
 }
 
 bool X11VideoWindow::sharedMemory() const {
@@ -174,12 +263,17 @@ bool X11VideoWindow::sharedMemory() const {
 bool X11VideoWindow::setOwner(std::uintptr_t owner, int left, int top) {
   std::lock_guard lock(_mutex);
   const Window parent = owner != 0 ? static_cast<Window>(owner) : DefaultRootWindow(_display);
-  XErrorTrap trap(_display);
-  XWindowAttributes attributes;
-  // A handle that is not a window fails here, before anything changes.
-  if (XGetWindowAttributes(_display, parent, &attributes) == 0 || trap.sync() != 0) return false;
-  XReparentWindow(_display, _window, parent, left, top);
-  return trap.sync() == 0;
+  bool reparented = false;
+  {
+    XErrorTrap trap(_display);
+    XWindowAttributes attributes;
+    // A handle that is not a window fails here, before anything changes.
+    if (XGetWindowAttributes(_display, parent, &attributes) == 0 || trap.sync() != 0) return false;
+    XReparentWindow(_display, _window, parent, left, top);
+    reparented = trap.sync() == 0;
+  }
+  placed();
+  return reparented;
 }
 
 // Every call on the window is trapped: an owner that another client
@@ -188,15 +282,21 @@ void X11VideoWindow::setGeometry(int left, int top, int width, int height) {
   std::lock_guard lock(_mutex);
   _width = std::max(width, kDefaultSide);
   _height = std::max(height, kDefaultSide);
-  XErrorTrap trap(_display);
-  XMoveResizeWindow(_display, _window, left, top, static_cast<unsigned>(_width), static_cast<unsigned>(_height));
+  {
+    XErrorTrap trap(_display);
+    XMoveResizeWindow(_display, _window, left, top, static_cast<unsigned>(_width), static_cast<unsigned>(_height));
+  }
+  placed();
 }
 
 void X11VideoWindow::setVisible(bool visible) {
   std::lock_guard lock(_mutex);
-  XErrorTrap trap(_display);
-  if (visible) XMapRaised(_display, _window);
-  else XUnmapWindow(_display, _window);
+  {
+    XErrorTrap trap(_display);
+    if (visible) XMapRaised(_display, _window);
+    else XUnmapWindow(_display, _window);
+  }
+  placed();
 }
 
 namespace {
@@ -250,17 +350,31 @@ std::unique_ptr<Image> makeImage(Display* display, int width, int height, bool s
 
 }  // namespace
 
+void X11VideoWindow::setArea(const Region& area) {
+  _area = area;
+  if (!_area.empty()) return;
+  for (auto& image : _images) image.reset();
+  _drawn = false;
+}
+
+void X11VideoWindow::placed() {
+  ++_placings;
+  _areaStale = false;
+  setArea(visibleArea(_query, static_cast<xcb_window_t>(_window), _width, _height));
+}
+
 bool X11VideoWindow::prepareImage() {
+  if (_area.empty()) return false;
   const Image* first = _images[0].get();
-  if (first != nullptr && first->image->width == _width && first->image->height == _height) return true;
+  if (first != nullptr && first->image->width == _area.width && first->image->height == _area.height) return true;
   for (auto& image : _images) image.reset();
   _drawn = false;
   _current = 0;
-  _images[0] = makeImage<Image>(_display, _width, _height, _shmAvailable);
+  _images[0] = makeImage<Image>(_display, _area.width, _area.height, _shmAvailable);
   if (_images[0] == nullptr) return false;
   // A plain buffer goes to the server with the request: one is enough.
   if (_images[0]->shared) {
-    _images[1] = makeImage<Image>(_display, _width, _height, true);
+    _images[1] = makeImage<Image>(_display, _area.width, _area.height, true);
     if (_images[1] != nullptr && !_images[1]->shared) _images[1].reset();
   }
   return true;
@@ -284,9 +398,10 @@ X11VideoWindow::Image& X11VideoWindow::freeImage() {
 bool X11VideoWindow::draw(const std::uint8_t* pixels, const FrameLayout& layout) {
   std::lock_guard lock(_mutex);
   if (!prepareImage()) return false;
-  XImage* image = freeImage().image;
-  scaleToXrgb(pixels, layout, reinterpret_cast<std::uint32_t*>(image->data), _width, _height,
-              static_cast<std::size_t>(image->bytes_per_line));
+  Image& next = freeImage();
+  next.region = _area;
+  scaleToXrgb(pixels, layout, reinterpret_cast<std::uint32_t*>(next.image->data), _width, _height, _area,
+              static_cast<std::size_t>(next.image->bytes_per_line));
   _drawn = true;
   putImage();
   return true;
@@ -296,14 +411,14 @@ void X11VideoWindow::putImage() {
   Image& current = *_images[_current];
   XImage* image = current.image;
   if (current.shared) {
-    sendShmPut(_display, _shmOpcode, _window, static_cast<GC>(_gc), *image, current.shm);
+    sendShmPut(_display, _shmOpcode, _window, static_cast<GC>(_gc), *image, current.shm, current.region);
     ++current.puts;
     return;
   }
   // The data goes with the request; the trap's end waits for the server.
   XErrorTrap trap(_display);
-  XPutImage(_display, _window, static_cast<GC>(_gc), image, 0, 0, 0, 0, static_cast<unsigned>(image->width),
-            static_cast<unsigned>(image->height));
+  XPutImage(_display, _window, static_cast<GC>(_gc), image, 0, 0, current.region.left, current.region.top,
+            static_cast<unsigned>(image->width), static_cast<unsigned>(image->height));
 }
 
 }  // namespace platform::devices

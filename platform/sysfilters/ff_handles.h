@@ -39,18 +39,24 @@ using SwrPtr = std::unique_ptr<SwrContext, FfDeleter>;
 // (a 5 KB file can announce a sample table of 1 GiB) fails the open instead.
 inline constexpr std::size_t kMaxFfmpegAllocation = std::size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (1 << 20);
 
-// Once per process: FFmpeg reports errors only (its encoders chat on standard
-// error at every open and close) and allocates no block larger than
+// Once per process: FFmpeg reports errors only (its encoders chat at every
+// open and close), through the process's logging helper (log.h) rather than
+// on standard error, and allocates no block larger than
 // kMaxFfmpegAllocation. Called before a codec or demuxer opens.
 void prepareFfmpeg();
+
+// Keeps a codec's own lines out of the log while `quiet` (a decoder that
+// joined a stream between key frames says nothing of what it cannot decode).
+void setQuiet(AVCodecContext& context, bool quiet);
 
 // Gives the codec a copy of `data` as its private data (padded). False when out of memory.
 bool setExtradata(AVCodecContext& context, std::span<const std::uint8_t> data);
 
 // Sends `data` as one packet (copied into padded memory; `pts` as given).
 // When the codec is full it first drains it through `receive`. False when
-// `receive` refused or memory ran out; damaged data is the codec's to drop.
+// `receive` refused or memory ran out; damaged data is the codec's to drop,
+// and `damaged` (when given) tells whether it did.
 bool sendPadded(AVCodecContext& context, AVPacket& packet, const std::uint8_t* data, std::size_t size, std::int64_t pts,
-                const std::function<bool()>& receive);
+                const std::function<bool()>& receive, bool* damaged = nullptr);
 
 }  // namespace platform::sysfilters

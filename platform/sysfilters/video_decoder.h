@@ -1,6 +1,12 @@
 // A libavcodec video decoder: packets in, decoded pictures out through a
 // callback, in decoding order of the codec's output.
 //
+// A decoder that joins a stream between key frames has no reference
+// pictures: it shows nothing before the first picture it can decode (a key
+// picture; for H.264 what FFmpeg itself lets out, for H.261, which marks no
+// key pictures, the first), and until then keeps the codec's complaints out
+// of the log, saying once that it waits.
+//
 // Used on one thread at a time (the filter's streaming thread).
 #pragma once
 
@@ -31,15 +37,22 @@ class VideoDecoder {
   // Delivers the pictures the codec still holds (end of stream) and makes
   // the decoder ready for a new stream.
   bool drain(const FrameSink& sink);
-  // Drops what the codec holds (flush, seek).
+  // Drops what the codec holds (flush, seek): it waits for a key picture again.
   void reset();
 
  private:
   bool receive(const FrameSink& sink);
+  // Until a picture shows: quiet codec, nothing said yet.
+  void waitForKeyPicture();
+  // Logs, once per wait, that what came could not be decoded.
+  void sayWaiting();
 
   CodecContextPtr _context;
   FramePtr _frame;
   PacketPtr _packet;
+  bool _showsAnyPicture = false;  // the codec's first picture is decodable
+  bool _waiting = true;           // no picture shown since open or reset
+  bool _saidWaiting = false;
 };
 
 }  // namespace platform::sysfilters

@@ -6,6 +6,12 @@ extern "C" {
 }
 
 namespace platform::sysfilters {
+namespace {
+
+// The longest run of pictures without a key picture, in 100 ns units.
+constexpr std::int64_t kKeyInterval = 10'000'000;
+
+}  // namespace
 
 bool VideoEncoder::open(const CodecEntry& entry, int width, int height, std::int64_t frameDuration) {
   prepareFfmpeg();
@@ -43,6 +49,9 @@ bool VideoEncoder::open(const CodecEntry& entry, int width, int height, std::int
     case AV_CODEC_ID_H264:
       av_opt_set(context->priv_data, "preset", "veryfast", 0);
       av_opt_set(context->priv_data, "tune", "zerolatency", 0);
+      // A key picture asked for is an IDR picture; without a global header
+      // x264 repeats SPS and PPS before each one.
+      av_opt_set(context->priv_data, "forced-idr", "1", 0);
       context->pix_fmt = AV_PIX_FMT_YUV420P;
       break;
     default:
@@ -58,6 +67,7 @@ bool VideoEncoder::open(const CodecEntry& entry, int width, int height, std::int
   _height = height;
   _count = 0;
   _times.clear();
+  _keyTime.reset();
   _context = std::move(context);
   return true;
 }
@@ -67,13 +77,14 @@ bool VideoEncoder::receive(const PacketSink& sink) {
     const int rc = avcodec_receive_packet(_context.get(), _packet.get());
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
     if (rc < 0) return false;
+    const bool key = (_packet->flags & AV_PKT_FLAG_KEY) != 0;
     std::int64_t time = 0;
     if (auto it = _times.find(_packet->pts); it != _times.end()) {
       time = it->second;
       _times.erase(_times.begin(), std::next(it));
+      if (key) _keyTime = time;  // the codec's own key pictures count too
     }
-    const bool ok =
-        sink(_packet->data, static_cast<std::size_t>(_packet->size), time, (_packet->flags & AV_PKT_FLAG_KEY) != 0);
+    const bool ok = sink(_packet->data, static_cast<std::size_t>(_packet->size), time, key);
     av_packet_unref(_packet.get());
     if (!ok) return false;
   }
@@ -84,6 +95,10 @@ bool VideoEncoder::encode(const std::uint8_t* dib, std::size_t size, std::int64_
   if (!_converter.fromDib(dib, size, _width, _height, *_frame)) return false;
   _frame->pts = _count++;
   _times[_frame->pts] = time;
+  // Times that go back start a new stream.
+  const bool keyDue = !_keyTime || time < *_keyTime || time - *_keyTime >= kKeyInterval;
+  _frame->pict_type = keyDue ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+  if (keyDue) _keyTime = time;
   if (avcodec_send_frame(_context.get(), _frame.get()) < 0) return false;
   return receive(sink);
 }

@@ -2,6 +2,11 @@
 // the codec takes, see encodedFrameSize) and giving packets with the times
 // of the pictures they encode.
 //
+// A viewer may join the stream at any picture and decodes from the next key
+// picture on: one comes at least once a second of the pictures' own times
+// (a type may declare no rate, or another than the pictures come at), and
+// an H.264 key picture carries the parameter sets before it.
+//
 // Used on one thread at a time (the filter's streaming thread).
 #pragma once
 
@@ -9,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "codec_table.h"
@@ -46,6 +52,7 @@ class VideoEncoder {
   FrameSize _encoded{0, 0};
   std::int64_t _count = 0;                      // pictures sent
   std::map<std::int64_t, std::int64_t> _times;  // picture number -> its time
+  std::optional<std::int64_t> _keyTime;         // of the last key picture asked for or given
   std::vector<std::uint8_t> _extradata;
 };
 

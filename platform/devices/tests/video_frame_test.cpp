@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "counting_source.h"
 
 namespace platform::devices {
@@ -65,6 +67,30 @@ TEST(ScaleToXrgbTest, OrientationAndNearestPixelScaling) {
   std::uint32_t same[4] = {};
   scaleToXrgb(pixels, layout, same, 2, 2, 8);
   EXPECT_EQ(same[0], 0x0000ffu);      // top-down: the first row is the top
+}
+
+// A part of the scaled picture is that rectangle of the whole one, pixel for
+// pixel; a part reaching beyond the scaled size writes nothing.
+TEST(ScaleToXrgbTest, PartIsThatRectangleOfTheWholeScaledPicture) {
+  constexpr int kSourceWidth = 7, kSourceHeight = 5, kWidth = 23, kHeight = 17;
+  const FrameLayout layout{kSourceWidth, kSourceHeight, 3, 24, false};
+  std::vector<std::uint8_t> pixels(layout.imageSize());
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37);
+  std::vector<std::uint32_t> whole(std::size_t{kWidth} * kHeight);
+  scaleToXrgb(pixels.data(), layout, whole.data(), kWidth, kHeight, kWidth * 4);
+  const Region parts[] = {{0, 0, kWidth, kHeight}, {0, 0, 1, 1}, {5, 3, 9, 8}, {kWidth - 4, kHeight - 2, 4, 2}};
+  for (const Region& part : parts) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(part.width) * part.height);
+    scaleToXrgb(pixels.data(), layout, out.data(), kWidth, kHeight, part, static_cast<std::size_t>(part.width) * 4);
+    for (int y = 0; y < part.height; ++y)
+      for (int x = 0; x < part.width; ++x)
+        ASSERT_EQ(out[static_cast<std::size_t>(y * part.width + x)],
+                  whole[static_cast<std::size_t>((part.top + y) * kWidth + part.left + x)])
+            << "part at " << part.left << "," << part.top << ": " << x << "," << y;
+  }
+  std::uint32_t untouched[4] = {1, 1, 1, 1};
+  scaleToXrgb(pixels.data(), layout, untouched, kWidth, kHeight, Region{kWidth - 1, 0, 2, 2}, 8);
+  EXPECT_EQ(untouched[0], 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a bad owner, and the off-screen sink.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "largest_allocation.h"
 #include "media_classes.h"
 #include "png_file.h"
+#include "shared_memory.h"
 #include "device_interfaces.h"
 #include "eventually.h"
 #include "video_renderer.h"
@@ -84,6 +86,18 @@ class VideoRendererTest : public ::testing::Test {
     ASSERT_EQ(window->put_Width(width), S_OK);
     ASSERT_EQ(window->put_Height(height), S_OK);
     ASSERT_EQ(window->put_Visible(OATRUE), S_OK);
+  }
+
+  // Runs the picture in a 64 x 48 window at 10, 10 of `owner` until `seen`
+  // (the owner or an ancestor) shows it there, then pauses; answers the
+  // frames rendered.
+  long showThenPause(Window owner, Window seen) {
+    build();
+    place(owner, 10, 10, 64, 48);
+    EXPECT_EQ(control->Run(), S_OK);
+    EXPECT_TRUE(eventually([&] { return pixel(seen, 40, 30) == kRed; }));
+    EXPECT_EQ(control->Pause(), S_OK);
+    return renderer->framesRendered();
   }
 
   // The owner's pixel as the screen shows it (children included).
@@ -170,12 +184,8 @@ TEST_F(VideoRendererTest, ColourAppearsInsideTheOwnerAndFollowsOwnerAndSize) {
 
 TEST_F(VideoRendererTest, PausedPictureComesBackWhenUncovered) {
   const Window owner = makeOwner(160, 120);
-  build();
-  place(owner, 10, 10, 64, 48);
-  ASSERT_EQ(control->Run(), S_OK);
-  ASSERT_TRUE(eventually([&] { return pixel(owner, 40, 30) == kRed; }));
-  ASSERT_EQ(control->Pause(), S_OK);
-  const long shown = renderer->framesRendered();
+  const long shown = showThenPause(owner, owner);
+  ASSERT_FALSE(HasFailure());
   // A window over the owner, then gone: the server leaves the area to be repainted.
   const Window cover = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 160, 120, 0, 0, 0);
   XMapRaised(display, cover);
@@ -183,6 +193,32 @@ TEST_F(VideoRendererTest, PausedPictureComesBackWhenUncovered) {
   XDestroyWindow(display, cover);
   XSync(display, False);
   EXPECT_TRUE(eventually([&] { return pixel(owner, 40, 30) == kRed; }));
+  EXPECT_EQ(renderer->framesRendered(), shown) << "repainted, not rendered again";
+}
+
+// The owner scrolled inside its viewport, as a program's scroll box does:
+// out of view the video window holds no picture buffer; back in view, the
+// paused picture comes back without a frame rendered.
+TEST_F(VideoRendererTest, ScrolledOutOfViewHoldsNothingAndThePausedPictureComesBack) {
+  const Window viewport = makeOwner(160, 120);
+  const Window content = XCreateSimpleWindow(display, viewport, 0, 0, 160, 400, 0, 0, kOwnerGrey);
+  XMapWindow(display, content);
+  XSync(display, False);
+  const std::size_t before = shared_memory::bytesMadeBy(getpid());
+  const long shown = showThenPause(content, viewport);
+  ASSERT_FALSE(HasFailure());
+  const bool shared = shared_memory::bytesMadeBy(getpid()) > before;
+
+  XMoveWindow(display, content, 0, -200);
+  XSync(display, False);
+  EXPECT_TRUE(eventually([&] { return pixel(viewport, 40, 30) == kOwnerGrey; }));
+  if (shared) {
+    EXPECT_TRUE(eventually([&] { return shared_memory::bytesMadeBy(getpid()) == before; }));
+  }
+
+  XMoveWindow(display, content, 0, 0);
+  XSync(display, False);
+  EXPECT_TRUE(eventually([&] { return pixel(viewport, 40, 30) == kRed; }));
   EXPECT_EQ(renderer->framesRendered(), shown) << "repainted, not rendered again";
 }
 

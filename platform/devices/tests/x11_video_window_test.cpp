@@ -1,6 +1,8 @@
 // The renderer's X11 window under an X server: frames put without waiting
-// for the server, and a window that goes with its owner.
+// for the server, a window that goes with its owner, and one far larger
+// than its owner, which holds picture buffers for what the owner shows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "eventually.h"
+#include "shared_memory.h"
 #include "video_frame.h"
 #include "x11_video_window.h"
 
@@ -26,10 +29,12 @@ using testing::eventually;
 constexpr int kWidth = 64, kHeight = 48;
 constexpr std::uint32_t kOwnerGrey = 0x404040;
 
-// A 32-bit frame of one colour (0xRRGGBB).
+// A 32-bit frame of one colour, or of one colour left and another right (0xRRGGBB).
 struct Frame {
-  explicit Frame(std::uint32_t colour) : pixels(static_cast<std::size_t>(kWidth) * kHeight * 4) {
+  explicit Frame(std::uint32_t colour) : Frame(colour, colour) {}
+  Frame(std::uint32_t left, std::uint32_t right) : pixels(static_cast<std::size_t>(kWidth) * kHeight * 4) {
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
+      const std::uint32_t colour = i / 4 % kWidth < kWidth / 2 ? left : right;
       pixels[i] = static_cast<std::uint8_t>(colour);
       pixels[i + 1] = static_cast<std::uint8_t>(colour >> 8);
       pixels[i + 2] = static_cast<std::uint8_t>(colour >> 16);
@@ -115,7 +120,8 @@ TEST_F(X11VideoWindowTest, DrawDoesNotWaitForTheServer) {
 
 // Another client destroys the owner, and the window with it: the puts that
 // fail, more than there are buffers, and the calls after them neither end the
-// program nor block it.
+// program nor block it. (A draw answers false once the window found that
+// nothing of it can be seen any more.)
 TEST_F(X11VideoWindowTest, WindowGoneWithItsOwnerKeepsTheProgramAlive) {
   const Frame red(0xff0000), green(0x00ff00);
   ASSERT_TRUE(window->draw(red.pixels.data(), red.layout));
@@ -123,11 +129,40 @@ TEST_F(X11VideoWindowTest, WindowGoneWithItsOwnerKeepsTheProgramAlive) {
   XDestroyWindow(display, owner);
   XSync(display, False);
   owner = 0;
-  for (int i = 0; i < 6; ++i) EXPECT_TRUE(window->draw((i % 2 ? red : green).pixels.data(), red.layout)) << i;
+  for (int i = 0; i < 6; ++i) window->draw((i % 2 ? red : green).pixels.data(), red.layout);
   window->setGeometry(0, 0, kWidth / 2, kHeight / 2);
   window->setVisible(false);
   window->setVisible(true);
-  EXPECT_TRUE(window->draw(green.pixels.data(), green.layout)) << "after a new size";
+  EXPECT_FALSE(window->draw(green.pixels.data(), green.layout)) << "after a new size, nothing of it is seen";
+}
+
+// A window of the largest size, as a peer may ask: what it can show lies in
+// its owner, and only that takes picture buffers, showing the part of the
+// picture the whole window's scaling puts there.
+TEST_F(X11VideoWindowTest, WindowFarBeyondItsOwnerHoldsOnlyWhatTheOwnerShows) {
+  constexpr int kSide = 8192;
+  constexpr std::size_t kOwnerBytes = std::size_t{2 * kWidth} * (2 * kHeight) * 4;
+  const std::size_t before = shared_memory::bytesMadeBy(getpid());
+  const Frame halves(0xff0000, 0x0000ff);
+  window->setGeometry(0, 0, kSide, kSide);
+  ASSERT_TRUE(window->draw(halves.pixels.data(), halves.layout));
+  EXPECT_TRUE(eventually([&] { return pixel(kWidth, kHeight) == 0xff0000 && pixel(0, 0) == 0xff0000; }));
+  if (window->sharedMemory()) {
+    EXPECT_LE(shared_memory::bytesMadeBy(getpid()) - before, 2 * kOwnerBytes);
+  }
+
+  // Its right edge at the owner's: the right half of the picture shows there.
+  window->setGeometry(2 * kWidth - kSide, 2 * kHeight - kSide, kSide, kSide);
+  ASSERT_TRUE(window->draw(halves.pixels.data(), halves.layout));
+  EXPECT_TRUE(eventually([&] { return pixel(kWidth, kHeight) == 0x0000ff && pixel(0, 0) == 0x0000ff; }));
+  if (window->sharedMemory()) {
+    EXPECT_LE(shared_memory::bytesMadeBy(getpid()) - before, 2 * kOwnerBytes);
+  }
+
+  // Beside the owner nothing of it shows, and it holds nothing.
+  window->setGeometry(2 * kWidth, 0, kSide, kSide);
+  EXPECT_FALSE(window->draw(halves.pixels.data(), halves.layout));
+  EXPECT_EQ(shared_memory::bytesMadeBy(getpid()), before);
 }
 
 }  // namespace

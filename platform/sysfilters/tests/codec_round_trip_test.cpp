@@ -2,9 +2,14 @@
 // back close to what went in, and audio comes back at its length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "audio_decoder.h"
 #include "audio_encoder.h"
 #include "codec_table.h"
+#include "log_capture.h"
 #include "rgb_converter.h"
 #include "test_clip.h"
 #include "video_decoder.h"
@@ -90,6 +95,34 @@ TEST(VideoDecoder, GarbageIsDroppedAndTheStreamGoesOn) {
   EXPECT_TRUE(
       decoder.decode(junk.data(), junk.size(), 0, [&](const AVFrame&, std::int64_t) { return ++frames, true; }));
   EXPECT_EQ(frames, 0);
+}
+
+// Once a picture showed, what the codec says of damaged data goes to the
+// process's log as lines of its own, and nothing to standard error.
+TEST(VideoDecoder, AfterAPictureTheCodecsComplaintsGoToTheLog) {
+  const CodecEntry& mjpeg = *findVideoCodec(MEDIASUBTYPE_MJPG);
+  VideoEncoder encoder;
+  ASSERT_TRUE(encoder.open(mjpeg, 64, 48, 0));
+  VideoDecoder decoder;
+  ASSERT_TRUE(decoder.open(mjpeg.codecId, 64, 48));
+  int frames = 0;
+  auto onFrame = [&](const AVFrame&, std::int64_t) { return ++frames, true; };
+  const auto dib = testing::patternDib(64, 48, 0);
+  std::vector<std::uint8_t> damaged;
+  LogCapture log;
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(encoder.encode(dib.data(), dib.size(), 0, [&](const std::uint8_t* data, std::size_t size, auto...) {
+    damaged.assign(data, data + size);
+    return decoder.decode(data, size, 0, onFrame);
+  }));
+  for (std::size_t i = damaged.size() / 3; i < damaged.size(); ++i) damaged[i] ^= 0x55;
+  EXPECT_TRUE(decoder.decode(damaged.data(), damaged.size(), 1, onFrame));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_GE(frames, 1);
+  const auto lines = log.lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("[Error] : FFmpeg mjpeg: ") && line.find('\n') == std::string::npos;
+  })) << ::testing::PrintToString(lines);
 }
 
 class AudioRoundTrip : public ::testing::TestWithParam<WORD> {};

@@ -32,16 +32,23 @@ class GraphTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    newGraph();
+    dir = std::filesystem::temp_directory_path() / ("vz_sysfilters_" + std::to_string(getpid()) + "_" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+  }
+
+  // An empty graph in place of the test's graph, which stops and goes.
+  void newGraph() {
+    if (control) control->Stop();
     media::registerMediaClasses();
+    graph = {};
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.putVoid()),
               S_OK);
     control = graph.as<IMediaControl>();
     events = graph.as<IMediaEventEx>();
     ASSERT_TRUE(control && events);
     events->CancelDefaultHandling(EC_COMPLETE);
-    dir = std::filesystem::temp_directory_path() / ("vz_sysfilters_" + std::to_string(getpid()) + "_" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
   }
 
   void TearDown() override {

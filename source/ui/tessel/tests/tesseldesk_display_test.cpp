@@ -1,8 +1,9 @@
 // Tesseldesk on an X display with the engine library and scripted senders
 // in the namespace: each panel shows its own sender's picture, rows reflow
 // when the window narrows, panels scrolled out of view draw over nothing
-// else, and a remote control's adds and removes reach the desk through the
-// engine's queues, a flood of them included. Screenshots go to the test's
+// else, a remote control's adds and removes reach the desk through the
+// engine's queues, a flood of them included, and the video sizes it asks
+// cost no more memory than the panels show. Screenshots go to the test's
 // build folder.
 #include <QApplication>
 #include <QImage>
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -22,7 +25,9 @@
 #include "TMultiReceiverMainForm.h"
 #include "TesselStub.h"
 #include "gui_app.h"
+#include "media_types.h"
 #include "netns_test.h"
+#include "shared_memory.h"
 #include "stream_sender.h"
 #include "tessel_flat.h"
 #include "tessel_testing.h"
@@ -162,6 +167,40 @@ TEST_F(DeskOnDisplay, ThreePanelsEachShowTheirOwnPictureAndReflow) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return share(picture("tesseldesk_display_scrolled"), 2, kColours[2]) > 0.5; }, 5000))
       << "see tesseldesk_display_scrolled.png";
   EXPECT_EQ(box().panel(2)->mapTo(box().viewport(), QPoint(0, 0)).y(), 315 - box().verticalScrollBar()->value());
+}
+
+// A remote control sizes every stream's video window beyond any screen.
+// The windows keep the size asked, but what is taken for drawing is what
+// the panels show: the desk's shared picture memory stays within the
+// screen's, whatever the number of streams, and the panels go on showing
+// their pictures (the top left of each, scaled up).
+TEST_F(DeskOnDisplay, RemoteVideoSizesBeyondTheScreenTakeNoMoreMemoryThanThePanelsShow) {
+  constexpr int kStreams = 4, kSide = platform::media::kMaxPictureSide;
+  for (int n = 0; n < kStreams; ++n) send(n);
+  for (int n = 0; n < kStreams; ++n) ASSERT_TRUE(form->AddReceiver(testGroup(n).c_str()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panelsSized(kStreams); }, 10000)) << panels();
+  ASSERT_TRUE(showsItsOwn("tesseldesk_display_before_sizes", {0, 1, 2}));
+
+  Remote& control = remoteControl();
+  for (int i = 0; i < kStreams; ++i) control.setMediaReceiverVideoSize(i, kSide, kSide);
+  // The engine carries the calls out in order: once the last size reads
+  // back, every window has been drawn at its new size.
+  int width = 0, height = 0;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        control.getMediaReceiverVideoSize(kStreams - 1, width, height);
+        return width == kSide && height == kSide;
+      },
+      10000))
+      << "the sizes asked were not carried out";
+  for (int i = 0; i < kStreams; ++i) {
+    TesselGetMediaReceiverVideoSize(i, &width, &height);
+    EXPECT_EQ(QSize(width, height), QSize(kSide, kSide)) << i;
+  }
+  EXPECT_TRUE(showsItsOwn("tesseldesk_display_sizes", {0, 1, 2})) << "see tesseldesk_display_sizes.png";
+  const QSize screen = form->screen()->geometry().size() * form->screen()->devicePixelRatio();
+  const auto screenBytes = static_cast<std::size_t>(screen.width()) * static_cast<std::size_t>(screen.height()) * 4;
+  EXPECT_LE(shared_memory::bytesMadeBy(getpid()), 2 * screenBytes);
 }
 
 // A remote control only queues; the desk carries the requests out at its
