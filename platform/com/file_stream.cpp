@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "log.h"
+
 namespace platform::com {
 namespace {
 HRESULT fromErrno(int error, HRESULT otherwise) {
@@ -35,6 +37,7 @@ HRESULT FileStream::open(const std::filesystem::path& path, ModeEnum mode, IStre
   try {
     file = new FileStream(fd);
   } catch (...) {
+    platform::log::caught("FileStream::open");
     ::close(fd);
     return E_OUTOFMEMORY;
   }

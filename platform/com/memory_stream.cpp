@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "log.h"
+
 namespace platform::com {
 
 MemoryStream* MemoryStream::create(std::vector<std::uint8_t> bytes) {
@@ -30,6 +32,7 @@ HRESULT MemoryStream::Write(const void* pv, ULONG cb, ULONG* written) {
   try {
     if (end > _bytes.size()) _bytes.resize(end);
   } catch (...) {
+    platform::log::caught("MemoryStream::Write");
     return STG_E_MEDIUMFULL;
   }
   if (cb > 0) std::memcpy(_bytes.data() + _position, pv, cb);
@@ -58,6 +61,7 @@ HRESULT MemoryStream::SetSize(ULARGE_INTEGER size) {
   try {
     _bytes.resize(size.QuadPart);
   } catch (...) {
+    platform::log::caught("MemoryStream::SetSize");
     return STG_E_MEDIUMFULL;
   }
   return S_OK;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "log.h"
+
 namespace platform::media {
 REFERENCE_TIME GraphClock::now() {
   timespec ts{};
@@ -58,6 +60,7 @@ HRESULT GraphClock::add(const Advice& advice, DWORD_PTR* cookie) {
       try {
         _thread = std::thread([this] { adviseLoop(); });
       } catch (...) {
+        platform::log::caught("GraphClock::add");
         return E_OUTOFMEMORY;
       }
     }

@@ -1,5 +1,7 @@
 #include "am_thread.h"
 
+#include "log.h"
+
 CAMThread::~CAMThread() { Close(); }
 
 bool CAMThread::Create() {
@@ -12,6 +14,7 @@ bool CAMThread::Create() {
   try {
     _thread = std::thread(&CAMThread::run, this);
   } catch (...) {
+    platform::log::caught("CAMThread::Create");
     return false;
   }
   _running = true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "log.h"
 #include "media_sample.h"
 
 CMemAllocator::CMemAllocator(const char* name, HRESULT* phr) : CUnknown(name) {
@@ -73,6 +74,7 @@ HRESULT CMemAllocator::Commit() {
         _free.push_back(_samples.back().get());
       }
     } catch (...) {
+      platform::log::caught("CMemAllocator::Commit");
       freeMemoryLocked();
       return E_OUTOFMEMORY;
     }

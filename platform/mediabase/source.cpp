@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "log.h"
 #include "source_stream.h"
 
 CSource::CSource(const char* name, IUnknown* outer, REFCLSID clsid, HRESULT* phr)
@@ -33,6 +34,7 @@ HRESULT CSource::AddPin(CSourceStream* stream) {
   try {
     m_paStreams.push_back(stream);
   } catch (...) {
+    platform::log::caught("CSource::AddPin");
     return E_OUTOFMEMORY;
   }
   return S_OK;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "MediaSampleMessage.h"
+#include "log.h"
 #include "preset_accessors.h"
 #include "stream_io.h"
 #include "zeaddresstext.h"
@@ -87,7 +88,8 @@ HRESULT OutfluxSender::render(IMediaSample* sample) {
   try {
     MediaSampleMessage::write(_queue.begin(), f);
   } catch (...) {
-    return S_OK;  // a sample beyond 4 GiB is not sent
+    platform::log::caught("OutfluxSender::render");
+    return S_OK;  // a sample beyond 4 GiB is dropped, the stream goes on
   }
   _queue.post();
   return S_OK;
