@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -313,6 +314,111 @@ void partialZoomShowsTheFramedRegion(SystemRig& rig) {
       << "the frame's corner is at " << cornerText() << ", not " << desktop.first << ", " << desktop.second;
   rig.sender().setFocusCoordinate(1);
   EXPECT_TRUE(waitUntil(cornerNear({80, 60}), 10s)) << "the frame's corner is at " << cornerText();
+}
+
+// Which column of the stamp camera's picture a window shows at the left edge
+// of its picture: the camera's grey rises from 64 at the picture's left to
+// 191 at its right. None when the window shows no such picture (black).
+std::optional<int> leftmostColumnShown(const watch::Pixels& shown) {
+  // The median grey of a column's picture pixels; none for too few.
+  auto greyOf = [&](int x) -> std::optional<int> {
+    std::vector<int> greys;
+    for (int y = 0; y < shown.height; ++y) {
+      const std::uint32_t p = shown.at(x, y);
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      if (std::abs(r - g) <= 6 && std::abs(g - b) <= 6 && g >= 48 && g <= 208) greys.push_back(g);
+    }
+    if (greys.size() < 60) return std::nullopt;
+    std::nth_element(greys.begin(), greys.begin() + greys.size() / 2, greys.end());
+    return greys[greys.size() / 2];
+  };
+  for (int x = 0; x + 200 < shown.width; ++x)
+    if (greyOf(x) && greyOf(x + 200)) {
+      const auto grey = greyOf(x + 2);  // clear of the picture's scaled edge
+      if (grey) return (*grey - 64) * 320 / 128;
+      break;
+    }
+  return std::nullopt;
+}
+
+// The presenter's focus display chosen from afar after a settings load
+// (the control program's Load Setting through the sender's proxy): a file
+// written while no display is shown holds focus sending off, and choosing a
+// display afterwards sends the presenter's pointer all the same, each
+// viewer getting the picture. Before any pointer position reaches the
+// sender, the partial zoom frames and sends the middle of the picture.
+void focusDisplayChosenAfterASettingsLoad(SystemRig& rig) {
+  Pair pair(rig, {"FocusDisplay=PartialZoom", "FocusTransmissionOn=false"});
+  auto senderWindow = rig.waitForWindow(pair.sender);
+  ASSERT_TRUE(senderWindow);
+  std::optional<Point> corner;  // of the sender's focus frame
+  std::optional<int> column;    // where the viewer's picture begins in the sender's
+  auto viewerShowsFramedRegion = [&](Point expected) {
+    return [&, expected] {
+      const auto framed = rig.screen().pixels(senderWindow->window);
+      const auto windows = rig.screen().windowsOf(pair.receiver.pid());
+      const auto viewer = windows.empty() ? std::nullopt : rig.screen().pixels(windows.front().window);
+      corner = framed ? frameCorner(*framed) : std::nullopt;
+      column = viewer ? leftmostColumnShown(*viewer) : std::nullopt;
+      return corner && std::abs(corner->first - expected.first) <= 1 && std::abs(corner->second - expected.second) <= 1 &&
+             column && std::abs(*column - corner->first) <= 8;
+    };
+  };
+  auto shown = [&] {
+    return "frame at " + (corner ? std::to_string(corner->first) + ", " + std::to_string(corner->second) : "none") +
+           ", the viewer's picture from column " + (column ? std::to_string(*column) : "none");
+  };
+  EXPECT_TRUE(waitUntil(viewerShowsFramedRegion({(320 - 176) / 2, (240 - 144) / 2}), 15s))
+      << "no pointer position yet: not the middle of the picture; " << shown();
+  rig.screenshot(pair.receiver, "viewer-middle");
+
+  setenv("VARZEL_REGISTRY", rig.store().c_str(), 1);  // the proxy's settings: the sender's group
+  ASSERT_TRUE(OrrinInitialize());
+  OrrinSetFocusDisplay(0);
+  OrrinComputeVideoWindow();
+  ASSERT_TRUE(waitUntil([] { return OrrinGetFocusDisplay() == 0; }, 10s));  // carried out after the answer
+  // A file goes key by key, each a remote call that a busy engine may leave
+  // unanswered: the control program's user tries again.
+  const std::string file = rig.folder() + "/a.ini";
+  ASSERT_TRUE(waitUntil([&] { return OrrinWriteIniFile(file.c_str()); }, 15s));
+  std::stringstream written;
+  written << std::ifstream(file).rdbuf();
+  EXPECT_NE(written.str().find("FocusTransmissionOn=false"), std::string::npos) << written.str();
+  EXPECT_NE(written.str().find("FocusDisplay=None"), std::string::npos) << written.str();
+  // A setting changed after saving comes back with the load. The sender
+  // carries the load out after the proxy returned, in the file's order: once
+  // that setting is back, so is the file's focus display (an earlier key),
+  // and a display chosen now is not taken into the load.
+  const int base = OrrinGetImageCompoundBaseVideoResolution();
+  OrrinSetImageCompoundBaseVideoResolution(base == 2 ? 1 : 2);
+  ASSERT_TRUE(waitUntil([&] { return OrrinGetImageCompoundBaseVideoResolution() != base; }, 15s));
+  ASSERT_TRUE(waitUntil([&] { return OrrinReadIniFile(file.c_str()); }, 15s));
+  ASSERT_TRUE(waitUntil([&] { return OrrinGetImageCompoundBaseVideoResolution() == base; }, 15s));
+
+  // The presenter points at three eighths of the picture's width and height
+  // in from its corner (exact in binary), still.
+  rig.screen().movePointer(senderWindow->x + 120, senderWindow->y + 90);
+  for (int focus : {1, 2, 3}) {
+    SCOPED_TRACE(focus);
+    OrrinSetFocusDisplay(focus);
+    OrrinComputeVideoWindow();
+    EXPECT_TRUE(waitUntil([&] { return OrrinGetFocusDisplay() == focus && OrrinGetFocusTransmissionOn(); }, 10s))
+        << "Send Focus Video stays off";
+    if (focus == 1) {
+      EXPECT_TRUE(waitUntil(viewerShowsFramedRegion({120, 90}), 15s)) << "not the region at the pointer; " << shown();
+    } else {
+      // The whole picture: the zoom and the blend keep its left edge in place.
+      EXPECT_TRUE(waitUntil([&] {
+        const auto windows = rig.screen().windowsOf(pair.receiver.pid());
+        const auto viewer = windows.empty() ? std::nullopt : rig.screen().pixels(windows.front().window);
+        column = viewer ? leftmostColumnShown(*viewer) : std::nullopt;
+        return column && *column <= 8;
+      }, 15s)) << "the viewer does not show the picture; " << shown();
+    }
+    rig.screenshot(pair.receiver, "viewer-focus" + std::to_string(focus));
+    rig.screenshot(pair.sender, "sender-focus" + std::to_string(focus));
+  }
+  EXPECT_TRUE(OrrinShutdown());
 }
 
 void captionOf70BytesCut(SystemRig& rig) {
@@ -712,6 +818,7 @@ const Scenario kScenarios[] = {
     {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
     {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
     {"PartialZoomShowsTheFramedRegion", 0, partialZoomShowsTheFramedRegion},
+    {"FocusDisplayChosenAfterASettingsLoad", 0, focusDisplayChosenAfterASettingsLoad},
     {"CaptionOf70BytesCut", 0, captionOf70BytesCut},
     {"SilentSenderGoneAfterThreeSecondsAndBack", 0, silentSenderGoneAfterThreeSecondsAndBack},
     {"AddressChangeFollowedByEveryReceiver", 0, addressChangeFollowedByEveryReceiver},

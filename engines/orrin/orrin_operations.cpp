@@ -522,6 +522,12 @@ int Orrin::getAudioEncoderPriority(int index) const {
 void Orrin::setFocusDisplay(int value) {
   auto guard = lock();
   if (!_graphManager || !rows::kFocusDisplay.takes(value)) return;
+  // Every focus display follows the presenter's pointer: choosing one where
+  // none was shown sends it, whatever the switch was left at meanwhile (a
+  // file written then holds it off). A settings load chooses its display
+  // frozen and keeps the switch its file gives.
+  if (_focusDisplay == FocusNone && value != FocusNone && !_frozen && _pointerSender)
+    _pointerSender->setEnableTransmission(true);
   if (!changeGraphSetting(_focusDisplay, value)) return;
   if (_focusDisplay == FocusImageCompound)
     _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();

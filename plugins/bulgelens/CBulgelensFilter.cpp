@@ -171,7 +171,8 @@ HRESULT CBulgelensFilter::Transform(IMediaSample* in, IMediaSample* out) {
     g.maskType = _mask;
     g.x = _x;
     g.y = _y;
-    video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, g.inWidth, g.inHeight, &g.x, &g.y);
+    video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, g.inWidth, g.inHeight, g.maskWidth,
+                                 g.maskHeight, &g.x, &g.y);
     bulgelens::ZoomPlacement place;
     if (g.maskType == static_cast<int>(bulgelens::ZoomMask::Oval) && placeRegion(g, place) &&
         (_ovalRebuild || !_oval->fits(place.maskWidth, place.maskHeight, g.outWidth, g.outHeight))) {

@@ -1,5 +1,7 @@
 #include "CDrawFrameFilter.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -52,7 +54,10 @@ void CDrawFrameFilter::draw(std::uint8_t* frame, std::size_t length, int width, 
   // The frame must be whole before anything is written into it.
   if (length / 3 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height)) return;
   int left = _x, top = _y;
-  video_filter::focusRegionCorner(_pointerPin, _pointerInDisable, _pointer, width, height, &left, &top);
+  constexpr unsigned kMost = std::numeric_limits<int>::max();
+  video_filter::focusRegionCorner(_pointerPin, _pointerInDisable, _pointer, width, height,
+                                  static_cast<int>(std::min(_width, kMost)), static_cast<int>(std::min(_height, kMost)),
+                                  &left, &top);
   const inkset::FrameView view{frame, width, height};
   const inkset::OutlineBox box{left, top, _width, _height};
   if (_frameType == 1)

@@ -247,7 +247,7 @@ void CLayerblendFilter::blendAdded(BYTE* out, std::size_t length) {
       !readVideoFrameFormat(OutputPin()->CurrentMediaType(), output))
     return;
   int x = _x, y = _y;
-  video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, output.width, output.height, &x, &y);
+  video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, output.width, output.height, aw, ah, &x, &y);
   const layerblend::OverlayGeometry g{output.width, output.height, aw, ah, x, y};
   layerblend::blendOverlay({_addedFrame.data(), _addedLength}, {out, length}, g, format, _currentMask);
 }

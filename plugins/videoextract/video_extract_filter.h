@@ -4,8 +4,8 @@
 //
 // Pins: 0 "XForm In" (id "In", RGB24 video), 1 "XForm Out" (id "Out"),
 // 2 "PointerIn" (the pointer stream): by direction, input 0 video, input 1
-// pointer, output 0. Without a connected pointer input the region is
-// centred in the frame.
+// pointer, output 0. Without a connected pointer input, and until it gave a
+// position, the region is centred in the frame.
 //
 // Threads: the video input's streaming thread (Transform), the pointer
 // stream's thread (ReceivePointerSample), the interface's callers and the

@@ -150,6 +150,34 @@ TEST_F(OrrinSettings, WritingAndReadingBackBuildsOnce) {
   EXPECT_EQ(snapshot(engine), before);
 }
 
+// A file written while no focus display is shown holds focus sending off,
+// and reading it back takes the switch off; choosing a display afterwards
+// sends the presenter's pointer all the same, as it does without the load.
+// A file that holds a display with focus sending off keeps it off, even
+// read while none is shown (a host started with its settings file).
+TEST_F(OrrinSettings, AFocusDisplayChosenAfterALoadSendsThePointer) {
+  ASSERT_TRUE(engine->writeIniFile(file.c_str()));
+  EXPECT_EQ(parse(readText(file))["FocusTransmissionOn"], "false");
+  for (int display : {1, 2, 3}) {
+    SCOPED_TRACE(display);
+    ASSERT_TRUE(engine->readIniFile(file.c_str()));
+    engine->setFocusDisplay(display);
+    EXPECT_EQ(engine->getFocusDisplay(), display);
+    EXPECT_TRUE(engine->getFocusTransmissionOn());
+    engine->setFocusDisplay(0);
+  }
+
+  engine->setFocusDisplay(1);
+  engine->setFocusTransmissionOn(false);
+  engine->setFocusDisplay(2);  // from one display to another: the switch stays
+  EXPECT_FALSE(engine->getFocusTransmissionOn());
+  ASSERT_TRUE(engine->writeIniFile(file.c_str()));
+  engine->setFocusDisplay(0);
+  ASSERT_TRUE(engine->readIniFile(file.c_str()));
+  EXPECT_EQ(engine->getFocusDisplay(), 2);
+  EXPECT_FALSE(engine->getFocusTransmissionOn());
+}
+
 // A damaged file applies what it can use and reports the rest.
 TEST_F(OrrinSettings, DamagedFiles) {
   const struct {

@@ -153,6 +153,26 @@ TEST_F(BulgelensGraph, Region_FollowsThePointer) {
   ASSERT_TRUE(renderer->waitForFrame([](const auto& f) { return sourceAt(f, 160, 159, 0) == std::make_pair(319, 0); }));
 }
 
+// Until the pointer gives its position (no sample yet, or one of other
+// fields) the region shown at full size is the middle of the picture.
+TEST_F(BulgelensGraph, Region_InTheMiddleUntilThePointerGivesAPosition) {
+  connectAndRun(3);  // 320 x 240 in, 160 x 120 out
+  filter->setMaskSize(40, 30);
+  const auto frame = coordinateFrame(IW, IH);
+  const bulgelens::ZoomGeometry g{IW, IH, 160, 120, 40, 30, 0, (IW - 40) / 2, (IH - 30) / 2};
+  std::vector<BYTE> expected(160 * 120 * 3);
+  bulgelens::zoomFrame(frame, expected, g, bulgelens::OvalTable());
+  long frames = 0;
+  for (const auto& sample : {std::vector<BYTE>{}, pointerSampleWithoutPosition()}) {
+    if (!sample.empty()) {
+      ASSERT_EQ(pusher.push(pin(2), sample), S_OK);
+    }
+    ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+    ASSERT_TRUE(renderer->waitForRendered(++frames, 3s));
+    EXPECT_EQ(renderer->lastFrame(), expected);
+  }
+}
+
 // A geometry that holds from frame to frame is drawn through its map once the
 // builder has it; every frame stays what the zoom draws, across a change of the
 // mask (and so of the oval table) and of the picture.

@@ -110,6 +110,7 @@ void PointerRecord::getNormalizedSize(float* w, float* h) const {
 }
 
 void PointerRecord::setNormalizedPosition(float x, float y) {
+  _hasNormalizedPosition = true;
   if (x == _normX && y == _normY) return;
   _normX = x;
   _normY = y;

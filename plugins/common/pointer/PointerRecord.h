@@ -110,6 +110,9 @@ class PointerRecord {
   // The position the video plug-ins place their effects at (see pointer_pixels.h
   // to turn it into pixels).
   void getNormalizedPosition(float* x, float* y) const;
+  // Whether a normalised position was ever set or received: until then the
+  // record holds 0, 0 for a position nobody gave.
+  bool hasNormalizedPosition() const { return _hasNormalizedPosition; }
 
   // Stores at most 256 bytes; null data stores none.
   void setUserData(const std::uint8_t* data, std::uint32_t length);
@@ -159,6 +162,7 @@ class PointerRecord {
   float _originX = 0, _originY = 0;
   float _sizeW = 0, _sizeH = 0;
   float _normX = 0, _normY = 0;
+  bool _hasNormalizedPosition = false;
   std::uint32_t _userDataLength = 0;  // 0 to 256
   std::uint8_t _userData[kUserDataSize] = {};
   std::unique_ptr<zeOutputByteStream> _out;

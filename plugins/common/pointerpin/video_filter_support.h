@@ -33,26 +33,35 @@ inline CPointerInputPin* makePointerPin(CPointerInputPin*& pin, const char* obje
   return pin;
 }
 
-// Where the effect goes: the pointer's normalised position times the frame
-// size while the pointer input is enabled and connected, else (x, y).
-// `pixel` forms the products.
+// Where a region of regionWidth x regionHeight goes in a frame of width x
+// height: its top-left corner at the pointer's normalised position times the
+// frame size while the pointer input is enabled and connected, else at
+// (x, y). A followed pointer that gave no position yet (its stream silent
+// or not begun) leaves the region centred, so the viewer sees the middle of
+// the picture, not its corner. `pixel` forms the products.
 inline void effectPosition(const CPointerInputPin* pin, bool disabled, const PointerRecord& record, int width,
-                           int height, int* x, int* y, int (*pixel)(float, int) = pointerPixel) {
+                           int height, int regionWidth, int regionHeight, int* x, int* y,
+                           int (*pixel)(float, int) = pointerPixel) {
   if (disabled || pin == nullptr || !pin->IsConnected()) return;
+  if (!record.hasNormalizedPosition()) {
+    *x = static_cast<int>((static_cast<long long>(width) - regionWidth) / 2);
+    *y = static_cast<int>((static_cast<long long>(height) - regionHeight) / 2);
+    return;
+  }
   float nx = 0, ny = 0;
   record.getNormalizedPosition(&nx, &ny);
   *x = pixel(nx, width);
   *y = pixel(ny, height);
 }
 
-// Where the focus region lies: its top-left corner at the pointer (products
-// in single precision), (x, y) while the pointer is not followed. The
-// sender's focus frame marks the region there and the video extract cuts it
-// out there, so every viewer gets what the frame marks. The region keeps its
-// size and place at the frame's edges; what of it lies outside is not picture.
+// Where the focus region lies: as effectPosition, the products in single
+// precision. The sender's focus frame marks the region there and the video
+// extract cuts it out there, so every viewer gets what the frame marks. The
+// region keeps its size and place at the frame's edges; what of it lies
+// outside is not picture.
 inline void focusRegionCorner(const CPointerInputPin* pin, bool disabled, const PointerRecord& record, int width,
-                              int height, int* x, int* y) {
-  effectPosition(pin, disabled, record, width, height, x, y, pointerPixelSingle);
+                              int height, int regionWidth, int regionHeight, int* x, int* y) {
+  effectPosition(pin, disabled, record, width, height, regionWidth, regionHeight, x, y, pointerPixelSingle);
 }
 
 }  // namespace video_filter

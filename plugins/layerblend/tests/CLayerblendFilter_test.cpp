@@ -166,6 +166,21 @@ TEST_F(LayerblendGraph, AddedVideo_FollowsThePointer) {
   EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return addedAt(f, 16, 24, 10, 200); }));
 }
 
+// Until the pointer gives its position (no sample yet, or one of other
+// fields) the added video lies in the middle of the picture.
+TEST_F(LayerblendGraph, AddedVideo_InTheMiddleUntilThePointerGivesAPosition) {
+  connect();
+  run();
+  feed(10, 200);
+  EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return addedAt(f, (W - AW) / 2, (H - AH) / 2, 10, 200); }));
+  ASSERT_EQ(pusher.push(pin(3), pointerSampleWithoutPosition()), S_OK);
+  feed(20, 200);
+  EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return addedAt(f, (W - AW) / 2, (H - AH) / 2, 20, 200); }));
+  ASSERT_EQ(pusher.push(pin(3), pointerSample(0.5f, 0.25f)), S_OK);
+  feed(10, 200);
+  EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return addedAt(f, 32, 12, 10, 200); }));
+}
+
 TEST_F(LayerblendGraph, Pause_EndsTheStreamOnceWhenNoInputIsLeft) {
   connect(false);
   for (IPin* p : {base->OutputPin(), pin(0)}) ASSERT_EQ(graph->Disconnect(p), S_OK);

@@ -89,7 +89,8 @@ struct Graph {
   void chain(IBaseFilter* filter, CBasePin* in, CBasePin* out, CBasePin* pointerIn, ComPtr<CFrameRenderer>& renderer) {
     HRESULT hr = S_OK;
     auto video = adopt(new CPatternSource(&hr, makeRgb24Type(W, H), [this] { return picture; }, 5ms));
-    auto pointer = adopt(new CPatternSource(&hr, pointerType(), [this] { return pointerSample(px, py); }, 5ms));
+    auto pointer = adopt(new CPatternSource(
+        &hr, pointerType(), [this] { return positioned ? pointerSample(px, py) : pointerSampleWithoutPosition(); }, 5ms));
     renderer = adopt(new CFrameRenderer(&hr));
     ASSERT_EQ(hr, S_OK);
     for (IBaseFilter* f : {static_cast<IBaseFilter*>(video.get()), static_cast<IBaseFilter*>(pointer.get()), filter,
@@ -105,23 +106,55 @@ struct Graph {
   ComPtr<IGraphBuilder> graph;
   const std::vector<BYTE> picture = coordinatePicture();
   std::atomic<float> px{0}, py{0};
+  std::atomic<bool> positioned{true};  // whether the pointer's samples give its position
   std::vector<ComPtr<CPatternSource>> keep;
 };
 
-TEST(FocusRegion, ViewersGetWhatTheSendersFrameMarks) {
-  Graph g;
-  auto frame = adopt(new CDrawFrameFilter());
-  auto extract = adopt(new CVideoExtractFilter());
-  frame->setSize(RW, RH);
-  frame->setColor(kOutline[2], kOutline[1], kOutline[0]);
-  extract->setOutputVideoResolution(3);
-  ComPtr<CFrameRenderer> preview, sent;
-  g.chain(frame.get(), frame->GetPin(0), frame->GetPin(1), frame->GetPin(2), preview);
-  g.chain(extract.get(), extract->GetPin(0), extract->GetPin(1), extract->GetPin(2), sent);
-  ASSERT_FALSE(HasFatalFailure());
-  auto control = g.graph.as<IMediaControl>();
-  ASSERT_TRUE(SUCCEEDED(control->Run()));
+// The sender's preview (a frame drawn at the pointer) and what it sends (the
+// region cut there), running on the same pictures and pointer.
+struct FramedAndSent {
+  FramedAndSent() {
+    frame->setSize(RW, RH);
+    frame->setColor(kOutline[2], kOutline[1], kOutline[0]);
+    extract->setOutputVideoResolution(3);
+  }
+  // Runs them; false when the graph could not be built.
+  bool run() {
+    g.chain(frame.get(), frame->GetPin(0), frame->GetPin(1), frame->GetPin(2), preview);
+    g.chain(extract.get(), extract->GetPin(0), extract->GetPin(1), extract->GetPin(2), sent);
+    return !::testing::Test::HasFatalFailure() && SUCCEEDED(g.graph.as<IMediaControl>()->Run());
+  }
+  ~FramedAndSent() {
+    g.graph.as<IMediaControl>()->Stop();
+    for (auto* f : {static_cast<IBaseFilter*>(frame.get()), static_cast<IBaseFilter*>(extract.get())})
+      g.graph->RemoveFilter(f);
+  }
+  // Waits until the preview frames a region at a corner other than `other`
+  // and the sent region is the framed one; that corner.
+  Corner framedAndSentBeside(Corner other) {
+    std::vector<BYTE> framed;
+    Corner corner;
+    if (!preview->waitForFrame([&](const auto& f) {
+          corner = outlineCorner(f);
+          framed = f;
+          return corner.x >= 0 && (corner.x != other.x || corner.y != other.y);
+        })) {
+      ADD_FAILURE() << "no frame drawn for the pointer";
+      return corner;
+    }
+    int wrong = 0;
+    EXPECT_TRUE(sent->waitForFrame([&](const auto& f) { return (wrong = differences(framed, corner, f)) == 0; }))
+        << wrong << " pixels of the sent region differ from the framed ones at " << corner.x << ", " << corner.y;
+    return corner;
+  }
 
+  Graph g;
+  ComPtr<CDrawFrameFilter> frame = adopt(new CDrawFrameFilter());
+  ComPtr<CVideoExtractFilter> extract = adopt(new CVideoExtractFilter());
+  ComPtr<CFrameRenderer> preview, sent;
+};
+
+TEST(FocusRegion, ViewersGetWhatTheSendersFrameMarks) {
   struct {
     const char* what;
     float x, y;
@@ -132,26 +165,43 @@ TEST(FocusRegion, ViewersGetWhatTheSendersFrameMarks) {
       {"a product single precision rounds up", 0.9f, 0.9f},
       {"left edge, low", 0.0f, 0.95f},
   };
-  Corner last{0, 0};  // where the frame lies before the first pointer sample
+  FramedAndSent run;
+  run.g.px = cases[0].x;  // the pointer's first samples already at the first case
+  run.g.py = cases[0].y;
+  ASSERT_TRUE(run.run());
+  Corner last{(W - RW) / 2, (H - RH) / 2};  // where the frame lies before the first pointer sample
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    g.px = c.x;
-    g.py = c.y;
-    std::vector<BYTE> framed;
-    Corner corner;
-    ASSERT_TRUE(preview->waitForFrame([&](const auto& f) {
-      corner = outlineCorner(f);
-      framed = f;
-      return corner.x >= 0 && (corner.x != last.x || corner.y != last.y);
-    })) << "no frame drawn for the pointer";
-    last = corner;
-    int wrong = 0;
-    EXPECT_TRUE(sent->waitForFrame([&](const auto& f) { return (wrong = differences(framed, corner, f)) == 0; }))
-        << wrong << " pixels of the sent region differ from the framed ones at " << corner.x << ", " << corner.y;
+    run.g.px = c.x;
+    run.g.py = c.y;
+    last = run.framedAndSentBeside(last);
   }
-  ASSERT_TRUE(SUCCEEDED(control->Stop()));
-  for (auto* f : {static_cast<IBaseFilter*>(frame.get()), static_cast<IBaseFilter*>(extract.get())})
-    g.graph->RemoveFilter(f);
+}
+
+// Until the pointer gives its position (its samples carry other fields
+// only, or none came) the frame marks the middle of the picture and the
+// viewers get it, not the picture's corner; once it gave one, a pointer that
+// goes on without a position leaves the region where it was.
+TEST(FocusRegion, InTheMiddleUntilThePointerGivesAPosition) {
+  FramedAndSent run;
+  run.g.positioned = false;
+  ASSERT_TRUE(run.run());
+  const Corner middle = run.framedAndSentBeside({-1, -1});
+  EXPECT_EQ(middle.x, (W - RW) / 2);
+  EXPECT_EQ(middle.y, (H - RH) / 2);
+
+  run.g.px = 0.25f;
+  run.g.py = 0.2f;
+  run.g.positioned = true;
+  const Corner pointed = run.framedAndSentBeside(middle);
+  EXPECT_EQ(pointed.x, 50);
+  EXPECT_EQ(pointed.y, 30);
+  run.g.positioned = false;
+  const long drawn = run.preview->rendered();
+  ASSERT_TRUE(run.preview->waitForRendered(drawn + 10, 5s));
+  const Corner kept = outlineCorner(run.preview->lastFrame());
+  EXPECT_EQ(kept.x, 50);
+  EXPECT_EQ(kept.y, 30);
 }
 
 }  // namespace

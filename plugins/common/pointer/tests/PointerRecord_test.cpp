@@ -300,6 +300,23 @@ TEST(PointerRecordParse, FieldsAfterTheBadOneAreNotApplied) {
   EXPECT_EQ(r.getButtons(), 0);
 }
 
+// A position counts once one came, 0, 0 (the value a fresh record holds)
+// included; a sample of other fields gives none.
+TEST(PointerRecordParse, APositionIsKnownOnceOneCame) {
+  PointerRecord sender;
+  sender.setButtons(1);
+  const Bytes buttons = delta(sender);
+  sender.setNormalizedPosition(0, 0);
+  const Bytes origin = full(sender);
+  PointerRecord r;
+  EXPECT_FALSE(r.hasNormalizedPosition());
+  EXPECT_TRUE(parse(r, buttons));
+  EXPECT_FALSE(r.hasNormalizedPosition());
+  EXPECT_TRUE(parse(r, origin));
+  EXPECT_TRUE(r.hasNormalizedPosition());
+  EXPECT_EQ(r.getChangeMask() & PointerFieldNormalizedPosition, 0);
+}
+
 struct TextCase {
   const char* what;
   Bytes sample;

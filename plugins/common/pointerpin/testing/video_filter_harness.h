@@ -114,6 +114,16 @@ inline std::vector<BYTE> pointerSample(float x, float y) {
   return {data, data + length};
 }
 
+// A pointer sample that gives no position: only a button pressed.
+inline std::vector<BYTE> pointerSampleWithoutPosition() {
+  PointerRecord record;
+  record.setButtons(1);
+  const std::uint8_t* data = nullptr;
+  std::uint32_t length = 0;
+  record.writeDelta(&data, &length);
+  return {data, data + length};
+}
+
 }  // namespace video_filter_testing
 
 #include "source.h"
