@@ -312,6 +312,32 @@ Program& SystemRig::startMultiReceiver() { return start("multireceiver", VZ_TESS
 
 Program& SystemRig::startReceiverPanel() { return start("receiverpanel", VZ_PELLAMPANEL, {}); }
 
+Program& SystemRig::startSenderPanel() { return start("senderpanel", VZ_ORRINPANEL, {}); }
+
+Program& SystemRig::startMultiReceiverPanel() { return start("multireceiverpanel", VZ_TESSELPANEL, {}); }
+
+bool SystemRig::chooseFromFirstMenu(const Program& program, int fromLast) {
+  if (!waitForWindow(program)) return false;
+  // The main window as it lies now (the first one shown, placed then).
+  const std::vector<watch::WindowBox> windows = _screen->windowsOf(program.pid());
+  const auto main = std::find_if(windows.begin(), windows.end(),
+                                 [&](const watch::WindowBox& w) { return w.window == _placed.at(program.pid()).window; });
+  if (main == windows.end()) return false;
+  // The first title of the menu bar, at the main window's top left corner.
+  _screen->focus(main->window);
+  if (!_screen->click(main->x + 16, main->y + 10)) return false;
+  const std::size_t shown = windows.size();
+  if (!waitUntil([&] { return _screen->windowsOf(program.pid()).size() > shown; }, 10s)) {
+    note(program.name() + "'s first menu did not open");
+    return false;
+  }
+  bool pressed = true;
+  for (int i = 0; i <= fromLast; ++i) pressed &= _screen->pressKey("Up");
+  if (!pressed || !_screen->pressKey("Return")) return false;
+  note(program.name() + ": item " + std::to_string(fromLast) + " above the last of the first menu chosen");
+  return true;
+}
+
 std::pair<int, int> SystemRig::place(const watch::WindowBox& window) {
   const int screenWidth = _screen->screenSize().first;
   if (_nextLeft > 0 && _nextLeft + window.width > screenWidth) {

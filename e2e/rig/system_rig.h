@@ -139,6 +139,9 @@ class SystemRig {
   Program& startMultiReceiver();
   // The receivers' remote control (pellampanel): it asks them for their state every second.
   Program& startReceiverPanel();
+  // The sender's and the multi-stream desk's remote controls (orrinpanel, tesselpanel).
+  Program& startSenderPanel();
+  Program& startMultiReceiverPanel();
   // Picture size and rate of the stamp camera for programs started later.
   void setCameraFormat(const std::string& format) { _cameraFormat = format; }
   // Its main window, once shown (nothing after `limit`); laid out beside the others.
@@ -157,6 +160,12 @@ class SystemRig {
   // shows now: all of the sender's window (a picture, not one colour) found
   // in the receiver's, but for a few pixels (pointers drawn over it).
   bool showsSendersPicture(const Program& sender, const Program& receiver);
+  // Chooses an item of the first menu of the program's main window as a
+  // user does: a click on the menu's title opens it, then the Up key,
+  // pressed `fromLast` + 1 times, reaches the item that many places above
+  // the last one (separators skipped), and Return chooses it. False when
+  // the menu did not open (or the display takes no made-up input).
+  bool chooseFromFirstMenu(const Program& program, int fromLast);
   // Whether a window titled so is showing (an error window: "Error Messages").
   bool windowShowing(const std::string& title);
   // The frames the program's video renderers drew into their windows so far,

@@ -1,8 +1,8 @@
-// The whole system, scenario by scenario: the sender host, receiver desks
-// and the multi-stream desk as processes, each scenario in a private
-// network namespace of its own, their windows on the test display. What a
-// receiver shows is read back from its window: the stamp camera's frames
-// (stamp_code.h), pointers and pictures.
+// The whole system, scenario by scenario: the sender host, receiver desks,
+// the multi-stream desk and their remote controls as processes, each
+// scenario in a private network namespace of its own, their windows on the
+// test display. What a receiver shows is read back from its window: the
+// stamp camera's frames (stamp_code.h), pointers and pictures.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -542,6 +543,56 @@ void remoteQuitFromTheControlProgram(SystemRig& rig) {
   EXPECT_EQ(pair.sender.waitForExit(15s), 0);
 }
 
+// Places of the first menu's items above its last one: Exit, and a remote
+// control's Exit Remote above it.
+constexpr int kExitItem = 0;
+constexpr int kExitRemoteItem = 1;
+
+// Each program started at once, then shown, laid out from the screen's
+// corner again (the windows of programs that ended leave their places).
+void startAllShown(SystemRig& rig, std::initializer_list<Program*> programs) {
+  rig.layOutAgain();
+  for (Program* program : programs) startShown(rig, *program);
+}
+
+// Chooses Exit (or another item) in the program's first menu; it ends with 0.
+void quitFromMenu(SystemRig& rig, Program& program, int item = kExitItem) {
+  EXPECT_TRUE(rig.chooseFromFirstMenu(program, item)) << program.name() << "'s menu did not open";
+  EXPECT_EQ(program.waitForExit(15s), 0) << program.name();
+}
+
+// Every program quits through its own menu with exit code 0: each remote
+// control with its engine answering and after its Exit Remote ended that
+// engine's program (which ends with 0 too), and a desk of each kind beside
+// the one its remote control ends.
+void everyProgramQuitsFromItsMenu(SystemRig& rig) {
+  Program& sender = startSender(rig, "still");
+  quitFromMenu(rig, startShown(rig, rig.startSenderPanel()));
+  Program& senderPanel = startShown(rig, rig.startSenderPanel());
+  ASSERT_TRUE(rig.chooseFromFirstMenu(senderPanel, kExitRemoteItem));
+  EXPECT_EQ(sender.waitForExit(15s), 0) << "the sender host after the remote exit";
+  quitFromMenu(rig, senderPanel);  // its engine gone
+
+  Program& desk = rig.startReceiver();
+  Program& remoteDesk = rig.startReceiver();
+  Program& receiverPanel = rig.startReceiverPanel();
+  startAllShown(rig, {&desk, &remoteDesk, &receiverPanel});
+  quitFromMenu(rig, desk);
+  ASSERT_TRUE(rig.waitForReceiverEngine()) << "the other desk does not answer";
+  ASSERT_TRUE(rig.chooseFromFirstMenu(receiverPanel, kExitRemoteItem));
+  EXPECT_EQ(remoteDesk.waitForExit(15s), 0) << "the receiver desk after the remote exit";
+  quitFromMenu(rig, receiverPanel);
+
+  Program& multiDesk = rig.startMultiReceiver();
+  Program& remoteMultiDesk = rig.startMultiReceiver();
+  Program& multiPanel = rig.startMultiReceiverPanel();
+  startAllShown(rig, {&multiDesk, &remoteMultiDesk, &multiPanel});
+  quitFromMenu(rig, multiDesk);
+  ASSERT_TRUE(rig.chooseFromFirstMenu(multiPanel, kExitRemoteItem));
+  EXPECT_EQ(remoteMultiDesk.waitForExit(15s), 0) << "the multi-stream desk after the remote exit";
+  quitFromMenu(rig, multiPanel);
+}
+
 // The sender's remote control through its proxy library, as the control
 // program runs it: the source switched to the still picture and back changes
 // what the viewer sees.
@@ -827,6 +878,7 @@ const Scenario kScenarios[] = {
     {"ClipPlayedToItsEnd", 0, clipPlayedToItsEnd},
     {"EncoderChanges", 0, encoderChanges},
     {"RemoteQuitFromTheControlProgram", 0, remoteQuitFromTheControlProgram},
+    {"EveryProgramQuitsFromItsMenu", 0, everyProgramQuitsFromItsMenu},
     {"RemoteControlThroughTheProxyChangesThePicture", 0, remoteControlThroughTheProxyChangesThePicture},
     {"LossOfFivePercentWithTwoTransmissions", 5, lossOfFivePercentWithTwoTransmissions},
     {"ReceiverKilledAndRestartedRejoins", 0, receiverKilledAndRestartedRejoins},

@@ -4,6 +4,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <png.h>
 #include <xcb/xcb.h>
 
@@ -32,6 +33,11 @@ Image grab(Display* display, XWindow window, int x, int y, int width, int height
                         ZPixmap));
   if (trap.sync() != 0 || !image || image->bits_per_pixel != 32) return nullptr;
   return image;
+}
+
+bool hasXTest(Display* display) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  return display && XTestQueryExtension(display, &event, &error, &major, &minor);
 }
 
 stamp::PixelRows rowsOf(const XImage& image) {
@@ -261,6 +267,32 @@ void WindowWatch::movePointer(int x, int y) {
   if (!_display) return;
   XWarpPointer(_display, None, DefaultRootWindow(_display), 0, 0, 0, 0, x, y);
   XFlush(_display);
+}
+
+void WindowWatch::focus(XWindow window) {
+  if (!_display) return;
+  platform::devices::XErrorTrap trap(_display);
+  XSetInputFocus(_display, window, RevertToParent, CurrentTime);
+  trap.sync();
+}
+
+bool WindowWatch::click(int x, int y) {
+  if (!hasXTest(_display)) return false;
+  XTestFakeMotionEvent(_display, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(_display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(_display, 1, False, CurrentTime);
+  XSync(_display, False);
+  return true;
+}
+
+bool WindowWatch::pressKey(const std::string& name) {
+  const KeySym symbol = XStringToKeysym(name.c_str());
+  const KeyCode code = hasXTest(_display) && symbol != NoSymbol ? XKeysymToKeycode(_display, symbol) : 0;
+  if (code == 0) return false;
+  XTestFakeKeyEvent(_display, code, True, CurrentTime);
+  XTestFakeKeyEvent(_display, code, False, CurrentTime);
+  XSync(_display, False);
+  return true;
 }
 
 bool WindowWatch::savePng(XWindow window, const std::string& path) {

@@ -1,6 +1,7 @@
 // Looks at other programs' windows on an X display: finds a process's
 // windows, finds where a stamped picture (stamp_code.h) shows in them, reads
-// the stamp there again and again, and saves a window as a PNG file.
+// the stamp there again and again, and saves a window as a PNG file. It
+// also works them as a user does, with the pointer and the keyboard (XTest).
 //
 // Threads: one at a time (one display connection).
 #pragma once
@@ -76,6 +77,15 @@ class WindowWatch {
   std::optional<Pixels> pixels(XWindow window);
   // Moves the pointer to a place on the screen.
   void movePointer(int x, int y);
+  // Gives a top-level window the keyboard, as a window manager does when
+  // the window is clicked.
+  void focus(XWindow window);
+  // Clicks the first button there; false without XTest.
+  bool click(int x, int y);
+  // Presses and releases a key named as X names it ("Up", "Return"), which
+  // goes where the keyboard is focused or grabbed; false without XTest or
+  // such a key.
+  bool pressKey(const std::string& name);
 
   // Moves a top-level window (no window manager needed).
   void move(XWindow window, int x, int y);

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -127,6 +129,10 @@ void updateMenuActions(QMenu* menu) {
   }
   for (const QPointer<Action>& action : actions)
     if (action) action->update();
+}
+
+void closeWhenReturned(QWidget* window) {
+  QTimer::singleShot(0, window, [window] { window->close(); });
 }
 
 void bindSubmenu(QMenu* menu, Action* action) {

@@ -97,6 +97,12 @@ void updateWhenShown(QMenu* menu);
 // in item order), the actions of submenu items included.
 void updateMenuActions(QMenu* menu);
 
+// Closes `window` once the event being handled has returned: the Exit of a
+// main form's own menu. Closing the main form frees its data module, and
+// with it the menu whose item is still being chosen, which goes on using
+// itself after the item's trigger returns.
+void closeWhenReturned(QWidget* window);
+
 // A data module's action list: owns its actions and updates them together.
 class ActionList : public QObject {
  public:

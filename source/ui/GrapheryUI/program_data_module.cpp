@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTimer>
 
 #include "dialog_fields.h"
 #include "menu_span.h"
@@ -48,7 +47,7 @@ void ProgramDataModule::CreateExitActions(ActionList* list, platform::gui::Statu
     });
   }
   ExitAction = list->add("ExitAction");
-  ExitAction->setOnExecute([form = &_mainForm](Action&) { QTimer::singleShot(0, form, [form] { form->close(); }); });
+  ExitAction->setOnExecute([form = &_mainForm](Action&) { platform::gui::closeWhenReturned(form); });
 }
 
 void ProgramDataModule::CreateHelpActions(std::function<QDialog*()> versionInfo) {

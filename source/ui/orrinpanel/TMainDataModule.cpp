@@ -120,7 +120,7 @@ void TMainDataModule::createOperationActions() {
     SenderTimer.restFor(1000);
   });
   ExitAction = addAction(OperationActionList, "ExitAction", [](Action&) {
-    if (SenderMainForm != nullptr) SenderMainForm->close();
+    if (SenderMainForm != nullptr) platform::gui::closeWhenReturned(SenderMainForm);
   });
 }
 

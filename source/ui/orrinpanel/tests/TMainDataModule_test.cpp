@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "TLoudmeterForm.h"
 #include "TVersionInfoForm.h"
@@ -156,8 +158,28 @@ TEST_F(DataModule, Actions_WindowsOfThisMachine) {
   EXPECT_EQ(changes(), Strings{});
 
   dm().ExitAction->trigger();
-  EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(MainDataModule, nullptr);  // the main form's close freed the windows
+  EXPECT_NE(MainDataModule, nullptr);  // closed once the trigger has returned
+  // The main form's close frees the windows.
+  EXPECT_TRUE(QTest::qWaitFor([] { return MainDataModule == nullptr; }));
+}
+
+// Exit chosen in the open operation menu with the keys: the menu, which the
+// close frees, still stands when the item's trigger returns; the program
+// closes after.
+TEST_F(DataModule, Exit_FromItsMenuClosesOnceTheMenuIsDone) {
+  start("en");
+  form->show();
+  QPointer<QMenu> menu = dm().OperationMenuItem;
+  bool menuStood = false;
+  QObject::connect(dm().ExitAction, &QAction::triggered, [&] { menuStood = !menu.isNull(); });
+  menu->popup(form->mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::keyClick(menu, Qt::Key_Up);  // from no item to the last, Exit
+  ASSERT_EQ(menu->activeAction(), dm().ExitAction);
+  QTest::keyClick(menu, Qt::Key_Return);
+  EXPECT_TRUE(menuStood);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }));
+  EXPECT_EQ(MainDataModule, nullptr);
 }
 
 TEST_F(DataModule, Updates_ShowMenuFollowsTheEngine) {
