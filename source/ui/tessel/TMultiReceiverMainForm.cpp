@@ -31,6 +31,7 @@
 #include "TesselLanguage.h"
 #include "gui_program.h"
 #include "media_types.h"
+#include "plain_label.h"
 #include "tessel_build.h"
 #include "video_panels.h"
 #include "vzFlowLayout.h"
@@ -54,14 +55,11 @@ QString readRegistry(const char* key, const QString& defaultValue) {
 QString textOf(const char* result) { return QString::fromUtf8(result != nullptr ? result : ""); }
 
 // The status bar's panel: 300 pixels, clipped where the window is narrower.
-class StatusPanel : public QLabel {
+class StatusPanel : public PlainLabel {
  public:
-  explicit StatusPanel(QWidget* parent) : QLabel(parent) {
-    setMaximumWidth(kWidth);
-    setTextFormat(Qt::PlainText);  // language texts as they stand
-  }
-  QSize sizeHint() const override { return {kWidth, QLabel::sizeHint().height()}; }
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+  explicit StatusPanel(QWidget* parent) : PlainLabel(parent) { setMaximumWidth(kWidth); }
+  QSize sizeHint() const override { return {kWidth, PlainLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, PlainLabel::minimumSizeHint().height()}; }
 
  private:
   static constexpr int kWidth = 300;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "plain_label.h"
+
 namespace {
 
 // The labels' line: three of them fill the room under the video.
@@ -22,7 +24,7 @@ void setTextColor(QLabel* label, const QColor& color) {
 }
 
 QLabel* addLabel(QWidget* panel, const char* name, const QString& text) {
-  auto* label = new QLabel(text, panel);
+  auto* label = new PlainLabel(panel, text);
   label->setObjectName(name);
   QFont font = label->font();
   font.setPixelSize(kLabelFontPixels);
