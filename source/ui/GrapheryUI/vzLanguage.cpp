@@ -8,10 +8,15 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTranslator>
 
 #include <cassert>
+
+#include "log.h"
 
 namespace {
 
@@ -145,6 +150,7 @@ void vzLanguage::updateMenuCaptions() {
 }
 
 void vzLanguage::apply() {
+  applyQtTexts();
   updateMenuCaptions();
   if (_currentIndex == 0)
     applyJapanese();
@@ -153,6 +159,25 @@ void vzLanguage::apply() {
   _languageFile.open(languageFilePath(getCurrentCode()));
   applyLanguageFile();
   _languageFile.close();
+}
+
+void vzLanguage::applyQtTexts() {
+  const QString code = getCurrentCode();
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto texts = std::make_unique<QTranslator>();
+  if (!texts->load(QLocale(code), "qtbase", "_", folder)) {
+    texts.reset();
+    if (!_qtTextsMissingTold) {
+      _qtTextsMissingTold = true;
+      platform::log::post(platform::log::Info, "No Qt translation of language \"%s\" in %s: Qt's dialogs stay English",
+                          code.toUtf8().constData(), folder.toUtf8().constData());
+    }
+  }
+  // Installing one sends the windows a language change: Qt's dialogs and
+  // button boxes retranslate their standard texts.
+  if (_qtTexts) QCoreApplication::removeTranslator(_qtTexts.get());
+  _qtTexts = std::move(texts);
+  if (_qtTexts) QCoreApplication::installTranslator(_qtTexts.get());
 }
 
 bool vzLanguage::readEntry(QString& key, QString& value) {
