@@ -42,6 +42,10 @@ QString codeOfFileName(const QString& fileName, const QString& programName) {
   return rest.left(end);
 }
 
+// A list whose entries change with the language asks for the room of its
+// widest entry in every language, not only in the one it was first shown in.
+void fitEntries(QComboBox* box) { box->setSizeAdjustPolicy(QComboBox::AdjustToContents); }
+
 void fillList(QComboBox* box, const QStringList& entries) {
   const QSignalBlocker blocker(box);
   const int selected = box->currentIndex();
@@ -246,6 +250,7 @@ void vzLanguage::addWindowTitle(const QString& key, const QString& ja, const QSt
 }
 
 void vzLanguage::addItems(const QString& keyPrefix, QComboBox* box, const QStringList& ja, const QStringList& en) {
+  fitEntries(box);
   _builtIns.emplace_back([box, ja, en](bool english) { fillList(box, english ? en : ja); });
   for (qsizetype i = 0; i < std::max(ja.size(), en.size()); ++i) {
     const int index = static_cast<int>(i);
@@ -256,6 +261,7 @@ void vzLanguage::addItems(const QString& keyPrefix, QComboBox* box, const QStrin
 }
 
 void vzLanguage::addItem(const QString& key, QComboBox* box, int index, const QString& ja, const QString& en) {
+  fitEntries(box);
   addText(key, ja, en, [box, index](const QString& s) {
     if (index < box->count())
       box->setItemText(index, s);
