@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "gui_program.h"
 #include "plain_label.h"
 
 namespace {
@@ -44,6 +45,13 @@ VideoPanel::VideoPanel(const QString& address, QWidget* parent)
   setObjectName("VideoPanel");
   setGeometry(0, 0, 100, 100);
   setSelected(false);
+}
+
+void VideoPanel::fit(QSize video, const QStringList& statusLines) {
+  _video = video;
+  const int texts =
+      std::max(WidthForTexts(StatusLabel, statusLines), WidthForTexts(AddressLabel, {AddressLabel->text()}));
+  resize(std::max(video.width() + kExtraWidth, texts), video.height() + kExtraHeight);
 }
 
 void VideoPanel::setSelected(bool selected) {
