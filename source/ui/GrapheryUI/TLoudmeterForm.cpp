@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "TGraphWindow.h"
+#include "plain_label.h"
 #include "vzLanguage.h"
 
 namespace {
@@ -75,12 +76,12 @@ TLoudmeterForm::TLoudmeterForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt:
   resize(kDesignWidth, kDesignHeight);
   setMinimumHeight(100);
 
-  DisplayTimeLabel = new QLabel("Display Time", this);
+  DisplayTimeLabel = new PlainLabel(this, "Display Time");
   DisplayTimeComboBox = new QComboBox(this);
   DisplayTimeComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   PlaceDisplayTime();
-  LeftLabel = new QLabel("L", this);
-  RightLabel = new QLabel("R", this);
+  LeftLabel = new PlainLabel(this, "L");
+  RightLabel = new PlainLabel(this, "R");
   LeftLoudmeter = makeBar(this);
   RightLoudmeter = makeBar(this);
   DisplayPauseCheckBox = new QCheckBox("Pause", this);

@@ -8,13 +8,14 @@
 
 #include <algorithm>
 
+#include "plain_label.h"
 #include "vzLanguage.h"
 
 TVersionInfoForm::TVersionInfoForm(const Design& design, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
       IconImage(new QLabel(this)),
       IconBorderPanel(new QFrame(this)),
-      VersionInfoSoftwareNameLabel(new QLabel(this)),
+      VersionInfoSoftwareNameLabel(new PlainLabel(this)),
       VersionInfoOKButton(new QPushButton("OK", this)) {
   setObjectName("VersionInfoForm");
   setWindowTitle("Version Info.");

@@ -8,10 +8,15 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTranslator>
 
 #include <cassert>
+
+#include "log.h"
 
 namespace {
 
@@ -36,6 +41,10 @@ QString codeOfFileName(const QString& fileName, const QString& programName) {
   while (end < rest.size() && rest[end] != '_' && rest[end] != '.') ++end;
   return rest.left(end);
 }
+
+// A list whose entries change with the language asks for the room of its
+// widest entry in every language, not only in the one it was first shown in.
+void fitEntries(QComboBox* box) { box->setSizeAdjustPolicy(QComboBox::AdjustToContents); }
 
 void fillList(QComboBox* box, const QStringList& entries) {
   const QSignalBlocker blocker(box);
@@ -145,6 +154,7 @@ void vzLanguage::updateMenuCaptions() {
 }
 
 void vzLanguage::apply() {
+  applyQtTexts();
   updateMenuCaptions();
   if (_currentIndex == 0)
     applyJapanese();
@@ -153,6 +163,25 @@ void vzLanguage::apply() {
   _languageFile.open(languageFilePath(getCurrentCode()));
   applyLanguageFile();
   _languageFile.close();
+}
+
+void vzLanguage::applyQtTexts() {
+  const QString code = getCurrentCode();
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto texts = std::make_unique<QTranslator>();
+  if (!texts->load(QLocale(code), "qtbase", "_", folder)) {
+    texts.reset();
+    if (!_qtTextsMissingTold) {
+      _qtTextsMissingTold = true;
+      platform::log::post(platform::log::Info, "No Qt translation of language \"%s\" in %s: Qt's dialogs stay English",
+                          code.toUtf8().constData(), folder.toUtf8().constData());
+    }
+  }
+  // Installing one sends the windows a language change: Qt's dialogs and
+  // button boxes retranslate their standard texts.
+  if (_qtTexts) QCoreApplication::removeTranslator(_qtTexts.get());
+  _qtTexts = std::move(texts);
+  if (_qtTexts) QCoreApplication::installTranslator(_qtTexts.get());
 }
 
 bool vzLanguage::readEntry(QString& key, QString& value) {
@@ -221,6 +250,7 @@ void vzLanguage::addWindowTitle(const QString& key, const QString& ja, const QSt
 }
 
 void vzLanguage::addItems(const QString& keyPrefix, QComboBox* box, const QStringList& ja, const QStringList& en) {
+  fitEntries(box);
   _builtIns.emplace_back([box, ja, en](bool english) { fillList(box, english ? en : ja); });
   for (qsizetype i = 0; i < std::max(ja.size(), en.size()); ++i) {
     const int index = static_cast<int>(i);
@@ -231,6 +261,7 @@ void vzLanguage::addItems(const QString& keyPrefix, QComboBox* box, const QStrin
 }
 
 void vzLanguage::addItem(const QString& key, QComboBox* box, int index, const QString& ja, const QString& en) {
+  fitEntries(box);
   addText(key, ja, en, [box, index](const QString& s) {
     if (index < box->count())
       box->setItemText(index, s);

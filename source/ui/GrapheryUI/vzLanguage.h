@@ -19,11 +19,13 @@
 //     ...
 //   }
 //
-// then asks for a message with getMessage(index). Applying a language sets
-// the menu captions, then every text to its built-in value (Japanese for
-// index 0, English for every other), then reads the language file of the
-// current code, whose known keys replace their texts one by one, and last
-// runs the hooks added with addAfterApply.
+// then asks for a message with getMessage(index). Applying a language puts
+// Qt's own texts (the buttons of message boxes, the file dialogs) in that
+// language where Qt has them (English otherwise), sets the menu captions,
+// then every text to its built-in value (Japanese for index 0, English for
+// every other), then reads the language file of the current code, whose
+// known keys replace their texts one by one, and last runs the hooks added
+// with addAfterApply.
 //
 // Language files are outside input (LanguageFile): unknown keys are
 // ignored, values are taken as they stand.
@@ -49,6 +51,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QTranslator;
 class QWidget;
 
 class vzLanguage {
@@ -123,7 +126,7 @@ class vzLanguage {
   QStringList keys() const;
 
  protected:
-  // Menu captions, built-in set, language file (the apply of a language).
+  // Qt's texts, menu captions, built-in set, language file (the apply of a language).
   void apply();
 
  private:
@@ -133,6 +136,9 @@ class vzLanguage {
   // Registers a key's setter for the language file (none for an empty key).
   void addKey(const QString& key, Setter fromFile);
   void applyBuiltIn(bool english);
+  // Qt's own texts in the current language: its translation from Qt's
+  // translations folder, or Qt's English where it has none.
+  void applyQtTexts();
   void updateMenuCaptions();
   void readNotations(int index);
 
@@ -149,4 +155,6 @@ class vzLanguage {
   QHash<QString, Setter> _fromFile;       // key -> what a file line sets
   QStringList _keys;                      // in registration order
   std::vector<std::function<void()>> _afterApply;
+  std::unique_ptr<QTranslator> _qtTexts;  // installed while held; none where Qt lacks the language
+  bool _qtTextsMissingTold = false;       // the log has said once that Qt lacks a language
 };

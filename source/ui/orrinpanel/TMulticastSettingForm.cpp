@@ -49,6 +49,9 @@ constexpr int kPresetCount = static_cast<int>(std::tuple_size_v<decltype(TMainDa
 
 bool isRate(long long rate) { return rate >= orrinpanel::kMinRate && rate <= orrinpanel::kMaxRate; }
 
+// The item of a rate that is no preset.
+QString rateText(long long rate) { return QString::number(rate) + " bps"; }
+
 QLineEdit* numberEdit(QWidget* parent, const char* name) {
   auto* e = named(new QLineEdit("0", parent), name);
   e->setFixedWidth(64);
@@ -129,9 +132,11 @@ TMulticastSettingForm::TMulticastSettingForm(QWidget* owner)
   TransmitRateComboBox->setCompleter(nullptr);  // a typed number is not completed to a preset
   for (const char* text : kRateTexts) TransmitRateComboBox->addItem(text);
   TransmitRateComboBox->lineEdit()->installEventFilter(this);
+  // Room for any rate's item, also one added after the dialog was first shown.
+  TransmitRateComboBox->setMinimumContentsLength(static_cast<int>(rateText(orrinpanel::kMaxRate).size()));
   auto* rateBox = new QHBoxLayout(TransmitRateGroupBox);
-  rateBox->addWidget(TargetTransmitRateComboBox, 3);
-  rateBox->addWidget(TransmitRateComboBox, 2);
+  rateBox->addWidget(TargetTransmitRateComboBox, 1);  // the rate box keeps the room its texts need
+  rateBox->addWidget(TransmitRateComboBox);
 
   auto* form = new QVBoxLayout(this);
   form->addWidget(AddressGroupBox);
@@ -166,7 +171,7 @@ bool TMulticastSettingForm::ShowRate(QComboBox* box, int rate) {
       return true;
     }
   }
-  const QString text = QString::number(rate) + " bps";
+  const QString text = rateText(rate);
   int position = -1;
   for (int i = kPresetCount; i < box->count() && position < 0; ++i)
     if (box->itemText(i) == text) position = i;

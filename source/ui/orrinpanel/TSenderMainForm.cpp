@@ -24,6 +24,7 @@
 #include "orrin_flat.h"
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
+#include "plain_label.h"
 
 TSenderMainForm* SenderMainForm = nullptr;
 TErrorMessageForm* ErrorMessageForm = nullptr;
@@ -84,10 +85,9 @@ TSenderMainForm::TSenderMainForm(const QString& programPath)
   StatusBar->setObjectName("StatusBar");
   StatusBar->setSizeGripEnabled(false);
   for (int i = 0; i < 2; ++i) {
-    StatusPanels[i] = new QLabel(StatusBar);
+    StatusPanels[i] = new PlainLabel(StatusBar);
     StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    StatusPanels[i]->setTextFormat(Qt::PlainText);  // language texts as they stand
   }
   // The transmission state takes the room the failure text leaves.
   StatusPanels[0]->setMinimumWidth(270);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "action.h"
+#include "plain_label.h"
 
 namespace orrinpanel::dialog {
 
@@ -15,7 +16,7 @@ T* named(T* widget, const char* name) {
   return widget;
 }
 
-inline QLabel* label(QWidget* parent, const char* name) { return named(new QLabel(parent), name); }
+inline QLabel* label(QWidget* parent, const char* name) { return named(new PlainLabel(parent), name); }
 
 // A push button that is the face of a data-module action. Enter in an
 // edit of the dialog never presses it (the edits handle Enter themselves).

@@ -16,6 +16,7 @@
 #include "TReceiverMainForm.h"
 #include "dialog_fields.h"
 #include "pellam_build.h"
+#include "plain_label.h"
 #include "up_down.h"
 
 namespace {
@@ -42,7 +43,7 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   AddressUpdateButton = named(new QPushButton(AddressGroupBox), "AddressUpdateButton");
   CreateIPv6AddressButton = named(new QPushButton(AddressGroupBox), "CreateIPv6AddressButton");
   CreateIPv4AddressButton = named(new QPushButton(AddressGroupBox), "CreateIPv4AddressButton");
-  MulticastDetectLabel = named(new QLabel(AddressGroupBox), "MulticastDetectLabel");
+  MulticastDetectLabel = named(new PlainLabel(AddressGroupBox), "MulticastDetectLabel");
   MulticastDetectLabel->setStyleSheet("color: blue; font-weight: bold;");
   MulticastDetectLabel->hide();
   auto* addressGrid = new QGridLayout(AddressGroupBox);
@@ -53,7 +54,7 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   addressGrid->addWidget(CreateIPv4AddressButton, 2, 1);
   addressGrid->addWidget(MulticastDetectLabel, 2, 2);
 
-  TTLLabel = named(new QLabel(this), "TTLLabel");
+  TTLLabel = named(new PlainLabel(this), "TTLLabel");
   TTLEdit = named(new QLineEdit(this), "TTLEdit");
   TTLUpDown = named(new platform::gui::UpDown(TTLEdit), "TTLUpDown");
   const auto ttlRange = engine_settings::pellam::kTimeToLive.limits(0, 100);
@@ -73,8 +74,8 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   RejectionAddressList = named(new QListWidget(RejectionAddressGroupBox), "RejectionAddressList");
   AddRejectionAddressButton = named(new QPushButton(RejectionAddressGroupBox), "AddRejectionAddressButton");
   RemoveRejectionAddressButton = named(new QPushButton(RejectionAddressGroupBox), "RemoveRejectionAddressButton");
-  CurrentAddressLabel = named(new QLabel(RejectionAddressGroupBox), "CurrentAddressLabel");
-  CurrentAddressValueLabel = named(new QLabel(RejectionAddressGroupBox), "CurrentAddressValueLabel");
+  CurrentAddressLabel = named(new PlainLabel(RejectionAddressGroupBox), "CurrentAddressLabel");
+  CurrentAddressValueLabel = named(new PlainLabel(RejectionAddressGroupBox), "CurrentAddressValueLabel");
   CurrentAddressValueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* rejection = new QGridLayout(RejectionAddressGroupBox);
   rejection->addWidget(RejectionAddressList, 0, 0, 3, 2);

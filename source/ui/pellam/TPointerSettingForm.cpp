@@ -15,6 +15,7 @@
 #include "TMainDataModule.h"
 #include "pellam_build.h"
 #include "dialog_fields.h"
+#include "plain_label.h"
 #include "up_down.h"
 
 namespace {
@@ -54,16 +55,16 @@ TPointerSettingForm::TPointerSettingForm(TMainDataModule& dataModule)
 
   PointerSettingGroupBox = named(new QGroupBox(this), "PointerSettingGroupBox");
   PointerSelectionComboBox = named(new QComboBox(PointerSettingGroupBox), "PointerSelectionComboBox");
-  PointerShapeLabel = named(new QLabel(PointerSettingGroupBox), "PointerShapeLabel");
+  PointerShapeLabel = named(new PlainLabel(PointerSettingGroupBox), "PointerShapeLabel");
   PointerShapeComboBox = named(new QComboBox(PointerSettingGroupBox), "PointerShapeComboBox");
-  PointerPhraseLabel = named(new QLabel(PointerSettingGroupBox), "PointerPhraseLabel");
+  PointerPhraseLabel = named(new PlainLabel(PointerSettingGroupBox), "PointerPhraseLabel");
   PointerPhraseComboBox = named(new QComboBox(PointerSettingGroupBox), "PointerPhraseComboBox");
   PointerPhraseComboBox->setEditable(true);
   PointerPhraseComboBox->setInsertPolicy(QComboBox::NoInsert);
-  PointerColorLabel = named(new QLabel(PointerSettingGroupBox), "PointerColorLabel");
-  PointerColorRLabel = named(new QLabel("r", PointerSettingGroupBox), "PointerColorRLabel");
-  PointerColorGLabel = named(new QLabel("g", PointerSettingGroupBox), "PointerColorGLabel");
-  PointerColorBLabel = named(new QLabel("b", PointerSettingGroupBox), "PointerColorBLabel");
+  PointerColorLabel = named(new PlainLabel(PointerSettingGroupBox), "PointerColorLabel");
+  PointerColorRLabel = named(new PlainLabel(PointerSettingGroupBox, "r"), "PointerColorRLabel");
+  PointerColorGLabel = named(new PlainLabel(PointerSettingGroupBox, "g"), "PointerColorGLabel");
+  PointerColorBLabel = named(new PlainLabel(PointerSettingGroupBox, "b"), "PointerColorBLabel");
   PointerColorREdit = named(new QLineEdit(PointerSettingGroupBox), "PointerColorREdit");
   PointerColorGEdit = named(new QLineEdit(PointerSettingGroupBox), "PointerColorGEdit");
   PointerColorBEdit = named(new QLineEdit(PointerSettingGroupBox), "PointerColorBEdit");

@@ -7,6 +7,7 @@
 #include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
 #include "pellam_build.h"
+#include "plain_label.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr Getter kGetters[TReceiveMonitorForm::kColumns][TReceiveMonitorForm::kR
 };
 
 QLabel* label(QWidget* parent, const QString& name, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* l = new QLabel(parent);
+  auto* l = new PlainLabel(parent);
   l->setObjectName(name);  // names made of row and column
   l->setAlignment(alignment);
   return l;

@@ -25,6 +25,7 @@
 #include "gui_program.h"
 #include "native_video_panel.h"
 #include "pellam_build.h"
+#include "plain_label.h"
 
 namespace {
 
@@ -79,14 +80,13 @@ class VideoPanel : public platform::gui::NativeVideoPanel {
 // A status bar panel of a given width, or as wide as the longest text it
 // shows in the current language; clipped where the window is narrower (a
 // window fitted to a small video).
-class StatusPanel : public QLabel {
+class StatusPanel : public PlainLabel {
  public:
-  StatusPanel(QWidget* parent, int width) : QLabel(parent), _design(width), _width(width) {
+  StatusPanel(QWidget* parent, int width) : PlainLabel(parent), _design(width), _width(width) {
     setMaximumWidth(width);
-    setTextFormat(Qt::PlainText);  // language texts as they stand
   }
-  QSize sizeHint() const override { return {_width, QLabel::sizeHint().height()}; }
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+  QSize sizeHint() const override { return {_width, PlainLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, PlainLabel::minimumSizeHint().height()}; }
   void holdTexts(const QStringList& texts) {
     _width = std::max(_design, WidthForTexts(this, texts));
     setMaximumWidth(_width);

@@ -8,10 +8,11 @@
 
 #include "TMainDataModule.h"
 #include "TMultiReceiverMainForm.h"
+#include "plain_label.h"
 
 TAddMediaForm::TAddMediaForm(TMainDataModule& dataModule)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
-      MediaMulticastAddressLabel(new QLabel("受信するマルチキャストアドレス", this)),
+      MediaMulticastAddressLabel(new PlainLabel(this, "受信するマルチキャストアドレス")),
       MediaMulticastAddressComboBox(new QComboBox(this)),
       AddMediaOKButton(new QPushButton(this)),
       AddMediaCancelButton(new QPushButton(this)) {

@@ -31,6 +31,7 @@
 #include "TesselLanguage.h"
 #include "gui_program.h"
 #include "media_types.h"
+#include "plain_label.h"
 #include "tessel_build.h"
 #include "video_panels.h"
 #include "vzFlowLayout.h"
@@ -53,15 +54,16 @@ QString readRegistry(const char* key, const QString& defaultValue) {
 // A text result of the library, copied before the next one overwrites it.
 QString textOf(const char* result) { return QString::fromUtf8(result != nullptr ? result : ""); }
 
-// The status bar's panel: 300 pixels, clipped where the window is narrower.
-class StatusPanel : public QLabel {
+// The status bar's panel: 300 pixels, or as wide as its text where that is
+// longer (a failure with its address); clipped where the window is narrower.
+class StatusPanel : public PlainLabel {
  public:
-  explicit StatusPanel(QWidget* parent) : QLabel(parent) {
-    setMaximumWidth(kWidth);
-    setTextFormat(Qt::PlainText);  // language texts as they stand
+  explicit StatusPanel(QWidget* parent) : PlainLabel(parent) {}
+  QSize sizeHint() const override {
+    const QSize text = PlainLabel::sizeHint();
+    return {std::max(kWidth, text.width()), text.height()};
   }
-  QSize sizeHint() const override { return {kWidth, QLabel::sizeHint().height()}; }
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, PlainLabel::minimumSizeHint().height()}; }
 
  private:
   static constexpr int kWidth = 300;
@@ -183,7 +185,8 @@ bool TMultiReceiverMainForm::FormCreate(const QString& programPath) {
     GrowToContents(window);
     CenterOnDesktop(window);
   }
-  Language->addAfterApply([windows] {
+  Language->addAfterApply([this, windows] {
+    RefitVideoPanels();  // their status lines changed
     for (QWidget* window : windows) GrowToContents(window);
   });
   return true;
@@ -322,6 +325,7 @@ void TMultiReceiverMainForm::LayOutGrown() {
 
 VideoPanel* TMultiReceiverMainForm::CreateVideoPanel(const QString& address) {
   auto* panel = new VideoPanel(address, VideoRenderBaseScrollBox->contents());
+  panel->fit(VideoPanel::kNoVideo, StatusLines());
   panel->setOnClick([this](VideoPanel* clicked) { VideoPanelClick(clicked); });
   VideoRenderBaseScrollBox->append(panel);
   return panel;
@@ -334,13 +338,25 @@ void TMultiReceiverMainForm::ResizeVideoPanel(int index) {
   int width = 0;
   int height = 0;
   TesselGetMediaReceiverVideoSize(index, &width, &height);
+  QSize video(width, height);
   // No video size known yet, or one beyond any picture (a panel costs its size in memory).
   using platform::media::kMaxPictureSide;
-  if (width <= 1 || height <= 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
-    width = 80;
-    height = 50;
-  }
-  panel->resize(width + VideoPanel::kExtraWidth, height + VideoPanel::kExtraHeight);
+  if (width <= 1 || height <= 1 || width > kMaxPictureSide || height > kMaxPictureSide) video = VideoPanel::kNoVideo;
+  panel->fit(video, StatusLines());
+}
+
+QStringList TMultiReceiverMainForm::StatusLines() const {
+  const TesselLanguage& l = *Language;
+  QStringList lines;
+  for (int state : {l.DW_SOCKETERROR, l.DW_STATUSRECEIVE, l.DW_STATUSSTOP})
+    lines << VideoPanel::statusLine(l.getMessage(state));
+  return lines;
+}
+
+void TMultiReceiverMainForm::RefitVideoPanels() {
+  if (VideoRenderBaseScrollBox == nullptr) return;
+  for (VideoPanel* panel : VideoRenderBaseScrollBox->panels()) panel->fit(panel->video(), StatusLines());
+  LayOutGrown();
 }
 
 void TMultiReceiverMainForm::ResizeAllVideoPanels() {
@@ -527,7 +543,7 @@ void TMultiReceiverMainForm::ShowDeskState(DeskState s) {
                           : stream.streaming ? l.getMessage(l.DW_STATUSRECEIVE)
                                              : l.getMessage(l.DW_STATUSSTOP);
     if (VideoPanel* panel = VideoRenderBaseScrollBox->panel(static_cast<int>(i))) {
-      panel->StatusLabel->setText("Status: " + state);
+      panel->StatusLabel->setText(VideoPanel::statusLine(state));
       panel->CaptionLabel->setText("Caption: " + caption);
     }
     if (!caption.isEmpty()) VideoSelectionForm->AddCaptionEntry(static_cast<int>(i), caption);

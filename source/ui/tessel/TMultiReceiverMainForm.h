@@ -31,6 +31,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -109,7 +110,7 @@ class TMultiReceiverMainForm : public QMainWindow {
 
   QString StatusText() const;
 
-  QLabel* StatusPanel0;                                // 300 pixels
+  QLabel* StatusPanel0;                                // 300 pixels, wider for a longer text
   QTableWidget* VideoStringGrid = nullptr;             // Tesselpanel only
   VideoScrollBox* VideoRenderBaseScrollBox = nullptr;  // Tesseldesk only
 
@@ -150,6 +151,10 @@ class TMultiReceiverMainForm : public QMainWindow {
   void AddMediaReceiverEvent(void* info);
   void RemoveMediaReceiverEvent(int index);
   void LayOut();
+  // The status lines a panel may show in the current language.
+  QStringList StatusLines() const;
+  // Every panel fitted again to its video and the current language's lines, then laid out.
+  void RefitVideoPanels();
   // Lays the panels out after their sizes changed: the window grows (never
   // shrinks) to show them whole, as far as the screen has room.
   void LayOutGrown();

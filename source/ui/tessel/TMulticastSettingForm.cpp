@@ -12,6 +12,7 @@
 
 #include "TMainDataModule.h"
 #include "dialog_fields.h"
+#include "plain_label.h"
 #include "tessel_build.h"
 
 namespace {
@@ -27,7 +28,7 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
       CreateIPv6AddressButton(named(new QPushButton(AddressGroupBox), "CreateIPv6AddressButton")),
       CreateIPv4AddressButton(named(new QPushButton(AddressGroupBox), "CreateIPv4AddressButton")),
       AddressUpdateButton(named(new QPushButton(AddressGroupBox), "AddressUpdateButton")),
-      TTLLabel(named(new QLabel("最大ホップカウント", this), "TTLLabel")),
+      TTLLabel(named(new PlainLabel(this, "最大ホップカウント"), "TTLLabel")),
       TTLEdit(named(new QSpinBox(this), "TTLEdit")),
       TTLUpdateButton(named(new QPushButton(this), "TTLUpdateButton")),
       _dataModule(dataModule) {

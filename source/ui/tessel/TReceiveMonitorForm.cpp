@@ -7,11 +7,12 @@
 #include "TMainDataModule.h"
 #include "TMultiReceiverMainForm.h"
 #include "TesselLanguage.h"
+#include "plain_label.h"
 
 namespace {
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new PlainLabel(parent, text);
   label->setObjectName(name);
   return label;
 }

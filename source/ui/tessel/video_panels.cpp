@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+#include "gui_program.h"
+#include "plain_label.h"
+
 namespace {
 
 // The labels' line: three of them fill the room under the video.
@@ -22,7 +25,7 @@ void setTextColor(QLabel* label, const QColor& color) {
 }
 
 QLabel* addLabel(QWidget* panel, const char* name, const QString& text) {
-  auto* label = new QLabel(text, panel);
+  auto* label = new PlainLabel(panel, text);
   label->setObjectName(name);
   QFont font = label->font();
   font.setPixelSize(kLabelFontPixels);
@@ -42,6 +45,13 @@ VideoPanel::VideoPanel(const QString& address, QWidget* parent)
   setObjectName("VideoPanel");
   setGeometry(0, 0, 100, 100);
   setSelected(false);
+}
+
+void VideoPanel::fit(QSize video, const QStringList& statusLines) {
+  _video = video;
+  const int texts =
+      std::max(WidthForTexts(StatusLabel, statusLines), WidthForTexts(AddressLabel, {AddressLabel->text()}));
+  resize(std::max(video.width() + kExtraWidth, texts), video.height() + kExtraHeight);
 }
 
 void VideoPanel::setSelected(bool selected) {

@@ -15,7 +15,9 @@
 #pragma once
 
 #include <QScrollArea>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -29,8 +31,19 @@ class VideoPanel : public platform::gui::NativeVideoPanel {
   // The room the panel keeps around its video: left and top, and in all.
   static constexpr int kVideoLeft = 10, kVideoTop = 10;
   static constexpr int kExtraWidth = 20, kExtraHeight = 50;
+  // The video's room while its size is unknown.
+  static constexpr QSize kNoVideo{80, 50};
 
   VideoPanel(const QString& address, QWidget* parent);
+
+  // The status line of a state: "Status: " and the state.
+  static QString statusLine(const QString& state) { return "Status: " + state; }
+  // Sizes the panel around a video of `video`, never narrower than its
+  // address and each of `statusLines` (the lines of every state it may
+  // show, so that the panel keeps its width when the state changes) need.
+  void fit(QSize video, const QStringList& statusLines);
+  // The video the panel was last fitted to.
+  QSize video() const { return _video; }
 
   // Clicks on the panel or on one of its labels.
   void setOnClick(std::function<void(VideoPanel*)> onClick) { _onClick = std::move(onClick); }
@@ -48,6 +61,7 @@ class VideoPanel : public platform::gui::NativeVideoPanel {
  private:
   std::function<void(VideoPanel*)> _onClick;
   bool _selected = false;
+  QSize _video = kNoVideo;
 };
 
 class VideoScrollBox : public QScrollArea {

@@ -32,10 +32,10 @@ void collect(QObject* object, QStringList& texts) {
 
 QString markerOf(const QString& key) { return "#" + key; }
 
-bool writeMarkerFile(const QString& path, const QStringList& keys) {
+bool writeMarkerFile(const QString& path, const QStringList& keys, QString (*marker)(const QString& key)) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  for (const QString& key : keys) file.write((key + " " + markerOf(key) + "\n").toUtf8());
+  for (const QString& key : keys) file.write((key + " " + marker(key) + "\n").toUtf8());
   return true;
 }
 

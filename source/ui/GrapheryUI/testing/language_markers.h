@@ -21,8 +21,9 @@ QString markerOf(const QString& key);
 // boxes, combo-box entries, visible actions and menu titles), each as
 // "<object name>: <text>", in a fixed order.
 QStringList textsUnder(const QList<QObject*>& roots);
-// Writes a language file: one "<key> #<key>" line per key (UTF-8).
-bool writeMarkerFile(const QString& path, const QStringList& keys);
+// Writes a language file: one "<key> #<key>" line per key (UTF-8), or the
+// value `marker` gives each key.
+bool writeMarkerFile(const QString& path, const QStringList& keys, QString (*marker)(const QString& key) = markerOf);
 // Every text under `roots` (window titles, labels, buttons, group boxes,
 // combo-box entries, actions and menu titles) that is not empty, no marker
 // and not matched by `allowed`, each as "<object name>: <text>".

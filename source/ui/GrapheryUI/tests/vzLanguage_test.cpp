@@ -5,10 +5,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -18,6 +21,7 @@
 #include "TVersionInfoForm.h"
 #include "gui_app.h"
 #include "language_markers.h"
+#include "log_capture.h"
 #include "vzLanguage.h"
 
 namespace {
@@ -176,6 +180,40 @@ TEST_F(Language, MarkupFromAFileIsShownAsItStands) {
   _label->resize(380, 40);
   EXPECT_FALSE(_label->grab().isNull());
   EXPECT_LT(_label->sizeHint().height(), 100);  // one line of text, no picture
+}
+
+// Qt's own texts (the standard buttons of its boxes and dialogs) follow the
+// language chosen, in a window shown before the change too; a language Qt
+// has no texts for leaves them English, and the log says so once.
+TEST_F(Language, QtsOwnTextsFollowTheLanguage) {
+  write("orrinpanel_xx.lng", "");
+  make();
+  QDialogButtonBox shown(QDialogButtonBox::Yes | QDialogButtonBox::No);
+  shown.show();
+  const auto shownTexts = [&shown] {
+    QCoreApplication::processEvents();  // the language change reaches the windows
+    return QStringList{shown.button(QDialogButtonBox::Yes)->text(), shown.button(QDialogButtonBox::No)->text()};
+  };
+  const auto newBoxYes = [] {
+    QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+    return box.button(QMessageBox::Yes)->text();
+  };
+  const QStringList japanese{"はい(&Y)", "いいえ(&N)"};
+  const QStringList english{"&Yes", "&No"};
+  LogCapture log;
+  const struct {
+    int language;  // 0 "ja", 1 "en", 2 "xx"
+    const QStringList& buttons;
+    std::size_t logLines;
+  } cases[] = {{0, japanese, 0}, {2, english, 1}, {0, japanese, 0}, {2, english, 0}, {1, english, 0}, {0, japanese, 0}};
+  for (const auto& c : cases) {
+    _menu->actions()[c.language]->trigger();
+    EXPECT_EQ(shownTexts(), c.buttons) << c.language;
+    EXPECT_EQ(newBoxYes(), c.buttons[0]) << c.language;
+    EXPECT_EQ(log.lines().size(), c.logLines) << c.language;
+  }
+  _language.reset();  // Qt's texts go back to its English
+  EXPECT_EQ(shownTexts(), english);
 }
 
 TEST_F(Language, JapaneseFileChangesOneJapaneseText) {

@@ -22,6 +22,7 @@
 #include "TTransmissionMonitorForm.h"
 #include "TVersionInfoForm.h"
 #include "language_markers.h"
+#include "rich_text.h"
 #include "orrinpanel_fixture.h"
 
 namespace {
@@ -431,6 +432,27 @@ TEST_F(Texts, SingleFileLinesChangeTheirTextOnly) {
   form->ShowStatus();
   EXPECT_EQ(form->statusText(0), "停止中");
   EXPECT_EQ(rates->itemText(6), "無制限");
+}
+
+// Markup in a language file shows as it stands: no label reads its text as
+// rich text, the lines show verbatim, and no image they name is read.
+TEST_F(Texts, MarkupFromALanguageFileShowsAsItStands) {
+  using namespace grapheryui_testing;
+  QStringList keys;
+  for (const char* key : kKeys) keys << key;
+  ASSERT_TRUE(writeMarkerFile(languageFile("xx"), keys, richMarkerOf));
+  const MemoryWatch memory(kMarkupMemoryBound);
+  start("xx");
+  form->ShowStatus();
+  addOneErrorPerKind();
+  paintWindows(windows());
+  EXPECT_EQ(richTextLabels(windows()), QStringList{});
+  EXPECT_EQ(form->statusText(0), richMarkerOf("DW_STATUSSTOP"));
+  EXPECT_EQ(MulticastSettingForm->TTLLabel->text(), richMarkerOf("msTTLLabelCaption"));
+  EXPECT_EQ(VersionInfoForm->VersionInfoSoftwareNameLabel->text(),
+            richMarkerOf("vfVersionInfoSoftwareNameLabelCaption"));
+  EXPECT_EQ(LoudmeterForm->DisplayTimeLabel->text(), richMarkerOf("vifDisplayTimeLabelCaption"));
+  EXPECT_LT(memory.grown(), kMarkupMemoryBound);
 }
 
 TEST_F(Texts, LanguageMenuSwitchesAndTheChoiceIsStored) {

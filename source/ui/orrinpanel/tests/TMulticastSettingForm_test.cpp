@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -238,6 +240,38 @@ TEST_F(MulticastDialog, RatesPerTargetStream) {
   }
   EXPECT_EQ(ms->TransmitRateComboBox->count(), 9);  // seven presets and "5000 bps", "1024 bps"
   EXPECT_TRUE(ms->isVisible());                     // Enter closes nothing and presses no button
+}
+
+// The width a combo box gives its entries: its line edit's, less the line
+// edit's margins, or its edit field's, less the pixel an entry is drawn in.
+int entryRoom(QComboBox* box) {
+  if (box->isEditable()) return box->lineEdit()->contentsRect().width() - 2 * 2;
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  option.frame = box->hasFrame();
+  return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width() - 2;
+}
+
+// Every target stream and any rate show whole, in the language the dialog
+// was first shown in and after a change to the other one.
+TEST_F(MulticastDialog, TargetsAndRatesShowWholeInBothLanguages) {
+  flat_fake::setResult("OrrinGetVideoSenderMainMaxTransmissionRate", {100000000});
+  for (int first : {0, 1}) {
+    SCOPED_TRACE(first == 0 ? "Japanese first" : "English first");
+    for (int language : {first, 1 - first}) {
+      form->Language->menuItemClick(form->Language->getMenuItem(language));
+      show();
+      EXPECT_EQ(ms->TransmitRateComboBox->currentText(), "100000000 bps");
+      enterRate("1073741823");
+      QComboBox* rate = ms->TransmitRateComboBox;
+      EXPECT_GE(entryRoom(rate), rate->fontMetrics().horizontalAdvance("1073741823 bps")) << language;
+      QComboBox* target = ms->TargetTransmitRateComboBox;
+      for (int i = 0; i < target->count(); ++i)
+        EXPECT_GE(entryRoom(target), target->fontMetrics().horizontalAdvance(target->itemText(i)))
+            << target->itemText(i).toStdString();
+      ms->hide();
+    }
+  }
 }
 
 TEST_F(MulticastDialog, OpenedFromTheMenuAddsItsHistoryEntryAfterClosing) {

@@ -48,6 +48,7 @@ class Screenshots : public PanelTest, public ::testing::WithParamInterface<const
                              "OrrinGetAudioSenderMaxTransmissionRate", "OrrinGetPointerSenderMaxTransmissionRate",
                              "OrrinGetStatusSenderMaxTransmissionRate"})
       flat_fake::setResult(rate, {10485760});
+    flat_fake::setResult("OrrinGetVideoSenderMainMaxTransmissionRate", {100000000});  // no preset
     flat_fake::setResult("OrrinGetAddress", {"239.255.42.7"});
     flat_fake::setResult("OrrinGetTimeToLive", {8});
     flat_fake::setResult("OrrinGetPacketSize", {1400});
@@ -65,7 +66,7 @@ class Screenshots : public PanelTest, public ::testing::WithParamInterface<const
     flat_fake::setRegistry("SenderRemote", "HistoryCaption0", "第3回 研究発表会");
     flat_fake::setRegistry("SenderRemote", "HistoryCaption1", "");
   }
-  std::string name(const char* what) const { return std::string(what) + "_" + GetParam(); }
+  std::string name(const char* what) const { return std::string(what) + "_" + suffix; }
   void shoot(QMenu* menu, const char* what) {
     menu->popup(QPoint(20, 20));
     saveScreenshot(menu, name(what).c_str());
@@ -75,17 +76,21 @@ class Screenshots : public PanelTest, public ::testing::WithParamInterface<const
   // far as its contents need, with every text whole.
   void shoot(QWidget* window, const char* what, QSize design) {
     faults << shootAndMeasure(window, QString::fromStdString(name(what)));
-    if (window != form.get()) {  // the main form is fixed: its texts' fit is what counts
+    // The main form is fixed: its texts' fit is what counts; a window grown
+    // for the other language's texts stays as large.
+    if (window != form.get() && !changed) {
       EXPECT_EQ(window->size(), design.expandedTo(window->sizeHint())) << what;
     }
     window->hide();
   }
+  // Every menu and window of the program as it stands.
+  void shootAll();
   QStringList faults;
+  std::string suffix = GetParam();
+  bool changed = false;  // shot after a language change
 };
 
-TEST_P(Screenshots, MainFormMenusAndDialogs) {
-  engine();
-  start(GetParam());
+void Screenshots::shootAll() {
   dm().SenderTimer.tick();
   dm().ResolutionActions[6]->execute();
   dm().FocusDisplayActions[2]->execute();
@@ -121,6 +126,26 @@ TEST_P(Screenshots, MainFormMenusAndDialogs) {
   };
   for (const auto& w : windows) shoot(w.window, w.name, w.design);
   EXPECT_EQ(faults.join("\n").toStdString(), "");
+}
+
+TEST_P(Screenshots, MainFormMenusAndDialogs) {
+  engine();
+  start(GetParam());
+  shootAll();
+}
+
+// Windows shown once in the other language fit the texts of this one.
+TEST_P(Screenshots, AfterALanguageChange) {
+  engine();
+  const bool japanese = std::string(GetParam()) == "ja";
+  start(japanese ? "en" : "ja");
+  suffix = japanese ? "en" : "ja";
+  shootAll();
+  faults.clear();
+  form->Language->menuItemClick(form->Language->getMenuItem(japanese ? 0 : 1));
+  suffix = std::string("changed_to_") + GetParam();
+  changed = true;
+  shootAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Screenshots, ::testing::Values("ja", "en"));

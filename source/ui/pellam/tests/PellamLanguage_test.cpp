@@ -16,6 +16,7 @@
 #include "TReceiveMonitorForm.h"
 #include "TVersionInfoForm.h"
 #include "language_markers.h"
+#include "rich_text.h"
 #include "receiver_program.h"
 
 namespace pellamui_test {
@@ -139,6 +140,27 @@ TEST_F(Texts, EveryTextHasAKeyAndBothBuiltInValues) {
       EXPECT_FALSE(message(i).isEmpty() || message(i).startsWith('#')) << index << " " << i;
   }
   EXPECT_EQ(_form->windowTitle(), kPellamPanel ? "Varzel Tool (Remote Receiver)" : "Varzel Tool (Receiver)");
+}
+
+// Markup in a language file shows as it stands: no label reads its text as
+// rich text, the lines show verbatim, and no image they name is read.
+TEST_F(Texts, MarkupFromALanguageFileShowsAsItStands) {
+  using namespace grapheryui_testing;
+  start("en");
+  const QStringList keys = language().keys();
+  _form.reset();
+  ASSERT_TRUE(writeMarkerFile(_programPath + "_xx.lng", keys, richMarkerOf));
+  const MemoryWatch memory(kMarkupMemoryBound);
+  start("xx");
+  tick();
+  tick();
+  _form->ErrorMessageForm->AddErrorMessage(1, 4, "VideoReceiver(Main) ->> VideoRenderer");
+  paintWindows(windows());
+  EXPECT_EQ(richTextLabels(windows()), QStringList{});
+  EXPECT_EQ(_form->StatusText(0), richMarkerOf("DW_STATUSSTOP") + ": ");
+  EXPECT_EQ(_form->MulticastSettingForm->CurrentAddressLabel->text(), richMarkerOf("msCurrentAddressLabelCaption"));
+  EXPECT_EQ(_form->PointerSettingForm->PointerPhraseLabel->text(), richMarkerOf("psPointerPhraseLabelCaption"));
+  EXPECT_LT(memory.grown(), kMarkupMemoryBound);
 }
 
 TEST_F(Texts, ALanguageFileOverridesKeyByKey) {

@@ -57,7 +57,9 @@ class Screenshots : public ReceiverProgram {
     flat_fake::setResult("PellamGetAudioReceiverReceiveRate", {128000});
     flat_fake::setResult("PellamGetVideoReceiverMainPacketSize", {1400});
   }
-  void shoot(const QString& suffix) {
+  // `opened`: every window is at the size it opened with (a window grown
+  // for another language's texts stays as large).
+  void shoot(const QString& suffix, bool opened = true) {
     tick();
     dm().GeneralPointerStarAction->trigger();
     dm().FitVideoToWindowAction->trigger();
@@ -96,7 +98,9 @@ class Screenshots : public ReceiverProgram {
     QStringList faults;
     for (const auto& w : windows) {
       faults << shootAndMeasure(w.window, (kPellamPanel ? "pellampanel_" : "pellamdesk_") + (w.name + suffix));
-      EXPECT_EQ(w.window->size(), w.design.expandedTo(w.window->sizeHint())) << w.name << suffix.toStdString();
+      if (opened) {
+        EXPECT_EQ(w.window->size(), w.design.expandedTo(w.window->sizeHint())) << w.name << suffix.toStdString();
+      }
       w.window->hide();
     }
     EXPECT_EQ(faults.join("\n").toStdString(), "");
@@ -111,6 +115,15 @@ TEST_F(Screenshots, MainFormMenusAndDialogs) {
   shoot("en");
   language().menuItemClick(language().getMenuItem(0));
   shoot("ja");
+}
+
+// Windows shown once in Japanese fit the English texts.
+TEST_F(Screenshots, AfterAChangeToEnglish) {
+  engineState();
+  start("ja");
+  shoot("ja_first");
+  language().menuItemClick(language().getMenuItem(1));
+  shoot("changed_to_en", false);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and stop of the library, the language's registry value, the add and
 // remove rules with their boxes, the Delete key and the library's events.
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -175,6 +176,30 @@ TEST_F(Program, DeleteKey) {
   QTest::keyClick(target, Qt::Key_Backspace);
   EXPECT_EQ(flat_fake::count("TesselRemoveMediaReceiver"), 0u);
   EXPECT_EQ(dm().SelectedIndex, 0);
+}
+
+// The question before a removal has its buttons in the language chosen
+// too, also after a change in the language menu.
+TEST_F(Program, DeleteQuestionButtonsFollowTheLanguage) {
+  const struct {
+    int language;
+    const char* yes;
+    const char* no;
+  } cases[] = {{0, "はい(&Y)", "いいえ(&N)"}, {1, "&Yes", "&No"}, {0, "はい(&Y)", "いいえ(&N)"}};
+  start("ja");
+  QWidget* target = kTesselPanel ? static_cast<QWidget*>(_form->VideoStringGrid) : _form.get();
+  streams({"239.1.1.1"});
+  for (const auto& c : cases) {
+    language().getMenuItem(c.language)->trigger();
+    dm().SelectedIndex = 0;
+    QStringList buttons;
+    vz_gui_test::whenShown<QMessageBox>([&buttons](QMessageBox* box) {
+      buttons = {box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::No)->text()};
+      box->done(QMessageBox::No);
+    });
+    QTest::keyClick(target, Qt::Key_Delete);
+    EXPECT_EQ(buttons, (QStringList{QString::fromUtf8(c.yes), QString::fromUtf8(c.no)})) << c.language;
+  }
 }
 
 TEST_F(Program, EventsOfOtherNamesAreIgnored) {

@@ -12,7 +12,9 @@
 #include "TVersionInfoForm.h"
 #include "TVideoSelectionForm.h"
 #include "language_markers.h"
+#include "rich_text.h"
 #include "tessel_program.h"
+#include "video_panels.h"
 
 namespace tesselui_test {
 namespace {
@@ -101,6 +103,42 @@ TEST_F(Texts, ALanguageFileReachesEveryText) {
   if (kTesselPanel) {
     EXPECT_EQ(message(language().DW_REMOTEINVOKETIMEOUT), markerOf("DW_REMOTEINVOKETIMEOUT"));
   }
+}
+
+// Markup in a language file shows as it stands: no label reads its text as
+// rich text (the monitor's heading and the desk's panels included), the
+// lines show verbatim, and no image they name is read.
+TEST_F(Texts, MarkupFromALanguageFileShowsAsItStands) {
+  using namespace grapheryui_testing;
+  start("en");
+  const QStringList keys = language().keys();
+  _form.reset();
+  ASSERT_TRUE(writeMarkerFile(_dir.filePath(QString(kTesselPanel ? "tesselpanel" : "tesseldesk") + "_xx.lng"), keys,
+                              richMarkerOf));
+  const MemoryWatch memory(kMarkupMemoryBound);
+  start("xx");
+  streams();
+  flat_fake::setResult("TesselGetMediaReceiverSocketOpen", {1});
+  ASSERT_TRUE(_form->AddReceiver("239.1.1.1"));
+  if constexpr (!kTesselPanel) {  // a queued add that failed shows in the status bar
+    _streams->refused = {"239.1.1.2"};
+    _form->AddReceiver("239.1.1.2", TMultiReceiverMainForm::Failure::Report);
+  }
+  _form->MultiReceiverTimer.tick();
+  _form->MultiReceiverTick.settle();
+  dm().SelectedIndex = 0;
+  paintWindows(windows());
+  EXPECT_EQ(richTextLabels(windows()), QStringList{});
+  QLabel* heading = _form->ReceiveMonitorForm->ReceiveRateVideoLabel;
+  EXPECT_EQ(heading->text(), richMarkerOf("DW_RECEIVEVIDEO") + "1");
+  EXPECT_EQ(heading->textFormat(), Qt::PlainText);
+  EXPECT_EQ(_form->MulticastSettingForm->TTLLabel->text(), richMarkerOf("msTTLLabelCaption"));
+  if constexpr (!kTesselPanel) {
+    EXPECT_EQ(_form->StatusText(), richMarkerOf("DW_ADDRECEIVERERROR") + " (239.1.1.2)");
+    const VideoPanel* panel = _form->VideoRenderBaseScrollBox->panel(0);
+    EXPECT_EQ(panel->StatusLabel->text(), "Status: " + richMarkerOf("DW_STATUSSTOP"));
+  }
+  EXPECT_LT(memory.grown(), kMarkupMemoryBound);
 }
 
 TEST_F(Texts, SingleFileLines) {

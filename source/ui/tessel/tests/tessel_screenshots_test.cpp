@@ -18,19 +18,10 @@
 namespace tesselui_test {
 namespace {
 
-using Screenshots = TesselProgram;
-
-// Shows `window` as it opens: at least its design size, larger only as far
-// as its contents need, with every text whole.
-void check(QWidget* window, const QString& name, QSize design, QStringList& faults) {
-  faults << shootAndMeasure(window, (kTesselPanel ? "tesselpanel_" : "tesseldesk_") + name);
-  EXPECT_EQ(window->size(), design.expandedTo(window->sizeHint())) << name.toStdString();
-  window->hide();
-}
-
-TEST_F(Screenshots, EveryWindowInBothLanguages) {
-  for (const char* code : {"en", "ja"}) {
-    start(code);
+class Screenshots : public TesselProgram {
+ protected:
+  // Three streams, the second without data, and the monitor open.
+  void engine() {
     streams({"239.1.1.1", "239.1.1.2", "239.1.1.3"});
     flat_fake::setResult("TesselGetMediaReceiverSocketOpen", {1});
     flat_fake::setAnswer("TesselGetMediaReceiverStreaming", [](const Values& a) -> Values {
@@ -44,39 +35,79 @@ TEST_F(Screenshots, EveryWindowInBothLanguages) {
     flat_fake::setResult("TesselGetTimeToLive", {1});
     if constexpr (!kTesselPanel) {
       for (const std::string& address : _streams->streams) _form->CreateVideoPanel(QString::fromStdString(address));
-      // A 320 x 240 stream and two of 160 x 120.
+      // A 320 x 240 stream, one without video yet and one of 160 x 120.
       flat_fake::setAnswer("TesselGetMediaReceiverVideoSize", [](const Values& a) -> Values {
-        return std::get<std::int64_t>(a.at(0)) == 0 ? Values{320, 240} : Values{160, 120};
+        const std::int64_t i = std::get<std::int64_t>(a.at(0));
+        return i == 0 ? Values{320, 240} : i == 1 ? Values{0, 0} : Values{160, 120};
       });
       _form->ResizeAllVideoPanels();
       _form->SelectVideoPanel(1);
     }
-    _form->MultiReceiverTimer.tick();
-    _form->MultiReceiverTick.settle();
-    const QString suffix = QString("_") + code;
     _form->AddMediaForm->MediaMulticastAddressComboBox->setEditText("239.1.1.4");
     dm().SelectedIndex = 0;
+    _streams->refused = {"239.1.1.9"};
+  }
+  // Every window as it stands, each picture named after `suffix`; the texts
+  // each cuts. `opened`: every window is at the size it opened with (at
+  // least its design size, larger only as far as its contents need).
+  QStringList shootAll(const QString& suffix, bool opened) {
+    _form->MultiReceiverTimer.tick();
+    _form->MultiReceiverTick.settle();
     _form->ReceiveMonitorForm->show();
     dm().ReceiveMonitorTimerTimer();
     _form->ReceiveMonitorTick.settle();
     QStringList faults;
+    auto check = [&](QWidget* window, const QString& name, QSize design) {
+      faults << shootAndMeasure(window, (kTesselPanel ? "tesselpanel_" : "tesseldesk_") + name + "_" + suffix);
+      if (opened) {
+        EXPECT_EQ(window->size(), design.expandedTo(window->sizeHint())) << name.toStdString();
+      }
+      window->hide();
+    };
+    if constexpr (!kTesselPanel) {
+      // A queued add that failed: the status bar tells it.
+      _form->AddReceiver("239.1.1.9", TMultiReceiverMainForm::Failure::Report);
+      _form->ErrorMessageForm->hide();
+    }
     // The desk grows to show its panels whole.
     EXPECT_GE(_form->width(), 493);
     EXPECT_GE(_form->height(), 325);
-    check(_form.get(), "main" + suffix, kTesselPanel ? QSize(493, 325) : _form->size(), faults);
-    check(_form->AddMediaForm.get(), "add" + suffix, {403, 81}, faults);
-    check(_form->ReceiveMonitorForm.get(), "monitor" + suffix, {376, 166}, faults);
-    check(_form->MulticastSettingForm.get(), "multicast" + suffix, {338, 142}, faults);
-    check(_form->VersionInfoForm.get(), "about" + suffix, {345, 159}, faults);
+    check(_form.get(), "main", kTesselPanel ? QSize(493, 325) : _form->size());
+    check(_form->AddMediaForm.get(), "add", {403, 81});
+    check(_form->ReceiveMonitorForm.get(), "monitor", {376, 166});
+    check(_form->MulticastSettingForm.get(), "multicast", {338, 142});
+    check(_form->VersionInfoForm.get(), "about", {345, 159});
     if constexpr (!kTesselPanel) {
-      check(_form->VideoSelectionForm.get(), "selection" + suffix, {380, 268}, faults);
-      _form->ErrorMessageForm->AddErrorMessage(1, TMultiReceiverMainForm::kRemoteRequestKind,
-                                               message(language().DW_ADDRECEIVERERROR) + " (239.1.1.9)");
-      check(_form->ErrorMessageForm.get(), "errors" + suffix, {285, 244}, faults);
+      check(_form->VideoSelectionForm.get(), "selection", {380, 268});
+      check(_form->ErrorMessageForm.get(), "errors", {285, 244});
     }
-    EXPECT_EQ(faults.join("\n").toStdString(), "");
+    return faults;
+  }
+  void stop() {
     _form.reset();
     flat_fake::reset();
+  }
+};
+
+TEST_F(Screenshots, EveryWindowInBothLanguages) {
+  for (const char* code : {"en", "ja"}) {
+    start(code);
+    engine();
+    EXPECT_EQ(shootAll(code, true).join("\n").toStdString(), "");
+    stop();
+  }
+}
+
+// Windows shown once in one language fit the texts of the other.
+TEST_F(Screenshots, EveryWindowAfterALanguageChange) {
+  for (int first : {0, 1}) {
+    start(first == 0 ? "ja" : "en");
+    engine();
+    shootAll(first == 0 ? "ja" : "en", true);
+    _form->show();
+    language().menuItemClick(language().getMenuItem(1 - first));
+    EXPECT_EQ(shootAll(first == 0 ? "changed_to_en" : "changed_to_ja", false).join("\n").toStdString(), "");
+    stop();
   }
 }
 

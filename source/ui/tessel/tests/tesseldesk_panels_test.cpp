@@ -26,6 +26,17 @@ class DeskPanels : public TesselProgram {
   void add(std::initializer_list<const char*> addresses) {
     for (const char* address : addresses) ASSERT_TRUE(_form->AddReceiver(address)) << address;
   }
+  // A panel of `rule` (its video and the room around it), as wide as its
+  // address and the longest English status line need where the video
+  // leaves less.
+  static QSize fitted(const VideoPanel* panel, QSize rule) {
+    const QFontMetrics metrics = panel->StatusLabel->fontMetrics();
+    const int texts = std::max(metrics.horizontalAdvance("Status: No Data Received"),
+                               metrics.horizontalAdvance(panel->AddressLabel->text()));
+    return {std::max(rule.width(), texts), rule.height()};
+  }
+  // Where the second panel of a row starts.
+  QPoint second() { return {15 + box().panel(0)->width() + 10, 15}; }
 };
 
 TEST_F(DeskPanels, AnAddMakesAPanelAndHandsItsWindowToTheEngine) {
@@ -38,7 +49,7 @@ TEST_F(DeskPanels, AnAddMakesAPanelAndHandsItsWindowToTheEngine) {
     VideoPanel* panel = box().panel(static_cast<int>(i));
     EXPECT_NE(fake.windows[i], 0u);
     EXPECT_EQ(fake.windows[i], panel->nativeId());
-    EXPECT_EQ(panel->size(), QSize(100, 100));
+    EXPECT_EQ(panel->size(), fitted(panel, {100, 100}));
     EXPECT_TRUE(panel->isVisible());
   }
   EXPECT_EQ(panelAddresses(), (std::vector<QString>{"Address: 239.1.1.1", "Address: 239.1.1.2"}));
@@ -51,7 +62,7 @@ TEST_F(DeskPanels, AnAddMakesAPanelAndHandsItsWindowToTheEngine) {
   EXPECT_LE(panel->StatusLabel->geometry().bottom(), panel->height());
   // Laid out in a row.
   EXPECT_EQ(box().panel(0)->pos(), QPoint(15, 15));
-  EXPECT_EQ(box().panel(1)->pos(), QPoint(125, 15));
+  EXPECT_EQ(box().panel(1)->pos(), second());
 }
 
 // Panel i stays stream i's: the panel of an add the engine refused goes,
@@ -88,7 +99,7 @@ TEST_F(DeskPanels, ARemovalTakesOutThePanelOfItsIndex) {
   ASSERT_TRUE(_form->RemoveReceiver(1));
   EXPECT_EQ(panelAddresses(), (std::vector<QString>{"Address: 239.1.1.1", "Address: 239.1.1.3"}));
   EXPECT_EQ(box().panel(1), last);
-  EXPECT_EQ(last->pos(), QPoint(125, 15));  // laid out again
+  EXPECT_EQ(last->pos(), second());  // laid out again
   // An index without a panel (a late event) changes nothing.
   flat_fake::raise("RemoveMediaReceiver", 5);
   flat_fake::raise("RemoveMediaReceiver", -1);
@@ -96,7 +107,7 @@ TEST_F(DeskPanels, ARemovalTakesOutThePanelOfItsIndex) {
 }
 
 // A panel is its video plus 20 x 50; without a video size, or with one
-// beyond any picture, 100 x 100.
+// beyond any picture, 100 x 100; never narrower than its texts.
 TEST_F(DeskPanels, ResizePanelFitsThePanelToItsVideo) {
   const struct {
     int width, height;
@@ -112,10 +123,10 @@ TEST_F(DeskPanels, ResizePanelFitsThePanelToItsVideo) {
     flat_fake::clearCalls();
     flat_fake::setResult("TesselGetMediaReceiverVideoSize", {c.width, c.height});
     flat_fake::raise("ResizePanel", 1);
-    EXPECT_EQ(box().panel(1)->size(), c.panel) << c.width << " x " << c.height;
+    EXPECT_EQ(box().panel(1)->size(), fitted(box().panel(1), c.panel)) << c.width << " x " << c.height;
     EXPECT_EQ(flat_fake::lastCall("TesselSetMediaReceiverVideoPosition"), (Values{1, 10, 10}));
     EXPECT_EQ(flat_fake::lastCall("TesselGetMediaReceiverVideoSize"), (Values{1}));
-    EXPECT_EQ(box().panel(0)->size(), QSize(100, 100));
+    EXPECT_EQ(box().panel(0)->size(), fitted(box().panel(0), {100, 100}));
   }
   // An index without a panel: nothing is asked.
   flat_fake::clearCalls();
@@ -127,6 +138,32 @@ TEST_F(DeskPanels, ResizePanelFitsThePanelToItsVideo) {
   flat_fake::raise("ResizePanelAll", 0);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(box().panel(i)->size(), QSize(148, 146)) << i;
   EXPECT_EQ(box().panel(1)->pos(), QPoint(173, 15));
+}
+
+// A panel shows its address and each state whole, with a video too small
+// for them or none, in either language and after a change to the other.
+TEST_F(DeskPanels, PanelTextsShowWholeInBothLanguages) {
+  start("ja");
+  streams();
+  add({"234.5.6.7", "ff15::1234:5678:9abc:def0", "239.1.1.3"});
+  flat_fake::setAnswer("TesselGetMediaReceiverVideoSize", [](const Values& a) -> Values {
+    return std::get<std::int64_t>(a.at(0)) == 2 ? Values{2, 2} : Values{0, 0};
+  });
+  flat_fake::raise("ResizePanelAll", 0);
+  for (int code : {0, 1, 0}) {
+    language().menuItemClick(language().getMenuItem(code));
+    const TesselLanguage& l = language();
+    for (VideoPanel* panel : box().panels()) {
+      const QString address = panel->AddressLabel->text();
+      SCOPED_TRACE(address.toStdString());
+      EXPECT_GE(panel->AddressLabel->width(), panel->AddressLabel->fontMetrics().horizontalAdvance(address));
+      for (int state : {l.DW_SOCKETERROR, l.DW_STATUSRECEIVE, l.DW_STATUSSTOP}) {
+        const QString line = "Status: " + message(state);
+        EXPECT_GE(panel->StatusLabel->width(), panel->StatusLabel->fontMetrics().horizontalAdvance(line))
+            << line.toStdString();
+      }
+    }
+  }
 }
 
 // "ResizePanel" comes on a stream's event thread: the callback returns at
@@ -145,7 +182,7 @@ TEST_F(DeskPanels, EventsFromOtherThreadsAreHandedToTheGuiThread) {
   engine.join();
   EXPECT_TRUE(_form->MultiReceiverTimer.paused());  // at once
   EXPECT_EQ(info.window, 0u);
-  EXPECT_EQ(box().panel(0)->size(), QSize(100, 100));
+  EXPECT_EQ(box().panel(0)->size(), fitted(box().panel(0), {100, 100}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return box().panel(0)->size() == QSize(340, 290); }, 2000));
   EXPECT_EQ(box().panels().size(), 1u);
   flat_fake::raise("TimerStart", 0);
