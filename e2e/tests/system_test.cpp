@@ -753,6 +753,13 @@ class Forger : public Remote<Stub> {
     if (!bytes.empty()) arguments._write(bytes.data(), bytes.size());
     this->_remoteInterface->invoke(koString(name.c_str()), arguments);
   }
+  // Whether the query `name`, without arguments, answers `bytes`.
+  bool answers(const std::string& name, const std::vector<unsigned char>& bytes) {
+    vzInvokeData result;
+    std::vector<unsigned char> got(bytes.size());
+    return this->_remoteInterface->invoke(koString(name.c_str()), vzInvokeData(), result) &&
+           result._read(got.data(), got.size()) && got == bytes;
+  }
 };
 
 // A remote end on the default channel, waiting `timeoutMs` for each answer.
@@ -766,10 +773,15 @@ koObjectPtr<End> opened(unsigned timeoutMs = 200) {
   return end;
 }
 
+// A line of the burst: a call, or a wait until a query answers (await) or
+// for some milliseconds (pause).
 struct ForgedCall {
+  enum class Kind { Call, Await, Pause };
+  Kind kind = Kind::Call;
   std::string engine;
   std::string name;
   std::vector<unsigned char> bytes;
+  int milliseconds = 0;
 };
 
 // The recorded burst (tests/data/hostile_calls.txt).
@@ -780,7 +792,15 @@ std::vector<ForgedCall> readForgedCalls() {
     std::istringstream words(line);
     ForgedCall call;
     std::string hex;
-    if (line.empty() || line[0] == '#' || !(words >> call.engine >> call.name >> hex)) continue;
+    if (line.empty() || line[0] == '#' || !(words >> call.engine)) continue;
+    if (call.engine == "pause") {
+      call.kind = ForgedCall::Kind::Pause;
+      if (words >> call.milliseconds) calls.push_back(std::move(call));
+      continue;
+    }
+    if (call.engine == "await") call.kind = ForgedCall::Kind::Await;
+    if (call.kind == ForgedCall::Kind::Await && !(words >> call.engine)) continue;
+    if (!(words >> call.name >> hex)) continue;
     for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2)
       call.bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     calls.push_back(std::move(call));
@@ -840,9 +860,21 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
   auto toTessel = opened<Forger<TesselStub>>();
   rig.note("hostile burst begins");
   for (const ForgedCall& call : calls) {
-    if (call.engine == "orrin") toOrrin->forge(call.name, call.bytes);
-    if (call.engine == "pellam") toPellam->forge(call.name, call.bytes);
-    if (call.engine == "tessel") toTessel->forge(call.name, call.bytes);
+    switch (call.kind) {
+      case ForgedCall::Kind::Pause:
+        std::this_thread::sleep_for(std::chrono::milliseconds(call.milliseconds));
+        break;
+      case ForgedCall::Kind::Await:
+        // Only the sender's answers are awaited.
+        EXPECT_TRUE(waitUntil([&] { return toOrrin->answers(call.name, call.bytes); }, 30s))
+            << "the sender's " << call.name << " never answered what the burst set";
+        break;
+      case ForgedCall::Kind::Call:
+        if (call.engine == "orrin") toOrrin->forge(call.name, call.bytes);
+        if (call.engine == "pellam") toPellam->forge(call.name, call.bytes);
+        if (call.engine == "tessel") toTessel->forge(call.name, call.bytes);
+        break;
+    }
   }
   rig.note("hostile burst sent");
   bursting = false;
@@ -857,6 +889,16 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
   }
   for (Program* program : {&pair.sender, &pair.receiver, &multi})
     EXPECT_EQ(program->waitForExit(0ms), -1) << program->name() << " ended";
+
+  // The burst left the sender's main stream at its lowest rate: a setter is
+  // still carried out, and SIGTERM ends it.
+  orrin->setPacketSize(4096);
+  EXPECT_TRUE(waitUntil([&] { return orrin->getPacketSize() == 4096; }, 10s)) << "a setter after the burst";
+  const Clock::time_point asked = Clock::now();
+  pair.sender.signal(SIGTERM);
+  EXPECT_GE(pair.sender.waitForExit(20s), 0) << "orrinhost does not end on SIGTERM";
+  std::printf("SIGTERM ended orrinhost at the lowest rate in %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count()));
   toOrrin->close();
   toPellam->close();
   toTessel->close();

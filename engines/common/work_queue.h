@@ -5,8 +5,8 @@
 // produce); key 0 is never replaced, and at most kMaxWaiting tasks wait (a
 // task beyond that is dropped and reported to the queue's owner).
 //
-// The remote calls that may take long (a graph rebuild, a sender that first
-// sends what it holds) run here so that the skeleton's channel stays free:
+// The remote calls that may take long (a graph rebuild, senders reopened
+// one after another) run here so that the skeleton's channel stays free:
 // it answers queries while a rebuild runs. Each such call has a key of its
 // own (workKey), but freeze on and off, which must not merge, share key 0.
 //

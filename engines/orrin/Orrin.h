@@ -257,9 +257,9 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   // Changes the status sender without the engine lock: a record being paced
   // out is cut short first, the announcer kept out meanwhile.
   void changeStatusSender(const std::function<void(HeraldaSender&)>& change);
-  // Runs `change` on each of the media senders without the engine lock
-  // (their setters first wait until every message handed to them has left),
-  // one caller at a time.
+  // Runs `change` on each of the media senders without the engine lock, one
+  // caller at a time. None of their setters waits for a message being paced
+  // out (a new group, port or time to live cuts it short).
   void changeSenders(std::initializer_list<vzOutfluxFilter*> senders,
                      const std::function<void(vzOutfluxFilter&)>& change);
   void changeMediaSenders(const std::function<void(vzOutfluxFilter&)>& change);

@@ -1,10 +1,9 @@
 // The engine's skeleton: OrrinSkel that marks the operations it carries out
 // as remote calls, so that the engine applies the stricter rules for
 // outside callers (only multicast groups, no property pages). The calls
-// that may take long (they rebuild the graph, move a sender that first
-// sends what it holds, or wait for a graph change in progress) run on a
-// work thread of their own, so that queries stay answered meanwhile
-// (work_queue.h).
+// that may take long (they rebuild the graph, reopen the senders, or wait
+// for a graph change in progress) run on a work thread of their own, so
+// that queries stay answered meanwhile (work_queue.h).
 #pragma once
 
 #include <chrono>

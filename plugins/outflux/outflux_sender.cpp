@@ -69,10 +69,15 @@ void OutfluxSender::setInputType(const AM_MEDIA_TYPE* mt) {
     own.lSampleSize = kMinAudioSampleSize;
 }
 
+bool OutfluxSender::sending() const { return _sender.isOpen() && _enable.load() && !_halted.load(); }
+
 HRESULT OutfluxSender::render(IMediaSample* sample) {
   if (sample == nullptr) return S_OK;
+  // The message ahead may take long to be paced out: its slot is waited for
+  // without the filter lock, so that no setter waits for it meanwhile.
+  if (sending()) _queue.awaitSlot();
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  if (!_sender.isOpen() || !_enable.load() || _halted.load()) return S_OK;
+  if (!sending()) return S_OK;
   MediaSampleMessage::Fields f;
   f.sequence = _sequence++;
   f.userData = _userData;
@@ -83,8 +88,8 @@ HRESULT OutfluxSender::render(IMediaSample* sample) {
   _clock.update();
   f.senderClock = _clock.get();
   MediaSampleMessage::fromSample(sample, &f);
-  // The message goes into a slot of the send queue, whose thread paces it out while
-  // this streaming thread goes on; with every slot taken it waits here.
+  // The message goes into the free slot of the send queue, whose thread paces it
+  // out while this streaming thread goes on.
   try {
     MediaSampleMessage::write(_queue.begin(), f);
   } catch (...) {
@@ -97,6 +102,11 @@ HRESULT OutfluxSender::render(IMediaSample* sample) {
 
 zeMessageSender& OutfluxSender::idleSender() {
   _queue.flush();
+  return _sender;
+}
+
+zeMessageSender& OutfluxSender::quietSender() {
+  _queue.cancel();
   return _sender;
 }
 
@@ -158,7 +168,7 @@ HRESULT OutfluxSender::loadBody(IStream* stream) {
 
   // From here a failure must not leave an open sender closed.
   const bool wasOpen = _sender.isOpen();
-  idleSender().close();
+  quietSender().close();
   HRESULT hr = S_OK;
   uint32_t addressLength = 0;
   char address[kMaxAddressLength + 1] = {};
@@ -270,7 +280,7 @@ HRESULT OutfluxSender::setAddress(const char* address) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   if (std::strcmp(addressText(_sender.getAddress()), address) == 0) return S_OK;
   // A different address reopens the sender even when it was closed before.
-  idleSender().close();
+  quietSender().close();
   _sender.setAddress(zeString(address));
   _sender.open();
   return S_OK;
@@ -285,7 +295,7 @@ HRESULT OutfluxSender::getPort(unsigned short* port) {
 HRESULT OutfluxSender::setPort(unsigned short port) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   if (_sender.getPort() == port) return S_OK;
-  idleSender().close();
+  quietSender().close();
   _sender.setPort(port);
   _sender.open();
   return S_OK;
@@ -300,7 +310,7 @@ HRESULT OutfluxSender::getTimeToLive(ULONG* ttl) {
 HRESULT OutfluxSender::setTimeToLive(ULONG ttl) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   if (_sender.getTimeToLive() == ttl) return S_OK;
-  idleSender().close();
+  quietSender().close();
   _sender.setTimeToLive(ttl);
   _sender.open();
   return S_OK;
@@ -325,7 +335,7 @@ HRESULT OutfluxSender::getTransmissionCount(unsigned* n) {
 
 HRESULT OutfluxSender::setTransmissionCount(unsigned n) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  idleSender().setTransmissionCount(n);
+  _sender.setTransmissionCount(n);
   return S_OK;
 }
 
@@ -337,7 +347,7 @@ HRESULT OutfluxSender::getMaximumTransmissionRate(unsigned* v) {
 
 HRESULT OutfluxSender::setMaximumTransmissionRate(unsigned v) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  idleSender().setMaximumTransmissionRate(v == 0 ? 1 : v);
+  _sender.setMaximumTransmissionRate(v == 0 ? 1 : v);
   return S_OK;
 }
 
@@ -349,7 +359,7 @@ HRESULT OutfluxSender::getSystemBufferSize(unsigned* v) {
 
 HRESULT OutfluxSender::setSystemBufferSize(unsigned v) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  idleSender().setSystemBufferSize(v == 0 ? 1 : v);
+  _sender.setSystemBufferSize(v == 0 ? 1 : v);
   return S_OK;
 }
 
@@ -361,13 +371,13 @@ HRESULT OutfluxSender::getClockMinimumInterval(float* v) {
 
 HRESULT OutfluxSender::setClockMinimumInterval(float v) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  idleSender().setClockMinimumInterval(v);
+  _sender.setClockMinimumInterval(v);
   return S_OK;
 }
 
 HRESULT OutfluxSender::measureClockMinimumInterval() {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  idleSender().calibrateClock();
+  _sender.calibrateClock();
   return S_OK;
 }
 
@@ -379,7 +389,7 @@ HRESULT OutfluxSender::getMaximumPacketSize(unsigned* v) {
 
 HRESULT OutfluxSender::setMaximumPacketSize(unsigned v) {
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  idleSender().setPacketSize(v);
+  _sender.setPacketSize(v);
   return S_OK;
 }
 
@@ -388,8 +398,8 @@ void OutfluxSender::haltSending() {
   cancelSending();
 }
 
-// A render holds the filter lock while it waits for the queue: the first
-// cut lets it post, the second (under the lock) cuts what it posted.
+// A render that waits for the queue posts once the first cut frees its slot:
+// the second (under the lock, which the render posts under) cuts that too.
 HRESULT OutfluxSender::cancelSending() {
   _queue.cancel();
   std::lock_guard<std::recursive_mutex> hold(_lock);

@@ -9,8 +9,11 @@
 // counter, the user data, the input type and the saved settings; the preset,
 // the transmission switch and the plain getters take none (the switch is
 // atomic, the preset is changed by one caller at a time and read at
-// connection). Render hands each message to the send queue and returns; a
-// setter of the sender first waits until the queue has sent what it holds.
+// connection). Render hands each message to the send queue and returns; it
+// waits for a free slot without the lock. No setter waits for a message being
+// paced out: the rate applies to it at once, the transmission count and the
+// packet size from the next message on, and a new group, port or time to live
+// (which reopen the sender) cut it short: receivers lose it.
 #pragma once
 
 #include <atomic>
@@ -129,9 +132,13 @@ class OutfluxSender : public IvzOutflux {
   void setPresetCode(Set set) {
     set(_accepted);
   }
-  // The message sender once the queue has sent everything (under _lock): ready
-  // for a setter.
+  // Whether render sends now.
+  bool sending() const;
+  // The message sender once the queue has sent everything (under _lock).
   zeMessageSender& idleSender();
+  // The message sender once the message being paced out is cut short and those
+  // waiting are dropped (under _lock): ready to be reopened.
+  zeMessageSender& quietSender();
 
   std::recursive_mutex _lock;
   zeMessageSender _sender{MediaSampleMessage::kStreamId};

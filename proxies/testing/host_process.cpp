@@ -111,6 +111,10 @@ void HostProcess::resume() {
   if (_pid > 0 && !_ended) kill(_pid, SIGCONT);
 }
 
+void HostProcess::terminate() {
+  if (_pid > 0 && !_ended) kill(_pid, SIGTERM);
+}
+
 int HostProcess::waitForExit(std::chrono::milliseconds limit) {
   if (_pid <= 0) return -1;
   const auto end = std::chrono::steady_clock::now() + limit;

@@ -36,6 +36,8 @@ class HostProcess {
   // resume lets it go on, with whatever reached its sockets meanwhile.
   void stop();
   void resume();
+  // Asks it to end (SIGTERM).
+  void terminate();
 
   // Its exit code once it ended within `limit` (128 + signal when killed);
   // -1 otherwise.

@@ -1,14 +1,17 @@
 // Orrinproxy against the sender host program on another host: flat calls
 // and their effect on the engine, settings files written and read remotely
 // against the ones the engine writes itself, an engine that stops answering
-// in the middle of a read, a remote quit; and the library alone, with no
+// in the middle of a read, a remote quit, setters and the host's end while a
+// picture is paced out at the lowest rate; and the library alone, with no
 // engine on the group.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "HeraldaReceiver.h"
 #include "host_process.h"
@@ -16,6 +19,7 @@
 #include "netns_test.h"
 #include "orrin_flat.h"
 #include "orrinproxy_library.h"
+#include "plain_multicast.h"
 #include "proxy_testing.h"
 
 using namespace proxytest;
@@ -173,10 +177,10 @@ class OrrinProxy : public ::testing::Test {
 
   // Starts the host (it writes its settings file when it ends) and waits
   // until its engine answers through the proxy.
-  void startEngine() {
+  void startEngine(const char* source = "still") {
     std::remove(hostFile.c_str());
     host = std::make_unique<HostProcess>(1, std::vector<std::string>{VZ_PEER, "--settings", hostFile, "--source",
-                                                                     "still"});
+                                                                     source});
     ASSERT_TRUE(host->started());
     ASSERT_TRUE(eventually([] { return OrrinGetPacketSize() == 1024; }, 30s));
     log.clear();
@@ -186,6 +190,32 @@ class OrrinProxy : public ::testing::Test {
     OrrinQuit();
     EXPECT_EQ(host->waitForExit(15s), 0);
     return readSection(hostFile, "Sender");
+  }
+  // The main video stream at its lowest rate, 1024 bit/s, at which a picture
+  // of the clock takes half an hour to be paced out; returns once one is
+  // under way (the header of the next picture on `group` went out, or none
+  // came as one was under way when the rate changed) and the clock's next
+  // picture, a tenth of a second on, waits behind it.
+  void pictureUnderWayAtTheLowestRate(const char* group) {
+    const int watch = plain::openReceiver(group, 8100, 1 << 20, 100);
+    ASSERT_GE(watch, 0);
+    OrrinSetVideoSenderMainMaxTransmissionRate(1024);
+    ASSERT_TRUE(eventually([] { return OrrinGetVideoSenderMainMaxTransmissionRate() == 1024; }, 10s));
+    char datagram[9000];
+    while (::recv(watch, datagram, sizeof datagram, MSG_DONTWAIT) > 0) {
+    }
+    eventually([&] { return ::recv(watch, datagram, sizeof datagram, 0) == 64; }, 3s);
+    ::close(watch);
+    std::this_thread::sleep_for(500ms);  // not waited on: what the calls meet, not whether they pass
+  }
+  // How long the host took to end after `end`, which asks it to; its exit code.
+  int timeToEnd(const char* how, const std::function<void()>& end) {
+    const auto start = std::chrono::steady_clock::now();
+    end();
+    const int code = host->waitForExit(15s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("%s ended the host at the lowest rate in %lld ms\n", how, static_cast<long long>(took.count()));
+    return code;
   }
   bool failed() const {
     for (const std::string& event : log.events())
@@ -361,6 +391,59 @@ TEST_F(OrrinProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
   const Settings local = quitEngine();
   EXPECT_EQ(local.at("Caption"), "before");
   EXPECT_EQ(local.at("AudioSenderMaxTransmissionRate"), "70000000");
+}
+
+// While a picture is paced out at the lowest rate every setter is carried
+// out (each within a fraction of a second; polled here with a generous
+// bound), the queries meanwhile answered; a raised rate takes the picture
+// along; and a remote quit ends the host.
+TEST_F(OrrinProxy, AtTheLowestRateEverySetterIsAppliedAndARemoteQuitEndsTheHost) {
+  startEngine("clock");
+  pictureUnderWayAtTheLowestRate("234.5.6.7");
+  const std::string group = "239.77.0.12";
+  const struct {
+    const char* operation;
+    std::function<void()> call;
+    std::function<bool()> check;
+  } rows[] = {
+      {"setCaption", [] { OrrinSetCaption("hello"); }, [] { return std::strcmp(OrrinGetCaption(), "hello") == 0; }},
+      {"setCaptionOn", [] { OrrinSetCaptionOn(false); }, [] { return !OrrinGetCaptionOn(); }},
+      {"setPacketSize", [] { OrrinSetPacketSize(2048); }, [] { return OrrinGetPacketSize() == 2048; }},
+      {"setTransmissionCount", [] { OrrinSetTransmissionCount(2); }, [] { return OrrinGetTransmissionCount() == 2; }},
+      {"setTimeToLive", [] { OrrinSetTimeToLive(2); }, [] { return OrrinGetTimeToLive() == 2; }},
+      {"setAddress", [&] { OrrinSetAddress(group.c_str()); }, [&] { return OrrinGetAddress() == group; }},
+      {"setVideoSenderMainMaxTransmissionRate", [] { OrrinSetVideoSenderMainMaxTransmissionRate(100'000'000); },
+       [] { return OrrinGetVideoSenderMainMaxTransmissionRate() == 100'000'000; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.operation);
+    const auto start = std::chrono::steady_clock::now();
+    row.call();
+    EXPECT_TRUE(eventually(row.check, 10s));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("%s applied at the lowest rate in %lld ms\n", row.operation, static_cast<long long>(took.count()));
+  }
+  // The picture under way went on at the raised rate: the next ones follow.
+  const int watch = plain::openReceiver(group.c_str(), 8100, 1 << 20, 100);
+  ASSERT_GE(watch, 0);
+  int headers = 0;
+  char datagram[9000];
+  EXPECT_TRUE(eventually([&] { return (headers += ::recv(watch, datagram, sizeof datagram, 0) == 64) >= 2; }, 10s));
+  ::close(watch);
+
+  pictureUnderWayAtTheLowestRate(group.c_str());
+  EXPECT_EQ(timeToEnd("a remote quit", [] { OrrinQuit(); }), 0);
+}
+
+// A caption while a picture is paced out at the lowest rate, then SIGTERM:
+// the host ends and saves its settings.
+TEST_F(OrrinProxy, AtTheLowestRateSigtermEndsTheHost) {
+  startEngine("clock");
+  pictureUnderWayAtTheLowestRate("234.5.6.7");
+  OrrinSetCaption("hello");
+  EXPECT_TRUE(eventually([] { return std::strcmp(OrrinGetCaption(), "hello") == 0; }, 10s));
+  EXPECT_EQ(timeToEnd("SIGTERM", [&] { host->terminate(); }), 0);
+  EXPECT_EQ(readSection(hostFile, "Sender").at("Caption"), "hello");
 }
 
 }  // namespace

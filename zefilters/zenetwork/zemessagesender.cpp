@@ -4,7 +4,7 @@
 
 #include "zefmtdata.h"
 
-zeMessageSender::zeMessageSender(uint32_t streamId) : _streamId(streamId) {
+zeMessageSender::zeMessageSender(uint32_t streamId) : _streamId(streamId), _packetSize(_packetizer.getPacketSize()) {
   _rate.calibrateOnce();
   resetStatistics();
 }
@@ -41,6 +41,8 @@ bool zeMessageSender::close() {
   return true;
 }
 
+void zeMessageSender::setPacketSize(uint32_t size) { _packetSize = std::clamp(size, kMinPacketSize, kMaxPacketSize); }
+
 void zeMessageSender::resetStatistics() {
   std::lock_guard<std::mutex> lock(_statsLock);
   _byteMeter.reset();
@@ -69,6 +71,7 @@ bool zeMessageSender::sendFirst(const char* data, uint32_t length) {
 
   Pending& m = _pending;
   m = Pending{};
+  if (_packetizer.getPacketSize() != _packetSize) _packetizer.setPacketSize(_packetSize);
   m.packetSize = _packetizer.getPacketSize();
   m.count = _transmissionCount;
   {
@@ -116,15 +119,17 @@ bool zeMessageSender::sendRepeats() {
 
 // Packets leave in batches: the sender sleeps until the credit covers a batch of
 // a millisecond (or what is left of the transmission), then sends as many as the
-// credit allows at once.
+// credit allows at once. A packet's time is taken anew for every batch, as the rate
+// may change while the message is sent.
 void zeMessageSender::transmit(uint32_t t) {
   Pending& m = _pending;
   if (t == m.count && m.numPackets > 0) _packetizer.getPacket(m.numPackets - 1)[32] = 1;  // the last-packet flag
-  const int64_t each = _rate.transmissionTime(m.packetSize);
   for (uint32_t i = 0; i < m.numPackets && goingOn();) {
     const uint32_t most = std::min(m.numPackets - i, kBatch);
-    const int64_t credit = _rate.waitCredit(std::min<int64_t>(kBatchNanoseconds, each * (most - 1)));
+    const int64_t wanted = std::min<int64_t>(kBatchNanoseconds, _rate.transmissionTime(m.packetSize) * (most - 1));
+    const int64_t credit = _rate.waitCredit(wanted);
     if (!goingOn()) break;  // cut short while it waited: not sent, not charged
+    const int64_t each = _rate.transmissionTime(m.packetSize);
     // A packet may leave while the credit spent before it stays within the credit.
     const uint32_t n = each == 0 ? most : static_cast<uint32_t>(std::min<int64_t>(most, 1 + credit / each));
     zeMulticastGroup::Datagram batch[kBatch];

@@ -9,7 +9,10 @@
 // Threads: one thread sends; close may come from any thread: it stops the send in
 // progress at once (pacing included) and returns once that thread has left send.
 // interrupt, too, may come from any thread: it cuts the send in progress short
-// while the sender stays open. Other setters are for a sender that is not sending.
+// while the sender stays open. The rate, the transmission count and the packet
+// size may be set from any thread while a message is sent: the rate applies at
+// once (to that message too), the count and the packet size from the next message
+// on. The other setters are for a sender that is not sending.
 #pragma once
 
 #include <atomic>
@@ -60,7 +63,7 @@ class zeMessageSender {
   void resume();
 
   void setTransmissionCount(uint32_t n) { _transmissionCount = n == 0 ? 1 : n; }
-  uint32_t getTransmissionCount() const { return _transmissionCount; }
+  uint32_t getTransmissionCount() const { return _transmissionCount.load(); }
   void setMaximumTransmissionRate(uint32_t bitsPerSecond) { _rate.setMaximumRate(bitsPerSecond); }
   uint32_t getMaximumTransmissionRate() const { return _rate.getMaximumRate(); }
   // The most idle time saved up as credit (microseconds at the maximum rate).
@@ -73,8 +76,9 @@ class zeMessageSender {
   // Measures anew on this thread (about 100 ms); a new sender reports the process's
   // one measurement, made off the thread that built the first sender.
   void calibrateClock() { _rate.calibrate(); }
-  void setPacketSize(uint32_t size) { _packetizer.setPacketSize(size); }
-  uint32_t getPacketSize() const { return _packetizer.getPacketSize(); }
+  // Clamped to 128..8192.
+  void setPacketSize(uint32_t size);
+  uint32_t getPacketSize() const { return _packetSize.load(); }
 
   void resetStatistics();
   uint32_t getTransmissionRate() const;  // bit/s on the wire
@@ -118,7 +122,7 @@ class zeMessageSender {
   std::atomic<bool> _open{false};
   std::atomic<bool> _interrupted{false};
   zeUseCount _sending;  // threads inside send
-  uint32_t _transmissionCount = 1;
+  std::atomic<uint32_t> _transmissionCount{1};
   zeRateController _rate;
   mutable std::mutex _statsLock;  // guards both meters
   zeThroughputMeter _byteMeter;
@@ -126,6 +130,7 @@ class zeMessageSender {
   std::atomic<uint32_t> _messagesSent{0};
   std::atomic<uint32_t> _packetsSent{0};
   const uint32_t _streamId;
-  zePacketizer _packetizer;
+  zePacketizer _packetizer;           // sending thread
+  std::atomic<uint32_t> _packetSize;  // the packetizer takes it at the next message
   Pending _pending;
 };

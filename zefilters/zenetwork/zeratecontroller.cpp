@@ -42,35 +42,59 @@ int64_t zeRateController::transmissionTime(uint32_t n) const {
 
 void zeRateController::sent(uint64_t bytes, uint32_t datagrams) {
   const uint32_t rate = _maximumRate.load();
+  follow(rate);
   if (rate == kUnpaced) return;
   const int64_t bits = static_cast<int64_t>(bytes) * 8 + int64_t{datagrams} * 224;
   _due = std::max(_due, now() - _burst.load()) + bits * 1'000'000'000 / rate;
 }
 
 int64_t zeRateController::waitCredit(int64_t wanted) {
-  if (_maximumRate.load() == kUnpaced) return kNoLimit;
-  const int64_t burst = _burst.load();
-  const int64_t ready = _due + std::clamp<int64_t>(wanted, 0, burst);
-  int64_t t = now();
-  if (t < ready && !_interrupted.load()) {
-    sleepUntil(ready);
-    t = now();
+  for (;;) {
+    const uint32_t rate = _maximumRate.load();
+    follow(rate);
+    if (rate == kUnpaced) return kNoLimit;
+    const int64_t burst = _burst.load();
+    const int64_t ready = _due + std::clamp<int64_t>(wanted, 0, burst);
+    if (now() < ready && !_interrupted.load()) sleepUntil(ready, rate);
+    // A new rate moves the deadline: waited for anew.
+    if (_maximumRate.load() == rate || _interrupted.load()) return std::clamp<int64_t>(now() - _due, 0, burst);
   }
-  return std::clamp<int64_t>(t - _due, 0, burst);
+}
+
+void zeRateController::setMaximumRate(uint32_t bitsPerSecond) {
+  {
+    std::lock_guard<std::mutex> lock(_sleepLock);
+    _maximumRate.store(bitsPerSecond == 0 ? 1 : bitsPerSecond);
+  }
+  _wake.notify_all();
+}
+
+// The time still owed scales by old rate / new rate (the highest rate owes
+// nothing). It is at most about one batch's, so a double holds the product.
+void zeRateController::follow(uint32_t rate) {
+  if (rate == _pacedRate) return;
+  const int64_t t = now();
+  if (_due > t) {
+    const bool free = rate == kUnpaced || _pacedRate == kUnpaced;
+    _due = free ? t : t + static_cast<int64_t>(static_cast<double>(_due - t) * _pacedRate / rate);
+  }
+  _pacedRate = rate;
 }
 
 // The condition variable's timed wait is a futex wait on the absolute deadline of
-// the monotonic clock, which interrupt cuts short. A thread's timed waits may end
-// up to its timer slack late (50 us by default, most of a header's time at the
-// default rate), so a thread that paces asks for a slack of one microsecond.
-void zeRateController::sleepUntil(int64_t due) {
+// the monotonic clock, which interrupt and a new rate cut short. A thread's timed
+// waits may end up to its timer slack late (50 us by default, most of a header's
+// time at the default rate), so a thread that paces asks for a slack of one
+// microsecond.
+void zeRateController::sleepUntil(int64_t due, uint32_t rate) {
   thread_local bool preciseSleeps = false;
   if (!preciseSleeps) {
     ::prctl(PR_SET_TIMERSLACK, 1000UL);
     preciseSleeps = true;
   }
   std::unique_lock<std::mutex> lock(_sleepLock);
-  _wake.wait_until(lock, Clock::time_point(std::chrono::nanoseconds(due)), [this] { return _interrupted.load(); });
+  _wake.wait_until(lock, Clock::time_point(std::chrono::nanoseconds(due)),
+                   [&] { return _interrupted.load() || _maximumRate.load() != rate; });
 }
 
 void zeRateController::calibrate() { setClockMinimumInterval(measureSleep()); }

@@ -7,9 +7,12 @@
 // monotonic clock reaches that credit's deadline. A thread that waits here gets a
 // timer slack of one microsecond, so that its sleeps end on time. The highest rate
 // (0xFFFFFFFF) does not pace at all: datagrams leave as fast as the socket takes them.
+// A new rate applies at once, to what is still owed too: a datagram charged at a
+// low rate, whose time would run for minutes, is owed at the new rate from then on.
 //
 // Threads: the sending thread calls waitCredit, waitTurn and sent; interrupt may
-// come from any thread and ends a wait at once (and every later one until resume).
+// come from any thread and ends a wait at once (and every later one until resume);
+// the rate may be set from any thread and wakes a wait to follow it.
 #pragma once
 
 #include <atomic>
@@ -51,7 +54,8 @@ class zeRateController {
   // credit, in the past).
   int64_t getNextDue() const { return _due; }
 
-  void setMaximumRate(uint32_t bitsPerSecond) { _maximumRate = bitsPerSecond == 0 ? 1 : bitsPerSecond; }
+  // 0 is taken as 1.
+  void setMaximumRate(uint32_t bitsPerSecond);
   uint32_t getMaximumRate() const { return _maximumRate; }
   // The most idle time saved up as credit, in microseconds of the rate; 0 paces
   // every datagram one transmission time after the one before.
@@ -69,17 +73,22 @@ class zeRateController {
   static int64_t now();
 
  private:
-  // Sleeps until `due` or an interrupt.
-  void sleepUntil(int64_t due);
+  // Sleeps until `due`, an interrupt or a rate other than `rate`.
+  void sleepUntil(int64_t due, uint32_t rate);
+  // Sending thread: what is still owed, charged at the rate before, is owed at
+  // `rate` from now on.
+  void follow(uint32_t rate);
 
-  std::atomic<uint32_t> _maximumRate{10'485'760};
+  static constexpr uint32_t kDefaultRate = 10'485'760;
+  std::atomic<uint32_t> _maximumRate{kDefaultRate};
   std::atomic<int64_t> _burst{int64_t{kDefaultBurst} * 1000};  // nanoseconds
   uint32_t _systemBufferSize = 131'072;
   double _clockMinimumInterval = 1.0;
   bool _processInterval = false;  // the interval is the process's measurement
   // Sending thread: when the credit is zero; now - _due is the credit, up to the burst.
   int64_t _due = 0;
+  uint32_t _pacedRate = kDefaultRate;  // sending thread: the rate _due was charged at
   std::atomic<bool> _interrupted{false};
-  std::mutex _sleepLock;  // guards the sleep's wake-up together with _interrupted
+  std::mutex _sleepLock;  // guards the sleep's wake-up together with _interrupted and _maximumRate
   std::condition_variable _wake;
 };

@@ -22,18 +22,26 @@ zeSendQueue::~zeSendQueue() {
   _thread.reset();  // waits for the thread
 }
 
-zeOutputByteStream& zeSendQueue::begin() {
+void zeSendQueue::awaitSlot() {
   std::unique_lock<std::mutex> lock(_lock);
+  awaitSlot(lock);
+}
+
+void zeSendQueue::awaitSlot(std::unique_lock<std::mutex>& lock) {
   const uint64_t next = _posted + 1;
   const auto free = [&] { return next - _sent <= _slots.size(); };
-  if (!free()) {
-    const auto start = std::chrono::steady_clock::now();
-    _progress.wait(lock, free);
-    ++_waits;
-    _waitMicroseconds += static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
-  }
-  zeOutputByteStream& slot = *_slots[next % _slots.size()];
+  if (free()) return;
+  const auto start = std::chrono::steady_clock::now();
+  _progress.wait(lock, free);
+  ++_waits;
+  _waitMicroseconds += static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+zeOutputByteStream& zeSendQueue::begin() {
+  std::unique_lock<std::mutex> lock(_lock);
+  awaitSlot(lock);
+  zeOutputByteStream& slot = *_slots[(_posted + 1) % _slots.size()];
   slot.reset();
   return slot;
 }

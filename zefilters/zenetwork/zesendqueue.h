@@ -9,12 +9,13 @@
 // transmission itself when nothing is queued ahead, and leaves only the repeats to
 // the queue's thread: no thread hop before the message is out.
 //
-// Threads: one posting thread at a time calls begin, post and waitOnWire; flush and
-// the statistics may come from any thread. The queue's thread is the only one that
-// sends. The sender's other setters and open are for a sender that is not sending:
-// its owner flushes the queue first. To cut a long send short, the owner cancels
-// (the sender stays open) or closes the sender (from any thread); what is queued
-// behind it then fails at once.
+// Threads: one posting thread at a time calls awaitSlot, begin, post and waitOnWire;
+// flush, cancel and the statistics may come from any thread. The queue's thread is
+// the only one that sends. The sender's rate, transmission count and packet size
+// may change at any time (zemessagesender.h); its other setters and open are for a
+// sender that is not sending: its owner flushes or cancels the queue first. To cut
+// a long send short, the owner cancels (the sender stays open) or closes the sender
+// (from any thread); what is queued behind it then fails at once.
 #pragma once
 
 #include <condition_variable>
@@ -40,6 +41,10 @@ class zeSendQueue {
   // Cancels what is queued and being sent, and ends the thread.
   ~zeSendQueue();
 
+  // Waits while every slot is taken: begin then takes a slot at once. For a posting
+  // thread that must not hold its own lock meanwhile (the message ahead may take
+  // long to be paced out). Posting thread.
+  void awaitSlot();
   // The next slot's byte stream, emptied, for the next message; waits while every
   // slot is taken. Posting thread, until post.
   zeOutputByteStream& begin();
@@ -77,6 +82,8 @@ class zeSendQueue {
   void resetStatistics();
 
  private:
+  // awaitSlot with _lock held.
+  void awaitSlot(std::unique_lock<std::mutex>& lock);
   static unsigned long threadProc(void* self);
   void run();
   // The first transmission of that ticket's message (on the wire once it returns);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,12 +148,34 @@ class Listener {
   zeMessageReceiver _r;
 };
 
-TEST(OutfluxSenderNet, SequenceRestartsAtRunAndTheSwitchStopsSending) {
-  SKIP_OUTSIDE_NETNS();
+// A sender on the network (inside tools/netns-run only).
+class OutfluxSenderNet : public ::testing::Test {
+ protected:
+  void SetUp() override { SKIP_OUTSIDE_NETNS(); }
+  // The sender on a group and port of the case's own, paced at `rate`, and a
+  // listener there.
+  void onGroup(const char* group, unsigned short port, unsigned rate) {
+    s.setAddress(group);
+    s.setPort(port);
+    s.setMaximumTransmissionRate(rate);
+    listener = std::make_unique<Listener>(group, port);
+  }
+  bool next(MediaSampleMessage::Fields* f, std::vector<uint8_t>* copy) { return listener->next(f, copy); }
+
   TestSender s;
+  std::unique_ptr<Listener> listener;
+};
+
+FakeMediaSample sampleOf(size_t bytes) {
+  FakeMediaSample sample;
+  sample.data.assign(bytes, 0x5A);
+  return sample;
+}
+
+TEST_F(OutfluxSenderNet, SequenceRestartsAtRunAndTheSwitchStopsSending) {
   s.setAddress("239.78.1.2");
   s.setPort(21001);
-  Listener l("239.78.1.2", 21001);
+  listener = std::make_unique<Listener>("239.78.1.2", 21001);
   MediaTypePreset pcm;
   pcm.setType(1);
   pcm.setAudioFormat(MediaTypePreset::audioPCM);
@@ -170,7 +195,7 @@ TEST(OutfluxSenderNet, SequenceRestartsAtRunAndTheSwitchStopsSending) {
   MediaSampleMessage::Fields f;
   std::vector<uint8_t> copy;
   for (uint32_t expected : {0u, 1u, 2u, 0u}) {
-    ASSERT_TRUE(l.next(&f, &copy));
+    ASSERT_TRUE(next(&f, &copy));
     EXPECT_EQ(f.sequence, expected);
     EXPECT_EQ(f.mediaType.lSampleSize, 100000u) << "fixed-size audio goes out as whole buffers";
   }
@@ -183,17 +208,10 @@ TEST(OutfluxSenderNet, SequenceRestartsAtRunAndTheSwitchStopsSending) {
 
 // Render hands the message to the send queue and goes on while it is paced out;
 // a sample that comes before that message has left waits for it (counted), and
-// nothing is dropped. A setter of the sender waits until the queue has sent
-// everything.
-TEST(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
-  SKIP_OUTSIDE_NETNS();
-  TestSender s;
-  s.setAddress("239.78.1.3");
-  s.setPort(21003);
-  s.setMaximumTransmissionRate(262'144);  // a message of two packets takes 67 ms, 52 beyond the burst
-  Listener l("239.78.1.3", 21003);
-  FakeMediaSample sample;
-  sample.data.assign(1000, 0x5A);
+// nothing is dropped.
+TEST_F(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
+  onGroup("239.78.1.3", 21003, 262'144);  // a message of two packets takes 67 ms, 52 beyond the burst
+  FakeMediaSample sample = sampleOf(1000);
   s.render(&sample);
   unsigned sent = 0;
   s.getNumSentFrames(&sent);
@@ -206,12 +224,13 @@ TEST(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
   EXPECT_GE(sent, 1u);
   s.render(&sample);
   s.setMaximumTransmissionRate(10'485'760);
+  s.waitUntilSent();
   s.getNumSentFrames(&sent);
   EXPECT_EQ(sent, 3u);
   MediaSampleMessage::Fields f;
   std::vector<uint8_t> copy;
   for (uint32_t expected : {0u, 1u, 2u}) {
-    ASSERT_TRUE(l.next(&f, &copy));
+    ASSERT_TRUE(next(&f, &copy));
     EXPECT_EQ(f.sequence, expected);
   }
   s.onRun();
@@ -222,15 +241,9 @@ TEST(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
 // it short, the render waiting behind it goes on, and a render that comes after
 // sends nothing (it would wait as long again): a stop takes no longer at a low
 // rate. Receivers drop the cut messages and take the next.
-TEST(OutfluxSenderNet, StopCutsTheSampleBeingSentShort) {
-  SKIP_OUTSIDE_NETNS();
-  TestSender s;
-  s.setAddress("239.78.1.4");
-  s.setPort(21004);
-  s.setMaximumTransmissionRate(1024);
-  Listener l("239.78.1.4", 21004);
-  FakeMediaSample sample;
-  sample.data.assign(1000, 0x5A);
+TEST_F(OutfluxSenderNet, StopCutsTheSampleBeingSentShort) {
+  onGroup("239.78.1.4", 21004, 1024);
+  FakeMediaSample sample = sampleOf(1000);
   s.render(&sample);
   auto waiting = std::async(std::launch::async, [&] { s.render(&sample); });  // no free slot
   // As the filter's Stop does: cut short, wait for the render in progress, stop.
@@ -248,10 +261,95 @@ TEST(OutfluxSenderNet, StopCutsTheSampleBeingSentShort) {
   s.render(&sample);
   MediaSampleMessage::Fields f;
   std::vector<uint8_t> copy;
-  ASSERT_TRUE(l.next(&f, &copy));
+  ASSERT_TRUE(next(&f, &copy));
   // 2 when the second render waited for the queue (and was cut short), 1 when
   // it came after the halt (and sent nothing).
   EXPECT_GE(f.sequence, 1u) << "the sample cut short never arrives whole";
+}
+
+// Runs `call` on a thread of its own: true when it returned within `limit`.
+bool returnsWithin(const std::function<void()>& call, std::chrono::seconds limit, std::future<void>* late) {
+  *late = std::async(std::launch::async, call);
+  return late->wait_for(limit) == std::future_status::ready;
+}
+
+// At 1024 bit/s a sample of 10000 bytes takes a minute and a half, and the next
+// render waits for it. None of the setters waits for it meanwhile, nor do the
+// locked getters; a new time to live, port or group cuts it short.
+TEST_F(OutfluxSenderNet, NoSetterWaitsForTheSampleBeingPacedOut) {
+  onGroup("239.78.1.5", 21005, 1024);
+  FakeMediaSample sample = sampleOf(10000);
+  s.render(&sample);
+  std::future<void> waiting = std::async(std::launch::async, [&] { s.render(&sample); });  // no free slot
+  ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  const BYTE caption[] = {'h', 'e', 'l', 'l', 'o'};
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } calls[] = {
+      {"setUserData", [&] { s.setUserData(caption, sizeof caption); }},
+      {"getUserData",
+       [&] {
+         BYTE got[64];
+         unsigned n = 0;
+         s.getUserData(got, &n);
+         EXPECT_EQ(n, sizeof caption);
+       }},
+      {"isSocketOpen", [&] { bool open = false; s.isSocketOpen(&open); }},
+      {"getInputMediaType", [&] { int code = 0; s.getInputMediaType(&code); }},
+      {"setTransmissionCount", [&] { s.setTransmissionCount(2); }},
+      {"setMaximumPacketSize", [&] { s.setMaximumPacketSize(2048); }},
+      {"setSystemBufferSize", [&] { s.setSystemBufferSize(65536); }},
+      {"setClockMinimumInterval", [&] { s.setClockMinimumInterval(0.002f); }},
+      {"setMaximumTransmissionRate", [&] { s.setMaximumTransmissionRate(2048); }},
+      {"setTimeToLive", [&] { s.setTimeToLive(2); }},
+      {"setPort", [&] { s.setPort(21006); }},
+      {"setAddress", [&] { s.setAddress("239.78.1.6"); }},
+  };
+  for (const auto& c : calls) {
+    std::future<void> late;
+    if (returnsWithin(c.call, std::chrono::seconds(10), &late)) continue;
+    s.haltSending();  // lets it return
+    FAIL() << c.what << " waits for the sample being paced out";
+  }
+  const auto got = [&](HRESULT (OutfluxSender::*get)(unsigned*)) {
+    unsigned n = 0;
+    (s.*get)(&n);
+    return n;
+  };
+  EXPECT_EQ(got(&OutfluxSender::getTransmissionCount), 2u);
+  EXPECT_EQ(got(&OutfluxSender::getMaximumPacketSize), 2048u);
+  EXPECT_EQ(got(&OutfluxSender::getMaximumTransmissionRate), 2048u);
+  // The cuts let the waiting render post; its sample is the one cut next.
+  EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+// A raised rate takes the sample being paced out along: it arrives whole at
+// once. The user data set while it was paced out goes with the next sample.
+TEST_F(OutfluxSenderNet, ARaisedRateTakesTheSampleBeingPacedOutAlong) {
+  onGroup("239.78.1.7", 21007, 1024);
+  FakeMediaSample sample = sampleOf(10000);
+  s.render(&sample);
+  const BYTE caption[] = {'h', 'i'};
+  s.setUserData(caption, sizeof caption);
+  std::future<void> late;
+  ASSERT_TRUE(returnsWithin([&] { s.setMaximumTransmissionRate(10'485'760); }, std::chrono::seconds(10), &late));
+  unsigned sent = 0;
+  ASSERT_TRUE(eventually([&] {
+    s.getNumSentFrames(&sent);
+    return sent == 1;
+  })) << "the sample kept the rate it began with";
+  s.render(&sample);
+  MediaSampleMessage::Fields f;
+  std::vector<uint8_t> copy;
+  ASSERT_TRUE(next(&f, &copy));
+  EXPECT_EQ(f.sequence, 0u);
+  EXPECT_EQ(f.dataLength, 10000u);
+  EXPECT_EQ(f.userDataLength, 0u);
+  ASSERT_TRUE(next(&f, &copy));
+  EXPECT_EQ(f.sequence, 1u);
+  ASSERT_EQ(f.userDataLength, sizeof caption);
+  EXPECT_EQ(std::memcmp(f.userData, caption, sizeof caption), 0);
 }
 
 platform::com::ComPtr<platform::com::MemoryStream> streamOf(std::vector<uint8_t> bytes = {}) {

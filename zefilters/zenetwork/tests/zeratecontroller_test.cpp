@@ -11,6 +11,7 @@
 
 #include "plain_multicast.h"
 #include "test_support.h"
+#include "zefmtdata.h"
 #include "zemessagesender.h"
 
 namespace {
@@ -128,6 +129,74 @@ TEST(RateController, InterruptEndsAWaitAndEveryLaterOneUntilResume) {
   EXPECT_EQ(again.wait_for(50ms), std::future_status::timeout);
   r.interrupt();
   ASSERT_EQ(again.wait_for(5s), std::future_status::ready);
+}
+
+// A new rate applies to what is still owed: raised, a wait of a minute at 1024 bit/s
+// ends at once; lowered, what a fast rate owed for a fraction of a second is owed at
+// the slow one.
+TEST(RateController, ANewRateAppliesToWhatIsStillOwed) {
+  zeRateController raised;
+  raised.setMaximumRate(1024);
+  raised.sent(8192);  // 64 s
+  auto waiting = std::async(std::launch::async, [&] { raised.waitTurn(); });
+  EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout);
+  raised.setMaximumRate(100'000'000);
+  const bool ended = waiting.wait_for(10s) == std::future_status::ready;
+  if (!ended) raised.interrupt();
+  EXPECT_TRUE(ended) << "the wait kept the rate it began with";
+
+  zeRateController lowered;
+  lowered.setMaximumRate(100'000'000);
+  lowered.setMaximumBurst(0);
+  lowered.sent(8u << 20);  // 0.67 s
+  lowered.setMaximumRate(1024);  // 18 hours
+  auto slow = std::async(std::launch::async, [&] { lowered.waitTurn(); });
+  EXPECT_EQ(slow.wait_for(1s), std::future_status::timeout) << "the wait kept the rate it was charged at";
+  lowered.interrupt();
+}
+
+// A message paced at 1024 bit/s, whose packets take 8 s each: the count and the
+// packet size set meanwhile leave it as it began, a raised rate takes it along at
+// once, and the next message has the new count and packet size. The lengths of the
+// datagrams on the wire tell them apart.
+TEST(RateController, SenderTakesANewRateAtOnceAndItsCountAndPacketSizeFromTheNextMessage) {
+  REQUIRE_NAMESPACE();
+  const uint16_t port = testmsg::portOfThisTest();
+  const int watch = plain::openReceiver("234.5.6.7", port, 1 << 20, 10'000);
+  ASSERT_GE(watch, 0);
+  zeMessageSender sender(0x29099137);
+  sender.setPort(port);
+  sender.setMaximumTransmissionRate(1024);
+  ASSERT_TRUE(sender.open());
+  constexpr uint32_t kLength = 3000;
+  const std::vector<char> m = testmsg::make(1, kLength);
+  auto sending = std::async(std::launch::async, [&] { return sender.send(m.data(), kLength); });
+  std::vector<int> lengths;
+  char datagram[9000];
+  const auto next = [&] {
+    const ssize_t n = ::recv(watch, datagram, sizeof datagram, 0);
+    if (n > 0) lengths.push_back(static_cast<int>(n));
+    return n > 0;
+  };
+  ASSERT_TRUE(next() && next()) << "the header and the first packet";  // the second packet is 8 s away
+  sender.setTransmissionCount(2);
+  sender.setPacketSize(2048);
+  EXPECT_EQ(sender.getTransmissionCount(), 2u);
+  EXPECT_EQ(sender.getPacketSize(), 2048u);
+  sender.setMaximumTransmissionRate(100'000'000);
+  const bool sent = sending.wait_for(10s) == std::future_status::ready;
+  if (!sent) sender.close();
+  ASSERT_TRUE(sent) << "the message kept the rate it began with";
+  EXPECT_TRUE(sending.get());
+  ASSERT_TRUE(sender.send(m.data(), kLength));
+  std::vector<int> expected{64};
+  expected.insert(expected.end(), packetsFor(kLength, 1024), 1024);
+  expected.push_back(64);
+  expected.insert(expected.end(), 2 * packetsFor(kLength, 2048), 2048);
+  while (lengths.size() < expected.size() && next()) {
+  }
+  EXPECT_EQ(lengths, expected);
+  ::close(watch);
 }
 
 // Senders share the process's one measurement of a 1 ms sleep; a value set, or
