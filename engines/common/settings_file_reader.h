@@ -1,8 +1,9 @@
 // One section of a settings file, read once and looked up key by key, for
 // the engines' readers (the engine's own and its proxy's). Each value is
 // parsed by its row of the settings table: a missing key keeps the current
-// value, a text that is no value of the row's form gives the row's fallback,
-// and a value the engine does not take is reported and not used.
+// value, a text that is no value of the row's form (an empty one too) gives
+// the row's fallback, and a value the engine does not take (a negative
+// number among them) is reported and not used.
 #pragma once
 
 #include <optional>
@@ -23,11 +24,20 @@ class SettingsFileReader {
   // keys); empty, after a report, for a value the row does not take.
   std::optional<long long> value(const engine_settings::Setting& row, long long current) const;
   std::optional<long long> value(const engine_settings::Setting& row, const koString& key, long long current) const;
+  // The number of entries of a list (the row's key): 0 when missing, and
+  // within 0 to the lower of `limit` and the row's highest value (a text
+  // that is no number gives the fallback; what lies beyond is reported and
+  // cut).
+  unsigned count(const engine_settings::Setting& row, unsigned limit) const;
   // Reports a value that is not used; false, so that a caller can write
   // `ok || refuse(...)`.
   bool refuse(const koString& key, const koString& value) const;
 
  private:
+  // Reports a text that gives another value than it says.
+  void reportGiven(const engine_settings::Setting& row, const koString& key, const koString& text,
+                   long long value) const;
+
   koString _path;
   const char* _section;
   koIniFile::Snapshot _file;
@@ -41,5 +51,8 @@ koString settingText(const engine_settings::Setting& row, long long value);
 // gives false, or the row's fallback).
 koString registryText(const engine_settings::Setting& row, long long value);
 long long registryValue(const engine_settings::Setting& row, const koString& text);
+// Whether the row takes a value read from the registry; one it does not
+// take is reported.
+bool takesRegistryValue(const engine_settings::Setting& row, const char* section, long long value);
 
 }  // namespace engines

@@ -201,7 +201,8 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
 // The rows marked as registry values, in table order: read into the engine
 // through its setters (load), or written from its getters. A rate is an
 // unsigned number, a switch "True" or "False", a name the value's name, an
-// entry its display name; the value now is the default of what is read.
+// entry its display name; the value now is the default of what is read,
+// and a value the row does not take is reported and not used.
 template <typename Interface, typename Registry>
 void exchangeRegistryValues(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
                             Registry& registry, const char* section, bool load) {
@@ -222,16 +223,20 @@ void exchangeRegistryValues(Interface& engine, std::span<const engine_settings::
       if (found >= 0) b.set(engine, found);
     } else if (row.form == engine_settings::Form::Rate) {
       const auto current = static_cast<unsigned>(b.get(engine));
-      if (load)
-        b.set(engine, registry.readUInt(section, row.key, current));
-      else
+      if (!load) {
         registry.writeUInt(section, row.key, current);
+        continue;
+      }
+      const long long stored = registry.readUInt(section, row.key, current);
+      if (takesRegistryValue(row, section, stored)) b.set(engine, stored);
     } else if (b.access == Access::Value) {
       const koString current = registryText(row, b.get(engine));
-      if (load)
-        b.set(engine, registryValue(row, registry.readString(section, row.key, current)));
-      else
+      if (!load) {
         registry.writeString(section, row.key, current);
+        continue;
+      }
+      const long long stored = registryValue(row, registry.readString(section, row.key, current));
+      if (takesRegistryValue(row, section, stored)) b.set(engine, stored);
     }
   }
 }

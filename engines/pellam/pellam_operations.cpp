@@ -14,6 +14,7 @@
 #include "PellamIfSettings.h"
 #include "pellam_filters.h"
 #include "remote_call.h"
+#include "rmilink/rmi_codec.h"
 #include "vzGraphManager.h"
 #include "vzMulticastAddress.h"
 #include "vzMulticastDetectors.h"
@@ -118,7 +119,7 @@ bool Pellam::receivePointerFocus() const {
 // Every channel but the remote control's; the mediator moves on the work thread.
 void Pellam::setAddress(const koString& address) {
   auto guard = _lock.hold();
-  if (address.length() > kMaxAddressLength || !isMulticastGroup(address)) return;
+  if (address.length() > kMaxAddressLength || !rmilink::isMulticastAddress(address)) return;
   for (vzInfluxFilter* receiver : {_videoReceiverMain.get(), _videoReceiverSub.get(), _audioReceiver.get(),
                                    _pointerFocusReceiver.get()})
     receiver->setAddress(address);
@@ -283,7 +284,7 @@ int Pellam::getPointerSenderPacketSize() const {
 // Detectors watch the status port of a group.
 bool Pellam::addMulticastDetector(const koString& address) {
   auto guard = _lock.hold();
-  if (engines::inRemoteCall() && !isMulticastGroup(address)) return false;
+  if (engines::inRemoteCall() && !rmilink::isMulticastAddress(address)) return false;
   return _detectors && _detectors->add(address, StatusPort);
 }
 

@@ -1,12 +1,11 @@
 #include "pellam_rules.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "OrrinIfSettings.h"
+#include "rmilink/rmi_codec.h"
 
 namespace pellam {
 
@@ -18,14 +17,6 @@ bool within(int value, int first, int last) { return value >= first && value <= 
 namespace sender = engine_settings::orrin;
 
 }  // namespace
-
-bool isMulticastGroup(const koString& address) {
-  if (address.isEmpty()) return false;
-  unsigned char bytes[16];
-  if (inet_pton(AF_INET, address.c_str(), bytes) == 1) return (bytes[0] & 0xF0) == 0xE0;
-  if (inet_pton(AF_INET6, address.c_str(), bytes) == 1) return bytes[0] == 0xFF;
-  return false;
-}
 
 unsigned invalidStatusFields(const Heralda& r) {
   unsigned invalid = 0;
@@ -43,7 +34,7 @@ unsigned invalidStatusFields(const Heralda& r) {
   check(sender::kVideoResolution.takes(r.imageCompoundMainVideoResolution), HeraldaImageCompoundMainVideoResolutionBit);
   check(sender::kImageCompoundMaskType.takes(r.imageCompoundMaskType), HeraldaImageCompoundMaskTypeBit);
   check(sender::kImageCompoundBlendingType.takes(r.imageCompoundBlendingType), HeraldaImageCompoundBlendingTypeBit);
-  check(isMulticastGroup(r.multicastAddress), HeraldaMulticastAddressBit);
+  check(rmilink::isMulticastAddress(r.multicastAddress), HeraldaMulticastAddressBit);
   return invalid;
 }
 

@@ -47,8 +47,6 @@ inline constexpr int kAddressBit = 0x800;
 // 0 or 1 and its size 1 to 1920 x 1200, overlay mask 0 to 2, blending 0 or
 // 1), and an address that is no numeric multicast group.
 unsigned invalidStatusFields(const Heralda& record);
-// A numeric IPv4 or IPv6 multicast group.
-bool isMulticastGroup(const koString& address);
 
 // A time never reached: no status record heard yet.
 inline constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::min();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "PellamIfBindings.h"
 #include "settings_walk.h"
@@ -51,15 +52,21 @@ void askOwn(Link& link, const Setting& row, Put& put) {
   }
 }
 
+// A colour's component as the file may hold it: any number that is not
+// negative, cut to its low byte.
+constexpr Setting kColourComponent = [] {
+  Setting row = rows::kPointerColor;
+  row.high = INT_MAX;
+  return row;
+}();
+
 void applyOwn(Link& link, const engines::SettingsFileReader& file, const Setting& row) {
-  bool recognised = true;
   if (&row == &rows::kNumberOfRejectionAddress) {
     // The file's rejected senders replace the engine's; a longer list is cut.
     const unsigned present =
         std::min(link.ask([](PellamIf& e) { return e.getNumRejectionAddress(); }), kMaxRejections);
     for (unsigned n = 0; n < present; ++n) link.tell([](PellamIf& e) { e.removeRejectionAddress(0); });
-    const long long listed = engine_settings::parse(row, file.text(row.key, "0").c_str(), recognised);
-    const auto count = static_cast<unsigned>(std::clamp<long long>(listed, 0, row.high));
+    const unsigned count = file.count(row, kMaxRejections);
     for (unsigned i = 0; i < count; ++i) {
       const koString rejected = file.text(rejectionKey(i), "");
       if (!rejected.isEmpty()) link.tell([&](PellamIf& e) { e.addRejectionAddress(rejected); });
@@ -74,13 +81,10 @@ void applyOwn(Link& link, const engines::SettingsFileReader& file, const Setting
     const koString phrase = file.text(slotKey(slot, "PointerPhrase"),
                                       link.ask([&](PellamIf& e) { return koString(e.getPointerPhrase(slot)); }));
     link.tell([&](PellamIf& e) { e.setPointerPhrase(slot, phrase); });
-    // Each component cut to its low byte.
     Colour rgb = link.ask([&](PellamIf& e) { return colourOf(e, slot); });
-    for (int c = 0; c < 3; ++c) {
-      const koString text = file.text(colourKey(slot, c), decimal(rgb[c]));
-      rgb[c] = static_cast<unsigned char>(
-          engine_settings::parse(rows::kPointerColor, text.isEmpty() ? "" : text.c_str(), recognised) & 0xFF);
-    }
+    for (int c = 0; c < 3; ++c)
+      if (const auto component = file.value(kColourComponent, colourKey(slot, c), rgb[c]))
+        rgb[c] = static_cast<unsigned char>(*component & 0xFF);
     link.tell([&](PellamIf& e) { e.setPointerColor(slot, rgb.data()); });
   }
 }

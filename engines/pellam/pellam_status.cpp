@@ -12,6 +12,7 @@
 #include "device_interfaces.h"
 #include "koNotify.h"
 #include "pellam_filters.h"
+#include "rmilink/rmi_codec.h"
 #include "vzGraphManager.h"
 
 using namespace pellam;
@@ -125,7 +126,7 @@ void Pellam::applyInPlace(const Heralda& r, unsigned invalid) {
 // Only a numeric multicast group other than the current one moves the
 // media, pointer, status and mediation channels (never the remote control).
 void Pellam::followSenderAddress(const koString& address) {
-  if (!isMulticastGroup(address)) return;
+  if (!rmilink::isMulticastAddress(address)) return;
   if (address == _videoReceiverMain->getAddress().c_str()) return;
   setAddress(address);
 }

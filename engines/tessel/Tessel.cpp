@@ -5,6 +5,7 @@
 #include "koRegistry.h"
 #include "media_types.h"
 #include "registry_names.h"
+#include "rmilink/rmi_codec.h"
 #include "runtime.h"
 
 namespace {
@@ -118,14 +119,16 @@ int Tessel::getNumMediaReceiver() const {
   return static_cast<int>(_mediaReceivers.getSize());
 }
 
-// The new stream's graph and filters are made without the lock (nobody sees
-// the stream yet; a missing filter shows a box); its start, with the receiver
-// filter alone in the graph, and the append are one step under it, so its
-// first rebuild finds it listed.
+// Only a numeric multicast group makes a stream, as only one makes the
+// receiver's group. The new stream's graph and filters are made without the
+// lock (nobody sees the stream yet; a missing filter shows a box); its start,
+// with the receiver filter alone in the graph, and the append are one step
+// under it, so its first rebuild finds it listed.
 bool Tessel::addMediaReceiver(const koString& address) {
+  if (!rmilink::isMulticastAddress(address)) return false;
   Held held(*this);
   if (_mediaReceivers.getSize() >= _maxMediaReceivers) return false;
-  AddMediaReceiverInfo info{address.isEmpty() ? nullptr : address.c_str(), 0};
+  AddMediaReceiverInfo info{address.c_str(), 0};
   raise("AddMediaReceiver", reinterpret_cast<intptr_t>(&info));
   koObjectPtr<vzMediaReceiver> receiver = newMediaReceiver(&Tessel::mediaReceiverProc, this);
   bool made = false;

@@ -1,9 +1,9 @@
 #include "tessel_settings_file.h"
 
-#include <algorithm>
-
 #include "engine_settings.h"
 #include "koIniFile.h"
+#include "rmilink/rmi_codec.h"
+#include "settings_file_reader.h"
 
 namespace tessel {
 
@@ -30,13 +30,14 @@ bool writeStreamList(const koString& path, const std::vector<koString>& addresse
 }
 
 std::vector<koString> readStreamList(const koString& path, unsigned limit) {
-  const koIniFile::Snapshot file = koIniFile(path).load();
-  // A negative count lists nothing; a longer list is cut.
-  bool recognised = true;
-  const long long listed = engine_settings::parse(kCount, file.readString(kSection, kCount.key, "0").c_str(), recognised);
-  const auto count = static_cast<unsigned>(std::clamp<long long>(listed, 0, std::min<long long>(limit, kCount.high)));
+  const engines::SettingsFileReader file(path, kSection);
+  const unsigned count = file.count(kCount, limit);
   std::vector<koString> addresses;
-  for (unsigned i = 0; i < count; ++i) addresses.push_back(file.readString(kSection, addressKey(i), kDefaultAddress));
+  for (unsigned i = 0; i < count; ++i) {
+    const koString key = addressKey(i);
+    const koString address = file.text(key, kDefaultAddress);
+    if (rmilink::isMulticastAddress(address) || file.refuse(key, address)) addresses.push_back(address);
+  }
   return addresses;
 }
 

@@ -23,7 +23,8 @@ inline constexpr unsigned kMaxStreams = engine_settings::tessel::kMediaReceiverC
 bool writeStreamList(const koString& path, const std::vector<koString>& addresses);
 
 // The file's list, at most `limit` entries; a missing address key reads as
-// "234.5.6.7", a missing or negative count as 0.
+// "234.5.6.7", a missing, empty or negative count as 0. An address that is
+// no numeric multicast group is reported and left out.
 std::vector<koString> readStreamList(const koString& path, unsigned limit);
 
 }  // namespace tessel

@@ -195,6 +195,25 @@ TEST_F(PellamProxy, SettingsFilesEqualTheEnginesOwn) {
   EXPECT_EQ(engineSettings(), changed);
 }
 
+// Keys without a value read through the proxy as the engine reads them: the
+// count lists no rejected sender, a colour's component is 0, a rate that is
+// no number is not used.
+TEST_F(PellamProxy, KeysWithoutAValueReadAsTheEnginesOwnReader) {
+  startEngine();
+  PellamAddRejectionAddress("198.18.0.20");
+  ASSERT_TRUE(eventually([&] { return PellamGetNumRejectionAddress() == 1; }, 10s));
+  const Settings before = engineSettings();
+  const std::string file = scratchDirectory() + "/empty.ini";
+  writeSection(file, "Receiver",
+               {{"NumberOfRejectionAddress", ""}, {"PointerDetailLocusPointerColorG", ""},
+                {"PointerSenderMaxTransmissionRate", ""}, {"PointerSenderPacketSize", "-2048"}});
+  ASSERT_TRUE(PellamReadIniFile(file.c_str()));
+  Settings expected = without(before, {"RejectionAddress0"});
+  expected["NumberOfRejectionAddress"] = "0";
+  expected["PointerDetailLocusPointerColorG"] = "0";
+  EXPECT_EQ(engineSettings(), expected);
+}
+
 // One reply lost on the way (the engine carried the query out): the query is
 // asked again and the settings file is written or read as if nothing was lost.
 TEST_F(PellamProxy, SettingsFilesSurviveOneLostReply) {

@@ -262,6 +262,46 @@ TEST_F(TesselProxy, SettingsFilesEqualTheEnginesOwn) {
   EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.8 234.5.6.7");
 }
 
+// A count without a value lists no stream, and an address that is no
+// multicast group is left out: the proxy queues the removals and the adds
+// of the file's groups only.
+TEST_F(TesselProxy, SettingsFilesListOnlyMulticastGroups) {
+  addStreams({"239.1.0.11"});
+  const std::string file = scratchDirectory() + "/empty.ini";
+  writeSection(file, "MultiReceiver", {{"NumberOfMediaReceiver", ""}, {"MediaReceiver0Address", "239.1.0.12"}});
+  log.clear();
+  ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded getNumMediaReceiver",
+                                                    "InvokeSucceeded _requestRemoveMediaReceiver"}));
+  ASSERT_TRUE(host->waitForLine("removed 0 1", 10s));
+  EXPECT_TRUE(eventually([] { return TesselGetNumMediaReceiver() == 0; }, 10s));
+
+  writeSection(file, "MultiReceiver",
+               {{"NumberOfMediaReceiver", "4"}, {"MediaReceiver0Address", "2147483647"},
+                {"MediaReceiver1Address", "5abc"}, {"MediaReceiver2Address", "239.1.0.13"},
+                {"MediaReceiver3Address", ""}});
+  log.clear();
+  ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded getNumMediaReceiver",
+                                                    "InvokeSucceeded _requestAddMediaReceiver"}));
+  ASSERT_TRUE(host->waitForLine("added 239.1.0.13 1", 10s));
+  EXPECT_EQ(ask("list", "list"), "list 1 239.1.0.13");
+}
+
+// A remote add of an address that is no multicast group is queued, as every
+// request is, and refused when the engine's host carries it out: no stream.
+TEST_F(TesselProxy, RemoteAddsOfNoGroupMakeNoStream) {
+  const struct {
+    const char* address;
+    const char* carriedOut;
+  } adds[] = {{"2147483647", "added 2147483647 0"}, {"5abc", "added 5abc 0"}, {"239.1.0.14", "added 239.1.0.14 1"}};
+  for (const auto& add : adds) {
+    EXPECT_TRUE(TesselAddMediaReceiver(add.address));
+    EXPECT_TRUE(host->waitForLine(add.carriedOut, 10s)) << add.address;
+  }
+  EXPECT_EQ(ask("list", "list"), "list 1 239.1.0.14");
+}
+
 // An engine that does not answer the count (its host stands still) gets no
 // request from the read: it keeps its streams.
 TEST_F(TesselProxy, AnEngineThatDoesNotAnswerKeepsItsStreams) {

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <algorithm>
-#include <climits>
 #include <string_view>
 #include <utility>
 
@@ -21,7 +20,8 @@ namespace engine_settings {
 enum class Form {
   Switch,  // "true" or "false" in any case; any other text is false
   Number,  // a decimal number, read as the private-profile integer reader does
-  Rate,    // bit/s: an unsigned number carried in an int (above 2^31 - 1 negative)
+  Rate,    // bit/s: an unsigned number carried in an int (above 2^31 - 1 negative),
+           // written and read as the unsigned number: no negative text is a rate
   Name,    // one of the row's names, compared without case
   Text,    // any text, taken as it stands (no value of its own)
 };
@@ -94,8 +94,8 @@ inline long long parse(const Setting& row, std::string_view text, bool& recognis
       break;
     case Form::Number:
     case Form::Rate: {
-      // A sign and leading digits, saturating; a rate's minus sign wraps as
-      // an unsigned number does ("-1" is 4294967295).
+      // A sign and leading digits, saturating. A negative number stays
+      // negative for the row's range to judge: it never wraps.
       const bool negative = !text.empty() && text.front() == '-';
       if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
       long long n = 0;
@@ -103,8 +103,7 @@ inline long long parse(const Setting& row, std::string_view text, bool& recognis
       for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits)
         n = std::min<long long>(n * 10 + (text[digits] - '0'), 1LL << 40);
       if (digits == 0) break;
-      if (!negative) return n;
-      return row.form == Form::Rate && n > 0 && n <= UINT_MAX ? (1LL << 32) - n : -n;
+      return negative ? -n : n;
     }
   }
   recognised = false;

@@ -34,9 +34,10 @@ TEST(EngineSettings, TextsReadByTheirRowsForm) {
       {orrin::kTimeToLive, "abc", 0, false},
       {orrin::kTimeToLive, "", 0, false},
       {orrin::kTimeToLive, "99999999999999999999", 1LL << 40, true},
-      {orrin::kAudioSenderMaxTransmissionRate, "-1", 4294967295LL, true},
+      // A rate is read as its unsigned number: a minus sign never wraps.
+      {orrin::kAudioSenderMaxTransmissionRate, "-1", -1, true},
       {orrin::kAudioSenderMaxTransmissionRate, "4294967295", 4294967295LL, true},
-      {orrin::kAudioSenderMaxTransmissionRate, "-2147483648", 2147483648LL, true},
+      {orrin::kAudioSenderMaxTransmissionRate, "-2147483648", -2147483648LL, true},
       {orrin::kAudioSenderMaxTransmissionRate, "-0", 0, true},
       {pellam::kGeneralPointer, "STAR", 5, true},
       {pellam::kGeneralPointer, "none", pellam::kGeneralPointerNone, true},

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "OrrinIfBindings.h"
 #include "engine_rig.h"
@@ -237,6 +239,79 @@ TEST_F(OrrinSettings, DamagedFiles) {
       EXPECT_NE(errors.find(c.report), std::string::npos) << errors;
     else
       EXPECT_EQ(errors.find("is not used"), std::string::npos) << errors;
+  }
+}
+
+// The numbers of the table's rows, as the settings file and the registry
+// hold them: every row of a number or a rate, with its key.
+std::vector<const engine_settings::Setting*> numberRows(bool registry) {
+  using engine_settings::Form;
+  std::vector<const engine_settings::Setting*> rows;
+  for (const auto& b : orrin::kSettings)
+    for (const engine_settings::Setting* row : {b.row, b.second})
+      if (row && row->key && (registry ? row->registry : row->file) &&
+          (row->form == Form::Number || row->form == Form::Rate))
+        rows.push_back(row);
+  return rows;
+}
+
+// Every number of the file that its row does not take, a negative one or
+// one past the row's range, is refused: the engine keeps its value and the
+// report names the key.
+TEST_F(OrrinSettings, NumbersTheRowsDoNotTakeAreRefused) {
+  const auto rows = numberRows(false);
+  ASSERT_GE(rows.size(), 10u);
+  const struct {
+    const char* what;
+    std::string (*text)(const engine_settings::Setting&);
+  } beyond[] = {
+      {"negative", [](const engine_settings::Setting&) { return std::string("-5"); }},
+      {"past the highest", [](const engine_settings::Setting& row) { return std::to_string(row.high + 1); }},
+      {"below the lowest", [](const engine_settings::Setting& row) { return std::to_string(row.low - 1); }},
+  };
+  for (const auto& b : beyond) {
+    SCOPED_TRACE(b.what);
+    std::string content = "[Sender]\n";
+    for (const auto* row : rows) content += std::string(row->key) + "=" + b.text(*row) + "\n";
+    writeText(file, content);
+    const Settings before = snapshot(engine);
+    const std::string errors = errorsOf([&] { EXPECT_TRUE(engine->readIniFile(file.c_str())); });
+    EXPECT_EQ(snapshot(engine), before);
+    for (const auto* row : rows) {
+      const std::string refused = std::string(row->key) + "=" + b.text(*row) + " is not used";
+      EXPECT_NE(errors.find(refused), std::string::npos) << refused << "\n" << errors;
+    }
+  }
+}
+
+// The same for the registry values read at start: a number the row does not
+// take leaves the engine's own and is reported.
+TEST_F(OrrinSettings, RegistryNumbersTheRowsDoNotTakeAreRefused) {
+  const auto rows = numberRows(true);
+  ASSERT_GE(rows.size(), 5u);
+  for (const auto* row : rows) {
+    SCOPED_TRACE(row->key);
+    ASSERT_TRUE(row->hasInitial);
+    for (const long long stored : {row->low - 1, 0LL}) {
+      engine.stop();
+      {
+        koRegistry registry;
+        registry.createKey("1.1.1.1", koRegistry::CurrentUser);
+        registry.writeUInt("Sender", row->key, static_cast<unsigned>(stored));
+        registry.closeKey();
+      }
+      bool started = false;
+      const std::string errors = errorsOf([&] { started = engine.start(0, true); });
+      ASSERT_TRUE(started);
+      for (const auto& b : orrin::kSettings) {
+        if (b.row == row) {
+          EXPECT_EQ(b.get(*engine), row->initial) << stored;
+        }
+      }
+      const std::string refused =
+          "registry value Sender\\" + std::string(row->key) + "=" + std::to_string(stored) + " is not used";
+      EXPECT_NE(errors.find(refused), std::string::npos) << refused << "\n" << errors;
+    }
   }
 }
 

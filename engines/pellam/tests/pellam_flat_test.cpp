@@ -3,10 +3,12 @@
 // result buffer, and a local address change that moves the remote-control
 // channel too.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "PellamStub.h"
@@ -129,6 +131,40 @@ TEST_F(PellamFlatEngine, SetAddressMovesTheRemoteControlChannel) {
   EXPECT_TRUE(reached) << "the new group does";
   old->close();
   moved->close();
+}
+
+// Keys without a value, as a settings file may hold them: the count of
+// rejected senders alone, then every key the engine writes with its value
+// emptied. Each reads as its row's fallback (a count or a number as 0) or
+// is refused (a group); the file is read and the engine goes on.
+TEST_F(PellamFlatEngine, KeysWithoutAValueReadAsTheirFallbacks) {
+  const std::string group = testGroup().c_str();
+  PellamSetAddress(group.c_str());
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pellam_flat_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "empty.ini").string();
+
+  PellamAddRejectionAddress("198.18.0.7");
+  std::ofstream(path) << "[Receiver]\nNumberOfRejectionAddress=\n";
+  ASSERT_TRUE(PellamReadIniFile(path.c_str()));
+  EXPECT_EQ(PellamGetNumRejectionAddress(), 0u);
+
+  PellamAddRejectionAddress("198.18.0.7");
+  ASSERT_TRUE(PellamWriteIniFile(path.c_str()));
+  std::ifstream written(path);
+  std::string emptied, line;
+  while (std::getline(written, line)) emptied += line.substr(0, line.find('=')) + (line[0] == '[' ? "\n" : "=\n");
+  written.close();
+  std::ofstream(path) << emptied;
+  ASSERT_TRUE(PellamReadIniFile(path.c_str()));
+  EXPECT_EQ(PellamGetNumRejectionAddress(), 0u);
+  EXPECT_STREQ(PellamGetAddress(), group.c_str());
+  EXPECT_EQ(PellamGetTimeToLive(), 0ul);
+  EXPECT_EQ(PellamGetPointer(0), 0);
+  EXPECT_STREQ(PellamGetPointerPhrase(2), "");
+  EXPECT_TRUE(PellamGetValid());
+  std::filesystem::remove_all(folder);
 }
 
 // A second start without a stop stops the first engine cleanly first.

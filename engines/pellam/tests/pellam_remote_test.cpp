@@ -213,8 +213,8 @@ TEST_F(Remote, QueriesAnswerTheEngine) {
   stub->getErrorMessage(count, category, message);
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(message.isEmpty());
-  EXPECT_TRUE(pellam::isMulticastGroup(stub->createIPv4Address()));
-  EXPECT_TRUE(pellam::isMulticastGroup(stub->createIPv6Address()));
+  EXPECT_TRUE(rmilink::isMulticastAddress(stub->createIPv4Address()));
+  EXPECT_TRUE(rmilink::isMulticastAddress(stub->createIPv6Address()));
   EXPECT_FALSE(stub->wasDetectedMulticast("239.1.1.1"));
   EXPECT_TRUE(stub->addMulticastDetector(testGroup(2)));
   EXPECT_FALSE(stub->addMulticastDetector("198.18.0.1")) << "a remote caller names multicast groups only";

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "rmilink/rmi_codec.h"
+
 using namespace pellam;
 
 namespace {
@@ -69,8 +71,8 @@ TEST(StatusFields, MulticastGroups) {
   } cases[] = {{"224.0.1.0", true},    {"239.255.255.254", true}, {"234.5.6.7", true},
                {"223.255.255.255", false}, {"240.0.0.1", false},  {"ff15::1", true},
                {"fd42::1", false},     {"234.5.6", false},        {" 234.5.6.7", false},
-               {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(isMulticastGroup(c.address), c.group) << c.address;
+               {"", false},            {"2147483647", false},     {"5abc", false}};
+  for (const auto& c : cases) EXPECT_EQ(rmilink::isMulticastAddress(c.address), c.group) << c.address;
 }
 
 TEST(SenderLiveness, PresentForLessThanTheLifetime) {

@@ -9,6 +9,7 @@
 
 #include "PellamIfBindings.h"
 #include "koRegistry.h"
+#include "log_capture.h"
 #include "netns_test.h"
 #include "pellam_testing.h"
 #include "test_group.h"
@@ -24,6 +25,12 @@ class Settings : public ::testing::Test {
   void SetUp() override {
     SKIP_OUTSIDE_NETNS();
     ASSERT_TRUE(registerModules());
+    // Each test starts from the engine's own values, not from the registry
+    // values an earlier one's engine saved.
+    koRegistry registry;
+    ASSERT_TRUE(registry.createKey("1.1.1.1", koRegistry::CurrentUser));
+    registry.deleteSection("Receiver");
+    registry.closeKey();
     directory = std::filesystem::temp_directory_path() / ("pellam_settings_" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
   }
@@ -158,6 +165,65 @@ TEST_F(Settings, DamagedFilesChangeOnlyWhatTheirValuesAllow) {
     const std::string path = file("damaged.ini", c.body);
     EXPECT_TRUE(e->readIniFile(path.c_str())) << c.what;
     EXPECT_TRUE(c.holds(*e)) << c.what;
+  }
+}
+
+// Every number of the file that its row does not take, a negative one or
+// one past the row's range, is refused: the engine keeps its value and the
+// report names the key. The rows reached by an operation, then each pointer
+// slot's shape and colour (a colour past 255 keeps its low byte), then the
+// count of rejected senders, which lists none.
+TEST_F(Settings, NumbersTheRowsDoNotTakeAreRefused) {
+  using engine_settings::Form;
+  namespace rows = engine_settings::pellam;
+  Engine e(testOptions(testGroup()));
+  ASSERT_TRUE(e.started());
+  e->addRejectionAddress("198.18.0.7");
+  struct Key {
+    std::string key;
+    const engine_settings::Setting& row;
+  };
+  std::vector<Key> keys;
+  for (const auto& b : pellam::kSettings)
+    if (b.access == engine_settings::Access::Value && b.row->file &&
+        (b.row->form == Form::Number || b.row->form == Form::Rate))
+      keys.push_back({b.row->key, *b.row});
+  ASSERT_GE(keys.size(), 4u);
+  for (const char* slot : {"General", "Locus", "Raise1", "Raise2", "Raise3", "Raise4", "Raise5"}) {
+    keys.push_back({std::string("PointerDetail") + slot + "Pointer", rows::kPointer});
+    for (const char* c : {"R", "G", "B"})
+      keys.push_back({std::string("PointerDetail") + slot + "PointerColor" + c, rows::kPointerColor});
+  }
+  const struct {
+    const char* what;
+    std::string (*text)(const engine_settings::Setting&);
+    bool colours;  // whether a colour's component is refused too
+  } beyond[] = {
+      {"negative", [](const engine_settings::Setting&) { return std::string("-5"); }, true},
+      {"past the highest", [](const engine_settings::Setting& row) { return std::to_string(row.high + 1); }, false},
+  };
+  for (const auto& b : beyond) {
+    SCOPED_TRACE(b.what);
+    std::string body = "NumberOfRejectionAddress=" + b.text(rows::kNumberOfRejectionAddress) + "\n";
+    for (const Key& k : keys) body += k.key + "=" + b.text(k.row) + "\n";
+    const State before = State::of(*e);
+    LogCapture log;
+    ASSERT_TRUE(e->readIniFile(file("numbers.ini", body).c_str()));
+    State expected = before;
+    expected.rejections.clear();
+    if (!b.colours)
+      for (auto& slot : expected.slots) std::get<2>(slot) = std::get<3>(slot) = std::get<4>(slot) = 0;  // 256's low byte
+    EXPECT_TRUE(State::of(*e) == expected);
+    std::string lines;
+    for (const std::string& line : log.lines()) lines += line + "\n";
+    for (const Key& k : keys) {
+      if (&k.row == &rows::kPointerColor && !b.colours) continue;
+      const std::string refused = k.key + "=" + b.text(k.row) + " is not used";
+      EXPECT_NE(lines.find(refused), std::string::npos) << refused << "\n" << lines;
+    }
+    const std::string listed = "NumberOfRejectionAddress=" + b.text(rows::kNumberOfRejectionAddress) + " gives";
+    EXPECT_NE(lines.find(listed), std::string::npos) << lines;
+    e->addRejectionAddress("198.18.0.7");
   }
 }
 

@@ -79,14 +79,25 @@ TEST_F(EngineTest, AddMediaReceiver_AsksForThePanelFirstAndAppends) {
   });
   add(0);
   add(1);
-  ASSERT_TRUE(engine->addMediaReceiver(""));
+  add(2);
   EXPECT_EQ(countsSeen, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(addresses(), (std::vector<std::string>{text(group(0)), text(group(1)), ""}));
+  EXPECT_EQ(addresses(), (std::vector<std::string>{text(group(0)), text(group(1)), text(group(2))}));
   const auto events = log.events();
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].address, text(group(0)));
-  EXPECT_EQ(events[2].address, "");  // an empty address comes as null
   for (const auto& event : events) EXPECT_EQ(event.thread, std::this_thread::get_id());
+}
+
+// Only a numeric multicast group, IPv4 or IPv6, makes a stream, as only one
+// makes the receiver's group: any other address asks for no panel and is
+// refused.
+TEST_F(EngineTest, AddMediaReceiver_OfAnAddressThatIsNoGroupIsRefused) {
+  for (const char* address : {"", "2147483647", "5abc", "198.18.0.1", "fd42::1", " 239.1.1.1", "239.1.1.1 "})
+    EXPECT_FALSE(engine->addMediaReceiver(address)) << address;
+  EXPECT_EQ(engine->getNumMediaReceiver(), 0);
+  EXPECT_TRUE(log.events().empty());
+  ASSERT_TRUE(engine->addMediaReceiver("ff15::1:2"));
+  EXPECT_EQ(addresses(), (std::vector<std::string>{"ff15::1:2"}));
 }
 
 TEST_F(EngineTest, RemoveMediaReceiver_MovesTheLaterStreamsDown) {

@@ -3,8 +3,11 @@
 // addresses, and the host's side of the request queues.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "TesselStub.h"
@@ -111,6 +114,32 @@ TEST_F(FlatTest, NewAddresses_AreMulticastGroups) {
     ASSERT_EQ(inet_pton(AF_INET6, v6.c_str(), &b), 1) << v6;
     EXPECT_EQ(b.s6_addr[0], 0xFF) << v6;
   }
+}
+
+// The host's own adds and settings files, through the entries: a count
+// without a value lists no stream, an address that is no multicast group
+// makes none.
+TEST_F(FlatTest, SettingsFilesAndAdds_MakeStreamsOfMulticastGroupsOnly) {
+  ASSERT_TRUE(TesselInitialize());
+  TesselSetAddress(testGroup(30).c_str());
+  const std::string group = testGroup(1).c_str();
+  ASSERT_TRUE(TesselAddMediaReceiver(group.c_str()));
+  for (const char* address : {"2147483647", "5abc", "", "198.18.0.1"})
+    EXPECT_FALSE(TesselAddMediaReceiver(address)) << address;
+  EXPECT_FALSE(TesselAddMediaReceiver(nullptr));
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 1);
+
+  const std::string file = "/tmp/vz_tessel_flat_" + std::to_string(getpid()) + ".ini";
+  std::ofstream(file) << "[MultiReceiver]\nNumberOfMediaReceiver=\n";
+  ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 0);
+  std::ofstream(file) << "[MultiReceiver]\nNumberOfMediaReceiver=3\nMediaReceiver0Address=5abc\n"
+                         "MediaReceiver1Address=2147483647\nMediaReceiver2Address="
+                      << group << "\n";
+  ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+  ASSERT_EQ(TesselGetNumMediaReceiver(), 1);
+  EXPECT_EQ(std::string(TesselGetMediaReceiverAddress(0)), group);
+  std::remove(file.c_str());
 }
 
 class Stub : public TesselStub {

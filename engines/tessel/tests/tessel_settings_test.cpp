@@ -106,7 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"KeysBeyondTheCount",
                  "[MultiReceiver]\nNumberOfMediaReceiver=1\nMediaReceiver0Address=239.9.9.8\n"
                  "MediaReceiver1Address=239.9.9.9\n",
-                 {"239.9.9.8"}}),
+                 {"239.9.9.8"}},
+        // A count without a value lists nothing.
+        ReadCase{"EmptyCount", "[MultiReceiver]\nNumberOfMediaReceiver=\nMediaReceiver0Address=239.9.9.9\n", {}},
+        // Addresses that are no multicast group are left out.
+        ReadCase{"AddressesThatAreNoGroup",
+                 "[MultiReceiver]\nNumberOfMediaReceiver=5\nMediaReceiver0Address=2147483647\n"
+                 "MediaReceiver1Address=5abc\nMediaReceiver2Address=\nMediaReceiver3Address=239.9.9.7\n"
+                 "MediaReceiver4Address=ff15::9\n",
+                 {"239.9.9.7", "ff15::9"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A count is cut to what the engine takes; a negative one lists nothing.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -58,6 +59,14 @@ class FuzzInput {
 };
 
 namespace fuzzing {
+
+// Ends the run when a property the target checks does not hold, naming it,
+// so that libFuzzer keeps the input.
+inline void check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz: %s\n", what);
+  std::abort();
+}
 
 // A new folder for the target's files, in memory where the machine allows;
 // removed when the process exits. One per process.

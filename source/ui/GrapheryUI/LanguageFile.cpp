@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -95,8 +96,14 @@ bool LanguageFile::open(const QString& path) {
   close();
   std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
   if (f == nullptr) return false;
-  std::string bytes(kMaxFileBytes, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  // What the file holds, up to the limit, without a buffer of the limit's size.
+  std::string bytes;
+  char chunk[16384];
+  while (bytes.size() < kMaxFileBytes) {
+    const std::size_t n = std::fread(chunk, 1, std::min(sizeof chunk, kMaxFileBytes - bytes.size()), f);
+    if (n == 0) break;
+    bytes.append(chunk, n);
+  }
   std::fclose(f);
   // Text mode: a carriage return before a line feed is not part of the line.
   std::string text = toUtf8(bytes);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <memory>
 
 #include "PellamStub.h"
+#include "PellamCommandHistory.h"
 #include "TMainDataModule.h"
 #include "TMulticastSettingForm.h"
 #include "TReceiverMainForm.h"
@@ -215,6 +218,30 @@ TEST_F(DeskWithEngine, WhatTheMenusAndDialogsOfferTheEngineTakes) {
     EXPECT_EQ(PellamGetTimeToLive(), static_cast<unsigned long>(ttl));
   }
   dialog.hide();
+}
+
+// Load Setting File with a file whose count of rejected senders has no
+// value: the engine reads it (no rejected sender is left, a component
+// without a value is 0) and the desk records the read.
+TEST_F(DeskWithEngine, LoadSettingFileTakesKeysWithoutAValue) {
+  PellamAddRejectionAddress("198.18.0.7");
+  const QString path = _dir.filePath("empty.ini");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Receiver]\nNumberOfRejectionAddress=\nPointerDetailGeneralPointerColorR=\n");
+  }
+  vz_gui_test::whenShown<QFileDialog>([path](QFileDialog* dialog) {
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  dm().ReadIniFileAction->trigger();
+  EXPECT_EQ(PellamGetNumRejectionAddress(), 0u);
+  unsigned char rgb[3] = {1, 1, 1};
+  PellamGetPointerColor(0, rgb);
+  EXPECT_EQ(rgb[0], 0);
+  ASSERT_EQ(dm().CommandHistory->count(), 1) << "the read succeeded";
+  EXPECT_EQ(dm().CommandHistory->actionAt(0)->caption(), path);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // cost no more memory than the panels show. Screenshots go to the test's
 // build folder.
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -226,6 +228,47 @@ TEST_F(DeskOnDisplay, RemoteAddAndRemoveGoThroughTheQueues) {
   EXPECT_EQ(box().panel(1)->AddressLabel->text(), QString("Address: ") + testGroup(2).c_str());
   EXPECT_TRUE(showsItsOwn("tesseldesk_display_remote", {1, 2})) << "see tesseldesk_display_remote.png";
   EXPECT_EQ(form->StatusText(), "");
+}
+
+// Load Settings with a file whose count has no value: no stream. Addresses
+// that are no multicast group make none, and neither does a remote
+// control's add of one, which the desk reports.
+TEST_F(DeskOnDisplay, OnlyMulticastGroupsBecomeStreams) {
+  send(0);
+  ASSERT_TRUE(form->AddReceiver(testGroup(0).c_str()));
+  const QString path = _dir.filePath("streams.ini");
+  const auto load = [&](const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    vz_gui_test::whenShown<QFileDialog>([path](QFileDialog* dialog) {
+      dialog->selectFile(path);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    form->MainDataModule->ReadIniFileAction->trigger();
+  };
+  load("[MultiReceiver]\nNumberOfMediaReceiver=\nMediaReceiver0Address=239.1.2.3\n");
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 0);
+  EXPECT_EQ(panels(), 0u);
+
+  load(QByteArray("[MultiReceiver]\nNumberOfMediaReceiver=3\nMediaReceiver0Address=2147483647\n"
+                  "MediaReceiver1Address=5abc\nMediaReceiver2Address=") +
+       testGroup(0).c_str() + "\n");
+  ASSERT_EQ(TesselGetNumMediaReceiver(), 1);
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), testGroup(0).c_str());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panelsSized(1); }, 10000));
+  EXPECT_TRUE(showsItsOwn("tesseldesk_display_groups", {0})) << "see tesseldesk_display_groups.png";
+
+  ASSERT_TRUE(remoteControl()._requestAddMediaReceiver("5abc"));
+  form->MultiReceiverTick.settle();
+  form->MultiReceiverTimer.tick();
+  form->MultiReceiverTick.settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->CarryingOutRequests(); }, 10000));
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 1);
+  EXPECT_EQ(panels(), 1u);
+  EXPECT_TRUE(form->StatusText().endsWith(" (5abc)")) << form->StatusText().toStdString();
+  EXPECT_EQ(form->ErrorMessageForm->GetLines().size(), 1);
 }
 
 // More requests than the queues hold, nearly all of them failing: they are
