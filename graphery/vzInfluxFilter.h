@@ -3,6 +3,7 @@
 // media-type code that means unknown, and the setters do nothing.
 #pragma once
 
+#include "MediaSampleMessage.h"
 #include "vzFilter.h"
 
 class IvzInflux;
@@ -11,7 +12,7 @@ class GRAPHERY_API vzInfluxFilter : public vzFilter {
   KO_CLASS_INFO(vzInfluxFilter, vzFilter)
 
  public:
-  static constexpr unsigned kMaxUserData = 64;
+  static constexpr unsigned kMaxUserData = MediaSampleMessage::kMaxUserData;
 
   explicit vzInfluxFilter(const koString& name);
 

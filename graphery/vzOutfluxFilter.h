@@ -3,6 +3,7 @@
 // nothing.
 #pragma once
 
+#include "MediaSampleMessage.h"
 #include "vzFilter.h"
 
 class IvzOutflux;
@@ -12,7 +13,7 @@ class GRAPHERY_API vzOutfluxFilter : public vzFilter {
 
  public:
   // The user data a filter carries at most.
-  static constexpr unsigned kMaxUserData = 64;
+  static constexpr unsigned kMaxUserData = MediaSampleMessage::kMaxUserData;
 
   explicit vzOutfluxFilter(const koString& name);
 

@@ -51,5 +51,17 @@ enum HeraldaChangeBits : int {
   HeraldaAudioOnBit = 0x1000,
 };
 
+// The fields that change a receiver's graph: the switches, the focus display,
+// the three output sizes and the audio.
+inline constexpr int HeraldaLayoutBits = HeraldaDirectVideoModeOnBit | HeraldaDvInterleavedModeOnBit |
+                                         HeraldaFocusDisplayBit | HeraldaPartialZoomOutputVideoResolutionBit |
+                                         HeraldaBulgelensOutputVideoResolutionBit |
+                                         HeraldaImageCompoundMainVideoResolutionBit | HeraldaAudioOnBit;
+// The fields a receiver's running filters take as they are: the zoom's mask and
+// its size, the overlay's mask and blending.
+inline constexpr int HeraldaInPlaceBits = HeraldaBulgelensMaskTypeBit | HeraldaBulgelensMaskWidthBit |
+                                          HeraldaBulgelensMaskHeightBit | HeraldaImageCompoundMaskTypeBit |
+                                          HeraldaImageCompoundBlendingTypeBit;
+
 // The stream id of status messages.
 constexpr uint32_t HeraldaStreamId = 0x1930ACBE;

@@ -7,13 +7,13 @@
 #include "message_box.h"
 #include "registry_names.h"
 #include "runtime.h"
+#include "wire_protocol.h"
 
 namespace {
 
 constexpr const char* kVideoPriorityFile = "videoEncoderPriorities.txt";
 constexpr const char* kAudioPriorityFile = "audioEncoderPriorities.txt";
 constexpr const char* kGroup = "234.5.6.7";
-constexpr unsigned short kStatusPort = 8000;
 constexpr unsigned kDefaultRate = 1048576;
 constexpr unsigned kDefaultPacketSize = 1024;
 
@@ -42,7 +42,7 @@ bool Orrin::initialize(HWND owner) {
   _videoSource = _audioSource = 0;
   _playVideoClip = _playSoundFile = false;
   _videoEncoder = _audioEncoder = 0;
-  _focusDisplay = orrin::FocusNone;
+  _focusDisplay = flat::FocusDisplayNone;
   _focusFrameVisible = true;
   _focusCoordinate = orrin::VideoWindow;
   _directVideoModeOn = _dvInterleavedModeOn = false;
@@ -66,7 +66,7 @@ bool Orrin::initialize(HWND owner) {
   _statusSender = new HeraldaSender;
   _statusSender->setAddress(kGroup);
   _statusSender->setTimeToLive(1);
-  _statusSender->setPort(kStatusPort);
+  _statusSender->setPort(engines::StatusPort);
   _statusSender->setMaxTransmissionRate(kDefaultRate);
   _statusSender->setTransmissionCount(1);
   _statusSender->setPacketSize(kDefaultPacketSize);
@@ -132,13 +132,13 @@ bool Orrin::shutdown() {
 }
 
 void Orrin::resetStatus() {
-  _focusDisplay = orrin::FocusNone;
+  _focusDisplay = flat::FocusDisplayNone;
   _focusFrameVisible = true;
   _directVideoModeOn = false;
   _dvInterleavedModeOn = false;
   _status.directVideoModeOn = 0;
   _status.dvInterleavedModeOn = 0;
-  _status.focusDisplay = orrin::FocusNone;
+  _status.focusDisplay = flat::FocusDisplayNone;
   _status.partialZoomOutputVideoResolution = 4;
   _status.bulgelensOutputVideoResolution = 4;
   _status.bulgelensMaskType = orrin::MaskRectangle;

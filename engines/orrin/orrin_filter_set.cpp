@@ -12,6 +12,7 @@
 #include "orrin_rules.h"
 #include "orrin_filters.h"
 #include "vzFilterEnumerator.h"
+#include "wire_protocol.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void configureSender(vzOutfluxFilter& sender, unsigned short port) {
 
 void configurePointerReceiver(vzInfluxFilter& receiver) {
   receiver.setAddress(kGroup);
-  receiver.setPort(8103);
+  receiver.setPort(engines::PointerFocusPort);
   receiver.setTimeToLive(1);
   receiver.setEnableConnectReceiveMediaType(false);
   receiver.setMediaType(kPointerMediaType);
@@ -157,12 +158,12 @@ bool Orrin::createFilters() {
 }
 
 void Orrin::configureFilters() {
-  configureSender(*_videoSenderMain, 8100);
+  configureSender(*_videoSenderMain, engines::MainVideoPort);
   const unsigned char none = 0;
   _videoSenderMain->setUserData(&none, 1);
-  configureSender(*_videoSenderSub, 8101);
-  configureSender(*_audioSender, 8102);
-  configureSender(*_pointerSender, 8103);
+  configureSender(*_videoSenderSub, engines::SubVideoPort);
+  configureSender(*_audioSender, engines::AudioPort);
+  configureSender(*_pointerSender, engines::PointerFocusPort);
   _reshaperMain->setOutputVideoResolution(kResolutionThrough);
   _reshaperMain->setInputVideoColor(kColourRGB24);
   _reshaperSub->setOutputVideoResolution(kResolutionSQCIF);

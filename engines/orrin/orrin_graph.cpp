@@ -91,9 +91,9 @@ bool Orrin::buildSourceChain(int focusDisplay) {
   }
 
   _graphManager->addFilter(_videoTee);
-  if (focusDisplay == FocusPartialZoom) _graphManager->addFilter(_videoExtract1);
+  if (focusDisplay == flat::FocusDisplayPartialZoom) _graphManager->addFilter(_videoExtract1);
   if (!_graphManager->connectFilterDirect(_reshaperMain, 0, _videoTee, 0))
-    return recordFailure(Unexpected, focusDisplay == FocusImageCompound ? "Connect: ReshaperformMain->VideoInfPinTee"
+    return recordFailure(Unexpected, focusDisplay == flat::FocusDisplayImageCompound ? "Connect: ReshaperformMain->VideoInfPinTee"
                                                                          : "Connect: Reshaperform->VideoInfPinTee");
   return true;
 }
@@ -214,7 +214,7 @@ bool Orrin::buildDirectVideoGraph() {
 }
 
 bool Orrin::buildNoneGraph() {
-  if (!videoIndexesInRange(true) || !buildSourceChain(FocusNone)) return false;
+  if (!videoIndexesInRange(true) || !buildSourceChain(flat::FocusDisplayNone)) return false;
   if (!connectMainEncoder(_videoTee, "Connect: VideoInfPinTee->VideoSenderMain")) return false;
   _graphManager->addFilter(_videoRender);
   if (!_graphManager->connectFilterIndirect(_videoTee, 1, _videoRender, 0))
@@ -223,7 +223,7 @@ bool Orrin::buildNoneGraph() {
 }
 
 bool Orrin::buildPartialZoomGraph() {
-  if (!videoIndexesInRange(true) || !buildSourceChain(FocusPartialZoom)) return false;
+  if (!videoIndexesInRange(true) || !buildSourceChain(flat::FocusDisplayPartialZoom)) return false;
   if (!_graphManager->connectFilterDirect(_videoTee, 0, _videoExtract1, 0))
     return recordFailure(Unexpected, "Connect: VideoInfPinTee->VideoExtract1");
   if (!connectMainEncoder(_videoExtract1, "Connect: VideoExtract1->VideoSenderMain")) return false;
@@ -236,7 +236,7 @@ bool Orrin::buildPartialZoomGraph() {
 }
 
 bool Orrin::buildBulgelensGraph() {
-  if (!videoIndexesInRange(true) || !buildSourceChain(FocusBulgelens)) return false;
+  if (!videoIndexesInRange(true) || !buildSourceChain(flat::FocusDisplayBulgelens)) return false;
   if (!connectMainEncoder(_videoTee, "Connect: VideoInfPinTee->VideoSenderMain")) return false;
   _graphManager->addFilter(_videoRender);
   if (!connectLocalView(_drawFrame2, 1, "DrawFrame2")) return false;
@@ -244,7 +244,7 @@ bool Orrin::buildBulgelensGraph() {
 }
 
 bool Orrin::buildImageCompoundGraph() {
-  if (!videoIndexesInRange(true) || !buildSourceChain(FocusImageCompound)) return false;
+  if (!videoIndexesInRange(true) || !buildSourceChain(flat::FocusDisplayImageCompound)) return false;
   vzFilter* main = entry(_videoEncodersMain, _videoEncoder);
   vzFilter* sub = entry(_videoEncodersSub, _videoEncoder);
   _graphManager->addFilter(_reshaperSub);
@@ -354,10 +354,10 @@ bool Orrin::buildGraph() {
   } else {
     bool video = true;
     switch (_focusDisplay) {
-      case FocusNone: video = buildNoneGraph(); break;
-      case FocusPartialZoom: video = buildPartialZoomGraph(); break;
-      case FocusBulgelens: video = buildBulgelensGraph(); break;
-      case FocusImageCompound: video = buildImageCompoundGraph(); break;
+      case flat::FocusDisplayNone: video = buildNoneGraph(); break;
+      case flat::FocusDisplayPartialZoom: video = buildPartialZoomGraph(); break;
+      case flat::FocusDisplayBulgelens: video = buildBulgelensGraph(); break;
+      case flat::FocusDisplayImageCompound: video = buildImageCompoundGraph(); break;
       default: break;  // the setter refuses other values; audio only
     }
     result = buildAudioGraph() && video;

@@ -18,12 +18,12 @@
 #include "video_window_placement.h"
 #include "vzMulticastAddress.h"
 #include "window_geometry.h"
+#include "wire_protocol.h"
 
 using namespace orrin;
 
 namespace {
 
-constexpr unsigned short kStatusPort = 8000;
 constexpr unsigned long kDetectionMs = 1000;
 
 namespace rows = engine_settings::orrin;
@@ -131,7 +131,7 @@ void Orrin::setFocusTransmissionOn(bool value) {
 
 bool Orrin::getFocusTransmissionOn() const {
   auto guard = lock();
-  return _focusDisplay != FocusNone && _pointerSender && _pointerSender->getEnableTransmission();
+  return _focusDisplay != flat::FocusDisplayNone && _pointerSender && _pointerSender->getEnableTransmission();
 }
 
 // ---------------------------------------------------------------------------
@@ -275,18 +275,18 @@ int Orrin::getStatusSenderMaxTransmissionRate() const {
 bool Orrin::addMulticastDetector(const koString& address) {
   auto guard = lock();
   if (!_detectors || !_videoSenderMain || address == _videoSenderMain->getAddress()) return false;
-  return _detectors->add(address, kStatusPort);
+  return _detectors->add(address, engines::StatusPort);
 }
 
 bool Orrin::removeMulticastDetector(const koString& address) {
   auto guard = lock();
-  return _detectors && _detectors->remove(address, kStatusPort);
+  return _detectors && _detectors->remove(address, engines::StatusPort);
 }
 
 bool Orrin::wasDetectedMulticast(const koString& address) {
   auto guard = lock();
   if (!_detectors || !_videoSenderMain || address == _videoSenderMain->getAddress()) return false;
-  return _detectors->detected(address, kStatusPort, kDetectionMs);
+  return _detectors->detected(address, engines::StatusPort, kDetectionMs);
 }
 
 // ---------------------------------------------------------------------------
@@ -367,7 +367,7 @@ void Orrin::showSourcePage(vzFilter* filter, HWND owner, int page, bool announce
   if (!source || !onGuiThread() || page < 0 || page >= static_cast<int>(source->getNumPropertyPages())) return;
   if (!stopForChange()) return;
   const bool shown = source->showPropertyPage(owner, static_cast<unsigned>(page));
-  if (announceMainResolution && shown && _focusDisplay == FocusImageCompound) {
+  if (announceMainResolution && shown && _focusDisplay == flat::FocusDisplayImageCompound) {
     _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
     announce();
   }
@@ -526,10 +526,10 @@ void Orrin::setFocusDisplay(int value) {
   // none was shown sends it, whatever the switch was left at meanwhile (a
   // file written then holds it off). A settings load chooses its display
   // frozen and keeps the switch its file gives.
-  if (_focusDisplay == FocusNone && value != FocusNone && !_frozen && _pointerSender)
+  if (_focusDisplay == flat::FocusDisplayNone && value != flat::FocusDisplayNone && !_frozen && _pointerSender)
     _pointerSender->setEnableTransmission(true);
   if (!changeGraphSetting(_focusDisplay, value)) return;
-  if (_focusDisplay == FocusImageCompound)
+  if (_focusDisplay == flat::FocusDisplayImageCompound)
     _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
   _status.focusDisplay = _focusDisplay;
   announce();
@@ -562,7 +562,7 @@ void Orrin::setVideoResolution(int value) {
     return;
   _reshaperMain->setOutputVideoResolution(value);
   rebuildAfterChange();
-  if (_focusDisplay != FocusImageCompound) return;
+  if (_focusDisplay != flat::FocusDisplayImageCompound) return;
   _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
   announce();
 }
@@ -712,7 +712,7 @@ int Orrin::getFocusCoordinate() const {
 // picture.
 void Orrin::computeFocusRegion() {
   auto guard = lock();
-  if (_focusDisplay == FocusNone || !_graphManager || !_cursorpin || !awaitGraph()) return;
+  if (_focusDisplay == flat::FocusDisplayNone || !_graphManager || !_cursorpin || !awaitGraph()) return;
   int x = 0, y = 0;
   unsigned w = 1, h = 1, desktopWidth = 0, desktopHeight = 0;
   if (_focusCoordinate == VideoWindow) {

@@ -9,14 +9,15 @@
 
 #include "koString.h"
 #include "orrin_types.h"
+#include "wire_protocol.h"
 
 namespace orrin {
 
 // The user data of the main video: the caption's first bytes (at most 62,
-// cut at a UTF-8 character boundary) padded with zero bytes, or 64 zero
-// bytes while the caption is off or empty.
+// cut at a UTF-8 character boundary) padded with zero bytes, or zero bytes
+// only while the caption is off or empty.
 inline constexpr unsigned kCaptionBytes = VZ_CAPTION_BYTES;
-using CaptionUserData = std::array<unsigned char, 64>;
+using CaptionUserData = std::array<unsigned char, engines::kCaptionUserDataSize>;
 CaptionUserData captionUserData(bool captionOn, const koString& caption);
 
 // The focus frame's size for a VideoResolutionEnum code; 10 x 10 for any

@@ -55,7 +55,7 @@ bool Orrin::readIniFile(const koString& path) {
     _digitalClock->setFooterString(file.text(rows::kDigitalClockFooterString.key, _digitalClock->getFooterString()));
   }
   freeze(false);
-  if (_focusDisplay == orrin::FocusImageCompound)
+  if (_focusDisplay == flat::FocusDisplayImageCompound)
     _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
   announce();
   return true;

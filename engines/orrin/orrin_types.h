@@ -14,7 +14,6 @@
 
 namespace orrin {
 
-enum FocusDisplayEnum { FocusNone = 0, FocusPartialZoom = 1, FocusBulgelens = 2, FocusImageCompound = 3 };
 enum ErrorCategoryEnum {
   NoError = 0,
   WrongCapture = 1,

@@ -48,7 +48,7 @@ void Pellam::resetSettings() {
   _quit = false;
   _callback.set(nullptr, nullptr);
   _synchronizeSenderAddressOn = false;
-  _focusDisplay = FocusNone;
+  _focusDisplay = flat::FocusDisplayNone;
   _directVideoModeOn = false;
   _dvInterleavedModeOn = false;
   _inPlace = {};
@@ -96,7 +96,7 @@ bool Pellam::initialize(HWND owner) {
   _statusReceiver = new HeraldaReceiver(&Pellam::statusProc, this);
   _statusReceiver->setAddress(_options.group);
   _statusReceiver->setTimeToLive(1);
-  _statusReceiver->setPort(StatusPort);
+  _statusReceiver->setPort(engines::StatusPort);
   _statusReceiver->open();
 
   auto guard = _lock.hold();

@@ -75,10 +75,10 @@ void Pellam::configureFilters() {
   const struct {
     vzInfluxFilter* receiver;
     unsigned short port;
-  } kReceivers[] = {{_videoReceiverMain, MainVideoPort},
-                    {_videoReceiverSub, SubVideoPort},
-                    {_audioReceiver, AudioPort},
-                    {_pointerFocusReceiver, PointerFocusPort}};
+  } kReceivers[] = {{_videoReceiverMain, engines::MainVideoPort},
+                    {_videoReceiverSub, engines::SubVideoPort},
+                    {_audioReceiver, engines::AudioPort},
+                    {_pointerFocusReceiver, engines::PointerFocusPort}};
   for (const auto& r : kReceivers) {
     r.receiver->setAddress(_options.group);
     r.receiver->setTimeToLive(1);

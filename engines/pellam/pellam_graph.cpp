@@ -184,16 +184,16 @@ bool Pellam::buildGraph() {
       video = buildNoneGraph();
     } else {
       switch (_focusDisplay) {
-        case FocusNone:
+        case flat::FocusDisplayNone:
           video = buildNoneGraph();
           break;
-        case FocusPartialZoom:
+        case flat::FocusDisplayPartialZoom:
           video = buildPartialZoomGraph();
           break;
-        case FocusBulgelens:
+        case flat::FocusDisplayBulgelens:
           video = buildBulgelensGraph();
           break;
-        case FocusImageCompound:
+        case flat::FocusDisplayImageCompound:
           video = buildImageCompoundGraph();
           break;
         default:

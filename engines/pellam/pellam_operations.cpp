@@ -285,17 +285,17 @@ int Pellam::getPointerSenderPacketSize() const {
 bool Pellam::addMulticastDetector(const koString& address) {
   auto guard = _lock.hold();
   if (engines::inRemoteCall() && !rmilink::isMulticastAddress(address)) return false;
-  return _detectors && _detectors->add(address, StatusPort);
+  return _detectors && _detectors->add(address, engines::StatusPort);
 }
 
 bool Pellam::removeMulticastDetector(const koString& address) {
   auto guard = _lock.hold();
-  return _detectors && _detectors->remove(address, StatusPort);
+  return _detectors && _detectors->remove(address, engines::StatusPort);
 }
 
 bool Pellam::wasDetectedMulticast(const koString& address) {
   auto guard = _lock.hold();
-  return _detectors && _detectors->detected(address, StatusPort, kDetectionWindowMs);
+  return _detectors && _detectors->detected(address, engines::StatusPort, kDetectionWindowMs);
 }
 
 // The pointer settings: each setter stores and tells the capture filter;

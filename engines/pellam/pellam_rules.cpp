@@ -44,7 +44,7 @@ bool senderPresent(std::int64_t now, std::int64_t last, std::uint32_t lifetime) 
 
 koString captionText(const unsigned char* data, unsigned length) {
   if (data == nullptr) return koString();
-  const unsigned n = std::min(length, kUserDataSize);
+  const unsigned n = std::min(length, engines::kCaptionUserDataSize);
   const void* zero = std::memchr(data, 0, n);
   const unsigned end = zero ? static_cast<unsigned>(static_cast<const unsigned char*>(zero) - data) : n;
   return koString(std::string(reinterpret_cast<const char*>(data), end).c_str());

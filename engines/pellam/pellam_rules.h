@@ -12,16 +12,12 @@
 
 #include "Heralda.h"
 #include "koString.h"
+#include "wire_protocol.h"
 
 namespace pellam {
 
-// Ports of the group.
+// Ports of the group beside the sender's (engines::WirePort).
 enum Port : unsigned short {
-  StatusPort = 8000,
-  MainVideoPort = 8100,
-  SubVideoPort = 8101,
-  AudioPort = 8102,
-  PointerFocusPort = 8103,
   MediatorPort = 8200,
   UnmediatedPointerPort = 8400,  // a pointer port before mediation
 };
@@ -33,13 +29,7 @@ inline constexpr unsigned kMaxParticipants = 99;
 inline constexpr unsigned kMaxRejectionAddresses = 256;
 inline constexpr const char* kDefaultGroup = "234.5.6.7";
 
-enum FocusDisplay { FocusNone = 0, FocusPartialZoom = 1, FocusBulgelens = 2, FocusImageCompound = 3 };
 enum ErrorCategory { WrongMediaType = 3, DecoderNotFound = 4, Unexpected = 5 };
-
-// Change-mask groups of a status record.
-inline constexpr int kLayoutBits = 0x111F;  // switches, focus display, the three output sizes, audio
-inline constexpr int kInPlaceBits = 0x6E0;  // zoom mask and size, overlay mask and blending
-inline constexpr int kAddressBit = 0x800;
 
 // The fields of a record that hold no value this receiver knows, as
 // HeraldaChangeBits: a value the sender's settings table does not take
@@ -64,8 +54,8 @@ struct InPlaceSettings {
 };
 
 // The caption in the main video's user data: the bytes up to the first
-// zero, within the length received and the 64 bytes of the field.
-inline constexpr unsigned kUserDataSize = 64;
+// zero, within the length received and the kCaptionUserDataSize bytes of the
+// field.
 koString captionText(const unsigned char* data, unsigned length);
 // The caption's font size for a video this wide.
 unsigned captionFontSize(unsigned videoWidth);

@@ -76,11 +76,11 @@ void Pellam::onStatus(int mask, const Heralda& record) {
   const unsigned invalid = invalidStatusFields(record);
   // An empty address marks no change of group; it is no fault to report.
   const unsigned fresh = invalid & static_cast<unsigned>(mask) &
-                         ~(record.multicastAddress.isEmpty() ? unsigned{kAddressBit} : 0u);
+                         ~(record.multicastAddress.isEmpty() ? unsigned{HeraldaMulticastAddressBit} : 0u);
   _statusReports += reportInvalid(fresh);
-  if ((mask & kLayoutBits) != 0 && (invalid & kLayoutBits) == 0) applyLayout(record);
-  if ((mask & kInPlaceBits) != 0) applyInPlace(record, invalid);
-  if ((mask & kAddressBit) != 0 && _synchronizeSenderAddressOn) followSenderAddress(record.multicastAddress);
+  if ((mask & HeraldaLayoutBits) != 0 && (invalid & HeraldaLayoutBits) == 0) applyLayout(record);
+  if ((mask & HeraldaInPlaceBits) != 0) applyInPlace(record, invalid);
+  if ((mask & HeraldaMulticastAddressBit) != 0 && _synchronizeSenderAddressOn) followSenderAddress(record.multicastAddress);
   computeVideoWindow();
 }
 

@@ -64,7 +64,7 @@ void Pellam::computePointerRegion() {
 void Pellam::updateCaption() {
   auto guard = _lock.hold();
   if (_lock.busy()) return;
-  unsigned char data[kUserDataSize] = {};
+  unsigned char data[engines::kCaptionUserDataSize] = {};
   unsigned length = 0;
   _videoReceiverMain->getUserData(data, length);
   if (length == 0) return;

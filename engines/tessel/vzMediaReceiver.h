@@ -36,6 +36,7 @@
 #include "koString.h"
 #include "types.h"
 #include "vzFilter.h"
+#include "wire_protocol.h"
 
 class vzGraphManager;
 class vzInfluxFilter;
@@ -50,7 +51,7 @@ class vzMediaReceiver : public koObject {
 
   // The group and port a new receiver listens on until setAddress.
   static constexpr const char* kDefaultAddress = "224.0.1.0";
-  static constexpr unsigned short kPort = 8100;
+  static constexpr unsigned short kPort = engines::MainVideoPort;
   // The error text of a build that found no decoder for the received type.
   static constexpr const char* kDecoderNotFound = "Build Graph: VIDEO-DECODER filter is not found.";
   // The video window's style: child, clipping siblings and children.

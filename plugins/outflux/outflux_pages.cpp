@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "MediaSampleMessage.h"
 #include "flux_com_page.h"
 #include "flux_page_widgets.h"
 #include "flux_property_page.h"
@@ -189,10 +190,11 @@ class FramePage final : public FluxPropertyPage<IvzOutflux> {
   QPointer<QLabel> _clock, _rate, _frameRate, _packets, _frames;
 };
 
-// User data: up to 64 bytes, its terminating zero included when it fits.
+// User data: up to the message's user data, its terminating zero included
+// when it fits.
 class UserPage final : public FluxPropertyPage<IvzOutflux> {
  public:
-  static constexpr unsigned kSize = 64;
+  static constexpr unsigned kSize = MediaSampleMessage::kMaxUserData;
   UserPage() : FluxPropertyPage(u"ユーザデータ", 0) {}
 
  protected:
@@ -217,7 +219,7 @@ class UserPage final : public FluxPropertyPage<IvzOutflux> {
   HRESULT onApply() override { return _filter->setUserData(_data, _length); }
 
  private:
-  // Keeps min(length + 1, 64) bytes of the text: its zero when it fits.
+  // Keeps min(length + 1, kSize) bytes of the text: its zero when it fits.
   void store(const QString& text) {
     QByteArray bytes = text.toUtf8();
     if (bytes.size() > static_cast<int>(kSize)) {

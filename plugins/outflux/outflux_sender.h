@@ -154,7 +154,7 @@ class OutfluxSender : public IvzOutflux {
   std::atomic<bool> _enable{true};
   std::atomic<bool> _halted{false};  // between haltSending and resumeSending
   uint32_t _userDataLength = 0;
-  BYTE _userData[64] = {};
+  BYTE _userData[MediaSampleMessage::kMaxUserData] = {};
   MediaTypePreset _accepted;
   OwnedMediaType _inputType;
   bool _connected = false;

@@ -30,6 +30,7 @@
 #include "vzReshaperFilter.h"
 #include "vzStillPictureFilter.h"
 #include "vzVideoRenderFilter.h"
+#include "wire_protocol.h"
 
 using namespace orrintest;
 using Clock = std::chrono::steady_clock;
@@ -106,8 +107,8 @@ class HandGraph {
     _reshaper->setOutputVideoResolution(16);
     _reshaper->setInputVideoColor(3);
     _render = new vzVideoRenderFilter("VideoRender");
-    _video = sender("VideoSender(Main)", 8100);
-    _audio = sender("AudioSender", 8102);
+    _video = sender("VideoSender(Main)", engines::MainVideoPort);
+    _audio = sender("AudioSender", engines::AudioPort);
     _loudmeter = new vzLoudmeterFilter("Loudmeter");
     koObjectPtr<vzFilterEnumerator> devices(new vzFilterEnumerator(vzFilterEnumerator::AudioInputDeviceCategory));
     devices->nextFilter(_tone);

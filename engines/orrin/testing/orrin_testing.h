@@ -15,11 +15,18 @@
 #include "Orrin.h"
 #include "koObjectPtr.h"
 #include "vzInfluxFilter.h"
+#include "wire_protocol.h"
 
 namespace orrintest {
 
 // The media ports of the engine's streams.
-enum Port : unsigned short { MainVideo = 8100, SubVideo = 8101, Audio = 8102, Pointer = 8103, Status = 8000 };
+enum Port : unsigned short {
+  MainVideo = engines::MainVideoPort,
+  SubVideo = engines::SubVideoPort,
+  Audio = engines::AudioPort,
+  Pointer = engines::PointerFocusPort,
+  Status = engines::StatusPort,
+};
 
 // Fills the process's store with the build's modules and the test tone (a
 // copy of the build's test store) once (a no-op after the first call); false

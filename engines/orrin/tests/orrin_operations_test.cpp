@@ -554,7 +554,7 @@ TEST(RemoteWhileACallWaits, QueriesAreAnswered) {
     std::function<void(OrrinStub&)> call;
   } cases[] = {{"computeVideoWindow", [](OrrinStub& s) { s.computeVideoWindow(); }},
                {"computeFocusRegion", [](OrrinStub& s) { s.computeFocusRegion(); }},
-               {"setFocusDisplay", [](OrrinStub& s) { s.setFocusDisplay(orrin::FocusPartialZoom); }}};
+               {"setFocusDisplay", [](OrrinStub& s) { s.setFocusDisplay(flat::FocusDisplayPartialZoom); }}};
   const koString group = testGroup();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

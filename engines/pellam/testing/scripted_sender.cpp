@@ -10,12 +10,12 @@
 #include "media_types.h"
 #include "zeoutputbytestream.h"
 #include "zemessagesender.h"
+#include "wire_protocol.h"
 
 namespace pellamtest {
 
 namespace {
 
-constexpr unsigned short kMainPort = 8100, kSubPort = 8101, kAudioPort = 8102, kPointerPort = 8103;
 constexpr std::uint32_t kAudioRate = 8000;  // mono, 16 bits
 constexpr long kDVFrameSize = 144000;        // 625/50
 
@@ -166,10 +166,10 @@ bool Picture::placeOf(const std::uint8_t* rgb, int& x, int& y) {
 // when it is made: the five are made at once.
 ScriptedSender::ScriptedSender(const koString& group, int framesPerSecond)
     : _group(group), _framesPerSecond(framesPerSecond) {
-  auto main = std::async(std::launch::async, makeSender, group, kMainPort);
-  auto sub = std::async(std::launch::async, makeSender, group, kSubPort);
-  auto audio = std::async(std::launch::async, makeSender, group, kAudioPort);
-  auto pointer = std::async(std::launch::async, makeSender, group, kPointerPort);
+  auto main = std::async(std::launch::async, makeSender, group, engines::MainVideoPort);
+  auto sub = std::async(std::launch::async, makeSender, group, engines::SubVideoPort);
+  auto audio = std::async(std::launch::async, makeSender, group, engines::AudioPort);
+  auto pointer = std::async(std::launch::async, makeSender, group, engines::PointerFocusPort);
   _status = new HeraldaSender;
   _status->setAddress(group);
   _status->open();

@@ -90,7 +90,7 @@ TEST(Caption, ReadOnlyUpToTheLengthAndTheField) {
   EXPECT_STREQ(captionText(field, 64).c_str(), "Hello");
   EXPECT_STREQ(captionText(field, 3).c_str(), "Hel") << "cut at the received length";
   std::memset(field, 'y', sizeof field);
-  EXPECT_EQ(captionText(field, 80).length(), kUserDataSize) << "no zero: the field's 64 bytes";
+  EXPECT_EQ(captionText(field, 80).length(), engines::kCaptionUserDataSize) << "no zero: the field's 64 bytes";
   EXPECT_TRUE(captionText(field, 0).isEmpty());
   EXPECT_TRUE(captionText(nullptr, 64).isEmpty());
   field[0] = 0;

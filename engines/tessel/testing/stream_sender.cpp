@@ -10,12 +10,11 @@
 #include "vzFilterEnumerator.h"
 #include "vzGraphManager.h"
 #include "vzOutfluxFilter.h"
+#include "wire_protocol.h"
 
 namespace tesseltest {
 
 namespace {
-
-constexpr unsigned short kMediaPort = 8100;  // every media receiver's port
 
 // A wrapper around a filter made here rather than by class id.
 class LocalFilter : public vzFilter {
@@ -78,7 +77,7 @@ bool StreamSender::build() {
     _outflux = new vzOutfluxFilter("Sender");
     if (!_outflux->isValid()) return _error = "Outflux is not registered", false;
     _outflux->setAddress(_options.group);
-    _outflux->setPort(kMediaPort);
+    _outflux->setPort(engines::MainVideoPort);  // every media receiver's port
     _outflux->setMaximumPacketSize(8192);
     _outflux->setMaximumTransmissionRate(400'000'000);
   }
