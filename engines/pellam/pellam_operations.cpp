@@ -13,6 +13,7 @@
 #include "Pellam.h"
 #include "PellamIfSettings.h"
 #include "pellam_filters.h"
+#include "pellam_settings_file.h"
 #include "remote_call.h"
 #include "vzGraphManager.h"
 #include "vzMulticastAddress.h"

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "pellam_settings_file.h"
+
 using namespace pellam;
 
 namespace {
