@@ -11,6 +11,7 @@
 #include "koRegistry.h"
 #include "netns_test.h"
 #include "pellam_testing.h"
+#include "registry_names.h"
 #include "test_group.h"
 
 using namespace pellamtest;
@@ -24,6 +25,12 @@ class Settings : public ::testing::Test {
   void SetUp() override {
     SKIP_OUTSIDE_NETNS();
     ASSERT_TRUE(registerModules());
+    // What an earlier engine of this process saved.
+    engines::setRegistryNames();
+    koRegistry registry;
+    ASSERT_TRUE(registry.createKey("1.1.1.1", koRegistry::CurrentUser));
+    registry.deleteSection("Receiver");
+    registry.closeKey();
     directory = std::filesystem::temp_directory_path() / ("pellam_settings_" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
   }
