@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kReads = 6;
+
+// The rejected senders, which the receiver keeps in an order of its own.
+bool isRejection(const std::string& key) { return key.rfind("RejectionAddress", 0) == 0; }
+std::multiset<std::string> rejections(const Settings& settings) {
+  std::multiset<std::string> addresses;
+  for (const auto& [key, value] : settings)
+    if (isRejection(key)) addresses.insert(value);
+  return addresses;
+}
 
 // An engine's host beside the test, the proxy talking to it.
 class LossyRead : public ::testing::Test {
@@ -68,9 +78,22 @@ class LossyRead : public ::testing::Test {
       if (!answered) continue;
       ++taken;
       const Settings held = engineSettings(section);
-      for (const auto& [key, value] : settings) EXPECT_EQ(held.count(key) ? held.at(key) : "(none)", value) << key;
+      for (const auto& [key, value] : settings) {
+        if (isRejection(key)) continue;
+        EXPECT_EQ(held.count(key) ? held.at(key) : "(none)", value) << key;
+      }
+      EXPECT_EQ(rejections(held), rejections(settings));
     }
     EXPECT_GE(taken, kReads / 2);
+  }
+
+  // Quit is a one-way call the network may lose as well: sent again until
+  // the host ends.
+  void quit(void (*send)()) {
+    EXPECT_TRUE(eventually([&] {
+      send();
+      return host->waitForLine("quit", 2s);
+    }, 30s));
   }
 
   std::unique_ptr<HostProcess> host;
@@ -89,8 +112,7 @@ TEST_F(LossyRead, SenderIsNeverLeftFrozenAndTakesEveryValueOfATrueRead) {
        {"FocusCoordinate", "DesktopWindow"}, {"VideoSource", "Still Picture"}},
   };
   readAll("Sender", files, OrrinReadIniFile);
-  OrrinQuit();
-  EXPECT_TRUE(host->waitForLine("quit", 30s));
+  quit(OrrinQuit);
   OrrinShutdown();
 }
 
@@ -108,8 +130,7 @@ TEST_F(LossyRead, ReceiverIsNeverLeftFrozenAndTakesEveryValueOfATrueRead) {
        {"PointerCoordinate", "VideoWindow"}},
   };
   readAll("Receiver", files, PellamReadIniFile);
-  PellamQuit();
-  EXPECT_TRUE(host->waitForLine("quit", 30s));
+  quit(PellamQuit);
   PellamShutdown();
 }
 
