@@ -22,18 +22,20 @@
 
 namespace engines {
 
-struct ApplyOptions {
-  Unanswered unanswered;
+struct ApplyOptions : LinkOptions {
   // Read every applied number and name back and report what a setter
-  // refused (over the network that would cost a third call per key).
+  // refused (the engine's own reader; a proxy confirms instead).
   bool checkApplied = false;
-  // Called after the setters that move a proxy's channel and the engine's
+  // Called after each setter that moves a proxy's channel and the engine's
   // skeleton (the group, the time to live): a proxy waits there until the
   // engine answers on the moved channel.
   std::function<void()> channelMoved;
 };
 
 namespace settings_walk {
+
+// Two texts alike, the empty ones too (koString's == holds for no empty text).
+inline bool sameText(const koString& a, const koString& b) { return a.isEmpty() ? b.isEmpty() : a == b; }
 
 // "FocusDisplayBulgelensMaskWidth/Height": a pair's keys as one report names them.
 inline koString pairKey(const engine_settings::Setting& first, const engine_settings::Setting& second) {
@@ -60,6 +62,17 @@ int findByName(int count, const koString& name, NameOf nameOf) {
     if (nameOf(i) == name) return i;
   return -1;
 }
+
+// What the getter of a row answers while the engine holds the value sent;
+// nothing while the engine cannot show it (a rule of the engine's own), and
+// then the row is confirmed once every row is applied. The default: the
+// value itself.
+struct ShownAsSent {
+  template <typename Link, typename Binding>
+  std::optional<long long> operator()(Link&, const Binding&, long long sent) const {
+    return sent;
+  }
+};
 
 }  // namespace settings_walk
 
@@ -102,16 +115,18 @@ bool askSettings(Interface& engine, std::span<const engine_settings::Binding<Int
 // the current value (a query) as default: a missing key keeps it, a text
 // that is no value of the row's form gives the row's fallback, a value the
 // row does not take is reported and not used. The channel's keys are all
-// read first, then applied in order. False at the first query that got no
-// answer, with no setter sent after it. `own(link, row)` applies a row no
+// read first, then applied in order. A proxy that confirms reads each value
+// back as it goes (`shows`: what the getter answers for it). False at the
+// first query that got no answer, with no setter sent after it, and for a
+// value the engine did not take. `own(link, row)` applies a row no
 // operation reaches.
-template <typename Interface, typename Own>
+template <typename Interface, typename Own, typename Shows = settings_walk::ShownAsSent>
 bool applySettings(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
-                   const SettingsFileReader& file, const ApplyOptions& options, Own own) {
+                   const SettingsFileReader& file, const ApplyOptions& options, Own own, Shows shows = {}) {
   using engine_settings::Access;
   using Binding = engine_settings::Binding<Interface>;
   using settings_walk::Read;
-  SettingsLink<Interface> link(engine, options.unanswered);
+  SettingsLink<Interface> link(engine, options);
 
   auto read = [&](const Binding& b) {
     Read r;
@@ -146,41 +161,72 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
     return r;
   };
 
-  // Applies what was read and, when asked, reports what a setter refused
-  // (the value read back differs). A switch is never refused.
+  // The numbers and names the engine cannot show yet: confirmed at the end.
+  std::vector<std::pair<const Binding*, long long>> later;
+  auto showsValue = [&](const Binding& b, long long sent, bool last) {
+    const std::optional<long long> shown = shows(link, b, sent);
+    if (!shown && !last) later.emplace_back(&b, sent);
+    return !shown || link.ask(b.get) == *shown;
+  };
+
+  // Applies what was read; a proxy confirms it, the engine's own reader
+  // reports what a setter refused (the value read back differs; a switch is
+  // never refused).
   auto apply = [&](const Binding& b, const Read& r) {
+    const koString key(b.row->key);
+    // A proxy follows the engine's skeleton to its new group or time to live
+    // before anything else is asked there.
+    auto moved = [&] {
+      if (b.movesChannel && options.channelMoved && !link.stopped()) options.channelMoved();
+    };
     switch (b.access) {
-      case Access::Value:
+      case Access::Value: {
         if (!r.value) return;
-        link.tell([&](Interface& e) { b.set(e, *r.value); });
+        const long long value = *r.value;
+        auto set = [&](Interface& e) {
+          b.set(e, value);
+          moved();
+        };
+        link.apply(key, set, [&] { return showsValue(b, value, false); });
         if (b.row->form != engine_settings::Form::Switch && options.checkApplied && !link.stopped() &&
-            link.ask(b.get) != *r.value)
-          file.refuse(b.row->key, koString(static_cast<int>(*r.value)));
-        break;
+            link.ask(b.get) != value)
+          file.refuse(key, koString(static_cast<int>(value)));
+        return;
+      }
       case Access::Group:
         // A file may name only a numeric multicast group.
         if (!rmilink::isMulticastAddress(r.text)) {
-          file.refuse(b.row->key, r.text);
+          file.refuse(key, r.text);
           return;
         }
         [[fallthrough]];
-      case Access::Text: link.tell([&](Interface& e) { b.setText(e, r.text); }); break;
+      case Access::Text: {
+        auto set = [&](Interface& e) {
+          b.setText(e, r.text);
+          moved();
+        };
+        link.apply(key, set, [&] { return settings_walk::sameText(link.ask(b.getText), r.text); });
+        return;
+      }
       case Access::Entry:
-        if (r.entry >= 0)
-          link.tell([&](Interface& e) { b.set(e, r.entry); });
-        else
-          file.refuse(b.row->key, r.text);
+        if (r.entry < 0) {
+          file.refuse(key, r.text);
+          return;
+        }
+        link.apply(key, [&](Interface& e) { b.set(e, r.entry); }, [&] { return link.ask(b.get) == r.entry; });
         return;
-      case Access::Pair:
+      case Access::Pair: {
         if (!r.pair) return;
-        link.tell([&](Interface& e) { b.setPair(e, r.pair->first, r.pair->second); });
+        const koString pair = settings_walk::pairKey(*b.row, *b.second);
+        link.apply(
+            pair, [&](Interface& e) { b.setPair(e, r.pair->first, r.pair->second); },
+            [&] { return link.ask(b.getPair) == *r.pair; });
         if (options.checkApplied && !link.stopped() && link.ask(b.getPair) != *r.pair)
-          file.refuse(settings_walk::pairKey(*b.row, *b.second),
-                      koString(r.pair->first) + "x" + koString(r.pair->second));
+          file.refuse(pair, koString(r.pair->first) + "x" + koString(r.pair->second));
         return;
+      }
       case Access::Own: own(link, *b.row); return;
     }
-    if (b.movesChannel && options.channelMoved && !link.stopped()) options.channelMoved();
   };
 
   std::vector<Read> reads;
@@ -195,7 +241,13 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
       if (b->row->file) apply(*b, reads[static_cast<std::size_t>(b - first)]);
     first = last;
   }
-  return !link.stopped();
+  for (const auto& held : later) {
+    const Binding& b = *held.first;
+    const long long value = held.second;
+    link.confirm(
+        koString(b.row->key), [&](Interface& e) { b.set(e, value); }, [&] { return showsValue(b, value, true); });
+  }
+  return link.complete();
 }
 
 // The rows marked as registry values, in table order: read into the engine

@@ -22,12 +22,14 @@ constexpr unsigned kDefaultPacketSize = 1024;
 const koString Orrin::kIndexOutOfBounds("#Index out-of-bounds#");
 const koString Orrin::kNotUse("<Not Use>");
 
-Orrin::Orrin() {
+Orrin::Orrin(std::chrono::milliseconds remoteFreezeLimit)
+    : _remoteFreeze(remoteFreezeLimit, [this] { endRemoteFreeze(); }) {
   engines::setRegistryNames();
 }
 
-// Members go in the reverse order of their declaration; no shutdown step.
-Orrin::~Orrin() = default;
+// Members go in the reverse order of their declaration, once the remote
+// freeze watch, which may thaw the engine, has ended; no shutdown step.
+Orrin::~Orrin() { _remoteFreeze.stop(); }
 
 bool Orrin::initialize(HWND owner) {
   auto guard = lock();
@@ -122,9 +124,10 @@ bool Orrin::shutdown() {
     stopAnnouncer();
     graph = std::move(_graphManager);
   }
-  // Joins the announcer and the event thread: without the lock, which a late
-  // event may wait for.
+  // Joins the announcer, the remote freeze watch and the event thread:
+  // without the lock, which a late event may wait for.
   _announcer.join();
+  _remoteFreeze.stop();
   graph->shutdown();
   graph = nullptr;
   CoUninitialize();

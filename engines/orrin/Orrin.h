@@ -7,7 +7,9 @@
 //
 // Threads and the lock: three threads enter the engine: the host's thread
 // (flat entries), the skeleton's channel thread (remote operations) and the
-// graph manager's media-event thread (a played clip reached its end). Every
+// graph manager's media-event thread (a played clip reached its end); and
+// the remote freeze watch's thread, once a remote caller's freeze outlived
+// its limit (remote_freeze.h), stopped at shutdown without the lock. Every
 // entry takes the one re-entrant engine lock `_lock` for its whole run, so
 // no two of them ever overlap, and a rebuild runs on one thread at a time.
 // The entrants take no lock of their own around it (the operations do).
@@ -40,6 +42,7 @@
 #include "OrrinIf.h"
 #include "koArray.h"
 #include "engine_lock.h"
+#include "remote_freeze.h"
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "koString.h"
@@ -81,7 +84,9 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   static const koString kIndexOutOfBounds;  // "#Index out-of-bounds#"
   static const koString kNotUse;            // "<Not Use>", the empty first encoder entry
 
-  Orrin();
+  // `remoteFreezeLimit`: how long a freeze a remote caller started lasts at
+  // most (remote_freeze.h); tests shorten it.
+  explicit Orrin(std::chrono::milliseconds remoteFreezeLimit = engines::kRemoteFreezeLimit);
   Orrin(const Orrin&) = delete;
   Orrin& operator=(const Orrin&) = delete;
 
@@ -109,6 +114,8 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   bool checkQuit() const;
   // Whether the graph runs now (it stays stopped after a failed build).
   bool isGraphRunning() const;
+  // Whether the engine is frozen (tests).
+  bool isFrozen() const;
 
   // OrrinIf.
   bool getValid() const override;
@@ -245,6 +252,8 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   bool awaitGraph();
   // Runs or stops the graph without the lock, the graph marked busy.
   void changeGraphState(bool run);
+  // The remote freeze watch's thread: a remote caller's thaw never came.
+  void endRemoteFreeze();
 
   // Lifecycle (Orrin.cpp).
   void resetStatus();
@@ -330,6 +339,7 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   bool _announcerStop = false;           // guarded by _announceMutex
   std::thread _announcer;
   std::thread::id _guiThread;          // the thread that may show property pages
+  engines::RemoteFreeze _remoteFreeze;  // armed while a remote caller's freeze holds; stopped without _lock
 
   HWND _ownerWindow = 0;
   koObjectPtr<vzGraphManager> _graphManager;

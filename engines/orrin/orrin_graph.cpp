@@ -395,18 +395,37 @@ bool Orrin::changeGraphSetting(T& field, T value) {
 template bool Orrin::changeGraphSetting<int>(int&, int);
 template bool Orrin::changeGraphSetting<bool>(bool&, bool);
 
+// A remote caller's freeze ends by itself after the remote freeze limit:
+// its thaw may be lost on the way. One of the engine's own (the settings
+// file, under the lock throughout) is its caller's to end.
 void Orrin::freeze(bool on) {
   auto guard = lock();
-  if (on == _frozen || !_graphManager || !awaitGraph()) return;
-  if (on) {
-    changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(false); });
-    stopForChange();
-    _frozen = true;
-  } else {
-    _frozen = false;
-    rebuildAfterChange();
-    changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(true); });
+  if (on != _frozen && _graphManager && awaitGraph()) {
+    if (on) {
+      changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(false); });
+      stopForChange();
+      _frozen = true;
+    } else {
+      _frozen = false;
+      rebuildAfterChange();
+      changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(true); });
+    }
   }
+  _remoteFreeze.follow(on, _frozen);
+}
+
+bool Orrin::isFrozen() const {
+  auto guard = lock();
+  return _frozen;
+}
+
+void Orrin::endRemoteFreeze() {
+  auto guard = lock();
+  if (_stopping) return;
+  _remoteFreeze.end([this] {
+    freeze(false);
+    return _frozen;
+  });
 }
 
 void Orrin::graphEventProc(int kind, void* param1, void* param2, void* user) {

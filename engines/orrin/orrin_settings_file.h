@@ -47,14 +47,15 @@ class SettingsFileReader : public engines::SettingsFileReader {
 };
 
 // The engine reads every applied value back and reports what a setter
-// refused; a proxy leaves that out (a third call per key).
+// refused; a proxy confirms instead (engines::LinkOptions).
 struct ApplyOptions : engines::ApplyOptions {
   ApplyOptions() { checkApplied = true; }
 };
 
 // Applies the 34 keys through the setters, in file order, as the engine's
 // reader does between its freeze on and off (which the caller sends); false
-// at the first query that got no answer, with no setter sent after it.
+// at the first query that got no answer, with no setter sent after it, and
+// when a proxy found a value the engine did not take.
 bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyOptions& options);
 
 }  // namespace orrin

@@ -18,7 +18,8 @@
 
 using namespace pellam;
 
-Pellam::Pellam(const PellamOptions& options) : _options(options) {
+Pellam::Pellam(const PellamOptions& options)
+    : _options(options), _remoteFreeze(options.remoteFreezeLimit, [this] { endRemoteFreeze(); }) {
   engines::setRegistryNames();
   _pointerReceivers.setGrowBy(16);
 }
@@ -123,6 +124,7 @@ void Pellam::stopThreads() {
   if (_statusReceiver) _statusReceiver->close();
   _statusReceiver = nullptr;
   if (_work) _work->stop();
+  _remoteFreeze.stop();
   if (_valueMediator) _valueMediator->close();
   _valueMediator = nullptr;
 }

@@ -16,6 +16,8 @@
 //   work thread          the value mediator's events and every call of the
 //                        mediator but getValue and setValue (atomic), the
 //                        long remote setters
+//   remote freeze watch  the end of a remote caller's freeze that outlived
+//                        its limit (remote_freeze.h): thaws under the lock
 // The lock is never held while the graph runs, stops or starts (a stop
 // waits for the streaming threads): the thread that changes the graph's
 // state marks it busy and leaves the lock meanwhile, so queries, setters and
@@ -54,6 +56,7 @@
 #include "PellamIf.h"
 #include "koArray.h"
 #include "engine_lock.h"
+#include "remote_freeze.h"
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "koString.h"
@@ -108,6 +111,8 @@ struct PellamOptions {
   std::uint32_t mediatorLostMs = 5000;
   std::uint32_t mediatorDetectedBlankMs = 1000;
   std::uint32_t mediatorLostBlankMs = 10000;
+  // How long a freeze a remote caller started lasts at most (remote_freeze.h).
+  std::chrono::milliseconds remoteFreezeLimit = engines::kRemoteFreezeLimit;
 };
 
 // The failure record of the graph builds: count, ErrorCategoryEnum, step text.
@@ -166,6 +171,7 @@ class Pellam : public koObject, public PellamIf {
   koString mediatorAddress();
   // How many unknown status values were reported so far.
   unsigned getNumStatusReports() const;
+  bool isFrozen() const;
 
   // PellamIf.
   bool getValid() const override;
@@ -302,6 +308,8 @@ class Pellam : public koObject, public PellamIf {
   bool stopGraph();
   // Stop and tear down, then build and start or stop; nothing while frozen.
   void rebuild();
+  // The remote freeze watch's thread: a remote caller's thaw never came.
+  void endRemoteFreeze();
 
   // Following the sender's status (pellam_status.cpp).
   static void statusProc(int mask, const Heralda& record, void* user);
@@ -348,6 +356,7 @@ class Pellam : public koObject, public PellamIf {
   koObjectPtr<vzValueMediator> _valueMediator;  // touched on the work thread only, but for its value
   koObjectPtr<vzMulticastDetectors> _detectors;
   std::unique_ptr<engines::WorkQueue> _work;
+  engines::RemoteFreeze _remoteFreeze;  // armed while a remote caller's freeze holds; stopped without _lock
 
   bool _valid = true;
   bool _playable = true;  // the last build left video or sound to play (its other part may have failed)

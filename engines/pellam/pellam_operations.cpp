@@ -13,6 +13,7 @@
 #include "Pellam.h"
 #include "PellamIfSettings.h"
 #include "pellam_filters.h"
+#include "pellam_settings_file.h"
 #include "remote_call.h"
 #include "rmilink/rmi_codec.h"
 #include "vzGraphManager.h"
@@ -426,17 +427,36 @@ int Pellam::getVolumeEvaluationTime() const {
 }
 
 // Frozen: the graph torn down and status records dropped unseen; thawing
-// builds once, whatever changed meanwhile.
+// builds once, whatever changed meanwhile. A remote caller's freeze ends by
+// itself after the remote freeze limit: its thaw may be lost on the way.
+// One of the engine's own (the settings file, under the lock throughout) is
+// its caller's to end.
 void Pellam::freeze(bool on) {
   auto guard = _lock.hold();
-  if (on == _frozen || !awaitGraph()) return;
-  if (on) {
-    if (_statusReceiver) _statusReceiver->setReceiveOn(false);
-    stopGraph();
-    _frozen = true;
-    return;
+  if (on != _frozen && awaitGraph()) {
+    if (on) {
+      if (_statusReceiver) _statusReceiver->setReceiveOn(false);
+      stopGraph();
+      _frozen = true;
+    } else {
+      _frozen = false;
+      buildAndRun();
+      if (_statusReceiver) _statusReceiver->setReceiveOn(true);
+    }
   }
-  _frozen = false;
-  buildAndRun();
-  if (_statusReceiver) _statusReceiver->setReceiveOn(true);
+  _remoteFreeze.follow(on, _frozen);
+}
+
+bool Pellam::isFrozen() const {
+  auto guard = _lock.hold();
+  return _frozen;
+}
+
+void Pellam::endRemoteFreeze() {
+  auto guard = _lock.hold();
+  if (_stopping) return;
+  _remoteFreeze.end([this] {
+    freeze(false);
+    return _frozen;
+  });
 }

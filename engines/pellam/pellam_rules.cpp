@@ -62,15 +62,6 @@ unsigned captionFontSize(unsigned videoWidth) {
   return font;
 }
 
-koString limitedPhrase(const koString& phrase) {
-  if (phrase.length() <= kMaxPhraseBytes) return phrase;
-  const char* text = phrase.c_str();
-  unsigned n = kMaxPhraseBytes;
-  // Back to the first byte of the character the cut falls into.
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return koString(std::string(text, n).c_str());
-}
-
 std::vector<int> otherPointerPorts(const int* values, unsigned count, int ownPort) {
   std::vector<int> ports;
   if (values == nullptr) return ports;

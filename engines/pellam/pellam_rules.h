@@ -65,11 +65,6 @@ unsigned captionFontSize(unsigned videoWidth);
 // order given, at most kMaxParticipants - 1.
 std::vector<int> otherPointerPorts(const int* values, unsigned count, int ownPort);
 
-// A phrase as the pointer capture filter keeps it: at most 127 bytes, cut
-// at a UTF-8 character boundary.
-inline constexpr unsigned kMaxPhraseBytes = 127;
-koString limitedPhrase(const koString& phrase);
-
 // The pointer settings: the selectors and the seven slots (PointerSlotEnum:
 // 0 General, 1 Locus, 2 to 6 Raise1 to Raise5).
 inline constexpr int kSlots = 7;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "PellamIfBindings.h"
 #include "settings_walk.h"
@@ -15,6 +18,7 @@ namespace rows = engine_settings::pellam;
 using engine_settings::Setting;
 using Link = engines::SettingsLink<PellamIf>;
 using Colour = std::array<unsigned char, 3>;
+using engines::settings_walk::sameText;
 
 const char* const kSlotNames[kPointerSlots] = {"General", "Locus", "Raise1", "Raise2", "Raise3", "Raise4", "Raise5"};
 const char* const kColourComponents[] = {"R", "G", "B"};
@@ -52,6 +56,46 @@ void askOwn(Link& link, const Setting& row, Put& put) {
   }
 }
 
+// The file's rejected senders replace the engine's; a longer list is cut.
+// The engine holds each address once, whatever order it keeps them in.
+void applyRejections(Link& link, const engines::SettingsFileReader& file, const Setting& row) {
+  const unsigned count = file.count(row, kMaxRejections);
+  std::vector<std::pair<koString, koString>> wanted;  // key, address
+  for (unsigned i = 0; i < count; ++i)
+    if (koString rejected = file.text(rejectionKey(i), ""); !rejected.isEmpty())
+      wanted.emplace_back(rejectionKey(i), rejected);
+  auto present = [&] {
+    return std::min(link.ask([](PellamIf& e) { return e.getNumRejectionAddress(); }), kMaxRejections);
+  };
+  auto replace = [&](PellamIf& e) {
+    const unsigned n = present();
+    if (link.stopped()) return;
+    for (unsigned i = 0; i < n; ++i) e.removeRejectionAddress(0);
+    for (const auto& [key, address] : wanted) e.addRejectionAddress(address);
+  };
+  koString differs = row.key;
+  auto holds = [&] {
+    std::vector<koString> addresses;
+    for (unsigned i = 0, n = present(); i < n && !link.stopped(); ++i)
+      addresses.push_back(link.ask([&](PellamIf& e) { return e.getRejectionAddress(i); }));
+    auto has = [&](const koString& a) {
+      return std::any_of(addresses.begin(), addresses.end(),
+                         [&](const koString& address) { return sameText(address, a); });
+    };
+    for (const auto& [key, address] : wanted) {
+      if (has(address)) continue;
+      differs = key;
+      return false;
+    }
+    differs = row.key;
+    return std::all_of(addresses.begin(), addresses.end(), [&](const koString& address) {
+      return std::any_of(wanted.begin(), wanted.end(),
+                         [&](const auto& w) { return sameText(w.second, address); });
+    });
+  };
+  link.apply(differs, replace, holds);
+}
+
 // A colour's component as the file may hold it: any number that is not
 // negative, cut to its low byte.
 constexpr Setting kColourComponent = [] {
@@ -60,33 +104,46 @@ constexpr Setting kColourComponent = [] {
   return row;
 }();
 
+// A slot's shape, phrase and colour (each component cut to its low byte).
+void applySlot(Link& link, const engines::SettingsFileReader& file, int slot) {
+  const koString shapeKey = slotKey(slot, rows::kPointer.key);
+  const long long current = link.ask([&](PellamIf& e) { return e.getPointer(slot); });
+  if (!link.stopped())
+    if (const auto shape = file.value(rows::kPointer, shapeKey, current))
+      link.apply(
+          shapeKey, [&](PellamIf& e) { e.setPointer(slot, static_cast<int>(*shape)); },
+          [&] { return link.ask([&](PellamIf& e) { return e.getPointer(slot); }) == *shape; });
+
+  const koString phraseKey = slotKey(slot, "PointerPhrase");
+  auto phraseOf = [&] { return link.ask([&](PellamIf& e) { return koString(e.getPointerPhrase(slot)); }); };
+  const koString phrase = file.text(phraseKey, phraseOf());
+  link.apply(
+      phraseKey, [&](PellamIf& e) { e.setPointerPhrase(slot, phrase); },
+      [&] { return sameText(phraseOf(), limitedPhrase(phrase)); });
+
+  Colour rgb = link.ask([&](PellamIf& e) { return colourOf(e, slot); });
+  for (int c = 0; c < 3; ++c)
+    if (const auto component = file.value(kColourComponent, colourKey(slot, c), rgb[c]))
+      rgb[c] = static_cast<unsigned char>(*component & 0xFF);
+  koString differs = colourKey(slot, 0);
+  auto holds = [&] {
+    const Colour held = link.ask([&](PellamIf& e) { return colourOf(e, slot); });
+    for (int c = 0; c < 3; ++c) {
+      if (held[c] == rgb[c]) continue;
+      differs = colourKey(slot, c);
+      return false;
+    }
+    return true;
+  };
+  link.apply(differs, [&](PellamIf& e) { e.setPointerColor(slot, rgb.data()); }, holds);
+}
+
 void applyOwn(Link& link, const engines::SettingsFileReader& file, const Setting& row) {
   if (&row == &rows::kNumberOfRejectionAddress) {
-    // The file's rejected senders replace the engine's; a longer list is cut.
-    const unsigned present =
-        std::min(link.ask([](PellamIf& e) { return e.getNumRejectionAddress(); }), kMaxRejections);
-    for (unsigned n = 0; n < present; ++n) link.tell([](PellamIf& e) { e.removeRejectionAddress(0); });
-    const unsigned count = file.count(row, kMaxRejections);
-    for (unsigned i = 0; i < count; ++i) {
-      const koString rejected = file.text(rejectionKey(i), "");
-      if (!rejected.isEmpty()) link.tell([&](PellamIf& e) { e.addRejectionAddress(rejected); });
-    }
+    applyRejections(link, file, row);
     return;
   }
-  for (int slot = 0; slot < kPointerSlots; ++slot) {
-    const long long current = link.ask([&](PellamIf& e) { return e.getPointer(slot); });
-    if (!link.stopped())
-      if (const auto shape = file.value(rows::kPointer, slotKey(slot, rows::kPointer.key), current))
-        link.tell([&](PellamIf& e) { e.setPointer(slot, static_cast<int>(*shape)); });
-    const koString phrase = file.text(slotKey(slot, "PointerPhrase"),
-                                      link.ask([&](PellamIf& e) { return koString(e.getPointerPhrase(slot)); }));
-    link.tell([&](PellamIf& e) { e.setPointerPhrase(slot, phrase); });
-    Colour rgb = link.ask([&](PellamIf& e) { return colourOf(e, slot); });
-    for (int c = 0; c < 3; ++c)
-      if (const auto component = file.value(kColourComponent, colourKey(slot, c), rgb[c]))
-        rgb[c] = static_cast<unsigned char>(*component & 0xFF);
-    link.tell([&](PellamIf& e) { e.setPointerColor(slot, rgb.data()); });
-  }
+  for (int slot = 0; slot < kPointerSlots; ++slot) applySlot(link, file, slot);
 }
 
 }  // namespace
@@ -98,11 +155,17 @@ bool askSettings(PellamIf& engine, const engines::Unanswered& unanswered, engine
 
 bool applySettings(PellamIf& engine, const koString& path, const ApplyOptions& options) {
   const engines::SettingsFileReader file(path, kSettingsSection);
-  engines::ApplyOptions walk;
-  walk.unanswered = options.unanswered;
-  walk.channelMoved = options.channelMoved;
-  return engines::applySettings<PellamIf>(engine, kSettings, file, walk,
+  return engines::applySettings<PellamIf>(engine, kSettings, file, options,
                                           [&](Link& link, const Setting& row) { applyOwn(link, file, row); });
+}
+
+koString limitedPhrase(const koString& phrase) {
+  if (phrase.length() <= kMaxPhraseBytes) return phrase;
+  const char* text = phrase.c_str();
+  unsigned n = kMaxPhraseBytes;
+  // Back to the first byte of the character the cut falls into.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return koString(std::string(text, n).c_str());
 }
 
 }  // namespace pellam

@@ -10,12 +10,10 @@
 // case (an unknown one gives the row's fallback), counts capped.
 #pragma once
 
-#include <functional>
-
 #include "PellamIf.h"
 #include "koString.h"
 #include "settings_file_access.h"
-#include "settings_link.h"
+#include "settings_walk.h"
 
 namespace pellam {
 
@@ -25,23 +23,23 @@ inline constexpr const char* kSettingsSection = "Receiver";
 inline constexpr int kPointerSlots = 7;
 inline constexpr unsigned kMaxRejections = 256;
 
+// A phrase as the engine keeps it: at most 127 bytes, cut at a UTF-8
+// character boundary.
+inline constexpr unsigned kMaxPhraseBytes = 127;
+koString limitedPhrase(const koString& phrase);
+
 // The keys from the engine's getters, in file order; false, with the entries
 // incomplete, at the first query that got no answer.
 bool askSettings(PellamIf& engine, const engines::Unanswered& unanswered, engines::SettingsEntries& entries);
 
-struct ApplyOptions {
-  engines::Unanswered unanswered;
-  // Called after the setters of the group and the time to live, which move
-  // a proxy's channel and the engine's skeleton: a proxy waits there until
-  // the engine answers on the moved channel.
-  std::function<void()> channelMoved;
-};
+using ApplyOptions = engines::ApplyOptions;
 
 // Applies the file's keys through the setters in file order, each read with
 // the current value as default, as the engine's reader does between its
 // freeze on and off (which the caller sends): the rejected addresses are
 // replaced by the file's. False at the first query that got no answer, with
-// no setter sent after it.
+// no setter sent after it, and when a proxy found a value the engine did not
+// take.
 bool applySettings(PellamIf& engine, const koString& path, const ApplyOptions& options);
 
 }  // namespace pellam

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "koNotify.h"
+
 namespace proxies {
 
 void ProxyEvents::setCallback(UICallbackFunction callback, void* user) {
@@ -14,6 +16,12 @@ void ProxyEvents::report(const koString& name, bool succeeded) {
   if (!_callback) return;
   const char* text = name.isEmpty() ? nullptr : name.c_str();
   _callback(succeeded ? kInvokeSucceeded : kInvokeFailed, reinterpret_cast<std::intptr_t>(text), _user);
+}
+
+void ProxyEvents::notApplied(const koString& key) {
+  const char* text = key.isEmpty() ? "" : key.c_str();
+  koNotify::post(koNotify::Warn, "settings file: the engine did not take %s", text);
+  if (_callback) _callback(kSettingNotApplied, reinterpret_cast<std::intptr_t>(text), _user);
 }
 
 bool awaitAnswer(const ProxyEvents& events, const std::function<void()>& probe, std::chrono::milliseconds limit) {

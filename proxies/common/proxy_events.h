@@ -17,6 +17,7 @@ namespace proxies {
 
 inline constexpr const char* kInvokeSucceeded = "InvokeSucceeded";
 inline constexpr const char* kInvokeFailed = "InvokeFailed";
+inline constexpr const char* kSettingNotApplied = "SettingNotApplied";
 
 class ProxyEvents {
  public:
@@ -28,6 +29,9 @@ class ProxyEvents {
   // the proxies' pseudo-operation names are statics, so the datum stays valid
   // for as long as a callback may keep it.
   void report(const koString& name, bool succeeded);
+  // A value of a settings file the engine did not take, though it answered:
+  // "SettingNotApplied" with the key as datum (valid during the call).
+  void notApplied(const koString& key);
 
   // Calls that got no answer so far.
   unsigned long failures() const { return _failures; }

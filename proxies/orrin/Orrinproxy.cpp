@@ -2,6 +2,7 @@
 
 #include "orrin_settings_file.h"
 #include "settings_file_access.h"
+#include "settings_load.h"
 
 Orrinproxy::~Orrinproxy() = default;
 
@@ -15,14 +16,6 @@ bool Orrinproxy::writeIniFile(const koString& path) {
 bool Orrinproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
   const orrin::SettingsFileReader file(path);
-  orrin::ApplyOptions options;
-  options.unanswered = [this] { return _events.failures(); };
-  options.checkApplied = false;
-  options.channelMoved = [this] {
-    proxies::awaitAnswer(_events, [this] { getTimeToLive(); }, proxies::kMoveLimit);
-  };
-  freeze(true);
-  const bool applied = orrin::applySettings(*this, file, options);
-  freeze(false);
-  return applied;
+  return proxies::loadSettings<orrin::ApplyOptions>(
+      *this, _events, [&](const orrin::ApplyOptions& options) { return orrin::applySettings(*this, file, options); });
 }

@@ -1,6 +1,7 @@
 #include "Pellamproxy.h"
 
 #include "pellam_settings_file.h"
+#include "settings_load.h"
 
 Pellamproxy::~Pellamproxy() = default;
 
@@ -13,13 +14,6 @@ bool Pellamproxy::writeIniFile(const koString& path) {
 
 bool Pellamproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
-  pellam::ApplyOptions options;
-  options.unanswered = [this] { return _events.failures(); };
-  options.channelMoved = [this] {
-    proxies::awaitAnswer(_events, [this] { getTimeToLive(); }, proxies::kMoveLimit);
-  };
-  freeze(true);
-  const bool applied = pellam::applySettings(*this, path, options);
-  freeze(false);
-  return applied;
+  return proxies::loadSettings<pellam::ApplyOptions>(
+      *this, _events, [&](const pellam::ApplyOptions& options) { return pellam::applySettings(*this, path, options); });
 }

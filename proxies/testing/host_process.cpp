@@ -25,8 +25,9 @@ std::vector<std::string> hostNames() {
 
 HostProcess::HostProcess(int host, const std::vector<std::string>& arguments) {
   const std::vector<std::string> hosts = hostNames();
-  if (host < 1 || host > static_cast<int>(hosts.size()) || arguments.empty()) return;
-  std::vector<std::string> command = {"ip", "netns", "exec", hosts[host - 1]};
+  if (host < 0 || host > static_cast<int>(hosts.size()) || arguments.empty()) return;
+  std::vector<std::string> command;
+  if (host > 0) command = {"ip", "netns", "exec", hosts[host - 1]};
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
@@ -44,7 +45,7 @@ HostProcess::HostProcess(int host, const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
   // ip netns exec executes the program in its own place: the pid is the program's.
-  if (posix_spawnp(&_pid, "ip", &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+  if (posix_spawnp(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   close(output[1]);

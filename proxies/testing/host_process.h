@@ -17,7 +17,8 @@ std::vector<std::string> hostNames();
 
 class HostProcess {
  public:
-  // Starts `arguments` (the program's path first) on host `host` (1-based).
+  // Starts `arguments` (the program's path first) on host `host` (1-based),
+  // or beside this process for 0.
   HostProcess(int host, const std::vector<std::string>& arguments);
   // Kills a program that is still running and reaps it.
   ~HostProcess();

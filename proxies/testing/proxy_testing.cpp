@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "koRegistry.h"
+#include "settings_load.h"
 #include "temporary_registry.h"
 
 namespace proxytest {
@@ -20,6 +21,27 @@ int InvokeLog::callback(const char* event, std::intptr_t datum, void* user) {
   log->_data.push_back(name);
   if (log->onEvent) log->onEvent(log->_events.back());
   return 0;
+}
+
+std::vector<std::string> InvokeLog::named(const std::string& event) const {
+  std::vector<std::string> names;
+  const std::string prefix = event + " ";
+  for (const std::string& e : _events)
+    if (e.rfind(prefix, 0) == 0) names.push_back(e.substr(prefix.size()));
+  return names;
+}
+
+std::vector<std::string> unansweredEnd(const std::string& query) {
+  std::vector<std::string> events(proxies::kLoadQueryAttempts, "InvokeFailed " + query);
+  events.insert(events.end(), proxies::kThawCopies, "InvokeSucceeded freeze");
+  return events;
+}
+
+std::vector<std::string> unansweredRead(const std::string& query) {
+  std::vector<std::string> events(proxies::kFreezeCopies, "InvokeSucceeded freeze");
+  const std::vector<std::string> end = unansweredEnd(query);
+  events.insert(events.end(), end.begin(), end.end());
+  return events;
 }
 
 Settings readSection(const std::string& path, const std::string& section) {

@@ -20,6 +20,8 @@ class InvokeLog {
   static int callback(const char* event, std::intptr_t datum, void* user);
 
   const std::vector<std::string>& events() const { return _events; }
+  // What the events of that name named, in order ("SettingNotApplied": the keys).
+  std::vector<std::string> named(const std::string& event) const;
   // The data as they came: the operation names' texts themselves.
   const std::vector<const char*>& data() const { return _data; }
   void clear() {
@@ -33,6 +35,12 @@ class InvokeLog {
   std::vector<std::string> _events;
   std::vector<const char*> _data;
 };
+
+// The events that end a settings file read through a proxy once its engine
+// stops answering: the query at every attempt, then freeze off; and those of
+// a read whose engine never answers: freeze on, then as the first query ends.
+std::vector<std::string> unansweredEnd(const std::string& query);
+std::vector<std::string> unansweredRead(const std::string& query);
 
 using Settings = std::map<std::string, std::string>;
 

@@ -6,6 +6,7 @@
 // engine on the group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -16,11 +17,14 @@
 #include "HeraldaReceiver.h"
 #include "host_process.h"
 #include "koRegistry.h"
+#include "losing_read.h"
 #include "netns_test.h"
 #include "orrin_flat.h"
 #include "orrinproxy_library.h"
 #include "plain_multicast.h"
 #include "proxy_testing.h"
+#include "settings_link.h"
+#include "settings_load.h"
 
 using namespace proxytest;
 using namespace std::chrono_literals;
@@ -91,22 +95,19 @@ TEST_F(OrrinProxyAlone, QueriesFailAfterTheReplyWaitAndCallsWithoutResultSucceed
 
 // A settings file through a proxy whose engine does not answer: writing
 // leaves the file without a key and says false; reading sends freeze on,
-// asks the first query three times, stops there and still sends freeze off.
+// asks the first query at every attempt, stops there and still sends freeze
+// off.
 TEST_F(OrrinProxyAlone, SettingsFilesFailAtTheFirstUnansweredQuery) {
   const std::string written = scratchDirectory() + "/unanswered.ini";
   EXPECT_FALSE(OrrinWriteIniFile(written.c_str()));
   EXPECT_TRUE(readSection(written, "Sender").empty());
-  const std::vector<std::string> unanswered(3, "InvokeFailed getVideoTransmissionOn");
-  EXPECT_EQ(log.events(), unanswered);
+  EXPECT_EQ(log.events(), std::vector<std::string>(engines::kQueryAttempts, "InvokeFailed getVideoTransmissionOn"));
 
   log.clear();
   const std::string file = scratchDirectory() + "/to_read.ini";
   writeSection(file, "Sender", {{"Caption", "never sent"}, {"FocusDisplay", "Bulgelens"}});
   EXPECT_FALSE(OrrinReadIniFile(file.c_str()));
-  std::vector<std::string> read{"InvokeSucceeded freeze"};
-  read.insert(read.end(), unanswered.begin(), unanswered.end());
-  read.push_back("InvokeSucceeded freeze");
-  EXPECT_EQ(log.events(), read);
+  EXPECT_EQ(log.events(), unansweredRead("getVideoTransmissionOn"));
 
   // Paths that name no file send nothing at all.
   log.clear();
@@ -345,10 +346,10 @@ TEST_F(OrrinProxy, SettingsFilesEqualTheEnginesOwn) {
 }
 
 // The engine stops answering in the middle of a read (its host stands
-// still): the read stops at the first query without reply and says false,
-// sends no setter after it and still sends freeze off. When the engine goes
-// on, the keys read before it stopped are applied, the rest untouched, and
-// the engine is not left frozen.
+// still): the read stops at the first query without reply (the setter's
+// read-back) and says false, sends no setter after it and still sends freeze
+// off. When the engine goes on, the keys read before it stopped are applied,
+// the rest untouched, and the engine is not left frozen.
 TEST_F(OrrinProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
   startEngine();
   OrrinSetCaption("before");
@@ -372,10 +373,12 @@ TEST_F(OrrinProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
   const std::vector<std::string> events = log.events();
   host->resume();
 
-  ASSERT_GE(events.size(), 3u);
+  const std::vector<std::string> end = {"InvokeSucceeded setAudioSenderMaxTransmissionRate",
+                                        "InvokeFailed getAudioSenderMaxTransmissionRate"};
+  const auto stopped = std::search(events.begin(), events.end(), end.begin(), end.end());
+  ASSERT_NE(stopped, events.end());
+  EXPECT_EQ(std::vector<std::string>(stopped + 1, events.end()), unansweredEnd("getAudioSenderMaxTransmissionRate"));
   EXPECT_EQ(events.front(), "InvokeSucceeded freeze");
-  EXPECT_EQ(events[events.size() - 2], "InvokeFailed getPointerSenderMaxTransmissionRate");
-  EXPECT_EQ(events.back(), "InvokeSucceeded freeze");
 
   waitForRepliesUpTo(*orrinproxy::proxy(), 1000);
   ASSERT_TRUE(eventually([] { return OrrinGetPacketSize() == 1024; }, 10s));
@@ -444,6 +447,62 @@ TEST_F(OrrinProxy, AtTheLowestRateSigtermEndsTheHost) {
   EXPECT_TRUE(eventually([] { return std::strcmp(OrrinGetCaption(), "hello") == 0; }, 10s));
   EXPECT_EQ(timeToEnd("SIGTERM", [&] { host->terminate(); }), 0);
   EXPECT_EQ(readSection(hostFile, "Sender").at("Caption"), "hello");
+}
+
+// The sender double on host 1, which loses the calls it is told to as a
+// network would; this proxy on the last host.
+class OrrinProxyLosing : public OrrinProxy {
+ protected:
+  void startDouble() {
+    host = std::make_unique<HostProcess>(1, std::vector<std::string>{VZ_DOUBLE});
+    ASSERT_TRUE(host->started());
+    ASSERT_TRUE(host->waitForLine("ready", 30s));
+    ASSERT_TRUE(eventually([] { return OrrinGetPacketSize() == 1024; }, 30s));
+  }
+};
+
+// Calls lost on the way to the engine: a read sends freeze on and off in
+// enough copies that one of each arrives, sends a value again until the
+// engine holds it, and names one the engine never takes (then answers
+// false); the engine is frozen while the values arrive and never left so.
+TEST_F(OrrinProxyLosing, ReadsSendLostCallsAgainOrNameTheValue) {
+  startDouble();
+  const std::vector<Loss> cases = withFreezeLosses({
+      {"setCaption 2"},
+      {"setFocusDisplay 3"},
+      {"setBulgelensMaskSize 1"},
+      {"setVideoSource 1"},
+      {"setAddress 1"},  // the proxy moved alone, and went back
+      {"setFocusDisplay 99", "FocusDisplay"},
+  });
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lost);
+    ++n;
+    const std::string caption = "load " + std::to_string(n);
+    const int display = 1 + n % 3;
+    const std::string group = "239.77.1." + std::to_string(n);
+    const std::string file = scratchDirectory() + "/losing.ini";
+    writeSection(file, "Sender",
+                 {{"Caption", caption},
+                  {"FocusDisplay", display == 1 ? "PartialZoom" : display == 2 ? "Bulgelens" : "ImageCompound"},
+                  {"FocusDisplayBulgelensMaskWidth", std::to_string(100 + n)},
+                  {"VideoSource", n % 2 ? "Digital Clock" : "Still Picture"},
+                  {"MulticastAddress", group}});
+    const LosingRead read =
+        readWhileLosing(*host, log, c.lost, "setCaption", [&] { return OrrinReadIniFile(file.c_str()); });
+    expectLosingRead(read, c.notApplied);
+    EXPECT_STREQ(OrrinGetCaption(), caption.c_str());
+    EXPECT_EQ(OrrinGetAddress(), group);
+    EXPECT_EQ(orrinproxy::proxy()->getChannelAddress(), group.c_str());
+    int width = 0, height = 0;
+    OrrinGetBulgelensMaskSize(&width, &height);
+    EXPECT_EQ(width, 100 + n);
+    EXPECT_EQ(OrrinGetVideoSource(), n % 2 ? 1 : 0);
+    if (!c.notApplied) {
+      EXPECT_EQ(OrrinGetFocusDisplay(), display);
+    }
+  }
 }
 
 }  // namespace

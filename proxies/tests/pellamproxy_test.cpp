@@ -7,15 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "host_process.h"
+#include "losing_read.h"
 #include "netns_test.h"
 #include "pellam_flat.h"
 #include "pellamproxy_library.h"
 #include "proxy_testing.h"
+#include "settings_link.h"
+#include "settings_load.h"
 
 using namespace proxytest;
 using namespace std::chrono_literals;
@@ -34,22 +38,22 @@ class PellamProxyAlone : public ::testing::Test {
   InvokeLog log;
 };
 
-// No engine answers: reading sends freeze on, asks the first query three
-// times, stops there and sends freeze off; writing leaves the file without a key; the registry is
-// this machine's and nothing travels for it.
+// No engine answers: reading sends freeze on, asks the first query at every
+// attempt, stops there and sends freeze off; writing leaves the file without
+// a key; the registry is this machine's and nothing travels for it.
 TEST_F(PellamProxyAlone, WithoutAnEngine) {
   EXPECT_TRUE(PellamIsInitialized());
   const std::string file = scratchDirectory() + "/receiver.ini";
   writeSection(file, "Receiver", {{"PointerGeneralPointer", "Star"}});
   EXPECT_FALSE(PellamReadIniFile(file.c_str()));
-  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded freeze", "InvokeFailed getAddress",
-                                                    "InvokeFailed getAddress", "InvokeFailed getAddress",
-                                                    "InvokeSucceeded freeze"}));
+  EXPECT_EQ(log.events(), unansweredRead("getAddress"));
   log.clear();
+  // Another test of this program writes a file of that name: not this one's.
   const std::string written = scratchDirectory() + "/written.ini";
+  std::remove(written.c_str());
   EXPECT_FALSE(PellamWriteIniFile(written.c_str()));
   EXPECT_TRUE(readSection(written, "Receiver").empty());
-  EXPECT_EQ(log.events(), std::vector<std::string>(3, "InvokeFailed getAddress"));
+  EXPECT_EQ(log.events(), std::vector<std::string>(engines::kQueryAttempts, "InvokeFailed getAddress"));
 
   log.clear();
   ASSERT_TRUE(registerModules());
@@ -264,9 +268,9 @@ TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadKeepsItsSettings) {
   EXPECT_FALSE(PellamReadIniFile(file.c_str()));
   log.onEvent = nullptr;
   const std::vector<std::string> events = log.events();
-  ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(events[events.size() - 2], "InvokeFailed getNumRejectionAddress");
-  EXPECT_EQ(events.back(), "InvokeSucceeded freeze");
+  const std::vector<std::string> end = unansweredEnd("getSynchronizeSenderAddressOn");
+  ASSERT_GE(events.size(), end.size());
+  EXPECT_EQ(std::vector<std::string>(events.end() - static_cast<std::ptrdiff_t>(end.size()), events.end()), end);
 
   // Setters go without an answer: the last one may still wait in the engine's
   // socket when it resumes. A query answered after it shows it carried out.
@@ -316,8 +320,8 @@ TEST_F(PellamProxy, QuitEndsTheEnginesProgram) {
 
 // The calls that reach an engine that stops answering in the middle of a
 // read, as a double behind the real skeleton sees them: no setter after the
-// query that went unanswered (asked three times), and freeze off; the engine
-// is not left frozen.
+// query that went unanswered (the setter's read-back, asked at every
+// attempt), and freeze off; the engine is not left frozen.
 TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadGetsFreezeOffAndNoSetter) {
   startEngine(VZ_DOUBLE);
   const std::string file = scratchDirectory() + "/stop.ini";
@@ -331,13 +335,63 @@ TEST_F(PellamProxy, AnEngineThatStopsAnsweringMidReadGetsFreezeOffAndNoSetter) {
   engine->resume();
   EXPECT_TRUE(engine->waitForLine("call setSynchronizeSenderAddressOn", 10s));
   std::string line;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < proxies::kLoadQueryAttempts; ++attempt) {
     ASSERT_TRUE(engine->readLine(line, 10s));
-    EXPECT_EQ(line, "call getNumRejectionAddress");
+    EXPECT_EQ(line, "call getSynchronizeSenderAddressOn");
   }
-  ASSERT_TRUE(engine->readLine(line, 10s));
-  EXPECT_EQ(line, "call freeze");
+  for (int copy = 0; copy < proxies::kThawCopies; ++copy) {
+    ASSERT_TRUE(engine->readLine(line, 10s));
+    EXPECT_EQ(line, "call freeze");
+  }
   EXPECT_EQ(ask("frozen", "frozen"), "frozen 0");
+}
+
+// Calls lost on the way to a double of the engine (it drops them as a
+// network would): a read sends freeze on and off in enough copies that one
+// of each arrives, sends a value again until the engine holds it (the
+// rejected senders and a slot's parts too), and names one the engine never
+// takes (then answers false); the engine is frozen while the values arrive
+// and never left so.
+TEST_F(PellamProxy, ReadsSendLostCallsAgainOrNameTheValue) {
+  startEngine(VZ_DOUBLE);
+  const std::vector<Loss> cases = withFreezeLosses({
+      {"setGeneralPointer 2"},
+      {"addRejectionAddress 1"},
+      {"setPointerPhrase 3"},
+      {"setPointerColor 1"},
+      {"setTimeToLive 1"},
+      {"setGeneralPointer 99", "PointerGeneralPointer"},
+  });
+  const char* const kShapes[] = {"Standard", "Arrow", "Circle", "Rectangle", "Target", "Star"};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lost);
+    ++n;
+    const int shape = n % 6;
+    const std::string rejected = "198.18.0." + std::to_string(100 + n);
+    const std::string phrase = "load " + std::to_string(n);
+    const std::string file = scratchDirectory() + "/losing.ini";
+    writeSection(file, "Receiver",
+                 {{"MulticastTimeToLive", std::to_string(1 + n)},
+                  {"NumberOfRejectionAddress", "1"},
+                  {"RejectionAddress0", rejected},
+                  {"PointerGeneralPointer", kShapes[shape]},
+                  {"PointerDetailGeneralPointerPhrase", phrase},
+                  {"PointerDetailGeneralPointerColorG", std::to_string(n)}});
+    const LosingRead read =
+        readWhileLosing(*engine, log, c.lost, "setRaiseOn", [&] { return PellamReadIniFile(file.c_str()); });
+    expectLosingRead(read, c.notApplied);
+    EXPECT_EQ(PellamGetTimeToLive(), 1u + n);
+    EXPECT_EQ(PellamGetNumRejectionAddress(), 1u);
+    EXPECT_STREQ(PellamGetRejectionAddress(0), rejected.c_str());
+    EXPECT_STREQ(PellamGetPointerPhrase(0), phrase.c_str());
+    unsigned char rgb[3] = {};
+    PellamGetPointerColor(0, rgb);
+    EXPECT_EQ(rgb[1], n);
+    if (!c.notApplied) {
+      EXPECT_EQ(PellamGetGeneralPointer(), shape);
+    }
+  }
 }
 
 }  // namespace

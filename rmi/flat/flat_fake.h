@@ -34,6 +34,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -104,6 +105,16 @@ inline void reportCallsAsProxy(std::set<std::string> unanswered = {}, bool allUn
 // result still answers first; the answer comes before a set result. An empty
 // answer, or reset(), removes it.
 FLAT_FAKE_API void setAnswer(std::string_view entry, std::function<Values(const Values& arguments)> answer);
+
+// Answers every later call of the entry with `outputs`, raising the events
+// (name, datum text) inside it first, as a library does inside a call.
+using Events = std::vector<std::pair<const char*, const char*>>;
+inline void answerRaising(std::string_view entry, Events events, Values outputs) {
+  setAnswer(entry, [events = std::move(events), outputs = std::move(outputs)](const Values&) {
+    for (const auto& [event, datum] : events) raise(event, reinterpret_cast<std::intptr_t>(datum));
+    return outputs;
+  });
+}
 
 // For the generated entries: records a call and answers its outputs.
 FLAT_FAKE_API Values record(const char* entry, Values arguments);

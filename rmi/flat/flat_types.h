@@ -18,7 +18,12 @@
      "ResizePanelAll"               0                      Tessel
      "InvokeSucceeded", "InvokeFailed"  the operation's name (const char*)  proxies,
                                     inside the call they report: never call the
-                                    proxy from the callback. */
+                                    proxy from the callback.
+     "SettingNotApplied"            the key (const char*, valid during the call)
+                                    of a settings file's value the engine did
+                                    not take though it answered: Orrinproxy and
+                                    Pellamproxy, inside ReadIniFile, which then
+                                    answers false. */
 #ifndef VARZEL_FLAT_TYPES_H
 #define VARZEL_FLAT_TYPES_H
 

@@ -8,7 +8,9 @@
 
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "SampleIfBindings.h"
 #include "SampleIfSettingsDouble.h"
@@ -38,15 +40,76 @@ std::map<std::string, std::string> byKey(const SettingsEntries& entries) {
   return out;
 }
 
+// Every row moved off its default, through the setters.
+void moveEveryRow(SampleIf& engine) {
+  for (const auto& b : kBindings) {
+    const engine_settings::Setting& row = *b.row;
+    switch (b.access) {
+      case Access::Value: b.set(engine, row.initial == row.high ? row.low : row.high); break;
+      case Access::Group: b.setText(engine, "239.1.2.3"); break;
+      case Access::Text: b.setText(engine, "another text"); break;
+      case Access::Entry:
+      case Access::Pair:
+      case Access::Own: FAIL() << row.key << ": a form this test does not move";
+    }
+  }
+}
+
+// The test engine behind a network that loses calls: the first calls of each
+// setter named in `lost` (as many as it says) never reach the engine, which
+// answers every query (a proxy's queries are asked again when unanswered).
+// While `maskCaptionOn`, CaptionOn reads off unless the shape is Star (a
+// value the engine shows only in some states).
+class LossyEngine : public SampleIfSettingsDouble {
+ public:
+  std::map<std::string, int> lost;
+  bool maskCaptionOn = false;
+
+  void setMulticastAddress(const koString& v) override {
+    pass("setMulticastAddress", [&] { Double::setMulticastAddress(v); });
+  }
+  void setTimeToLive(unsigned long v) override { pass("setTimeToLive", [&] { Double::setTimeToLive(v); }); }
+  void setCaptionOn(bool v) override { pass("setCaptionOn", [&] { Double::setCaptionOn(v); }); }
+  void setShape(int v) override { pass("setShape", [&] { Double::setShape(v); }); }
+  void setCaption(const koString& v) override { pass("setCaption", [&] { Double::setCaption(v); }); }
+  void setPacketSize(int v) override { pass("setPacketSize", [&] { Double::setPacketSize(v); }); }
+  void setBrightness(int v) override { pass("setBrightness", [&] { Double::setBrightness(v); }); }
+  bool getCaptionOn() const override { return Double::getCaptionOn() && (!maskCaptionOn || getShape() == 2); }
+
+ private:
+  using Double = SampleIfSettingsDouble;
+  template <typename Set>
+  void pass(const std::string& setter, Set set) {
+    if (int& n = lost[setter]; n > 0) {
+      --n;
+      return;
+    }
+    set();
+  }
+};
+
 class SettingsTable : public ::testing::Test {
  protected:
   // A settings file holding the entries, for a fresh engine to read.
   void apply(SampleIf& engine, const SettingsEntries& entries) {
-    const koString path = (_folder + "/settings" + std::to_string(_files++) + ".ini").c_str();
-    ASSERT_TRUE(engines::writeSettings(path, rows::kSection, entries));
-    const engines::SettingsFileReader file(path, rows::kSection);
-    EXPECT_TRUE(engines::applySettings<SampleIf>(engine, kBindings, file, {}, kNoOwnRows));
+    EXPECT_TRUE(engines::applySettings<SampleIf>(engine, kBindings, fileOf(entries), {}, kNoOwnRows));
   }
+  // The same through a proxy that confirms every value; false when one was
+  // not taken, its key in `notApplied`.
+  template <typename Shows = engines::settings_walk::ShownAsSent>
+  bool applyConfirming(SampleIf& engine, const SettingsEntries& entries, Shows shows = {}) {
+    engines::ApplyOptions options;
+    options.confirm = true;
+    options.notApplied = [this](const koString& key) { notApplied.push_back(str(key)); };
+    return engines::applySettings<SampleIf>(engine, kBindings, fileOf(entries), options, kNoOwnRows, shows);
+  }
+  engines::SettingsFileReader fileOf(const SettingsEntries& entries) {
+    const koString path = (_folder + "/settings" + std::to_string(_files++) + ".ini").c_str();
+    EXPECT_TRUE(engines::writeSettings(path, rows::kSection, entries));
+    return engines::SettingsFileReader(path, rows::kSection);
+  }
+
+  std::vector<std::string> notApplied;
 
  private:
   std::string _folder = fuzzing::scratchFolder("settings-table");
@@ -68,17 +131,7 @@ TEST_F(SettingsTable, AFreshEngineWritesEveryRowsDefault) {
 // Every row moved off its default on one engine, written, and read by another.
 TEST_F(SettingsTable, AFileWrittenByOneEngineSetsAnother) {
   SampleIfSettingsDouble first;
-  for (const auto& b : kBindings) {
-    const engine_settings::Setting& row = *b.row;
-    switch (b.access) {
-      case Access::Value: b.set(first, row.initial == row.high ? row.low : row.high); break;
-      case Access::Group: b.setText(first, "239.1.2.3"); break;
-      case Access::Text: b.setText(first, "another text"); break;
-      case Access::Entry:
-      case Access::Pair:
-      case Access::Own: FAIL() << row.key << ": a form this test does not move";
-    }
-  }
+  moveEveryRow(first);
   const SettingsEntries written = ask(first);
   SampleIfSettingsDouble second;
   ASSERT_NE(byKey(ask(second)), byKey(written));
@@ -112,6 +165,50 @@ TEST_F(SettingsTable, FileTextsAreReadByTheirRows) {
     apply(engine, {{c.key, c.text}});
     EXPECT_EQ(byKey(ask(engine))[c.key], c.held) << c.key << "=" << c.text;
   }
+}
+
+// Through a proxy that confirms, every setter lost a few times, one as often
+// as it is sent again, still sets its row, and the read answers true.
+TEST_F(SettingsTable, AConfirmingReadSendsALostValueAgain) {
+  SampleIfSettingsDouble first;
+  moveEveryRow(first);
+  const SettingsEntries written = ask(first);
+  LossyEngine second;
+  for (const char* setter : {"setMulticastAddress", "setTimeToLive", "setCaptionOn", "setShape", "setCaption",
+                             "setPacketSize", "setBrightness"})
+    second.lost[setter] = 2;
+  second.lost["setShape"] = engines::kResends;
+  EXPECT_TRUE(applyConfirming(second, written));
+  EXPECT_TRUE(notApplied.empty());
+  EXPECT_EQ(byKey(ask(second)), byKey(written));
+}
+
+// A value the engine never takes is named and makes the read false; the
+// rows after it are still applied.
+TEST_F(SettingsTable, AConfirmingReadNamesTheValueNeverTaken) {
+  LossyEngine engine;
+  engine.lost["setShape"] = engines::kResends + 1;
+  EXPECT_FALSE(applyConfirming(engine, {{"Shape", "Star"}, {"Caption", "after it"}, {"Brightness", "70"}}));
+  EXPECT_EQ(notApplied, std::vector<std::string>{"Shape"});
+  const auto held = byKey(ask(engine));
+  EXPECT_EQ(held.at("Shape"), "Square");
+  EXPECT_EQ(held.at("Caption"), "after it");
+  EXPECT_EQ(held.at("Brightness"), "70");
+}
+
+// A value the engine shows only once a later row is in place is confirmed
+// at the end, and sent again there when it was lost.
+TEST_F(SettingsTable, AValueShownOnlyLaterIsConfirmedAtTheEnd) {
+  const auto shows = [](auto& link, const auto& binding, long long sent) -> std::optional<long long> {
+    if (binding.row != &rows::kCaptionOn || link.ask([](SampleIf& e) { return e.getShape(); }) == 2) return sent;
+    return std::nullopt;
+  };
+  LossyEngine engine;
+  engine.maskCaptionOn = true;
+  engine.lost["setCaptionOn"] = 1;
+  EXPECT_TRUE(applyConfirming(engine, {{"CaptionOn", "true"}, {"Shape", "Star"}}, shows));
+  EXPECT_TRUE(notApplied.empty());
+  EXPECT_TRUE(engine.getCaptionOn());
 }
 
 // The registry values are the rows marked so, written and read by name.

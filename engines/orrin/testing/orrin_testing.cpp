@@ -96,7 +96,8 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
   return eventually(condition, limit);
 }
 
-Engine::Engine(const koString& group) : _group(group) {}
+Engine::Engine(const koString& group, std::chrono::milliseconds remoteFreezeLimit)
+    : _group(group), _remoteFreezeLimit(remoteFreezeLimit) {}
 
 Engine::~Engine() { stop(); }
 
@@ -107,7 +108,7 @@ void Engine::stop() {
 
 bool Engine::start(HWND owner, bool keepRegistry) {
   if (!keepRegistry) useTestRates();
-  _engine = new Orrin;
+  _engine = new Orrin(_remoteFreezeLimit);
   if (!_engine->initialize(owner)) return false;
   _engine->setAddress(_group);
   return true;

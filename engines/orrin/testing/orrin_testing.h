@@ -53,7 +53,8 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 // An engine object started and moved to a group of its own.
 class Engine {
  public:
-  explicit Engine(const koString& group);
+  explicit Engine(const koString& group,
+                  std::chrono::milliseconds remoteFreezeLimit = engines::kRemoteFreezeLimit);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -74,6 +75,7 @@ class Engine {
  private:
   koObjectPtr<Orrin> _engine;
   koString _group;
+  std::chrono::milliseconds _remoteFreezeLimit;
 };
 
 // Receives one stream of a group through an Influx filter outside any

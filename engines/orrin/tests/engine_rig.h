@@ -12,7 +12,8 @@ namespace orrintest {
 
 class TestEngine : public Engine {
  public:
-  TestEngine() : Engine(testGroup()) {}
+  explicit TestEngine(std::chrono::milliseconds remoteFreezeLimit = engines::kRemoteFreezeLimit)
+      : Engine(testGroup(), remoteFreezeLimit) {}
 };
 
 }  // namespace orrintest

@@ -90,6 +90,32 @@ class Remote : public ::testing::Test {
   std::unique_ptr<StatusListener> status;
 };
 
+// A freeze a remote control started ends by itself once the remote freeze
+// limit ran out (its thaw was lost on the way): the graph runs again.
+TEST(RemoteFreeze, EndsByItselfAfterTheLimit) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  constexpr auto kLimit = 300ms;
+  TestEngine engine(kLimit);
+  ASSERT_TRUE(engine.start());
+  koObjectPtr<OrrinEngineSkel> skeleton(new OrrinEngineSkel(&*engine));
+  moveTo(*skeleton, engine.group());
+  ASSERT_TRUE(skeleton->open());
+  koObjectPtr<QuietStub> stub(new QuietStub);
+  moveTo(*stub, engine.group(), 3000);
+  ASSERT_TRUE(stub->open());
+  ASSERT_TRUE(waitFor([&] { return stub->getStart() && engine->isGraphRunning(); }, 10s));
+
+  const auto frozen = std::chrono::steady_clock::now();
+  stub->freeze(true);
+  ASSERT_TRUE(waitFor([&] { return engine->isFrozen(); }, 10s));
+  ASSERT_TRUE(waitFor([&] { return !engine->isFrozen(); }, 30s));
+  EXPECT_GE(std::chrono::steady_clock::now() - frozen, kLimit);
+  EXPECT_TRUE(waitFor([&] { return engine->isGraphRunning(); }, 10s));
+  stub->close();
+  skeleton->close();
+}
+
 // One operation through the skeleton: what it must leave behind and
 // whether it announces the status record.
 struct Effect {

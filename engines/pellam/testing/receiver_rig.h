@@ -23,8 +23,11 @@ class ReceiverRig : public ::testing::Test {
     sender = std::make_unique<ScriptedSender>(group);
   }
 
-  void startEngine(std::uint32_t statusLifetimeMs = 3000, HWND owner = 0) {
-    engine = std::make_unique<Engine>(testOptions(group, statusLifetimeMs), owner);
+  void startEngine(std::uint32_t statusLifetimeMs = 3000, HWND owner = 0,
+                   std::chrono::milliseconds remoteFreezeLimit = engines::kRemoteFreezeLimit) {
+    PellamOptions options = testOptions(group, statusLifetimeMs);
+    options.remoteFreezeLimit = remoteFreezeLimit;
+    engine = std::make_unique<Engine>(options, owner);
     ASSERT_TRUE(engine->started());
   }
 

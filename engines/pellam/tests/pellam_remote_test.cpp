@@ -14,6 +14,7 @@
 #include "PellamStub.h"
 #include "pellam_skeleton.h"
 #include "receiver_rig.h"
+#include "remote_call.h"
 #include "rmilink/rmi_codec.h"
 #include "vzGraphManager.h"
 #include "vzValueMediator.h"
@@ -36,6 +37,28 @@ class Stub : public PellamStub {
   }
   std::atomic<int> failed{0};
 };
+
+// A freeze a remote caller started ends by itself once the remote freeze
+// limit ran out (its thaw was lost on the way): the engine builds again and
+// follows the sender's status.
+TEST_F(ReceiverRig, ARemoteFreezeEndsByItselfAfterTheLimit) {
+  constexpr auto kLimit = 300ms;
+  startEngine(3000, 0, kLimit);
+  sender->setMain(Picture::solid(320, 240, 5, 6, 7));
+  sender->start();
+  show(status(0, group), 320, 240);
+  const unsigned builds = receiver().getNumBuilds();
+  const auto frozen = std::chrono::steady_clock::now();
+  {
+    engines::RemoteCallScope remote;
+    receiver().freeze(true);
+  }
+  ASSERT_TRUE(receiver().isFrozen());
+  ASSERT_TRUE(waitFor([&] { return !receiver().isFrozen(); }, 30s));
+  EXPECT_GE(std::chrono::steady_clock::now() - frozen, kLimit);
+  EXPECT_EQ(receiver().getNumBuilds(), builds + 1);
+  EXPECT_FALSE(waitForPicture(receiver(), 320, 240).empty());
+}
 
 class Remote : public ReceiverRig {
  protected:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "pellam_settings_file.h"
 #include "rmilink/rmi_codec.h"
 
 using namespace pellam;

@@ -12,6 +12,7 @@
 #include "log_capture.h"
 #include "netns_test.h"
 #include "pellam_testing.h"
+#include "registry_names.h"
 #include "test_group.h"
 
 using namespace pellamtest;
@@ -27,6 +28,7 @@ class Settings : public ::testing::Test {
     ASSERT_TRUE(registerModules());
     // Each test starts from the engine's own values, not from the registry
     // values an earlier one's engine saved.
+    engines::setRegistryNames();
     koRegistry registry;
     ASSERT_TRUE(registry.createKey("1.1.1.1", koRegistry::CurrentUser));
     registry.deleteSection("Receiver");

@@ -31,3 +31,9 @@ QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& t
 QString withUnansweredCall(const QString& message, const QString& noResponse, const QString& call) {
   return call.isEmpty() ? message : message + "\n" + noResponse + " (" + call + ")";
 }
+
+QString withSettingNotApplied(const QString& message, const QString& notAppliedText, const QString& setting,
+                              const QString& noResponse, const QString& call) {
+  return setting.isEmpty() ? withUnansweredCall(message, noResponse, call)
+                           : withUnansweredCall(message, notAppliedText, setting);
+}

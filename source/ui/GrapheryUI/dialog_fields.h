@@ -35,3 +35,9 @@ QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& t
 // naming the remote call that went unanswered, when one did (`call` empty:
 // the message alone).
 QString withUnansweredCall(const QString& message, const QString& noResponse, const QString& call);
+
+// The message of a settings file a remote control could not read, followed
+// by the not-applied text naming the setting the engine did not take, when
+// one was reported; else as withUnansweredCall.
+QString withSettingNotApplied(const QString& message, const QString& notAppliedText, const QString& setting,
+                              const QString& noResponse, const QString& call);

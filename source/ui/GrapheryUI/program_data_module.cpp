@@ -75,15 +75,22 @@ void ProgramDataModule::CreateLanguageAndHelpMenus() {
 
 void ProgramDataModule::SettingsFileCommand(FileDialog& dialog, const ProgramLanguage& language, int failed,
                                             QString& unansweredCall,
-                                            const std::function<bool(const QString& path)>& run) {
+                                            const std::function<bool(const QString& path)>& run,
+                                            QString* notAppliedSetting) {
   if (!dialog.Execute(&_mainForm)) return;
   unansweredCall.clear();
-  if (!run(dialog.FileName)) ShowError(language, failed, unansweredCall);
+  if (notAppliedSetting != nullptr) notAppliedSetting->clear();
+  if (!run(dialog.FileName))
+    ShowError(language, failed, unansweredCall, notAppliedSetting != nullptr ? *notAppliedSetting : QString());
 }
 
-void ProgramDataModule::ShowError(const ProgramLanguage& language, int message, const QString& unansweredCall) {
+void ProgramDataModule::ShowError(const ProgramLanguage& language, int message, const QString& unansweredCall,
+                                  const QString& notAppliedSetting) {
+  // Only a remote control whose engine freezes for a settings file hears of a setting not taken.
+  const QString notApplied =
+      notAppliedSetting.isEmpty() ? QString() : language.getMessage(language.DW_SETTINGNOTAPPLIED);
   showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR),
-              withUnansweredCall(language.getMessage(message), language.getMessage(language.DW_REMOTEINVOKETIMEOUT),
-                                 unansweredCall),
+              withSettingNotApplied(language.getMessage(message), notApplied, notAppliedSetting,
+                                    language.getMessage(language.DW_REMOTEINVOKETIMEOUT), unansweredCall),
               QMessageBox::Ok, &_mainForm);
 }

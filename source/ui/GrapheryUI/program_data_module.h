@@ -68,12 +68,15 @@ class ProgramDataModule : public QObject {
   void CreateLanguageAndHelpMenus();
 
   // A settings-file command: the dialog, then `run` with the chosen file;
-  // when it fails, the error `failed`, with the remote call that went
-  // unanswered meanwhile (`unansweredCall`, cleared before).
+  // when it fails, the error `failed`, with the setting the engine did not
+  // take (`notAppliedSetting`, where the program hears of one) or else the
+  // remote call that went unanswered meanwhile (both cleared before).
   void SettingsFileCommand(FileDialog& dialog, const ProgramLanguage& language, int failed, QString& unansweredCall,
-                           const std::function<bool(const QString& path)>& run);
-  // The message, and the remote call that went unanswered when one did.
-  void ShowError(const ProgramLanguage& language, int message, const QString& unansweredCall = {});
+                           const std::function<bool(const QString& path)>& run, QString* notAppliedSetting = nullptr);
+  // The message, and the setting not taken or else the remote call that went
+  // unanswered, when there is one.
+  void ShowError(const ProgramLanguage& language, int message, const QString& unansweredCall = {},
+                 const QString& notAppliedSetting = {});
 
   // A submenu of `parent` (the menu bar or a menu) following `action`.
   static QMenu* addSubmenu(QMenuBar* parent, const char* name, Action* action);

@@ -21,4 +21,9 @@ void ProgramLanguage::addSettingsFileMessages(bool remote) {
   if (remote) DW_REMOTEINVOKETIMEOUT = addMessage("DW_REMOTEINVOKETIMEOUT", "応答がありません。", "There is no response.");
 }
 
+void ProgramLanguage::addSettingNotAppliedMessage() {
+  DW_SETTINGNOTAPPLIED =
+      addMessage("DW_SETTINGNOTAPPLIED", "設定が反映されませんでした。", "The setting was not applied.");
+}
+
 void ProgramLanguage::addEngineBusyMessage() { DW_ENGINEBUSY = addMessage("DW_ENGINEBUSY", "エンジン処理中", "Engine busy"); }

@@ -31,6 +31,7 @@ class ProgramLanguage : public vzLanguage {
   int DW_READINIFILEERROR;
   int DW_WRITEINIFILEERROR;
   int DW_REMOTEINVOKETIMEOUT = -1;  // remote controls only
+  int DW_SETTINGNOTAPPLIED = -1;    // remote controls whose engine is frozen for a settings file
   int DW_ENGINEBUSY = -1;           // desks only: a status tick found the engine busy
 
  protected:
@@ -47,6 +48,7 @@ class ProgramLanguage : public vzLanguage {
   // The settings-file errors, then in a remote control the unanswered
   // call's message.
   void addSettingsFileMessages(bool remote);
+  void addSettingNotAppliedMessage();
   void addEngineBusyMessage();
 
  private:

@@ -163,6 +163,7 @@ constexpr Text kMessages[] = {
     {"DW_PLAYVIDEOCLIPERROR", "ビデオクリップの再生に失敗しました。", "Failed to Play Video Clip."},
     {"DW_PLAYSOUNDFILEERROR", "サウンドファイルの再生に失敗しました。", "Failed to Play Sound File."},
     {"DW_REMOTEINVOKETIMEOUT", "応答がありません。", "There is no response."},
+    {"DW_SETTINGNOTAPPLIED", "設定が反映されませんでした。", "The setting was not applied."},
     {"DW_SHOW", "表示", "Show"},
     {"DW_FOCUSDISPLAY", "フォーカス表示", "Focus Display"},
     {"DW_MULTICAST", "マルチキャスト", "Multicast"},

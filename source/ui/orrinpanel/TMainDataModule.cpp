@@ -96,8 +96,8 @@ void TMainDataModule::createOperationActions() {
   ReadIniFileAction = addAction(OperationActionList, "ReadIniFileAction", [this](Action&) {
     const QString path = chooseFile(*IniFileOpenDialog);
     if (path.isEmpty()) return;
-    if (QString unanswered; !settingsFileDone(OrrinReadIniFile, path, unanswered)) {
-      showError(DW_READINIFILEERROR, unanswered);
+    if (Unfinished unfinished; !settingsFileDone(OrrinReadIniFile, path, unfinished)) {
+      showError(DW_READINIFILEERROR, unfinished);
       return;
     }
     OrrinComputeVideoWindow();
@@ -107,8 +107,8 @@ void TMainDataModule::createOperationActions() {
   WriteIniFileAction = addAction(OperationActionList, "WriteIniFileAction", [this](Action&) {
     const QString path = chooseFile(*IniFileSaveDialog);
     if (path.isEmpty()) return;
-    if (QString unanswered; !settingsFileDone(OrrinWriteIniFile, path, unanswered)) {
-      showError(DW_WRITEINIFILEERROR, unanswered);
+    if (Unfinished unfinished; !settingsFileDone(OrrinWriteIniFile, path, unfinished)) {
+      showError(DW_WRITEINIFILEERROR, unfinished);
       return;
     }
     CommandHistory->addWriteIniFile(path);
@@ -337,15 +337,19 @@ QString TMainDataModule::chooseFile(QFileDialog& dialog) {
   return dialog.selectedFiles().value(0);
 }
 
-bool TMainDataModule::settingsFileDone(bool (*procedure)(const char*), const QString& path, QString& unanswered) {
-  if (SenderMainForm != nullptr) SenderMainForm->UnansweredCall.clear();
+bool TMainDataModule::settingsFileDone(bool (*procedure)(const char*), const QString& path, Unfinished& unfinished) {
+  if (SenderMainForm != nullptr) {
+    SenderMainForm->UnansweredCall.clear();
+    SenderMainForm->NotAppliedSetting.clear();
+  }
   const bool done = procedure(toFlat(path).constData());
-  if (SenderMainForm != nullptr) unanswered = SenderMainForm->UnansweredCall;
+  if (SenderMainForm != nullptr) unfinished = {SenderMainForm->UnansweredCall, SenderMainForm->NotAppliedSetting};
   return done;
 }
 
-void TMainDataModule::showError(int messageIndex, const QString& unansweredCall) {
+void TMainDataModule::showError(int messageIndex, const Unfinished& unfinished) {
   showMessage(QMessageBox::Critical, message(DW_ERROR),
-              withUnansweredCall(message(messageIndex), message(DW_REMOTEINVOKETIMEOUT), unansweredCall), QMessageBox::Ok,
-              QApplication::activeWindow());
+              withSettingNotApplied(message(messageIndex), message(DW_SETTINGNOTAPPLIED), unfinished.setting,
+                                    message(DW_REMOTEINVOKETIMEOUT), unfinished.call),
+              QMessageBox::Ok, QApplication::activeWindow());
 }

@@ -279,11 +279,17 @@ class TMainDataModule : public QObject {
 
   // Shows `dialog`; the chosen file, or empty when cancelled.
   static QString chooseFile(QFileDialog& dialog);
-  // The message, and the remote call that went unanswered when one did.
-  static void showError(int messageIndex, const QString& unansweredCall = {});
-  // A settings-file procedure on `path`; `unanswered` names the remote call
-  // it left unanswered, if any.
-  static bool settingsFileDone(bool (*procedure)(const char*), const QString& path, QString& unanswered);
+  // What a remote procedure left to say: the remote call that went
+  // unanswered, the setting the sender did not take.
+  struct Unfinished {
+    QString call;
+    QString setting;
+  };
+  // The message, and the setting not taken or else the remote call that went
+  // unanswered, when there is one.
+  static void showError(int messageIndex, const Unfinished& unfinished = {});
+  // A settings-file procedure on `path`, and what it left unfinished.
+  static bool settingsFileDone(bool (*procedure)(const char*), const QString& path, Unfinished& unfinished);
 
   std::vector<ActionList*> _lists;  // every list, for findAction
 };

@@ -210,6 +210,9 @@ int TSenderMainForm::HandleUIEvent(const char* event, intptr_t datum) {
     NoResponse = true;
     if (datum != 0) UnansweredCall = QString::fromUtf8(reinterpret_cast<const char*>(datum));
     if (MainDataModule != nullptr) MainDataModule->SetAllMenusDirty();
+  } else if (std::strcmp(event, "SettingNotApplied") == 0) {
+    if (datum != 0 && NotAppliedSetting.isEmpty())
+      NotAppliedSetting = QString::fromUtf8(reinterpret_cast<const char*>(datum));
   }
   return 0;
 }

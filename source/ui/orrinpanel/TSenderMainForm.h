@@ -55,6 +55,7 @@ class TSenderMainForm : public QMainWindow {
   std::unique_ptr<OrrinLanguage> Language;
   bool NoResponse = false;  // the last remote call got no reply
   QString UnansweredCall;   // the name of the last remote call that got no reply
+  QString NotAppliedSetting;  // the first setting of a settings file the sender did not take
   QStatusBar* StatusBar;
   QLabel* StatusPanels[2];
 

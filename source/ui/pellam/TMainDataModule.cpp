@@ -277,12 +277,14 @@ void TMainDataModule::CreateMenus() {
 }
 
 void TMainDataModule::ReadIniFile() {
-  SettingsFileCommand(IniFileOpenDialog, *MainForm.Language, MainForm.Language->DW_READINIFILEERROR,
-                      MainForm.UnansweredCall, [this](const QString& path) {
-                        if (!PellamReadIniFile(path.toUtf8().constData())) return false;
-                        CommandHistory->addReadIniFile(path);
-                        return true;
-                      });
+  SettingsFileCommand(
+      IniFileOpenDialog, *MainForm.Language, MainForm.Language->DW_READINIFILEERROR, MainForm.UnansweredCall,
+      [this](const QString& path) {
+        if (!PellamReadIniFile(path.toUtf8().constData())) return false;
+        CommandHistory->addReadIniFile(path);
+        return true;
+      },
+      &MainForm.NotAppliedSetting);
 }
 
 void TMainDataModule::WriteIniFile() {

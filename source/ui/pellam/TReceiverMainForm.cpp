@@ -281,6 +281,9 @@ int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
     } else if (name == "InvokeFailed") {
       NoResponse = true;
       UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
+    } else if (name == "SettingNotApplied") {
+      if (datum != 0 && NotAppliedSetting.isEmpty())
+        NotAppliedSetting = QString::fromUtf8(reinterpret_cast<const char*>(datum));
     }
   } else {
     // Any thread: the pause takes effect before the engine goes on.

@@ -76,6 +76,7 @@ class TReceiverMainForm : public QMainWindow {
   bool Growing = false;     // while FitToTexts grows the windows
   bool NoResponse = false;  // Pellampanel: the last remote call went unanswered
   QString UnansweredCall;   // Pellampanel: the name of the last remote call that went unanswered
+  QString NotAppliedSetting;  // Pellampanel: the first setting of a settings file the engine did not take
 
   // The program's windows and data module, from FormCreate to FormClose.
   std::unique_ptr<TErrorMessageForm> ErrorMessageForm;

@@ -1,4 +1,4 @@
-// The sender panel's texts: the 196 keys, a language file that names every
+// The sender panel's texts: the 197 keys, a language file that names every
 // key reaching every text (untranslatedTexts finds none left), both
 // built-in sets giving every keyed text a value, the message table, and
 // single lines of a language file taking effect.
@@ -220,6 +220,7 @@ const char* const kKeys[] = {
     "DW_PLAYVIDEOCLIPERROR",
     "DW_PLAYSOUNDFILEERROR",
     "DW_REMOTEINVOKETIMEOUT",
+    "DW_SETTINGNOTAPPLIED",
     "DW_SHOW",
     "DW_FOCUSDISPLAY",
     "DW_MULTICAST",
@@ -254,6 +255,7 @@ const Text kMessages[] = {
     {"DW_PLAYVIDEOCLIPERROR", "ビデオクリップの再生に失敗しました。", "Failed to Play Video Clip."},
     {"DW_PLAYSOUNDFILEERROR", "サウンドファイルの再生に失敗しました。", "Failed to Play Sound File."},
     {"DW_REMOTEINVOKETIMEOUT", "応答がありません。", "There is no response."},
+    {"DW_SETTINGNOTAPPLIED", "設定が反映されませんでした。", "The setting was not applied."},
     {"DW_SHOW", "表示", "Show"},
     {"DW_FOCUSDISPLAY", "フォーカス表示", "Focus Display"},
     {"DW_MULTICAST", "マルチキャスト", "Multicast"},
@@ -361,7 +363,7 @@ TEST_F(Texts, KeysAreTheLanguageFilesOwnInOrder) {
   start();
   QStringList expected;
   for (const char* key : kKeys) expected << key;
-  EXPECT_EQ(expected.size(), 196);
+  EXPECT_EQ(expected.size(), 197);
   EXPECT_EQ(form->Language->keys(), expected);
 }
 

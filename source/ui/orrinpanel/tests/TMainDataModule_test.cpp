@@ -404,6 +404,28 @@ TEST_F(SettingsFile, ReadThatFailsShowsTheErrorAndAddsNothing) {
   EXPECT_TRUE(history().isEmpty());
 }
 
+// A read that fails names what the sender's proxy reported inside it: the
+// first setting the sender did not take, else the call that got no reply.
+TEST_F(SettingsFile, ReadThatFailsNamesTheSettingNotTakenElseTheUnansweredCall) {
+  const struct {
+    flat_fake::Events raised;
+    const char* shown;
+  } cases[] = {
+      {{{"SettingNotApplied", "FocusDisplay"}},
+       "エラー: 設定の読込みに失敗しました。\n設定が反映されませんでした。 (FocusDisplay)"},
+      {{{"InvokeFailed", "getCaption"}, {"SettingNotApplied", "Caption"}, {"SettingNotApplied", "CaptionOn"}},
+       "エラー: 設定の読込みに失敗しました。\n設定が反映されませんでした。 (Caption)"},
+      {{{"InvokeFailed", "getFocusDisplay"}}, "エラー: 設定の読込みに失敗しました。\n応答がありません。 (getFocusDisplay)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    flat_fake::answerRaising("OrrinReadIniFile", c.raised, {0});
+    EXPECT_EQ(errorBox([this] { choose(dm().IniFileOpenDialog.get(), dm().ReadIniFileAction, _path); }),
+              QString::fromUtf8(c.shown));
+  }
+  EXPECT_TRUE(history().isEmpty());
+}
+
 TEST_F(SettingsFile, WriteAddsAReplayEntryOnlyWhenItWorked) {
   const QString target = tempPath("saved.ini");
   flat_fake::setResult("OrrinWriteIniFile", {1});

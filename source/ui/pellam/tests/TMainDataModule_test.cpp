@@ -277,6 +277,36 @@ TEST_F(SettingsFiles, ReadAndWrittenFilesBecomeReplayEntries) {
   EXPECT_EQ(history.actionAt(0)->caption(), a);
 }
 
+// A read that fails in the remote control names what the receiver's proxy
+// reported inside it: the first setting the engine did not take, else the
+// call that got no reply. The local program hears of neither.
+TEST_F(SettingsFiles, AFailedReadNamesTheSettingNotTakenElseTheUnansweredCall) {
+  if (!kPellamPanel) GTEST_SKIP() << "the remote control's";
+  start("en");
+  const struct {
+    flat_fake::Events raised;
+    const char* shown;
+  } cases[] = {
+      {{{"SettingNotApplied", "PointerGeneralPointer"}},
+       "Failed to Load setting.\nThe setting was not applied. (PointerGeneralPointer)"},
+      {{{"InvokeFailed", "getRaiseOn"},
+        {"SettingNotApplied", "RejectionAddress1"},
+        {"SettingNotApplied", "PointerCoordinate"}},
+       "Failed to Load setting.\nThe setting was not applied. (RejectionAddress1)"},
+      {{{"InvokeFailed", "getRaiseOn"}}, "Failed to Load setting.\nThere is no response. (getRaiseOn)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    flat_fake::answerRaising("PellamReadIniFile", c.raised, {0});
+    QString box;
+    choose(file("bad.ini"));
+    expectBox(&box);
+    dm().ReadIniFileAction->trigger();
+    EXPECT_EQ(box, "Error|" + QString(c.shown) + "|" + QString::number(QMessageBox::Critical));
+  }
+  EXPECT_EQ(dm().CommandHistory->count(), 0);
+}
+
 TEST_F(SettingsFiles, AFailureIsShownAndLeavesNoEntry) {
   start("en");
   QString box;

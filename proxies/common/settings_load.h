@@ -1,0 +1,85 @@
+// Reading a settings file into a remote engine (the sender's and the
+// receiver's proxies) over a network that may lose any datagram: every
+// setter and freeze is a one-way call that nothing confirms, and the header
+// datagram of a call goes out once.
+//
+// The load runs between freeze on and freeze off, which the engine carries
+// out in the order they came; one that arrives while the engine already is
+// in that state changes nothing, and no getter shows which state it is in.
+// A lost freeze on costs a rebuild per graph setter, a lost freeze off
+// leaves the engine torn down until its remote freeze limit ends it: so each
+// goes out in copies, a few milliseconds apart (at 10 % datagram loss about
+// one call in nine is lost: all five thaws, one read in 60,000).
+// Each value sent is read back and sent again while the engine holds
+// another; one it still does not hold is reported through the UI callback
+// ("SettingNotApplied") and the load answers false. The load stops sending
+// after kLoadLimit, well within the engines' remote freeze limit.
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+#include "koString.h"
+#include "proxy_events.h"
+
+namespace proxies {
+
+inline constexpr int kFreezeCopies = 3;
+inline constexpr int kThawCopies = 5;
+inline constexpr std::chrono::milliseconds kCopyGap{10};
+// A load asks about a hundred queries, and at 10 % datagram loss about one
+// attempt in six goes unanswered: six attempts leave one load in a few
+// hundred stopped by a query.
+inline constexpr int kLoadQueryAttempts = 6;
+inline constexpr std::chrono::seconds kLoadLimit{20};
+
+// Runs `apply` (the engine's procedure over `proxy`, given its options, an
+// engines::ApplyOptions) between freeze on and off; its answer.
+template <typename Options, typename Proxy, typename Apply>
+bool loadSettings(Proxy& proxy, ProxyEvents& events, Apply apply) {
+  Options options;
+  options.checkApplied = false;
+  options.unanswered = [&events] { return events.failures(); };
+  options.queryAttempts = kLoadQueryAttempts;
+  options.confirm = true;
+  options.notApplied = [&events](const koString& key) { events.notApplied(key); };
+  options.deadline = std::chrono::steady_clock::now() + kLoadLimit;
+
+  // A setter that moved this end's channel (group, time to live) moves the
+  // engine's skeleton once carried out. When the engine does not answer on
+  // the moved channel but still where it answered last, the setter was lost:
+  // back there, so that the load reads the value and sends it again.
+  struct Place {
+    koString address;
+    unsigned long timeToLive;
+  };
+  auto here = [&] { return Place{proxy.getChannelAddress(), proxy.getChannelTimeToLive()}; };
+  auto go = [&](const Place& place) {
+    proxy.followAddress(place.address);
+    proxy.followTimeToLive(place.timeToLive);
+  };
+  auto answers = [&] { return awaitAnswer(events, [&] { proxy.getTimeToLive(); }, kMoveLimit); };
+  Place answered = here();
+  options.channelMoved = [&] {
+    const Place moved = here();
+    if (answers()) {
+      answered = moved;
+      return;
+    }
+    go(answered);
+    if (!answers()) go(moved);  // nor there: it went on, late
+  };
+
+  auto freeze = [&](bool on, int copies) {
+    for (int i = 0; i < copies; ++i) {
+      if (i > 0) std::this_thread::sleep_for(kCopyGap);
+      proxy.freeze(on);
+    }
+  };
+  freeze(true, kFreezeCopies);
+  const bool applied = apply(static_cast<const Options&>(options));
+  freeze(false, kThawCopies);
+  return applied;
+}
+
+}  // namespace proxies
