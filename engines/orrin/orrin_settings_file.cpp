@@ -19,7 +19,7 @@ bool askSettings(OrrinIf& engine, const Unanswered& unanswered, SettingsEntries&
 bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyOptions& options) {
   auto shows = [](auto& link, const auto& binding, long long sent) -> std::optional<long long> {
     if (binding.row != &engine_settings::orrin::kFocusTransmissionOn || sent == 0) return sent;
-    if (link.ask([](OrrinIf& e) { return e.getFocusDisplay(); }) == FocusNone) return std::nullopt;
+    if (link.ask([](OrrinIf& e) { return e.getFocusDisplay(); }) == flat::FocusDisplayNone) return std::nullopt;
     return sent;
   };
   return engines::applySettings<OrrinIf>(engine, kSettings, file, options, [](auto&, auto&) {}, shows);
