@@ -7,6 +7,8 @@
 
 namespace stamp {
 
+int bandHeight(int pictureWidth) { return std::max(4, pictureWidth / kCells); }
+
 namespace {
 
 constexpr std::array<int, 4> kHead{1, 0, 1, 1};
@@ -43,26 +45,26 @@ std::array<int, kCells> cellsOf(const Stamp& s) {
 // Left edge of cell i (and right edge of cell i - 1) in a picture of `width`.
 int cellEdge(int i, int width) { return i * width / kCells; }
 
-}  // namespace
 
-int bandHeight(int pictureWidth) { return std::max(4, pictureWidth / kCells); }
-
-void draw(std::uint8_t* bottomRow, std::size_t stride, int width, int height, const Stamp& stamp) {
+// The band and the picture by rows counted from the top: `rowAt(y)` is row y.
+template <class RowAt>
+void drawBand(RowAt rowAt, int width, int height, const Stamp& stamp) {
   if (width < kCells || height < bandHeight(width)) return;
   const auto cells = cellsOf(stamp);
   for (int y = 0; y < bandHeight(width); ++y) {
-    std::uint8_t* row = bottomRow + static_cast<std::size_t>(height - 1 - y) * stride;
+    std::uint8_t* row = rowAt(y);
     for (int i = 0; i < kCells; ++i)
       std::fill(row + 3 * cellEdge(i, width), row + 3 * cellEdge(i + 1, width), cells[i] ? 255 : 0);
   }
 }
 
-void drawPicture(std::uint8_t* bottomRow, std::size_t stride, int width, int height, std::uint32_t frame) {
+template <class RowAt>
+void drawWhole(RowAt rowAt, int width, int height, std::uint32_t frame) {
   const int step = width / 32;
   const int box = height / 4;
   const int left = static_cast<int>(frame % 24) * step;
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = bottomRow + static_cast<std::size_t>(height - 1 - y) * stride;
+    std::uint8_t* row = rowAt(y);
     const bool inBoxRows = y >= height / 2 && y < height / 2 + box;
     for (int x = 0; x < width; ++x) {
       const auto grey = static_cast<std::uint8_t>(64 + 128 * x / width);
@@ -72,7 +74,25 @@ void drawPicture(std::uint8_t* bottomRow, std::size_t stride, int width, int hei
       row[3 * x + 2] = blue ? 40 : grey;
     }
   }
-  draw(bottomRow, stride, width, height, {static_cast<std::uint16_t>(frame), nowMicros()});
+  drawBand(rowAt, width, height, {static_cast<std::uint16_t>(frame), nowMicros()});
+}
+
+auto bottomUp(std::uint8_t* bottomRow, std::size_t stride, int height) {
+  return [=](int y) { return bottomRow + static_cast<std::size_t>(height - 1 - y) * stride; };
+}
+
+}  // namespace
+
+void draw(std::uint8_t* bottomRow, std::size_t stride, int width, int height, const Stamp& stamp) {
+  drawBand(bottomUp(bottomRow, stride, height), width, height, stamp);
+}
+
+void drawPicture(std::uint8_t* bottomRow, std::size_t stride, int width, int height, std::uint32_t frame) {
+  drawWhole(bottomUp(bottomRow, stride, height), width, height, frame);
+}
+
+void drawPictureTopDown(std::uint8_t* topRow, std::size_t stride, int width, int height, std::uint32_t frame) {
+  drawWhole([=](int y) { return topRow + static_cast<std::size_t>(y) * stride; }, width, height, frame);
 }
 
 std::optional<Stamp> read(const PixelRows& image, int x, int y, int pictureWidth) {

@@ -46,6 +46,9 @@ void draw(std::uint8_t* bottomRow, std::size_t stride, int width, int height, co
 // time now.
 void drawPicture(std::uint8_t* bottomRow, std::size_t stride, int width, int height, std::uint32_t frame);
 
+// The same picture into a 24-bit top-down image, rows as raw video has them.
+void drawPictureTopDown(std::uint8_t* topRow, std::size_t stride, int width, int height, std::uint32_t frame);
+
 // Reads a band whose picture (width `pictureWidth`) starts at (x, y) of the
 // image; nothing when it is not all there or the marks or the CRC fail.
 std::optional<Stamp> read(const PixelRows& image, int x, int y, int pictureWidth);

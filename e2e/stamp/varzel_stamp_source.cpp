@@ -28,12 +28,7 @@ int main(int argc, char** argv) {
   for (std::uint32_t n = 0; std::chrono::steady_clock::now() < end; ++n) {
     std::this_thread::sleep_until(next);
     next += period;
-    // Drawn bottom-up like a bitmap; raw video wants its rows from the top.
-    stamp::drawPicture(frame.data(), stride, width, height, n);
-    for (int y = 0; y < height / 2; ++y)
-      std::swap_ranges(frame.begin() + static_cast<std::ptrdiff_t>(y * stride),
-                       frame.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride),
-                       frame.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * stride));
+    stamp::drawPictureTopDown(frame.data(), stride, width, height, n);
     for (std::size_t done = 0; done < frame.size();) {
       const ssize_t written = write(STDOUT_FILENO, frame.data() + done, frame.size() - done);
       if (written <= 0) return 0;  // the reader went away

@@ -2,6 +2,7 @@
 // copy of it, and a damaged one does not read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "stamp_code.h"
@@ -79,3 +80,19 @@ TEST(StampCode, AgeAndFrameOrderWrapAround) {
 }
 
 }  // namespace
+
+// The picture drawn top-down for raw video is the bitmap's, rows the other
+// way round, and its stamp reads with the frame number.
+TEST(StampCode, TopDownPictureIsTheBitmapTurnedOver) {
+  Picture bitmap(320, 240);
+  std::vector<std::uint8_t> raw(bitmap.bytes.size());
+  stamp::drawPicture(bitmap.bytes.data(), bitmap.stride, bitmap.width, bitmap.height, 5);
+  stamp::drawPictureTopDown(raw.data(), bitmap.stride, bitmap.width, bitmap.height, 5);
+  const auto stamped = stamp::read({raw.data(), static_cast<std::ptrdiff_t>(bitmap.stride), 320, 240, 3}, 0, 0, 320);
+  ASSERT_TRUE(stamped);
+  EXPECT_EQ(stamped->frame, 5);
+  // The band's time differs between the two drawings: compare below it.
+  for (int y = stamp::bandHeight(320); y < bitmap.height; ++y)
+    ASSERT_TRUE(std::equal(bitmap.pixel(0, y), bitmap.pixel(0, y) + bitmap.stride, &raw[y * bitmap.stride]))
+        << "row " << y;
+}

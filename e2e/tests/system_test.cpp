@@ -20,6 +20,7 @@
 
 #include "MediaTypePreset.h"
 #include "counting_stub.h"
+#include "host_options.h"
 #include "junk_flood.h"
 #include "netns_test.h"
 #include "orrin_flat.h"
@@ -711,7 +712,8 @@ void byHandWithoutSoundCard(SystemRig& rig) {
   ASSERT_TRUE(rig.waitForSenderEngine()) << "the sender does not answer";
   EXPECT_EQ(rig.sender().getNumAudioSources(), 0) << "the test tone is not registered";
   // The engine answers from its start; the host raises the rates just after.
-  EXPECT_TRUE(waitUntil([&] { return rig.sender().getVideoSenderMainMaxTransmissionRate() == 100'000'000; }, 5s))
+  const auto hostRate = static_cast<int>(orrinhost::kHostMediaRate);
+  EXPECT_TRUE(waitUntil([&] { return rig.sender().getVideoSenderMainMaxTransmissionRate() == hostRate; }, 5s))
       << "the host's first-start rate: " << rig.sender().getVideoSenderMainMaxTransmissionRate();
   const auto begin = Clock::now();
   Program& desk = startShown(rig, rig.startReceiver());

@@ -31,12 +31,4 @@ MeterFigures FrameMeter::figures() const {
   return f;
 }
 
-double percentile(std::vector<std::uint32_t> values, double share) {
-  if (values.empty()) return 0;
-  const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
-  const std::size_t index = std::clamp<std::size_t>(rank, 1, values.size()) - 1;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
-  return values[index];
-}
-
 }  // namespace watch

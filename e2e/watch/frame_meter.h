@@ -3,8 +3,12 @@
 // numbers skipped between two shown frames count as missed.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "stamp_code.h"
@@ -39,6 +43,14 @@ class FrameMeter {
 
 // The value below which `share` (0..1) of the values lie (nearest rank); 0
 // for none.
-double percentile(std::vector<std::uint32_t> values, double share);
+template <typename T>
+double nearestRank(std::vector<T> values, double share) {
+  if (values.empty()) return 0;
+  const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
+  const std::size_t index = std::clamp<std::size_t>(rank, 1, values.size()) - 1;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+  return static_cast<double>(values[index]);
+}
+inline double percentile(std::vector<std::uint32_t> values, double share) { return nearestRank(std::move(values), share); }
 
 }  // namespace watch

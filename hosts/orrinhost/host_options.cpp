@@ -103,8 +103,8 @@ std::string usage(const std::string& program) {
          "  --help              this text\n"
          "\n"
          "The host ends on a remote quit, SIGINT or SIGTERM; its settings are saved.\n"
-         "Started without a settings file, it sends each media stream at up to\n"
-         "100,000,000 bit/s (where the stored rate is the engine's 1,048,576 bit/s), so\n"
+         "Started without a settings file, it sends each stream at up to 104,857,600\n"
+         "bit/s (where the stored rate is the engine's 1,048,576 bit/s), so\n"
          "that an uncompressed picture reaches the viewers of a local network in time.\n";
 }
 

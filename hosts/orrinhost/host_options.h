@@ -27,10 +27,11 @@ bool parseOptions(const std::vector<std::string>& arguments, HostOptions& option
 // neither names an absolute folder.
 std::string defaultSettingsFile(const char* configHome, const char* home);
 
-// The rate (bit/s) the host gives each media sender when it starts without a
+// The rate (bit/s) the host gives each sender when it starts without a
 // settings file and the rate is still the engine's own 1,048,576 bit/s, at
-// which an uncompressed 320x240 picture takes two seconds.
-constexpr unsigned kHostMediaRate = 100'000'000;
+// which an uncompressed 320x240 picture takes two seconds: the remote
+// control's "100 Mbps" (binary units), so that its rate menu shows it.
+constexpr unsigned kHostMediaRate = 104'857'600;
 constexpr unsigned kEngineMediaRate = 1'048'576;
 
 // What --help prints.

@@ -147,8 +147,10 @@ void makeFoldersFor(const std::string& path) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
 }
 
-// A first start: media rates still at the engine's own default take the
-// host's, which carry an uncompressed picture in time on a local network.
+// A first start: rates still at the engine's own default take the host's,
+// which carry an uncompressed picture in time on a local network. The status
+// sender's too, so that every rate is the one the remote control's rate menu
+// shows checked.
 void raiseEngineDefaultRates() {
   using orrinhost::kEngineMediaRate;
   const struct {
@@ -157,7 +159,8 @@ void raiseEngineDefaultRates() {
   } rates[] = {{OrrinGetVideoSenderMainMaxTransmissionRate, OrrinSetVideoSenderMainMaxTransmissionRate},
                {OrrinGetVideoSenderSubMaxTransmissionRate, OrrinSetVideoSenderSubMaxTransmissionRate},
                {OrrinGetAudioSenderMaxTransmissionRate, OrrinSetAudioSenderMaxTransmissionRate},
-               {OrrinGetPointerSenderMaxTransmissionRate, OrrinSetPointerSenderMaxTransmissionRate}};
+               {OrrinGetPointerSenderMaxTransmissionRate, OrrinSetPointerSenderMaxTransmissionRate},
+               {OrrinGetStatusSenderMaxTransmissionRate, OrrinSetStatusSenderMaxTransmissionRate}};
   for (const auto& rate : rates)
     if (static_cast<unsigned>(rate.get()) == kEngineMediaRate) rate.set(static_cast<int>(orrinhost::kHostMediaRate));
 }

@@ -98,17 +98,28 @@ bool registerModules() {
   return registered;
 }
 
-void useSenderTestRates() {
+namespace {
+
+// The sender's section of the store, emptied, with `rate` written to its
+// media rates (0: none).
+void resetSenderSettings(unsigned rate) {
   koRegistry::setCompanyName("Kestova");
   koRegistry::setProductName("Varzel Software (03.11.11)");
   koRegistry registry;
   registry.createKey("1.1.1.1", koRegistry::CurrentUser);
   registry.deleteSection("Sender");
-  for (const char* name : {"VideoSenderMainMaxTransmissionRate", "VideoSenderSubMaxTransmissionRate",
-                           "AudioSenderMaxTransmissionRate", "PointerSenderReceiverMaxTransmissionRate"})
-    registry.writeUInt("Sender", name, 200'000'000);
+  if (rate != 0)
+    for (const char* name : {"VideoSenderMainMaxTransmissionRate", "VideoSenderSubMaxTransmissionRate",
+                             "AudioSenderMaxTransmissionRate", "PointerSenderReceiverMaxTransmissionRate"})
+      registry.writeUInt("Sender", name, rate);
   registry.closeKey();
 }
+
+}  // namespace
+
+void useSenderTestRates() { resetSenderSettings(200'000'000); }
+
+void forgetSenderSettings() { resetSenderSettings(0); }
 
 bool CommandInput::poll(int ms, const std::function<void(const std::string& line)>& handle) {
   pollfd ready{STDIN_FILENO, POLLIN, 0};

@@ -63,6 +63,10 @@ bool registerModules();
 // an earlier sender's values.
 void useSenderTestRates();
 
+// No sender's values in the store: a sender started after this runs at the
+// engine's own rates, as on a machine it never ran on.
+void forgetSenderSettings();
+
 // A numeric IPv4 multicast group.
 bool isMulticastGroup(const char* address);
 

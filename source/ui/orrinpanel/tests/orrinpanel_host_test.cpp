@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -78,7 +79,8 @@ class PanelOnSender : public vz_gui_test::AppTest {
     if (hostNames().size() < 2) GTEST_SKIP() << "needs tools/netns-hosts 2";
     ASSERT_TRUE(_folder.isValid());
     ASSERT_TRUE(registerModules());
-    useSenderTestRates();
+    storeSenderSettings();
+    std::filesystem::remove(hostFile);  // an earlier test's host wrote it
     // The panel's texts in English (its registry is this machine's).
     OrrinWriteRegistry("SenderRemote", "Language", "en");
     host = std::make_unique<HostProcess>(
@@ -97,6 +99,9 @@ class PanelOnSender : public vz_gui_test::AppTest {
     host.reset();
     AppTest::TearDown();
   }
+
+  // What the sender finds in the store when it starts.
+  virtual void storeSenderSettings() { useSenderTestRates(); }
 
   TMainDataModule& dm() const { return *MainDataModule; }
 
@@ -207,6 +212,23 @@ TEST_F(PanelOnSender, MonitorFollowsTheRunningSender) {
       << monitor->SendRateVideoMainValue->text().toStdString();
   EXPECT_EQ(OrrinGetVideoSenderMainMaxTransmissionRate(), TMainDataModule::kTransmissionRates[3]);
   monitor->close();
+}
+
+// A sender on a machine it never ran on, without a settings file: the
+// panel's rate menu checks the rate the host starts it at.
+class PanelOnNewSender : public PanelOnSender {
+ protected:
+  void storeSenderSettings() override { forgetSenderSettings(); }
+};
+
+TEST_F(PanelOnNewSender, RateMenuChecksTheHostsFirstStartRate) {
+  const auto checkedRate = [&] {
+    emit dm().TransmissionRateMenuItem->aboutToShow();
+    for (QAction* action : dm().TransmissionRateMenuItem->actions())
+      if (action->isChecked()) return action->text();
+    return QString();
+  };
+  EXPECT_TRUE(waitFor([&] { return checkedRate() == "100 Mbps"; })) << checkedRate().toStdString();
 }
 
 }  // namespace
