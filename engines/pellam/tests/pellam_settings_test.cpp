@@ -11,6 +11,7 @@
 #include "koRegistry.h"
 #include "netns_test.h"
 #include "pellam_testing.h"
+#include "temporary_registry.h"
 #include "test_group.h"
 
 using namespace pellamtest;
@@ -23,7 +24,9 @@ class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
     SKIP_OUTSIDE_NETNS();
-    ASSERT_TRUE(registerModules());
+    // A store of the case's own: what an earlier case's engine saved at its
+    // stop would reach this one's start.
+    ASSERT_TRUE(store.copyStore(VZ_PELLAM_TEST_STORE));
     directory = std::filesystem::temp_directory_path() / ("pellam_settings_" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
   }
@@ -36,6 +39,7 @@ class Settings : public ::testing::Test {
     if (!body.empty()) std::ofstream(path) << "[Receiver]\n" << body;
     return path;
   }
+  TemporaryRegistry store;
   std::filesystem::path directory;
 };
 
