@@ -188,10 +188,11 @@ TEST(OrrinPriorityFiles, MissingFilesAreWrittenAfreshAtShutdown) {
   SKIP_OUTSIDE_NETNS();
   ASSERT_TRUE(registerModules());
   const std::string dir = scratchDirectory() + "/program";
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);  // what a run before this one left (--gtest_repeat)
   std::filesystem::create_directories(dir);
   const std::string self = koFile::getModuleFilename().c_str();
   const std::string program = dir + "/orrin_test";
-  std::error_code ec;
   std::filesystem::create_hard_link(self, program, ec);
   if (ec) std::filesystem::copy_file(self, program, ec);
   ASSERT_FALSE(ec) << ec.message();
