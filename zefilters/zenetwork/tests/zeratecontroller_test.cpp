@@ -42,6 +42,10 @@ TEST(RateController, EachDatagramIsDueOneTransmissionTimeAfterThePrevious) {
     EXPECT_EQ(transmission(c.bytes, c.rate), c.nanoseconds);
     zeRateController r;
     r.setMaximumRate(c.rate);
+    // The bucket starts full: at the default burst a pause of this thread
+    // longer than one transmission time (171 ns at the fastest rate) between
+    // two sends would spill over and move the schedule. A minute's holds any.
+    r.setMaximumBurst(60'000'000);
     EXPECT_EQ(r.transmissionTime(c.bytes), c.nanoseconds);
     r.sent(c.bytes);
     const int64_t start = r.getNextDue();
