@@ -46,7 +46,7 @@ TEST_F(PellamProxyAlone, WithoutAnEngine) {
                                                     "InvokeFailed getAddress", "InvokeFailed getAddress",
                                                     "InvokeSucceeded freeze"}));
   log.clear();
-  const std::string written = scratchDirectory() + "/written.ini";
+  const std::string written = scratchDirectory() + "/unanswered.ini";  // not a file other tests write
   EXPECT_FALSE(PellamWriteIniFile(written.c_str()));
   EXPECT_TRUE(readSection(written, "Receiver").empty());
   EXPECT_EQ(log.events(), std::vector<std::string>(3, "InvokeFailed getAddress"));
