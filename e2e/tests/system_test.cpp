@@ -810,10 +810,13 @@ std::vector<ForgedCall> readForgedCalls() {
   return calls;
 }
 
-// How one program's canary fared: its slowest answer and the calls it lost.
+// How one program's canary fared: the longest it stayed silent, the asks it
+// needed again, and the canaries it left unanswered for the whole stall bound.
 struct CanaryFigures {
   std::chrono::milliseconds worst{0};
   int asked = 0;
+  int again = 0;
+  int unanswered = 0;
 };
 
 // The sender, a receiver desk and a multi-stream desk take the recorded
@@ -821,8 +824,11 @@ struct CanaryFigures {
 // turn, while a canary query to each is asked every 20 ms: each answers
 // every canary during the burst and for three seconds after, none held up
 // for a second (the stalls this guards against lasted seconds to minutes).
-// The worst answer is printed beside its goal of 200 ms, a figure that a
-// loaded or instrumented build does not keep.
+// A canary unanswered for a quarter of that is asked again: the burst fills
+// socket buffers, and on a loaded machine the kernel drops a request or its
+// reply there, which no program can answer and no stall is. The worst
+// answer is printed beside its goal of 200 ms, a figure that a loaded or
+// instrumented build does not keep.
 void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
   Pair pair(rig);
   Program& multi = startShown(rig, rig.startMultiReceiver());
@@ -832,14 +838,21 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
   ASSERT_GT(calls.size(), 300u);
 
   constexpr auto kStall = 1000ms;
-  constexpr auto kStallMs = static_cast<unsigned>(kStall.count());
-  auto orrin = opened<CountingStub<OrrinStub>>(kStallMs);
-  auto pellam = opened<CountingStub<PellamStub>>(kStallMs);
-  auto tessel = opened<CountingStub<TesselStub>>(kStallMs);
-  const std::vector<std::pair<const char*, std::function<void()>>> canaries = {
-      {"orrinhost", [&] { orrin->getStart(); }},
-      {"pellamdesk", [&] { pellam->getValid(); }},
-      {"tesseldesk", [&] { tessel->getNumMediaReceiver(); }}};
+  constexpr auto kAsk = kStall / 4;
+  constexpr auto kAskMs = static_cast<unsigned>(kAsk.count());
+  auto orrin = opened<CountingStub<OrrinStub>>(kAskMs);
+  auto pellam = opened<CountingStub<PellamStub>>(kAskMs);
+  auto tessel = opened<CountingStub<TesselStub>>(kAskMs);
+  // Each canary asks once and tells whether the answer came.
+  const auto answered = [](auto& end, auto ask) {
+    const int before = end->unanswered();
+    ask();
+    return end->unanswered() == before;
+  };
+  const std::vector<std::pair<const char*, std::function<bool()>>> canaries = {
+      {"orrinhost", [&] { return answered(orrin, [&] { orrin->getStart(); }); }},
+      {"pellamdesk", [&] { return answered(pellam, [&] { pellam->getValid(); }); }},
+      {"tesseldesk", [&] { return answered(tessel, [&] { tessel->getNumMediaReceiver(); }); }}};
   std::vector<CanaryFigures> figures(canaries.size());
   std::atomic<bool> bursting{true};
   std::thread asking([&] {
@@ -847,10 +860,12 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
     while (Clock::now() < quietUntil) {
       for (size_t i = 0; i < canaries.size(); ++i) {
         const Clock::time_point asked = Clock::now();
-        canaries[i].second();
+        bool answer = canaries[i].second();
+        for (; !answer && Clock::now() - asked < kStall; answer = canaries[i].second()) ++figures[i].again;
         figures[i].worst = std::max(figures[i].worst,
                                     std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked));
         ++figures[i].asked;
+        figures[i].unanswered += answer ? 0 : 1;
       }
       if (!bursting && quietUntil == Clock::time_point::max()) quietUntil = Clock::now() + 3s;
       std::this_thread::sleep_for(20ms);
@@ -882,12 +897,12 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
   bursting = false;
   asking.join();
 
-  const int unanswered[] = {orrin->unanswered(), pellam->unanswered(), tessel->unanswered()};
   for (size_t i = 0; i < canaries.size(); ++i) {
-    std::printf("canary of %s: worst answer %lld ms (goal 200 ms), %d of %d unanswered\n", canaries[i].first,
-                static_cast<long long>(figures[i].worst.count()), unanswered[i], figures[i].asked);
+    std::printf("canary of %s: worst answer %lld ms (goal 200 ms), %d of %d unanswered, %d asked again\n",
+                canaries[i].first, static_cast<long long>(figures[i].worst.count()), figures[i].unanswered,
+                figures[i].asked, figures[i].again);
     EXPECT_LT(figures[i].worst, kStall) << canaries[i].first;
-    EXPECT_EQ(unanswered[i], 0) << canaries[i].first;
+    EXPECT_EQ(figures[i].unanswered, 0) << canaries[i].first;
   }
   for (Program* program : {&pair.sender, &pair.receiver, &multi})
     EXPECT_EQ(program->waitForExit(0ms), -1) << program->name() << " ended";

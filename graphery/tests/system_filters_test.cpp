@@ -242,12 +242,20 @@ TEST(SystemFiltersMissing, InvalidWrappersAnswerTheirDefaults) {
   CoUninitialize();
 }
 
-// Devices: registered entries of a category, walked in key order.
+// Devices: registered entries of a category, walked in key order. A test's
+// entries are removed at its end: the store is the process's.
 class Devices : public SystemFilters {
  protected:
-  static void registerDevice(const CLSID& category, const char* key, const char* name, const CLSID& clsid) {
-    ASSERT_EQ(com::registerFilter(com::FilterInfo(clsid, name, 0x200000, {}, category, key)), S_OK);
+  void TearDown() override {
+    for (const com::FilterInfo& entry : registered)
+      EXPECT_EQ(com::unregisterFilter(entry.clsid, entry.category, entry.instance), S_OK) << entry.name;
+    SystemFilters::TearDown();
   }
+  void registerDevice(const CLSID& category, const char* key, const char* name, const CLSID& clsid) {
+    registered.emplace_back(clsid, name, 0x200000, std::vector<com::PinInfo>{}, category, key);
+    ASSERT_EQ(com::registerFilter(registered.back()), S_OK);
+  }
+  std::vector<com::FilterInfo> registered;
 };
 
 constexpr CLSID kMicrophone = com::guid("{5C1D0E8A-2222-4B7C-8D9E-000000000001}");

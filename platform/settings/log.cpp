@@ -22,6 +22,10 @@ constexpr std::size_t kMostCaughtKinds = 256;
 std::atomic<int> gDestination{SystemLog};
 std::atomic<Sink> gSink{nullptr};
 
+// What caught has logged: "<entry>\n<mangled type name>".
+std::mutex gCaughtLock;
+std::set<std::string> gCaught;  // guarded by gCaughtLock
+
 }  // namespace
 
 void setDestination(Destination destination) { gDestination.store(destination, std::memory_order_relaxed); }
@@ -95,13 +99,11 @@ void caught(const char* entry) noexcept {
     } catch (...) {
     }
     {
-      static std::mutex lock;
-      static std::set<std::string> kinds;  // "<entry>\n<mangled type name>"
       std::string kind = entry ? entry : "";
       kind += '\n';
       kind += type ? type->name() : "";
-      std::lock_guard guard(lock);
-      if (kinds.size() >= kMostCaughtKinds || !kinds.insert(std::move(kind)).second) return;
+      std::lock_guard guard(gCaughtLock);
+      if (gCaught.size() >= kMostCaughtKinds || !gCaught.insert(std::move(kind)).second) return;
     }
     post(Error, "%s: %s", entry ? entry : "?", what.c_str());
   } catch (...) {
@@ -110,5 +112,10 @@ void caught(const char* entry) noexcept {
 }
 
 Sink setSink(Sink sink) { return gSink.exchange(sink, std::memory_order_acq_rel); }
+
+void forgetCaught() {
+  std::lock_guard guard(gCaughtLock);
+  gCaught.clear();
+}
 
 }  // namespace platform::log

@@ -40,5 +40,7 @@ void caught(const char* entry) noexcept;
 // destination; null restores the destination. Returns the previous sink.
 using Sink = void (*)(std::string_view line);
 Sink setSink(Sink sink);
+// Tests: forgets what caught has logged, so that each kind is logged again.
+void forgetCaught();
 
 }  // namespace platform::log

@@ -48,9 +48,7 @@ TEST_F(PellamProxyAlone, WithoutAnEngine) {
   EXPECT_FALSE(PellamReadIniFile(file.c_str()));
   EXPECT_EQ(log.events(), unansweredRead("getAddress"));
   log.clear();
-  // Another test of this program writes a file of that name: not this one's.
-  const std::string written = scratchDirectory() + "/written.ini";
-  std::remove(written.c_str());
+  const std::string written = scratchDirectory() + "/unanswered.ini";  // not a file other tests write
   EXPECT_FALSE(PellamWriteIniFile(written.c_str()));
   EXPECT_TRUE(readSection(written, "Receiver").empty());
   EXPECT_EQ(log.events(), std::vector<std::string>(engines::kQueryAttempts, "InvokeFailed getAddress"));

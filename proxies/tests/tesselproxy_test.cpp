@@ -224,7 +224,8 @@ TEST_F(TesselProxy, TheEngineAnswersWhileItsHostShowsABox) {
 
 // The proxy moves its channel and the engine's skeleton follows: the engine
 // answers on the new group and time to live, which the proxy knows without
-// asking.
+// asking. The moves reach the skeleton one-way, one after the other: the host
+// shows them once its channel thread has carried out both.
 TEST_F(TesselProxy, TheSkeletonFollowsTheProxysChannel) {
   TesselSetAddress("239.1.0.99");
   TesselSetTimeToLive(3);
@@ -232,7 +233,7 @@ TEST_F(TesselProxy, TheSkeletonFollowsTheProxysChannel) {
   EXPECT_EQ(TesselGetTimeToLive(), 3u);
   EXPECT_EQ(log.events(),
             (std::vector<std::string>{"InvokeSucceeded _property_Address", "InvokeSucceeded _property_TimeToLive"}));
-  EXPECT_EQ(ask("channel", "channel "), "channel 239.1.0.99 3");
+  EXPECT_TRUE(eventually([&] { return ask("channel", "channel ") == "channel 239.1.0.99 3"; }, 10s));
   EXPECT_TRUE(eventually([] { return TesselAddMediaReceiver("239.1.0.4"); }, 10s));
   EXPECT_TRUE(host->waitForLine("added 239.1.0.4 1", 10s));
 }

@@ -1,5 +1,6 @@
-// The fixture of the engine's socket tests: the running test's own group, a
-// scripted sender on it and, once started, a receiver engine listening.
+// The fixture of the engine's socket tests: the running test's own group and
+// settings store, a scripted sender on the group and, once started, a
+// receiver engine listening.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "netns_test.h"
 #include "pellam_testing.h"
+#include "temporary_registry.h"
 #include "test_group.h"
 
 namespace pellamtest {
@@ -18,7 +20,8 @@ class ReceiverRig : public ::testing::Test {
  protected:
   void SetUp() override {
     SKIP_OUTSIDE_NETNS();
-    ASSERT_TRUE(registerModules());
+    // What an earlier test's engine saved at its stop would reach this one's.
+    ASSERT_TRUE(store.copyStore(VZ_PELLAM_TEST_STORE));
     group = testGroup();
     sender = std::make_unique<ScriptedSender>(group);
   }
@@ -55,6 +58,7 @@ class ReceiverRig : public ::testing::Test {
 
   Pellam& receiver() const { return **engine; }
 
+  TemporaryRegistry store;
   koString group;
   std::unique_ptr<ScriptedSender> sender;
   std::unique_ptr<Engine> engine;

@@ -12,7 +12,7 @@
 #include "log_capture.h"
 #include "netns_test.h"
 #include "pellam_testing.h"
-#include "registry_names.h"
+#include "temporary_registry.h"
 #include "test_group.h"
 
 using namespace pellamtest;
@@ -25,14 +25,9 @@ class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
     SKIP_OUTSIDE_NETNS();
-    ASSERT_TRUE(registerModules());
-    // Each test starts from the engine's own values, not from the registry
-    // values an earlier one's engine saved.
-    engines::setRegistryNames();
-    koRegistry registry;
-    ASSERT_TRUE(registry.createKey("1.1.1.1", koRegistry::CurrentUser));
-    registry.deleteSection("Receiver");
-    registry.closeKey();
+    // A store of the case's own: what an earlier case's engine saved at its
+    // stop would reach this one's start.
+    ASSERT_TRUE(store.copyStore(VZ_PELLAM_TEST_STORE));
     directory = std::filesystem::temp_directory_path() / ("pellam_settings_" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
   }
@@ -45,6 +40,7 @@ class Settings : public ::testing::Test {
     if (!body.empty()) std::ofstream(path) << "[Receiver]\n" << body;
     return path;
   }
+  TemporaryRegistry store;
   std::filesystem::path directory;
 };
 

@@ -161,11 +161,25 @@ TEST_F(StatusRig, SilentSenderIsGoneAfterThreeSeconds) {
 // A failing build counts while the sender is heard; once it is silent a
 // build reports itself valid whatever it holds.
 TEST_F(StatusRig, ValidityFollowsTheSendersPresence) {
-  sender->setMain({});  // no main video: the layout fails at its first step
+  sender->setMain({});  // no main video: every layout fails at its first step
   sender->setAudio(false);
-  startEngine(400);
-  sender->announce(status(0, group));
-  ASSERT_TRUE(waitFor([&] { return !(*engine)->getValid(); }));
+  startEngine();
+  // A build counts the sender as heard for its lifetime from the record's
+  // arrival; one that ends later, as a loaded machine's may, finds it gone
+  // and reports itself valid: then a record of another layout builds again.
+  int focusDisplay = 0;
+  unsigned builds = 0;
+  sender->announce(status(focusDisplay, group));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        if (!(*engine)->getValid()) return true;
+        if ((*engine)->getNumBuilds() == builds) return false;
+        builds = (*engine)->getNumBuilds();
+        focusDisplay = 1 - focusDisplay;
+        sender->announce(status(focusDisplay, group));
+        return false;
+      },
+      30s));
   int count = 0, category = 0;
   koString text;
   (*engine)->getErrorMessage(count, category, text);

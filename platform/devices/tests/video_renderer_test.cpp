@@ -136,7 +136,7 @@ class VideoRendererTest : public ::testing::Test {
                                static_cast<std::uint8_t>(v)});
       }
     XDestroyImage(image);
-    EXPECT_TRUE(testing::writePng(name, width, height, rgb));
+    EXPECT_TRUE(testing::writePng(std::string(VZ_TEST_OUTPUT_DIR) + "/" + name, width, height, rgb));
   }
 
   Display* display = nullptr;

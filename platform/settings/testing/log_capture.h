@@ -1,5 +1,6 @@
 // Takes the logging helper's lines for the length of a scope, in place of the
-// process's destination.
+// process's destination; what was caught before is forgotten, so that each
+// kind is logged again whatever ran before in the process.
 #pragma once
 
 #include <mutex>
@@ -13,6 +14,7 @@
 class LogCapture {
  public:
   LogCapture() : _previous(platform::log::setSink(&take)) {
+    platform::log::forgetCaught();
     std::lock_guard guard(lock());
     taken().clear();
   }

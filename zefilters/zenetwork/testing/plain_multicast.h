@@ -105,6 +105,32 @@ inline int64_t monotonicNanoseconds() {
   return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
+// Waits (at most 10 s) until a stamping socket's datagrams carry the time they
+// arrived: the kernel turns stamping on lazily, and until then a datagram is
+// stamped when it is read. Probes sent to the socket's group and port are read
+// back until one arrived before its read began; false when none did.
+inline bool awaitArrivalStamps(int fd, const char* group, uint16_t port) {
+  const int probe = openSender(4096);
+  const sockaddr_in to = groupAddress(group, port);
+  const int64_t end = monotonicNanoseconds() + 10'000'000'000;
+  bool stamped = false;
+  while (!stamped && monotonicNanoseconds() < end) {
+    const char byte = 0;
+    ::sendto(probe, &byte, 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const int64_t reading = wallNanoseconds();
+    char datagram[16];
+    int length = 0;
+    const int64_t at = receiveStamped(fd, datagram, sizeof datagram, &length);
+    stamped = at >= 0 && at < reading;
+    if (!stamped) {
+      const timespec pause{0, 1'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+  ::close(probe);
+  return stamped;
+}
+
 // User and system seconds of the calling thread.
 inline double threadCpuSeconds() {
   rusage u{};

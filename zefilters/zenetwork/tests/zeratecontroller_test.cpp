@@ -43,6 +43,10 @@ TEST(RateController, EachDatagramIsDueOneTransmissionTimeAfterThePrevious) {
     EXPECT_EQ(transmission(c.bytes, c.rate), c.nanoseconds);
     zeRateController r;
     r.setMaximumRate(c.rate);
+    // The bucket starts full: at the default burst a pause of this thread
+    // longer than one transmission time (171 ns at the fastest rate) between
+    // two sends would spill over and move the schedule. A minute's holds any.
+    r.setMaximumBurst(60'000'000);
     EXPECT_EQ(r.transmissionTime(c.bytes), c.nanoseconds);
     r.sent(c.bytes);
     const int64_t start = r.getNextDue();
@@ -225,6 +229,7 @@ TEST(RateController, SenderKeepsThePaceAcrossMessages) {
   const int watch = plain::openReceiver("234.5.6.7", port, 212992, 5000);
   ASSERT_GE(watch, 0);
   plain::stampArrivals(watch);
+  ASSERT_TRUE(plain::awaitArrivalStamps(watch, "234.5.6.7", port));
   constexpr uint32_t kRate = 2'097'152;
   zeMessageSender sender(0x29099137);
   sender.setPort(port);
@@ -235,15 +240,12 @@ TEST(RateController, SenderKeepsThePaceAcrossMessages) {
   ASSERT_TRUE(sender.send(m.data(), 2000));
   ASSERT_TRUE(sender.send(m.data(), 2000));
 
-  // Measured from the second datagram: the kernel turns stamping on lazily, so
-  // the first one, leaving at once, may carry the time it was read instead.
   int64_t first = -1, owed = 0;
   for (int i = 0; i < 6; ++i) {
     int length = 0;
     char datagram[9000];
     const int64_t at = plain::receiveStamped(watch, datagram, sizeof datagram, &length);
     ASSERT_GE(at, 0) << "datagram " << i << " missing";
-    if (i == 0) continue;
     if (first < 0) first = at;
     // Delivery through the namespace varies by some microseconds.
     EXPECT_GE(at - first, owed - 200'000) << "datagram " << i;

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -97,10 +99,38 @@ TEST_F(SendQueue, OnWireComesAfterTheFirstTransmissionBeforeTheRepeats) {
 
 // In the first-copy mode the posting thread puts the first transmission on the
 // wire itself; the repeats, and a message posted while they run, are the thread's.
+// The first message's turn is held when given back, so its repeats still run when
+// the second is posted.
 TEST_F(SendQueue, FirstCopyModeSendsTheFirstCopyOnThePostingThread) {
+  struct Threads : zeSendQueue::Turn {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::thread::id> took, gave;  // guarded by lock
+    bool held = true;                         // guarded by lock
+    void take() override {
+      std::lock_guard<std::mutex> g(lock);
+      took.push_back(std::this_thread::get_id());
+    }
+    void give() override {
+      std::unique_lock<std::mutex> g(lock);
+      gave.push_back(std::this_thread::get_id());
+      changed.notify_all();
+      changed.wait_for(g, 10s, [&] { return !held; });  // bounded: a failed test ends
+    }
+    bool waitGiven(size_t n) {
+      std::unique_lock<std::mutex> g(lock);
+      return changed.wait_for(g, 10s, [&] { return gave.size() >= n; });
+    }
+    void release() {
+      std::lock_guard<std::mutex> g(lock);
+      held = false;
+      changed.notify_all();
+    }
+  } turns;
   sender.setMaximumTransmissionRate(1'048'576);
   sender.setTransmissionCount(2);
   zeSendQueue queue(sender, 2, zeSendQueue::Mode::FirstCopyInline);
+  queue.setTurn(&turns);
   const std::vector<char> first = testmsg::make(1, 2900), second = testmsg::make(2, 500);
   const auto start = std::chrono::steady_clock::now();
   const uint64_t ticket = queue.post(first.data(), 2900);
@@ -108,15 +138,26 @@ TEST_F(SendQueue, FirstCopyModeSendsTheFirstCopyOnThePostingThread) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 16ms);
   queue.waitOnWire(ticket);  // at once
   ASSERT_TRUE(received.waitFor(1));
-  EXPECT_EQ(sender.getNumSentMessages(), 0u);  // the repeat is still to come
-  queue.post(second.data(), 500);  // behind the repeat: the thread sends it
+  ASSERT_TRUE(turns.waitGiven(1));  // the repeat left
+  queue.post(second.data(), 500);   // behind the repeat: the thread sends it
+  turns.release();
   queue.flush();
   EXPECT_EQ(sender.getNumSentMessages(), 2u);
   EXPECT_EQ(sender.getNumSentPackets(), 8u);
   ASSERT_TRUE(received.waitFor(2));
-  std::lock_guard<std::mutex> g(received.lock);
-  EXPECT_EQ(received.messages[0], first);
-  EXPECT_EQ(received.messages[1], second);
+  {
+    std::lock_guard<std::mutex> g(received.lock);
+    EXPECT_EQ(received.messages[0], first);
+    EXPECT_EQ(received.messages[1], second);
+  }
+  const auto poster = std::this_thread::get_id();
+  std::lock_guard<std::mutex> g(turns.lock);
+  ASSERT_EQ(turns.took.size(), 2u);
+  ASSERT_EQ(turns.gave.size(), 2u);
+  EXPECT_EQ(turns.took[0], poster) << "the first copy";
+  EXPECT_NE(turns.gave[0], poster) << "its repeat";
+  EXPECT_NE(turns.took[1], poster) << "the message posted while the repeat ran";
+  EXPECT_NE(turns.gave[1], poster);
 }
 
 // The turn is taken before a message's first copy and given back once its last

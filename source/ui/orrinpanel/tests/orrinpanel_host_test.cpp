@@ -78,6 +78,8 @@ class PanelOnSender : public vz_gui_test::AppTest {
     AppTest::SetUp();
     if (hostNames().size() < 2) GTEST_SKIP() << "needs tools/netns-hosts 2";
     ASSERT_TRUE(_folder.isValid());
+    // The sender's settings file is the test's own: a sender writes it when it ends.
+    hostFile = _folder.filePath("host.ini").toStdString();
     ASSERT_TRUE(registerModules());
     storeSenderSettings();
     std::filesystem::remove(hostFile);  // an earlier test's host wrote it
@@ -121,7 +123,7 @@ class PanelOnSender : public vz_gui_test::AppTest {
   }
 
   StatusWatch status{kSenderGroup};
-  const std::string hostFile = scratchDirectory() + "/host.ini";
+  std::string hostFile;
   std::unique_ptr<HostProcess> host;
   std::unique_ptr<TSenderMainForm> form;
 
