@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "netns_test.h"
+#include "test_group.h"
 #include "com_object.h"
 #include "com_ptr.h"
 #include "module.h"
@@ -74,7 +75,12 @@ TEST_P(PropertyPages, OpensInTheFrameAndApplyChangesTheFilter) {
                              filter.putVoid()),
             S_OK);
   IUnknown* object = filter.get();
-  if (c.influx) in(object)->addRejectionAddress("198.18.0.77");
+  if (c.influx) {
+    // A group of the test's own: another test's sender on the filter's
+    // default group would be a last sender the rejection page could add.
+    ASSERT_EQ(in(object)->setAddress(testGroup().c_str()), S_OK);
+    in(object)->addRejectionAddress("198.18.0.77");
+  }
   bool shown = false;
   vz_gui_test::whenShown<QDialog>([&](QDialog* d) {
     shown = true;
