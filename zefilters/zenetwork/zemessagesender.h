@@ -12,7 +12,9 @@
 // while the sender stays open. The rate, the transmission count and the packet
 // size may be set from any thread while a message is sent: the rate applies at
 // once (to that message too), the count and the packet size from the next message
-// on. The other setters are for a sender that is not sending.
+// on. The system buffer size and the clock's interval are only kept for their
+// getters (the sending thread never reads them): their owner's lock guards them.
+// The other setters are for a sender that is not sending.
 #pragma once
 
 #include <atomic>
