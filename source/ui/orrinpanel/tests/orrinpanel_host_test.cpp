@@ -136,22 +136,29 @@ class PanelOnSender : public vz_gui_test::AppTest {
 // and the settings file it writes when the panel's remote exit ends it holds
 // both. The panel then says that the sender does not answer.
 TEST_F(PanelOnSender, FocusDisplayAndSourceReachTheSender) {
-  emit dm().ShowMenuItem->aboutToShow();
-  ASSERT_TRUE(dm().FocusDisplayActions[0]->isChecked()) << "the sender starts without one";
+  // A menu reads the engine when it opens; on a busy machine a reply can come
+  // after the call gave up, so each check opens the menu again until it holds.
+  auto shows = [&](QMenu* menu, const std::function<bool()>& holds) {
+    return waitFor([&] {
+      emit menu->aboutToShow();
+      return holds();
+    });
+  };
+  ASSERT_TRUE(shows(dm().ShowMenuItem, [&] { return dm().FocusDisplayActions[0]->isChecked(); }))
+      << "the sender starts without one";
   dm().FocusDisplayActions[2]->trigger();  // Bulgelens
   EXPECT_TRUE(waitFor([&] { return status.focusDisplay() == 2; }));
-  emit dm().ShowMenuItem->aboutToShow();
-  EXPECT_TRUE(dm().FocusDisplayActions[2]->isChecked());
+  EXPECT_TRUE(shows(dm().ShowMenuItem, [&] { return dm().FocusDisplayActions[2]->isChecked(); }));
 
-  emit dm().VideoSourceMenuItem->aboutToShow();
-  EXPECT_EQ(checkedCaption(*dm().VideoSourceItems), "Still Picture");
+  EXPECT_TRUE(shows(dm().VideoSourceMenuItem, [&] { return checkedCaption(*dm().VideoSourceItems) == "Still Picture"; }))
+      << checkedCaption(*dm().VideoSourceItems).toStdString();
   QAction* clock = item(*dm().VideoSourceItems, "Digital Clock");
   ASSERT_NE(clock, nullptr);
   clock->trigger();
   EXPECT_TRUE(waitFor(
       [] { return std::strcmp(OrrinGetVideoSourceFriendlyName(OrrinGetVideoSource()), "Digital Clock") == 0; }));
-  emit dm().VideoSourceMenuItem->aboutToShow();
-  EXPECT_EQ(checkedCaption(*dm().VideoSourceItems), "Digital Clock");
+  EXPECT_TRUE(shows(dm().VideoSourceMenuItem, [&] { return checkedCaption(*dm().VideoSourceItems) == "Digital Clock"; }))
+      << checkedCaption(*dm().VideoSourceItems).toStdString();
   // The status display, once a second, says what the sender sends.
   EXPECT_TRUE(waitFor([&] { return form->statusText(0).startsWith("Sending: (Video)"); }))
       << form->statusText(0).toStdString();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <chrono>
 #include <memory>
@@ -109,11 +110,16 @@ TEST_F(PanelOverProxy, DrivesADeskOnAnotherHost) {
   dm().ReceiveOnOffAction->trigger();
   EXPECT_TRUE(statusBecomes("No Data Received: ")) << _form->StatusText(0).toStdString();
 
+  // The menu reads the engine when it opens; on a busy machine a reply can
+  // come after the call gave up, so it opens again until the check holds.
   dm().GeneralPointerStarAction->trigger();
-  emit dm().GeneralPointerMenuItem->aboutToShow();
-  EXPECT_EQ(PellamGetGeneralPointer(), 5);
-  EXPECT_TRUE(dm().GeneralPointerStarAction->checked());
-  EXPECT_FALSE(dm().GeneralPointerStandardAction->checked());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        emit dm().GeneralPointerMenuItem->aboutToShow();
+        return dm().GeneralPointerStarAction->checked() && !dm().GeneralPointerStandardAction->checked();
+      },
+      10000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return PellamGetGeneralPointer() == 5; }, 10000));
 
   // The remote exit closes the desk, which ends as a program does.
   dm().ExitRemoteAction->trigger();
