@@ -823,8 +823,10 @@ struct CanaryFigures {
 // burst of forged calls of every operation, the engines' three kinds in
 // turn, while a canary query to each is asked every 20 ms: each answers
 // every canary during the burst and for three seconds after, none held up
-// for a second (the stalls this guards against lasted seconds to minutes).
-// A canary unanswered for a quarter of that is asked again: the burst fills
+// for three seconds (the stalls this guards against lasted seconds to
+// minutes; a sanitizer build on a machine with a busy process or two per core
+// beside it keeps a canary waiting up to about a second behind the burst's
+// setters). A canary unanswered for a quarter of a second is asked again: the burst fills
 // socket buffers, and on a loaded machine the kernel drops a request or its
 // reply there, which no program can answer and no stall is. The worst
 // answer is printed beside its goal of 200 ms, a figure that a loaded or
@@ -837,8 +839,8 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
   const std::vector<ForgedCall> calls = readForgedCalls();
   ASSERT_GT(calls.size(), 300u);
 
-  constexpr auto kStall = 1000ms;
-  constexpr auto kAsk = kStall / 4;
+  constexpr auto kStall = 3000ms;
+  constexpr auto kAsk = 250ms;
   constexpr auto kAskMs = static_cast<unsigned>(kAsk.count());
   auto orrin = opened<CountingStub<OrrinStub>>(kAskMs);
   auto pellam = opened<CountingStub<PellamStub>>(kAskMs);

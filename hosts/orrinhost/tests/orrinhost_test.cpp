@@ -85,7 +85,18 @@ class OrrinHost : public ::testing::Test {
     koObjectPtr<QuietStub> stub(new QuietStub);
     moveTo(*stub, group, 1000);
     stub->open();
-    return waitFor([&] { return stub->getCaption() == caption; }, 15s) ? stub : nullptr;
+    return waitFor([&] { return stub->getCaption() == caption; }, 30s) ? stub : nullptr;
+  }
+
+  // A remote quit, sent again until the host ends: it is a one-way call that
+  // a loaded machine's full socket buffer may drop. The host's exit code, or
+  // -1 when it is still running after a generous wait.
+  static int quit(QuietStub& stub, HostProcess& host) {
+    for (int tries = 0; tries < 15; ++tries) {
+      stub.quit();
+      if (const int code = host.waitForExit(2s); code >= 0) return code;
+    }
+    return -1;
   }
 
   const koString group = testGroup();
@@ -107,8 +118,7 @@ TEST_F(OrrinHost, SendsAnswersAndEndsOnARemoteQuitWithItsSettingsSaved) {
   EXPECT_TRUE(stub->getKeepVideoAspect());
   stub->setCaption("from afar");
   EXPECT_EQ(stub->getCaption(), "from afar");
-  stub->quit();
-  EXPECT_EQ(host.waitForExit(10s), 0);
+  EXPECT_EQ(quit(*stub, host), 0);
   stub->close();
   const std::string saved = readText(settings);
   EXPECT_NE(saved.find("Caption=from afar"), std::string::npos) << saved;
@@ -149,8 +159,7 @@ TEST_F(OrrinHost, KeepsItsSettingsInTheConfigurationFolder) {
     ASSERT_TRUE(stub);
     stub->setCaption("kept");
     stub->setFocusDisplay(1);
-    stub->quit();
-    EXPECT_EQ(host.waitForExit(10s), 0);
+    EXPECT_EQ(quit(*stub, host), 0);
     stub->close();
   }
   EXPECT_NE(readText(file).find("FocusDisplay=PartialZoom"), std::string::npos) << readText(file);
@@ -159,8 +168,7 @@ TEST_F(OrrinHost, KeepsItsSettingsInTheConfigurationFolder) {
   ASSERT_TRUE(stub) << "the caption did not come back";
   EXPECT_EQ(stub->getFocusDisplay(), 1);
   EXPECT_EQ(stub->getAddress(), group);
-  stub->quit();
-  EXPECT_EQ(host.waitForExit(10s), 0);
+  EXPECT_EQ(quit(*stub, host), 0);
   stub->close();
 }
 

@@ -93,7 +93,7 @@ class PanelOnSender : public vz_gui_test::AppTest {
     ASSERT_TRUE(QTest::qWaitFor([&] { return status.records() > 0; }, 30000));
     form = TSenderMainForm::create(_folder.filePath("orrinpanel"));
     ASSERT_NE(form, nullptr);
-    waitForRepliesUpTo(*orrinproxy::proxy(), 1000);
+    waitForRepliesUpTo(*orrinproxy::proxy(), 3000);
     form->show();
   }
   void TearDown() override {
