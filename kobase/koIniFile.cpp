@@ -301,27 +301,57 @@ float koIniFile::readFloat(const koString& section, const koString& key, float d
   return load().readFloat(section, key, defaultValue);
 }
 
-bool koIniFile::writeString(const koString& section, const koString& key, const koString& value) {
+// The file's text under its lock from the batch's start to its end.
+struct koIniFile::Batch::State {
+  std::string path;
+  FileLock lock;
+  IniText ini;
+  bool readable = false;
+  explicit State(std::string file) : path(std::move(file)), lock(path) {
+    std::string content;
+    readable = lock.held() && readFile(path, content) != ReadResult::Failed;
+    if (readable) ini.parse(content);
+  }
+};
+
+koIniFile::Batch::Batch(const koIniFile& file) {
+  if (!file._path.isEmpty()) _state = std::make_unique<State>(file._path.c_str());
+}
+
+koIniFile::Batch::~Batch() = default;
+
+bool koIniFile::Batch::writeString(const koString& section, const koString& key, const koString& value) {
   std::string_view sectionName = trim(view(section));
   std::string_view keyName = trim(view(key));
   std::string_view text = trim(view(value));
-  if (_path.isEmpty() || sectionName.empty() || keyName.empty() || hasLineBreak(sectionName) ||
+  if (!_state || sectionName.empty() || keyName.empty() || hasLineBreak(sectionName) ||
       sectionName.find(']') != std::string_view::npos || hasLineBreak(keyName) ||
       keyName.find('=') != std::string_view::npos || keyName.front() == '[' || keyName.front() == ';' ||
       hasLineBreak(text)) {
-    koNotify::post(koNotify::Warn, "ini file %s: cannot store key [%s] %s", _path.c_str() ? _path.c_str() : "",
+    koNotify::post(koNotify::Warn, "ini file %s: cannot store key [%s] %s", _state ? _state->path.c_str() : "",
                    section.c_str() ? section.c_str() : "", key.c_str() ? key.c_str() : "");
     return false;
   }
-  std::string path = _path.c_str();
-  FileLock lock(path);
-  if (!lock.held()) return false;
-  std::string content;
-  if (readFile(path, content) == ReadResult::Failed) return false;
-  IniText ini;
-  ini.parse(content);
-  ini.set(sectionName, keyName, text);
-  return platform::settings::replaceFile(path, ini.text(), 0666);
+  _state->ini.set(sectionName, keyName, text);
+  return true;
+}
+
+bool koIniFile::Batch::writeUInt(const koString& section, const koString& key, unsigned value) {
+  return writeString(section, key, koString(static_cast<int>(value)));
+}
+
+bool koIniFile::Batch::writeFloat(const koString& section, const koString& key, float value) {
+  return writeString(section, key, koString(value));
+}
+
+bool koIniFile::Batch::commit() {
+  const std::unique_ptr<State> state = std::move(_state);
+  return state && state->readable && platform::settings::replaceFile(state->path, state->ini.text(), 0666);
+}
+
+bool koIniFile::writeString(const koString& section, const koString& key, const koString& value) {
+  Batch batch(*this);
+  return batch.writeString(section, key, value) && batch.commit();
 }
 
 bool koIniFile::writeUInt(const koString& section, const koString& key, unsigned value) {

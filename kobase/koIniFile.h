@@ -2,7 +2,8 @@
 // functions do: sections and keys compared without case, other sections and
 // lines kept, the first of duplicate sections or keys used. Every write
 // rewrites the file atomically (temporary file and rename) under an flock on
-// "<file>.lock", so writers in several processes do not lose each other's keys.
+// "<file>.lock", so writers in several processes do not lose each other's keys;
+// a Batch writes many keys with one such rewrite.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 class KO_API koIniFile {
  public:
   class Snapshot;
+  class Batch;
 
   koIniFile() = default;
   explicit koIniFile(const koString& path) : _path(path) {}
@@ -42,6 +44,34 @@ class KO_API koIniFile {
 
  private:
   koString _path;
+};
+
+// Many keys written into the file at once: the file is read under the lock
+// when the batch starts, the writes change that text in memory, and commit()
+// replaces the file once, whole, with its other sections and lines as they
+// were. A process killed at any point leaves the old file or the new one.
+// Other writers of the file wait for the lock until the batch ends; one not
+// committed writes nothing.
+class KO_API koIniFile::Batch {
+ public:
+  explicit Batch(const koIniFile& file);
+  ~Batch();
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  // As koIniFile's writes: false, with nothing changed, for a name or value
+  // that would not survive as one line.
+  bool writeString(const koString& section, const koString& key, const koString& value);
+  bool writeUInt(const koString& section, const koString& key, unsigned value);
+  bool writeFloat(const koString& section, const koString& key, float value);
+
+  // Writes the file; false when it could not be read or written (the file is
+  // then as it was). Ends the batch: later writes and commits answer false.
+  bool commit();
+
+ private:
+  struct State;
+  std::unique_ptr<State> _state;  // null once committed
 };
 
 // A file's keys as they were when it was loaded, looked up without reading

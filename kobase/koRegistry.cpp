@@ -84,6 +84,17 @@ bool koRegistry::deleteValue(const koString& subkey, const koString& valueName) 
          Store::instance().deleteValue(static_cast<Hive>(_root), view(path), view(valueName));
 }
 
+struct koRegistry::Batch::State {
+  Store::Batch batch;
+  explicit State(RootKeyEnum root) : batch(Store::instance(), static_cast<Hive>(root)) {}
+};
+
+koRegistry::Batch::Batch(RootKeyEnum root) {
+  if (root >= ClassesRoot && root <= CurrentConfig) _state = std::make_unique<State>(root);
+}
+
+koRegistry::Batch::~Batch() = default;
+
 void koRegistry::setCompanyName(const koString& name) { _companyName = name; }
 
 const koString& koRegistry::getCompanyName() { return _companyName; }

@@ -5,12 +5,15 @@
 // (readers) or false.
 #pragma once
 
+#include <memory>
+
 #include "kobase_export.h"
 #include "koString.h"
 
 class KO_API koRegistry {
  public:
   enum RootKeyEnum { ClassesRoot = 0, CurrentUser = 1, LocalMachine = 2, Users = 3, CurrentConfig = 4 };
+  class Batch;
 
   koRegistry() = default;
   ~koRegistry() = default;
@@ -49,4 +52,20 @@ class KO_API koRegistry {
 
   static koString _companyName;
   static koString _productName;
+};
+
+// Gathers this thread's writes below one root into one replacement of the
+// store's file, made when the batch ends: a process killed during a save
+// leaves every value of it old or every value new. Other writers of the
+// store wait until then; a batch inside another does nothing of its own.
+class KO_API koRegistry::Batch {
+ public:
+  explicit Batch(RootKeyEnum root);
+  ~Batch();  // commits
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+ private:
+  struct State;
+  std::unique_ptr<State> _state;
 };

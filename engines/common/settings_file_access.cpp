@@ -26,10 +26,10 @@ bool isWritableFile(const koString& path) {
 }
 
 bool writeSettings(const koString& path, const char* section, const SettingsEntries& entries) {
-  koIniFile file(path);
+  koIniFile::Batch file{koIniFile(path)};
   bool ok = true;
   for (const SettingsEntry& entry : entries) ok = file.writeString(section, entry.key, entry.value) && ok;
-  return ok;
+  return file.commit() && ok;
 }
 
 }  // namespace engines

@@ -20,8 +20,8 @@ struct SettingsEntry {
 };
 using SettingsEntries = std::vector<SettingsEntry>;
 
-// Writes the entries in order into the section; false when a key could not
-// be written.
+// Writes the entries in order into the section, replacing the file once;
+// false when the file or a key could not be written.
 bool writeSettings(const koString& path, const char* section, const SettingsEntries& entries);
 
 }  // namespace engines

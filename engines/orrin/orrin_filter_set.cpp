@@ -233,6 +233,7 @@ bool Orrin::getCaptionOn() const {
 
 void Orrin::setCaption(const koString& caption) {
   auto guard = lock();
+  if (!orrin::takesCaption(caption)) return;
   _caption = caption;
   writeCaptionUserData();
 }

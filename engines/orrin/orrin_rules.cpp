@@ -19,6 +19,8 @@ CaptionUserData captionUserData(bool captionOn, const koString& caption) {
   return block;
 }
 
+bool takesCaption(const koString& caption) { return caption.isEmpty() || !std::strpbrk(caption.c_str(), "\r\n"); }
+
 void frameSize(int code, unsigned& width, unsigned& height) {
   static const unsigned kSizes[16][2] = {{128, 96},   {176, 144},  {352, 288},   {160, 120},
                                          {320, 240},  {360, 240},  {640, 480},   {720, 480},

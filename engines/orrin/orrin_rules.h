@@ -1,5 +1,5 @@
 // The engine's pure rules, kept apart so that tests can drive them by table:
-// the caption block, the focus frame sizes and the pointer capture region
+// the caption and its block, the focus frame sizes and the pointer capture region
 // (the video window's place and the audio renderer: engines/common).
 #pragma once
 
@@ -19,6 +19,11 @@ namespace orrin {
 inline constexpr unsigned kCaptionBytes = VZ_CAPTION_BYTES;
 using CaptionUserData = std::array<unsigned char, engines::kCaptionUserDataSize>;
 CaptionUserData captionUserData(bool captionOn, const koString& caption);
+
+// Whether the engine takes the text as its caption: one line, without a line
+// break. The viewers draw one line over the picture's bottom rows, and the
+// settings file keeps each value on a line of its own.
+bool takesCaption(const koString& caption);
 
 // The focus frame's size for a VideoResolutionEnum code; 10 x 10 for any
 // code without a size of its own (Through included).

@@ -78,6 +78,7 @@ void Orrin::loadRegistry() {
 
 void Orrin::saveRegistry() {
   auto guard = lock();
+  koRegistry::Batch batch(koRegistry::CurrentUser);  // one rewrite of the store
   koRegistry registry;
   registry.createKey(kProductKey, koRegistry::CurrentUser);
   engines::exchangeRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection, false);

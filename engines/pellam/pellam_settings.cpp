@@ -42,6 +42,7 @@ bool Pellam::readIniFile(const koString& path) {
 
 // The table's registry values, in table order.
 void Pellam::saveRegistry() {
+  koRegistry::Batch batch(koRegistry::CurrentUser);  // one rewrite of the store
   koRegistry registry;
   if (!registry.createKey(kRegistryKey, koRegistry::CurrentUser)) return;
   engines::exchangeRegistryValues<PellamIf>(*this, kSettings, registry, kSection, false);

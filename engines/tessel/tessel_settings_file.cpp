@@ -22,11 +22,11 @@ koString addressKey(unsigned index) {
 }  // namespace
 
 bool writeStreamList(const koString& path, const std::vector<koString>& addresses) {
-  koIniFile file(path);
+  koIniFile::Batch file{koIniFile(path)};
   bool written = file.writeUInt(kSection, kCount.key, static_cast<unsigned>(addresses.size()));
   for (unsigned i = 0; i < addresses.size(); ++i)
     written = file.writeString(kSection, addressKey(i), addresses[i]) && written;
-  return written;
+  return file.commit() && written;
 }
 
 std::vector<koString> readStreamList(const koString& path, unsigned limit) {

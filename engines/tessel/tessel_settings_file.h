@@ -17,9 +17,9 @@ namespace tessel {
 // gives (a file is outside input).
 inline constexpr unsigned kMaxStreams = engine_settings::tessel::kMediaReceiverCount.high;
 
-// Writes the count and the addresses in list order. Address keys of a longer
-// earlier list stay in the file; the count hides them. False when a key could
-// not be written.
+// Writes the count and the addresses in list order, replacing the file once.
+// Address keys of a longer earlier list stay in the file; the count hides
+// them. False when the file or a key could not be written.
 bool writeStreamList(const koString& path, const std::vector<koString>& addresses);
 
 // The file's list, at most `limit` entries; a missing address key reads as

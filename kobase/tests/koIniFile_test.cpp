@@ -1,4 +1,5 @@
 #include "koIniFile.h"
+#include "killed_saves.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,62 @@ TEST_F(koIniFileTest, RefusesWhatWouldNotStayOneLine) {
   EXPECT_FALSE(fs::exists(_path));
   koIniFile unwritable((_dir + "/missing/settings.ini").c_str());
   EXPECT_FALSE(unwritable.writeString("A", "Key", "v"));
+}
+
+// A batch changes the file only when it commits, then once, with every key
+// of it and the file's other sections and lines as they were.
+TEST_F(koIniFileTest, BatchReplacesTheFileOnceWhole) {
+  const std::string original = "; settings\r\n[Other]\r\nKeep=1\r\n[Sender]\r\nA=old\r\n";
+  put(original);
+  {
+    koIniFile::Batch batch(_ini);
+    EXPECT_TRUE(batch.writeString("Sender", "A", "new"));
+    EXPECT_FALSE(batch.writeString("Sender", "Caption", "two\nlines"));  // refused alone
+    EXPECT_TRUE(batch.writeUInt("Sender", "B", 7));
+    EXPECT_EQ(content(), original);
+    EXPECT_TRUE(batch.commit());
+    EXPECT_FALSE(batch.commit());  // the batch has ended
+    EXPECT_FALSE(batch.writeString("Sender", "C", "late"));
+  }
+  const std::string saved = "; settings\r\n[Other]\r\nKeep=1\r\n[Sender]\r\nA=new\r\nB=7\r\n";
+  EXPECT_EQ(content(), saved);
+  {
+    koIniFile::Batch abandoned(_ini);
+    EXPECT_TRUE(abandoned.writeString("Sender", "A", "lost"));
+  }
+  EXPECT_EQ(content(), saved);
+  koIniFile::Batch unwritable(koIniFile((_dir + "/missing/settings.ini").c_str()));
+  EXPECT_TRUE(unwritable.writeString("Sender", "A", "x"));
+  EXPECT_FALSE(unwritable.commit());
+}
+
+// A process killed at any point of its saves leaves the file as one whole
+// save: the one before or the one it was making.
+TEST_F(koIniFileTest, KilledBatchesLeaveTheOldFileOrTheNew) {
+  constexpr int kKeys = 30;
+  auto save = [&](int generation) {
+    koIniFile::Batch batch(_ini);
+    for (int i = 0; i < kKeys; ++i)
+      batch.writeString("Sender", koString("Key") + koString(i), koString(generation * 1000 + i));
+    return batch.commit();
+  };
+  put("; kept\n[Other]\nKeep=1\n");
+  ASSERT_TRUE(save(0));
+  std::vector<std::string> whole;  // the file after each generation's save
+  for (int generation = 0; generation < 3; ++generation) {
+    ASSERT_TRUE(save(generation));
+    whole.push_back(content());
+  }
+  ASSERT_TRUE(save(0));
+  killDuringSaves(
+      12, [&](int generation) { save(generation); },
+      [&](int trial) {
+        const std::string now = content();
+        EXPECT_NE(std::find(whole.begin(), whole.end(), now), whole.end()) << "trial " << trial << ":\n" << now;
+      });
+  ASSERT_TRUE(save(0));
+  EXPECT_EQ(content(), whole[0]);
+  EXPECT_FALSE(fs::exists(_path + ".tmp"));
 }
 
 // Writers killed in the middle of a write leave no temporary file behind once

@@ -1,12 +1,15 @@
 #include "koRegistry.h"
+#include "killed_saves.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +94,45 @@ TEST_F(koRegistryTest, FailuresReadAsDefaults) {
 
   setenv("VARZEL_REGISTRY", (_temp / "HKEY_CURRENT_USER.reg/below-a-file").c_str(), 1);
   EXPECT_FALSE(fresh.createKey("1.1.1.1", koRegistry::CurrentUser));  // the store cannot be written
+}
+
+// A batch's values reach the store's file together, when it ends: a process
+// killed at any point of its saves leaves all of one save or all of the one
+// before.
+TEST_F(koRegistryTest, KilledBatchesLeaveTheOldValuesOrTheNew) {
+  constexpr int kValues = 30;
+  const std::string hive = _temp / "HKEY_CURRENT_USER.reg";
+  auto save = [&](int generation) {
+    koRegistry::Batch batch(koRegistry::CurrentUser);
+    koRegistry registry;
+    registry.createKey("1.1.1.1", koRegistry::CurrentUser);
+    for (int i = 0; i < kValues; ++i)
+      registry.writeUInt("Sender", koString("Value") + koString(i), static_cast<unsigned>(generation * 1000 + i));
+  };
+  auto stored = [&] {
+    std::ostringstream text;
+    text << std::ifstream(hive).rdbuf();
+    return text.str();
+  };
+  std::vector<std::string> whole;  // the file after each generation's save
+  for (int generation = 0; generation < 3; ++generation) {
+    save(generation);
+    whole.push_back(stored());
+  }
+  ASSERT_NE(whole[1], whole[2]);
+  {
+    // Inside the batch nothing reaches the file; reads see the batch.
+    koRegistry::Batch batch(koRegistry::CurrentUser);
+    EXPECT_TRUE(_registry.writeUInt("Sender", "Value0", 5));
+    EXPECT_EQ(_registry.readUInt("Sender", "Value0", 1), 5u);
+    EXPECT_EQ(stored(), whole[2]);
+  }
+  save(0);
+  EXPECT_EQ(stored(), whole[0]);
+  killDuringSaves(12, save, [&](int trial) {
+    const std::string now = stored();
+    EXPECT_NE(std::find(whole.begin(), whole.end(), now), whole.end()) << "trial " << trial << ":\n" << now;
+  });
 }
 
 }  // namespace

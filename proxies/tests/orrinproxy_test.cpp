@@ -345,6 +345,24 @@ TEST_F(OrrinProxy, SettingsFilesEqualTheEnginesOwn) {
   EXPECT_NE(local.at("StillPictureFilePath"), "/nowhere/picture.bmp");
 }
 
+// A caption with a line break, sent as a remote call, is refused: the
+// caption held stays, and the settings files written through the proxy and
+// by the host at its end keep it, the host ending with 0.
+TEST_F(OrrinProxy, ACaptionWithALineBreakIsRefusedAndEverySaveHolds) {
+  startEngine();
+  OrrinSetCaption("one line");
+  ASSERT_TRUE(eventually([] { return std::strcmp(OrrinGetCaption(), "one line") == 0; }, 10s));
+  for (const char* broken : {"two\nlines", "one\rline", "ends\r\n"}) {
+    OrrinSetCaption(broken);
+    EXPECT_STREQ(OrrinGetCaption(), "one line") << broken;
+  }
+  const std::string written = scratchDirectory() + "/broken.ini";
+  ASSERT_TRUE(OrrinWriteIniFile(written.c_str()));
+  EXPECT_EQ(readSection(written, "Sender").at("Caption"), "one line");
+  EXPECT_FALSE(failed());
+  EXPECT_EQ(quitEngine().at("Caption"), "one line");
+}
+
 // The engine stops answering in the middle of a read (its host stands
 // still): the read stops at the first query without reply (the setter's
 // read-back) and says false, sends no setter after it and still sends freeze

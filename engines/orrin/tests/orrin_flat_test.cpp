@@ -139,9 +139,20 @@ TEST(OrrinFlat, WithAnEngine) {
   EXPECT_TRUE(waitFor([] { return OrrinCheckQuit(); }, 3s));
   stub->close();
 
+  // A caption is one line: one with a line break is refused, the caption
+  // held stays, and the settings file keeps it.
+  OrrinSetCaption("one line");
+  for (const char* broken : {"two\nlines", "one\rline", "ends\r\n", "\n"}) {
+    OrrinSetCaption(broken);
+    EXPECT_STREQ(OrrinGetCaption(), "one line") << broken;
+  }
+
   const std::string file = scratchDirectory() + "/flat.ini";
   EXPECT_TRUE(OrrinWriteIniFile(file.c_str()));
+  EXPECT_NE(readText(file).find("\nCaption=one line\n"), std::string::npos) << readText(file);
+  OrrinSetCaption("");
   EXPECT_TRUE(OrrinReadIniFile(file.c_str()));
+  EXPECT_STREQ(OrrinGetCaption(), "one line");
   EXPECT_TRUE(OrrinShutdown());
   EXPECT_EQ(OrrinIsInitialized(), 0);
   EXPECT_STREQ(OrrinGetCaption(), "");  // unbound again

@@ -1,17 +1,22 @@
 // The sender host as a program: started in the namespace (on the X display
 // tools/with-display gives, or without one), it sends a stream a receiving
 // Influx shows, answers remote calls, and ends on a remote quit and on
-// SIGTERM with its settings saved.
+// SIGTERM with its settings saved, whole even when killed while saving.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OrrinStub.h"
@@ -170,6 +175,71 @@ TEST_F(OrrinHost, KeepsItsSettingsInTheConfigurationFolder) {
   EXPECT_EQ(stub->getAddress(), group);
   EXPECT_EQ(quit(*stub, host), 0);
   stub->close();
+}
+
+// Waits for an event of `mask` on a file of that name in the folder `watch`
+// (an inotify descriptor) watches; false after `limit`.
+bool waitForEvent(int watch, std::uint32_t mask, const std::string& name, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  alignas(inotify_event) char events[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd ready{watch, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+    const ssize_t got = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if ((event->mask & mask) && event->len > 0 && name == event->name) return true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
+// SIGKILL during the save that SIGTERM starts: within a millisecond of the
+// opening of its temporary file, or of the first time a file is renamed over
+// the settings file (a save of one write per key has many more to make).
+// The file is the one the host found or the one a whole save writes, never a
+// mix of them, and the next save leaves no temporary file behind.
+TEST_F(OrrinHost, KilledWhileSavingLeavesTheOldSettingsOrTheNew) {
+  const std::string before = readText(settings);
+  const std::string name = std::filesystem::path(settings).filename();
+  auto runUntilSaving = [&](std::uint32_t killAfter, int delayUs) {
+    HostProcess host({"--settings", settings, "--source", "clock"}, false);
+    koObjectPtr<QuietStub> stub = connect();
+    ASSERT_TRUE(stub);
+    stub->setCaption("saved whole");
+    ASSERT_EQ(stub->getCaption(), "saved whole");
+    stub->close();
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, scratchDirectory().c_str(), IN_OPEN | IN_MOVED_TO), 0);
+    host.signal(SIGTERM);
+    if (killAfter != 0) {
+      const std::string file = killAfter == IN_OPEN ? name + ".tmp" : name;
+      EXPECT_TRUE(waitForEvent(watch, killAfter, file, 30s)) << "no save began";
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+      host.signal(SIGKILL);
+      EXPECT_NE(host.waitForExit(10s), -1);
+    } else {
+      EXPECT_EQ(host.waitForExit(10s), 0);
+    }
+    ::close(watch);
+  };
+  runUntilSaving(0, 0);
+  const std::string after = readText(settings);
+  ASSERT_NE(after.find("Caption=saved whole"), std::string::npos) << after;
+  std::mt19937 random(56);
+  std::uniform_int_distribution<int> delay(0, 1000);
+  for (int trial = 0; trial < 6; ++trial) {
+    std::ofstream(settings) << before;
+    runUntilSaving(trial % 2 ? IN_MOVED_TO : IN_OPEN, delay(random));
+    const std::string now = readText(settings);
+    EXPECT_TRUE(now == before || now == after) << "trial " << trial << ":\n" << now;
+  }
+  std::ofstream(settings) << before;
+  runUntilSaving(0, 0);
+  EXPECT_EQ(readText(settings), after);
+  EXPECT_FALSE(std::filesystem::exists(settings + ".tmp"));
 }
 
 TEST(OrrinHostCommandLine, HelpAndMistakes) {
