@@ -5,8 +5,7 @@
 // States: decommitted -> Commit -> committed -> Decommit -> decommitted.
 // GetBuffer waits while every sample is out; Decommit wakes it with
 // VFW_E_NOT_COMMITTED (so a streaming thread never stays blocked across a
-// Stop). The memory goes when decommitted and every sample is back; a large
-// buffer gives its pages back to the system whenever its sample returns. Each
+// Stop). The memory goes when decommitted and every sample is back. Each
 // sample out holds a reference on the allocator.
 //
 // Threading: any thread; one mutex guards everything below.

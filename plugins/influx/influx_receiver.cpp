@@ -133,11 +133,16 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
     if (!OwnedMediaType::equal(m, _candidate.get()) || _candidate.isEmpty()) {
       _candidate.assign(m);
       dropAll(_startup);
+      _startupSeen = 0;
     }
+    // Of large pictures only the newest is kept (and replayed): six of them
+    // are too much to hold for a type that may never settle.
+    if (f.dataLength >= zePageBuffer::kLarge) dropAll(_startup);
     ReceivedSample* r = makeRecord(f, m, gap);
     if (r == nullptr) return false;
     _startup.add(r);  // the owner reference travels with the list
-    if (_startup.count() <= kSettleCount) return false;
+    if (++_startupSeen <= kSettleCount) return false;
+    _startupSeen = 0;
     {
       Guard types(_typeLock);
       _settled = _candidate;

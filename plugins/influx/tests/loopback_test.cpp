@@ -452,27 +452,31 @@ struct LargePictures {
   static size_t held() { return ReceivedSample::getLargeBytes() / kBytes; }
 };
 
-// Once delivered (the replay among them), large pictures hold no memory, and
-// what they held is back with the system.
+// Large pictures hold one picture while their type settles, and no memory
+// once delivered (the replay among them): what they held is back with the
+// system.
 TEST(InfluxMemory, LargePicturesHoldNothingOnceDelivered) {
   const LargePictures large;
   TestReceiver rx;
-  large.send(rx, 6);
+  large.send(rx, 5);
+  EXPECT_EQ(rx.reconnects.load(), 0);
+  EXPECT_EQ(LargePictures::held(), 1u) << "a type that may never settle";
+  large.send(rx, 1);
   ASSERT_EQ(rx.reconnects.load(), 1);
-  EXPECT_EQ(LargePictures::held(), 6u) << "the replay";
+  EXPECT_EQ(LargePictures::held(), 1u) << "the replay";
   ASSERT_EQ(rx.offeredType(nullptr), S_OK);
   rx.connected = true;
   rx.onConnected();
   rx.onRun();
-  large.send(rx, 3);
-  EXPECT_EQ(LargePictures::held(), 9u);
+  large.send(rx, 4);
+  EXPECT_EQ(LargePictures::held(), 5u);
   BufferSample out(LargePictures::kBytes);
   const size_t resident = residentBytes();
-  for (int i = 0; i < 6; ++i) ASSERT_EQ(rx.deliver(&out), S_OK) << "replayed " << i;
+  ASSERT_EQ(rx.deliver(&out), S_OK) << "replayed";
   ASSERT_EQ(rx.deliver(&out), S_FALSE);  // the replay ends
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(rx.deliver(&out), S_OK) << "queued " << i;
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(rx.deliver(&out), S_OK) << "queued " << i;
   EXPECT_EQ(ReceivedSample::getLargeBytes(), 0u);
-  EXPECT_LE(residentBytes() + 8 * size_t{LargePictures::kBytes}, resident);
+  EXPECT_LE(residentBytes() + 4 * size_t{LargePictures::kBytes}, resident);
   rx.onConnected();
   EXPECT_EQ(rx.deliver(&out), S_FALSE) << "large pictures are replayed once";
   // The stream goes on as before.
@@ -488,32 +492,35 @@ TEST(InfluxMemory, PicturesBeyondTheSharedBudgetAreDroppedAndCounted) {
     size_t budget = ReceivedSample::getLargeBudget();
     ~Restore() { ReceivedSample::setLargeBudget(budget); }
   } restore;
-  const size_t budget = 8 * size_t{LargePictures::kBytes} + (1u << 20);
+  const size_t budget = 2 * size_t{LargePictures::kBytes} + (1u << 20);
   ReceivedSample::setLargeBudget(budget);
   const LargePictures large;
   LogCapture log;
   auto first = std::make_unique<TestReceiver>();
-  TestReceiver second;
+  TestReceiver second, third;
   large.send(*first, 6);
   large.send(second, 6);
+  large.send(third, 6);
   EXPECT_EQ(first->reconnects.load(), 1);
-  EXPECT_EQ(second.reconnects.load(), 0);
+  EXPECT_EQ(second.reconnects.load(), 1);
+  EXPECT_EQ(third.reconnects.load(), 0);
+  EXPECT_EQ(LargePictures::held(), 2u);
   unsigned overflow = 0;
-  second.getNumOverflowFrames(&overflow);
-  EXPECT_EQ(overflow, 4u);
-  EXPECT_LE(ReceivedSample::getLargeBytes(), budget);
-  large.send(second, 3);
-  second.getNumOverflowFrames(&overflow);
-  EXPECT_EQ(overflow, 7u);
+  third.getNumOverflowFrames(&overflow);
+  EXPECT_EQ(overflow, 6u);
+  large.send(third, 2);
+  third.getNumOverflowFrames(&overflow);
+  EXPECT_EQ(overflow, 8u);
   const std::vector<std::string> lines = log.lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.find("pictures dropped") != std::string::npos; }),
             1)
       << "said once";
   first.reset();
+  EXPECT_EQ(LargePictures::held(), 1u);
+  large.send(third, 6);
+  EXPECT_EQ(third.reconnects.load(), 1);
   EXPECT_EQ(LargePictures::held(), 2u);
-  large.send(second, 4);
-  EXPECT_EQ(second.reconnects.load(), 1);
 }
 
 // A received type may ask for an output buffer no larger than one message can

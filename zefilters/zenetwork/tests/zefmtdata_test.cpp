@@ -196,13 +196,13 @@ TEST(ReassemblerMemory, LargeMessageGivesItsPagesBackOnceUsed) {
   zePacketizer p;
   p.setPacketSize(8192);
   zeReassembler r;
-  auto feed = [&](const std::vector<char>& message, bool last) {
+  auto feed = [&](const std::vector<char>& message) {
     const Packets packets = cut(p, message);
     const uint32_t n = static_cast<uint32_t>(packets.size());
     ASSERT_TRUE(r.begin(p.getSerial(), static_cast<uint32_t>(message.size()), n, 8192));
     for (uint32_t i = 0; i + 1 < n; ++i) ASSERT_TRUE(r.add(packets[i].data(), 8192));
     r.releaseData();  // in progress: kept
-    if (last) ASSERT_TRUE(r.add(packets[n - 1].data(), 8192));
+    ASSERT_TRUE(r.add(packets[n - 1].data(), 8192));
   };
   auto holds = [&](const std::vector<char>& message) {
     char* data = nullptr;
@@ -213,7 +213,7 @@ TEST(ReassemblerMemory, LargeMessageGivesItsPagesBackOnceUsed) {
   const uint32_t large = zePageBuffer::kLarge + 12345;
   for (uint32_t index : {1u, 2u}) {
     const std::vector<char> message = testmsg::make(index, large);
-    feed(message, true);
+    feed(message);
     ASSERT_TRUE(r.isComplete());
     EXPECT_TRUE(holds(message)) << index;
     const size_t used = residentBytes();
