@@ -162,15 +162,15 @@ TEST_F(MediaReceiverTest, LargeRawPictures_GiveTheirMemoryBackOnceTheyStop) {
   if (peer == 0) {  // sends until it is ended, at the latest with the test
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::vector<uint8_t> message = sampleMessage(type.get(), 0, std::vector<uint8_t>(kBytes, 0x40));
-    zeMessageSender sender(MediaSampleMessage::kStreamId);
-    sender.setAddress(testGroup().c_str());
-    sender.setPort(vzMediaReceiver::kPort);
-    sender.setPacketSize(8192);
-    sender.setMaximumTransmissionRate(100'000'000);  // what a loaded receiver keeps up with
-    if (!sender.open()) _exit(1);
+    zeMessageSender peerSender(MediaSampleMessage::kStreamId);
+    peerSender.setAddress(testGroup().c_str());
+    peerSender.setPort(vzMediaReceiver::kPort);
+    peerSender.setPacketSize(8192);
+    peerSender.setMaximumTransmissionRate(100'000'000);  // what a loaded receiver keeps up with
+    if (!peerSender.open()) _exit(1);
     for (uint32_t i = 0;; ++i) {
       std::memcpy(message.data(), &i, sizeof i);  // the sequence
-      sender.send(reinterpret_cast<const char*>(message.data()), static_cast<uint32_t>(message.size()));
+      peerSender.send(reinterpret_cast<const char*>(message.data()), static_cast<uint32_t>(message.size()));
     }
   }
   EXPECT_TRUE(waitFor([&] {

@@ -98,6 +98,7 @@ TEST_F(ErrorWindow, RepeatsAreCounted) {
   // Flooded with one failure, the window holds two lines.
   for (int i = 5; i < 1000; ++i) _form->AddErrorMessage(i, 2, "a");
   EXPECT_EQ(_form->GetLines(), (QStringList{":\ta", ":\ta", ":\ta (" + x + "997)"}));
+  saveScreenshot(_form.get(), "error_window_repeats");
 }
 
 TEST_F(ErrorWindow, LinesFollowTheLanguage) {
