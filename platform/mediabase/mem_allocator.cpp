@@ -6,6 +6,7 @@
 
 #include "log.h"
 #include "media_sample.h"
+#include "zepagebuffer.h"
 
 CMemAllocator::CMemAllocator(const char* name, HRESULT* phr) : CUnknown(name) {
   if (phr != nullptr) *phr = S_OK;
@@ -117,6 +118,13 @@ HRESULT CMemAllocator::ReleaseBuffer(IMediaSample* sample) {
     std::lock_guard lock(_mutex);
     auto* s = static_cast<CMediaSample*>(sample);
     s->Reset();
+    // A large picture's pages go back to the system while the buffer waits:
+    // what a peer's large pictures took is not held once they stop.
+    if (static_cast<std::size_t>(_props.cbBuffer) >= zePageBuffer::kLarge) {
+      BYTE* buffer = nullptr;
+      if (SUCCEEDED(s->GetPointer(&buffer)) && buffer != nullptr)
+        zePageBuffer::releasePages(buffer, static_cast<std::size_t>(_props.cbBuffer));
+    }
     _free.push_back(s);
     if (!_committed && _free.size() == _samples.size()) freeMemoryLocked();
     _freed.notify_one();

@@ -9,9 +9,45 @@ void ReceivedSample::setMediaType(const AM_MEDIA_TYPE& mt) {
   _mediaType.assign(mt);
 }
 
-void ReceivedSample::setDataLength(uint32_t n) {
-  if (n > _dataLength || !_data) _data.reset(new uint8_t[n == 0 ? 1 : n]);
+namespace {
+
+std::atomic<size_t> largeBudget{ReceivedSample::kDefaultLargeBudget};
+std::atomic<size_t> largeBytes{0};
+
+// Takes `bytes` from the budget; false when they do not fit.
+bool charge(size_t bytes) {
+  size_t held = largeBytes.load();
+  do {
+    if (bytes > largeBudget.load() || held > largeBudget.load() - bytes) return false;
+  } while (!largeBytes.compare_exchange_weak(held, held + bytes));
+  return true;
+}
+
+}  // namespace
+
+void ReceivedSample::setLargeBudget(size_t bytes) { largeBudget.store(bytes); }
+size_t ReceivedSample::getLargeBudget() { return largeBudget.load(); }
+size_t ReceivedSample::getLargeBytes() { return largeBytes.load(); }
+
+void ReceivedSample::freeData() {
+  if (isLarge()) largeBytes.fetch_sub(_data.size());
+  _data.free();
+  _dataLength = 0;
+}
+
+bool ReceivedSample::setDataLength(uint32_t n) {
+  if (n > _dataLength || !_data) {
+    freeData();
+    if (n >= zePageBuffer::kLarge && !charge(n)) return false;
+    if (!_data.allocate(n)) {
+      if (n >= zePageBuffer::kLarge) largeBytes.fetch_sub(n);
+      return false;
+    }
+    // The pages round the size up: the budget holds what was mapped.
+    if (isLarge()) largeBytes.fetch_add(_data.size() - n);
+  }
   _dataLength = n;
+  return true;
 }
 
 ReceivedSample* SamplePool::acquire() {

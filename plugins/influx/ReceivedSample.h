@@ -3,7 +3,13 @@
 //
 // Ownership: SamplePool::acquire hands out a record with count 1 (the owner
 // reference); each list holds one more reference per record in it; a record
-// whose count is 0 is free and handed out again. Records and lists take no
+// whose count is 0 is free and handed out again.
+//
+// Memory: a large buffer (a picture of zePageBuffer::kLarge or more) is
+// taken from a budget all records of the process share (every stream of a
+// desk) and given back to the system when the record's last reference goes,
+// so that large pictures hold nothing once they stop; small buffers stay with
+// their record for reuse. Records and lists take no
 // lock of their own (Influx guards each list); the pool's acquire is safe
 // from any thread.
 #pragma once
@@ -16,6 +22,7 @@
 #include <vector>
 
 #include "owned_media_type.h"
+#include "zepagebuffer.h"
 
 class ReceivedSample {
  public:
@@ -25,12 +32,22 @@ class ReceivedSample {
   void setAbsoluteTime(int64_t t) { _absoluteTime = t; }
   int64_t getAbsoluteTime() const { return _absoluteTime; }
 
+  // The bytes all records' large buffers may hold together.
+  static constexpr size_t kDefaultLargeBudget = size_t{1} << 30;
+
   // The buffer is replaced only when n exceeds the current length (contents
-  // not kept: the caller fills it next).
-  void setDataLength(uint32_t n);
+  // not kept: the caller fills it next). False, with no buffer and length 0,
+  // when a large buffer does not fit the budget (or the system has no room).
+  bool setDataLength(uint32_t n);
   uint32_t getDataLength() const { return _dataLength; }
-  uint8_t* getData() { return _data.get(); }
-  const uint8_t* getData() const { return _data.get(); }
+  uint8_t* getData() { return _data.data(); }
+  const uint8_t* getData() const { return _data.data(); }
+  ~ReceivedSample() { freeData(); }
+
+  // The process's budget for large buffers, and what they hold now.
+  static void setLargeBudget(size_t bytes);
+  static size_t getLargeBudget();
+  static size_t getLargeBytes();
 
   // Null sets the time absent.
   void setStartTime(const int64_t* t) { set(_start, t); }
@@ -50,7 +67,13 @@ class ReceivedSample {
   bool getPreroll() const { return _preroll; }
 
   void addRef() { _refCount.fetch_add(1, std::memory_order_relaxed); }
-  void release() { _refCount.fetch_sub(1, std::memory_order_acq_rel); }
+  // The last reference takes a large buffer with it (the holder of the only
+  // reference is the only user: nobody can acquire or add it meanwhile).
+  void release() {
+    if (isLarge() && _refCount.load(std::memory_order_acquire) == 1) freeData();
+    _refCount.fetch_sub(1, std::memory_order_acq_rel);
+  }
+  bool isLarge() const { return _data.size() >= zePageBuffer::kLarge; }
   int getRefCount() const { return _refCount.load(std::memory_order_acquire); }
 
  private:
@@ -62,12 +85,13 @@ class ReceivedSample {
       slot.reset();
   }
   static const int64_t* get(const std::optional<int64_t>& slot) { return slot ? &*slot : nullptr; }
+  void freeData();
 
   std::atomic<int> _refCount{0};
   OwnedMediaType _mediaType;
   int64_t _absoluteTime = 0;
   uint32_t _dataLength = 0;
-  std::unique_ptr<uint8_t[]> _data;
+  zePageBuffer _data;
   std::optional<int64_t> _start, _stop, _mediaStart, _mediaStop;
   bool _discontinuity = false;
   bool _syncPoint = false;

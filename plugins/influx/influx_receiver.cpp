@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "log.h"
 #include "media_type_text.h"
 #include "preset_accessors.h"
 #include "stream_io.h"
@@ -79,7 +80,16 @@ ReceivedSample* InfluxReceiver::makeRecord(const MediaSampleMessage::Fields& f, 
   r->setSyncPoint(f.syncPoint);
   r->setDiscontinuity(f.discontinuity || gap);
   r->setPreroll(f.preroll);
-  r->setDataLength(f.dataLength);
+  if (!r->setDataLength(f.dataLength)) {
+    r->release();
+    _overflow.fetch_add(1);
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+      platform::log::post(platform::log::Warn,
+                          "Influx: pictures dropped: the received pictures of all streams may hold %zu MiB together",
+                          ReceivedSample::getLargeBudget() >> 20);
+    return nullptr;
+  }
   if (f.dataLength > 0) std::memcpy(r->getData(), f.data, f.dataLength);
   return r;
 }
@@ -123,10 +133,16 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
     if (!OwnedMediaType::equal(m, _candidate.get()) || _candidate.isEmpty()) {
       _candidate.assign(m);
       dropAll(_startup);
+      _startupSeen = 0;
     }
+    // Of large pictures only the newest is kept (and replayed): six of them
+    // are too much to hold for a type that may never settle.
+    if (f.dataLength >= zePageBuffer::kLarge) dropAll(_startup);
     ReceivedSample* r = makeRecord(f, m, gap);
+    if (r == nullptr) return false;
     _startup.add(r);  // the owner reference travels with the list
-    if (_startup.count() <= kSettleCount) return false;
+    if (++_startupSeen <= kSettleCount) return false;
+    _startupSeen = 0;
     {
       Guard types(_typeLock);
       _settled = _candidate;
@@ -160,6 +176,7 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
   _matched.store(matched);
   if (!matched) return false;
   ReceivedSample* r = makeRecord(f, m, gap);
+  if (r == nullptr) return false;
   {
     Guard queue(_queueLock);
     if (_queue.count() >= kQueueLimit) {
@@ -252,6 +269,9 @@ HRESULT InfluxReceiver::deliver(IMediaSample* buffer) {
     if (_replayOn) {
       if (_replayIndex >= _replay.count()) {
         _replayOn = false;
+        // Large pictures are replayed once: kept for a later connection they
+        // would hold their memory for good.
+        if (_replay.count() > 0 && _replay.get(0)->isLarge()) dropAll(_replay);
         return S_FALSE;
       }
       ReceivedSample* r = _replay.get(_replayIndex++);

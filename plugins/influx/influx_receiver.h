@@ -175,6 +175,7 @@ class InfluxReceiver : public IvzInflux {
   zeMessageReceiver _receiver{MediaSampleMessage::kStreamId};
   SamplePool _pool;
   SampleList _startup;  // _lock
+  uint32_t _startupSeen = 0;  // _lock: samples of the candidate type in a row
   SampleList _replay;   // _replayLock
   SampleList _queue;    // _queueLock
   bool _replayOn = false;     // streaming thread and onConnected

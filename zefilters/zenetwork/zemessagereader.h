@@ -49,6 +49,8 @@ class zeMessageReader {
   // Forgets the message in progress without counting it (the reading was aborted).
   void abandon() { _reading = false; }
   void getMessage(char** data, uint32_t* length) { _reassembler.getData(data, length); }
+  // The message got is used up: a large one's memory goes back to the system.
+  void releaseMessage() { _reassembler.releaseData(); }
 
   // The largest message begun so far: its bytes on the wire (header and packets
   // of one transmission) and its datagrams. Reading thread.

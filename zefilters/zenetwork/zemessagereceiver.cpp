@@ -126,6 +126,7 @@ bool zeMessageReceiver::receive(char** data, uint32_t* length) {
   *data = nullptr;
   *length = 0;
   if (_thread != nullptr || !_open.load()) return false;
+  _reader.releaseMessage();  // the last call's message is used up
   if (!readMessage(_open)) return false;
   _reader.getMessage(data, length);
   return true;
@@ -138,6 +139,7 @@ unsigned long zeMessageReceiver::callbackLoop(void* self) {
     uint32_t length = 0;
     r->_reader.getMessage(&data, &length);
     if (r->_proc != nullptr) r->_proc(data, length, r->_user);
+    r->_reader.releaseMessage();
   }
   return 0;
 }

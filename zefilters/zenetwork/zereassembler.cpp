@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "zefmtdata.h"
 
@@ -57,7 +58,7 @@ bool zeReassembler::add(const char* packet, uint32_t length) {
   const uint32_t placeEnd = place + std::min(payload, _totalLength - place);
   const uint32_t fragmentEnd = h.fragmentOffset + h.fragmentLength;
   reserve(std::max(placeEnd, fragmentEnd));
-  char* buffer = _buffer.get();
+  char* buffer = reinterpret_cast<char*>(_buffer.data());
   // Bytes not received read as zero. A fragment in place covers its place; one
   // out of place leaves the rest of its place to clear (only this packet's place:
   // the places of the others are theirs to fill).
@@ -100,8 +101,9 @@ void zeReassembler::reserve(uint32_t end) {
   if (end > _capacity) {
     // Doubling keeps the growth cheap for fragments in order, never past this message's length.
     const uint32_t capacity = std::max<uint32_t>(end, std::min<uint64_t>(uint64_t{_capacity} * 2, _totalLength));
-    std::unique_ptr<char[]> grown(new char[capacity]);
-    if (_written != 0) std::memcpy(grown.get(), _buffer.get(), std::min(_written, _capacity));
+    zePageBuffer grown;
+    if (!grown.allocate(capacity)) throw std::bad_alloc();
+    if (_written != 0) std::memcpy(grown.data(), _buffer.data(), std::min(_written, _capacity));
     _buffer = std::move(grown);
     _capacity = capacity;
   }
@@ -111,6 +113,12 @@ void zeReassembler::reserve(uint32_t end) {
 void zeReassembler::getData(char** data, uint32_t* length) {
   static char empty[1];
   const bool complete = isComplete() && _totalLength != 0;
-  *data = complete ? _buffer.get() : empty;
+  *data = complete ? reinterpret_cast<char*>(_buffer.data()) : empty;
   *length = complete ? _totalLength : 0;
+}
+
+void zeReassembler::releaseData() {
+  if (_capacity < zePageBuffer::kLarge || (_active && !isComplete())) return;
+  _buffer.release();
+  _written = 0;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "zearray.h"
+#include "zepagebuffer.h"
 
 struct MulticastPacketHeader;
 
@@ -44,6 +45,11 @@ class zeReassembler {
   void getData(char** data, uint32_t* length);
   // Bytes allocated for the message buffer.
   uint32_t getCapacity() const { return _capacity; }
+  // Once the rebuilt message is used: a large buffer gives its pages back to
+  // the system (kept for the next message, which faults them in again), so
+  // that a peer's large messages hold no memory after they stop. The data of
+  // the message is gone.
+  void releaseData();
 
   void setMaximumLength(uint32_t bytes) { _maximumLength = bytes; }
   uint32_t getMaximumLength() const { return _maximumLength; }
@@ -60,7 +66,7 @@ class zeReassembler {
   uint32_t _totalLength = 0;
   uint32_t _numPackets = 0;
   uint32_t _packetSize = 0;
-  std::unique_ptr<char[]> _buffer;
+  zePageBuffer _buffer;
   uint32_t _capacity = 0;
   uint32_t _written = 0;  // bytes of the buffer below this end belong to this message
   // One flag per packet index seen: equal to _round once taken in this message,

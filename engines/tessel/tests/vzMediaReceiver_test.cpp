@@ -7,19 +7,28 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
 
+#include "junk_flood.h"
+#include "MediaSampleMessage.h"
+#include "MediaTypePreset.h"
 #include "message_box.h"
 #include "netns_test.h"
 #include "rebuild_gate.h"
+#include "resident_memory.h"
 #include "runtime.h"
 #include "stream_sender.h"
 #include "temporary_registry.h"
 #include "test_group.h"
 #include "tessel_testing.h"
 #include "vzGraphManager.h"
+#include "zemessagesender.h"
 
 namespace {
 
@@ -133,6 +142,52 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing decodes it: the graph stays unbuilt, with the reason.
         StreamCase{"Undecodable", Encoding::Undecodable, 4, false, 0, 0, vzMediaReceiver::kDecoderNotFound}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A peer sends whole raw pictures of 2400 x 2400 (17 MB each, a size a
+// sender may send) from a process of its own: the stream shows them, and
+// once the peer stops the receiver holds little more than the picture it
+// shows (before, the six pictures of the replay and every buffer on the way
+// stayed).
+TEST_F(MediaReceiverTest, LargeRawPictures_GiveTheirMemoryBackOnceTheyStop) {
+  constexpr int32_t kSide = 2400;
+  constexpr uint32_t kBytes = kSide * 3 * kSide;
+  MediaTypePreset preset;
+  preset.setVideoFormat(MediaTypePreset::videoRGB24);
+  preset.setVideoResolution(MediaTypePreset::res320x240);
+  const OwnedMediaType type = lyingPicture(preset.getMediaType(), kSide, kSide, kBytes);
+  startReceiver();
+  const size_t before = residentBytes();
+  const pid_t peer = fork();
+  ASSERT_GE(peer, 0);
+  if (peer == 0) {  // sends until it is ended, at the latest with the test
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::vector<uint8_t> message = sampleMessage(type.get(), 0, std::vector<uint8_t>(kBytes, 0x40));
+    zeMessageSender peerSender(MediaSampleMessage::kStreamId);
+    peerSender.setAddress(testGroup().c_str());
+    peerSender.setPort(vzMediaReceiver::kPort);
+    peerSender.setPacketSize(8192);
+    peerSender.setMaximumTransmissionRate(100'000'000);  // what a loaded receiver keeps up with
+    if (!peerSender.open()) _exit(1);
+    for (uint32_t i = 0;; ++i) {
+      std::memcpy(message.data(), &i, sizeof i);  // the sequence
+      peerSender.send(reinterpret_cast<const char*>(message.data()), static_cast<uint32_t>(message.size()));
+    }
+  }
+  EXPECT_TRUE(waitFor([&] {
+    unsigned width = 0, height = 0;
+    receiver->getVideoResolution(width, height);
+    return width == kSide && height == kSide && receiver->isStreaming();
+  }, std::chrono::seconds(90))) << "the peer's pictures were not shown";
+  ::kill(peer, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(peer, &status, 0), peer);
+  // The renderer's copy of the picture shown, a message the peer left half
+  // sent, and room for what the system and the sanitizers keep (held were
+  // fifteen pictures).
+  EXPECT_TRUE(waitFor([&] { return residentBytes() < before + 6 * size_t{kBytes}; },
+                      std::chrono::seconds(20)))
+      << "resident memory grew " << (residentBytes() - before) / 1048576 << " MiB";
+}
 
 TEST_F(MediaReceiverTest, ADecodableStreamAfterAnUndecodableOne_IsBuiltAndKeepsTheError) {
   startReceiver();

@@ -9,6 +9,8 @@
 
 #include "com_ptr.h"
 #include "media_type.h"
+#include "resident_memory.h"
+#include "zepagebuffer.h"
 
 namespace {
 
@@ -101,6 +103,35 @@ TEST_F(MemAllocatorTest, Commit_GivesZeroedBuffers) {
       std::fill(p, p + size, BYTE{0x5A});
     }
     samples.clear();
+    ASSERT_EQ(allocator->Decommit(), S_OK);
+  }
+}
+
+// A large picture's buffer gives its pages back whenever its sample returns
+// (a small one keeps them), and is whole again when handed out.
+TEST_F(MemAllocatorTest, ReleaseBuffer_LargeBufferGivesItsPagesBack) {
+  const LONG large = static_cast<LONG>(zePageBuffer::kLarge) + 4096;
+  for (const LONG size : {LONG{1} << 20, large}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(setUp(1, size), S_OK);
+    ASSERT_EQ(allocator->Commit(), S_OK);
+    auto s = get();
+    BYTE* p = nullptr;
+    s->GetPointer(&p);
+    std::fill(p, p + size, BYTE{0x5A});
+    const std::size_t used = residentBytes();
+    s.reset();
+    const std::size_t returned = residentBytes();
+    s = get();
+    s->GetPointer(&p);
+    if (size == large) {
+      EXPECT_LE(returned + zePageBuffer::kLarge - (1u << 20), used);
+      std::fill(p, p + size, BYTE{0x33});
+      EXPECT_EQ(std::count(p, p + size, BYTE{0x33}), size);
+    } else {
+      EXPECT_EQ(std::count(p, p + size, BYTE{0x5A}), size) << "a small buffer keeps its pages";
+    }
+    s.reset();
     ASSERT_EQ(allocator->Decommit(), S_OK);
   }
 }

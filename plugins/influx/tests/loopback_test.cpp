@@ -23,10 +23,12 @@
 #include "buffer_sample.h"
 #include "influx_receiver.h"
 #include "junk_flood.h"
+#include "log_capture.h"
 #include "memory_stream.h"
 #include "no_com.h"
 #include "com_ptr.h"
 #include "outflux_sender.h"
+#include "resident_memory.h"
 #include "test_receiver.h"
 #include "zefmtdata.h"
 #include "zemessagesender.h"
@@ -432,6 +434,93 @@ void receive(TestReceiver& rx, const AM_MEDIA_TYPE& mt, uint32_t count, std::opt
     const std::vector<uint8_t> m = sampleMessage(mt, i, data);
     rx.onMessage(m.data(), static_cast<uint32_t>(m.size()));
   }
+}
+
+// A peer's large raw pictures (17 MB each), the type a sender of such pictures sends.
+struct LargePictures {
+  static constexpr int32_t kSide = 2400;
+  static constexpr uint32_t kBytes = kSide * 3 * kSide;
+  const MediaTypePreset preset = videoPreset(MediaTypePreset::resSQCIF);
+  const OwnedMediaType type = lyingPicture(preset.getMediaType(), kSide, kSide, kBytes);
+  // One whole picture's message, made once (a receiver takes it as often as
+  // it comes).
+  const std::vector<uint8_t> message = sampleMessage(type.get(), 1, std::vector<uint8_t>(kBytes, 7));
+  void send(TestReceiver& rx, int count) const {
+    for (int i = 0; i < count; ++i) rx.onMessage(message.data(), static_cast<uint32_t>(message.size()));
+  }
+  // Large buffers held now, in pictures (their pages round each up a little).
+  static size_t held() { return ReceivedSample::getLargeBytes() / kBytes; }
+};
+
+// Large pictures hold one picture while their type settles, and no memory
+// once delivered (the replay among them): what they held is back with the
+// system.
+TEST(InfluxMemory, LargePicturesHoldNothingOnceDelivered) {
+  const LargePictures large;
+  TestReceiver rx;
+  large.send(rx, 5);
+  EXPECT_EQ(rx.reconnects.load(), 0);
+  EXPECT_EQ(LargePictures::held(), 1u) << "a type that may never settle";
+  large.send(rx, 1);
+  ASSERT_EQ(rx.reconnects.load(), 1);
+  EXPECT_EQ(LargePictures::held(), 1u) << "the replay";
+  ASSERT_EQ(rx.offeredType(nullptr), S_OK);
+  rx.connected = true;
+  rx.onConnected();
+  rx.onRun();
+  large.send(rx, 4);
+  EXPECT_EQ(LargePictures::held(), 5u);
+  BufferSample out(LargePictures::kBytes);
+  const size_t resident = residentBytes();
+  ASSERT_EQ(rx.deliver(&out), S_OK) << "replayed";
+  ASSERT_EQ(rx.deliver(&out), S_FALSE);  // the replay ends
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(rx.deliver(&out), S_OK) << "queued " << i;
+  EXPECT_EQ(ReceivedSample::getLargeBytes(), 0u);
+  EXPECT_LE(residentBytes() + 4 * size_t{LargePictures::kBytes}, resident);
+  rx.onConnected();
+  EXPECT_EQ(rx.deliver(&out), S_FALSE) << "large pictures are replayed once";
+  // The stream goes on as before.
+  large.send(rx, 1);
+  EXPECT_EQ(rx.deliver(&out), S_OK);
+  EXPECT_EQ(out.length, static_cast<LONG>(LargePictures::kBytes));
+}
+
+// The pictures of all streams share one budget: beyond it a picture is
+// dropped and counted, and said once; a stream settles once room is back.
+TEST(InfluxMemory, PicturesBeyondTheSharedBudgetAreDroppedAndCounted) {
+  struct Restore {
+    size_t budget = ReceivedSample::getLargeBudget();
+    ~Restore() { ReceivedSample::setLargeBudget(budget); }
+  } restore;
+  const size_t budget = 2 * size_t{LargePictures::kBytes} + (1u << 20);
+  ReceivedSample::setLargeBudget(budget);
+  const LargePictures large;
+  LogCapture log;
+  auto first = std::make_unique<TestReceiver>();
+  TestReceiver second, third;
+  large.send(*first, 6);
+  large.send(second, 6);
+  large.send(third, 6);
+  EXPECT_EQ(first->reconnects.load(), 1);
+  EXPECT_EQ(second.reconnects.load(), 1);
+  EXPECT_EQ(third.reconnects.load(), 0);
+  EXPECT_EQ(LargePictures::held(), 2u);
+  unsigned overflow = 0;
+  third.getNumOverflowFrames(&overflow);
+  EXPECT_EQ(overflow, 6u);
+  large.send(third, 2);
+  third.getNumOverflowFrames(&overflow);
+  EXPECT_EQ(overflow, 8u);
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("pictures dropped") != std::string::npos; }),
+            1)
+      << "said once";
+  first.reset();
+  EXPECT_EQ(LargePictures::held(), 1u);
+  large.send(third, 6);
+  EXPECT_EQ(third.reconnects.load(), 1);
+  EXPECT_EQ(LargePictures::held(), 2u);
 }
 
 // A received type may ask for an output buffer no larger than one message can

@@ -1,6 +1,8 @@
 #include "TErrorMessageForm.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "vzLanguage.h"
@@ -13,23 +15,36 @@ TErrorMessageForm::TErrorMessageForm(QWidget* owner)
   ErrorMessageMemo->setReadOnly(true);
   ErrorMessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   ErrorMessageMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ErrorMessageMemo->setUndoRedoEnabled(false);
+  ErrorMessageMemo->setMaximumBlockCount(kMaxLines);  // drops the oldest line as the entries do
   ErrorMessageMemo->setTabStopDistance(ErrorMessageMemo->fontMetrics().horizontalAdvance(' ') * 8);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(ErrorMessageMemo);
 }
 
-QString TErrorMessageForm::lineOf(std::size_t entry) const {
-  return _kindNames[static_cast<std::size_t>(_kinds[entry])] + ":\t" + _texts[entry];
+QString TErrorMessageForm::lineOf(const Entry& entry) const {
+  QString line = _kindNames[static_cast<std::size_t>(entry.kind)] + ":\t" + entry.text;
+  if (entry.times > 1) line += QString(" (%1%2)").arg(QChar(0x00D7)).arg(entry.times);
+  return line;
 }
 
 void TErrorMessageForm::AddErrorMessage(int count, int kind, const QString& text) {
   if (count == _lastCount || kind < 0 || kind >= kKinds) return;
   if (!isVisible()) show();
   _lastCount = count;
-  _kinds.push_back(kind);
-  _texts.push_back(text);
-  ErrorMessageMemo->appendPlainText(lineOf(_kinds.size() - 1));
+  const bool repeat = !_entries.empty() && _entries.back().kind == kind && _entries.back().text == text;
+  if (repeat && _entries.back().counter) {
+    Entry& last = _entries.back();
+    ++last.times;
+    QTextCursor cursor(ErrorMessageMemo->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(lineOf(last));
+    return;
+  }
+  _entries.push_back({kind, text, 1, repeat});
+  if (_entries.size() > static_cast<std::size_t>(kMaxLines)) _entries.pop_front();
+  ErrorMessageMemo->appendPlainText(lineOf(_entries.back()));
 }
 
 void TErrorMessageForm::SetKindName(int kind, const QString& name) {
@@ -38,7 +53,7 @@ void TErrorMessageForm::SetKindName(int kind, const QString& name) {
 
 void TErrorMessageForm::UpdateMessages() {
   ErrorMessageMemo->clear();
-  for (std::size_t i = 0; i < _kinds.size(); ++i) ErrorMessageMemo->appendPlainText(lineOf(i));
+  for (const Entry& entry : _entries) ErrorMessageMemo->appendPlainText(lineOf(entry));
 }
 
 QStringList TErrorMessageForm::GetLines() const {

@@ -5,6 +5,12 @@
 // shows itself when one arrives, and rewrites its lines when the language
 // changes.
 //
+// Failures may come on a peer's word (a multi-stream desk reports every
+// refused remote request here), so the window holds a bounded number of
+// lines, the latest: the oldest go first. A run of one failure repeated
+// takes at most two lines, the second counting what came after the first:
+// "... (×3)" stands for three more.
+//
 // GUI thread only.
 #pragma once
 
@@ -13,7 +19,7 @@
 #include <QWidget>
 
 #include <array>
-#include <vector>
+#include <deque>
 
 class QPlainTextEdit;
 class vzLanguage;
@@ -21,6 +27,8 @@ class vzLanguage;
 class TErrorMessageForm : public QWidget {
  public:
   static constexpr int kKinds = 10;
+  // Lines the window holds at most.
+  static constexpr int kMaxLines = 500;
 
   explicit TErrorMessageForm(QWidget* owner = nullptr);
 
@@ -43,10 +51,15 @@ class TErrorMessageForm : public QWidget {
   QPlainTextEdit* ErrorMessageMemo;
 
  private:
-  QString lineOf(std::size_t entry) const;
+  struct Entry {
+    int kind;
+    QString text;
+    int times;     // failures the line stands for
+    bool counter;  // a run's second line, which counts its repeats
+  };
+  QString lineOf(const Entry& entry) const;
 
   int _lastCount = -1;
-  std::vector<int> _kinds;
-  std::vector<QString> _texts;
+  std::deque<Entry> _entries;  // one per line, at most kMaxLines
   std::array<QString, kKinds> _kindNames;
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resident_memory.h"
 #include "test_support.h"
 
 namespace {
@@ -186,6 +187,51 @@ TEST(ReassemblerGuards, RefusesWhatDoesNotFit) {
   EXPECT_FALSE(r.isComplete());
   EXPECT_TRUE(r.begin(7, 0, 0, 1024));
   EXPECT_TRUE(r.isComplete());
+}
+
+// A large message's pages go back to the system once it is used, and the
+// buffer still rebuilds the next; a message in progress or a small one keeps
+// its bytes.
+TEST(ReassemblerMemory, LargeMessageGivesItsPagesBackOnceUsed) {
+  zePacketizer p;
+  p.setPacketSize(8192);
+  zeReassembler r;
+  auto feed = [&](const std::vector<char>& message) {
+    const Packets packets = cut(p, message);
+    const uint32_t n = static_cast<uint32_t>(packets.size());
+    ASSERT_TRUE(r.begin(p.getSerial(), static_cast<uint32_t>(message.size()), n, 8192));
+    for (uint32_t i = 0; i + 1 < n; ++i) ASSERT_TRUE(r.add(packets[i].data(), 8192));
+    r.releaseData();  // in progress: kept
+    ASSERT_TRUE(r.add(packets[n - 1].data(), 8192));
+  };
+  auto holds = [&](const std::vector<char>& message) {
+    char* data = nullptr;
+    uint32_t length = 0;
+    r.getData(&data, &length);
+    return length == message.size() && std::memcmp(data, message.data(), length) == 0;
+  };
+  const uint32_t large = zePageBuffer::kLarge + 12345;
+  for (uint32_t index : {1u, 2u}) {
+    const std::vector<char> message = testmsg::make(index, large);
+    feed(message);
+    ASSERT_TRUE(r.isComplete());
+    EXPECT_TRUE(holds(message)) << index;
+    const size_t used = residentBytes();
+    r.releaseData();
+    EXPECT_LE(residentBytes() + large - (1u << 20), used) << index;
+    EXPECT_GE(r.getCapacity(), large) << "the buffer stays for the next message";
+  }
+  zeReassembler small;
+  const std::vector<char> message = testmsg::make(3, 2000);
+  const Packets packets = cut(p, message);
+  ASSERT_TRUE(small.begin(p.getSerial(), 2000, 1, 8192));
+  ASSERT_TRUE(small.add(packets[0].data(), 8192));
+  small.releaseData();
+  char* data = nullptr;
+  uint32_t length = 0;
+  small.getData(&data, &length);
+  ASSERT_EQ(length, 2000u);
+  EXPECT_EQ(std::memcmp(data, message.data(), 2000), 0);
 }
 
 // Bytes no accepted fragment covered read as zero, also where an earlier message lay.

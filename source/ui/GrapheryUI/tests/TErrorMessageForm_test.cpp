@@ -54,6 +54,53 @@ TEST_F(ErrorWindow, ClosedWindowShowsAgainWithEveryLine) {
   EXPECT_EQ(_form->GetLines(), (QStringList{":\ta", ":\tb"}));
 }
 
+// A peer's flood of refused requests: the window keeps the latest lines.
+TEST_F(ErrorWindow, KeepsTheLatestLines) {
+  const QString address(1000, 'a');
+  const int total = TErrorMessageForm::kMaxLines + 300;
+  for (int i = 1; i <= total; ++i) _form->AddErrorMessage(i, 5, QString::number(i) + address);
+  const QStringList lines = _form->GetLines();
+  ASSERT_EQ(lines.size(), TErrorMessageForm::kMaxLines);
+  EXPECT_EQ(lines.first(), ":\t" + QString::number(total - TErrorMessageForm::kMaxLines + 1) + address);
+  EXPECT_EQ(lines.last(), ":\t" + QString::number(total) + address);
+  _form->SetKindName(5, "Unexpected Error");
+  _form->UpdateMessages();
+  EXPECT_EQ(_form->GetLines().size(), TErrorMessageForm::kMaxLines);
+  EXPECT_EQ(_form->GetLines().last(), "Unexpected Error:\t" + QString::number(total) + address);
+}
+
+// A run of one failure takes at most two lines, the second counting the repeats.
+TEST_F(ErrorWindow, RepeatsAreCounted) {
+  const QString x = QChar(0x00D7);
+  struct Case {
+    QStringList texts;
+    QStringList lines;
+  } cases[] = {
+      {{"a", "a"}, {":\ta", ":\ta"}},
+      {{"a", "a", "a"}, {":\ta", ":\ta (" + x + "2)"}},
+      {{"a", "a", "a", "a", "a", "b"}, {":\ta", ":\ta (" + x + "4)", ":\tb"}},
+      {{"a", "b", "a", "a", "a"}, {":\ta", ":\tb", ":\ta", ":\ta (" + x + "2)"}},
+  };
+  for (const Case& c : cases) {
+    TErrorMessageForm form;
+    int count = 0;
+    for (const QString& text : c.texts) form.AddErrorMessage(++count, 1, text);
+    EXPECT_EQ(form.GetLines(), c.lines) << c.texts.join(',').toStdString();
+    form.UpdateMessages();
+    EXPECT_EQ(form.GetLines(), c.lines) << c.texts.join(',').toStdString();
+  }
+  // Another kind with the same text is no repeat.
+  _form->AddErrorMessage(1, 1, "a");
+  _form->AddErrorMessage(2, 2, "a");
+  _form->AddErrorMessage(3, 2, "a");
+  _form->AddErrorMessage(4, 2, "a");
+  EXPECT_EQ(_form->GetLines(), (QStringList{":\ta", ":\ta", ":\ta (" + x + "2)"}));
+  // Flooded with one failure, the window holds two lines.
+  for (int i = 5; i < 1000; ++i) _form->AddErrorMessage(i, 2, "a");
+  EXPECT_EQ(_form->GetLines(), (QStringList{":\ta", ":\ta", ":\ta (" + x + "997)"}));
+  saveScreenshot(_form.get(), "error_window_repeats");
+}
+
 TEST_F(ErrorWindow, LinesFollowTheLanguage) {
   QTemporaryDir dir;
   QMenu menu;
