@@ -330,6 +330,26 @@ TEST_F(TesselProxy, LoadsInARowEndWithTheirFilesStreams) {
   }
 }
 
+// Add requests lost on the way: the list stands still short of the file's,
+// and the read requests what is still wrong again, answering true once the
+// engine shows the file's streams.
+TEST_F(TesselProxy, ReadsRequestAgainWhatALostRequestLeftOut) {
+  const std::string file = scratchDirectory() + "/lost.ini";
+  const std::string none = scratchDirectory() + "/none.ini";
+  writeSection(file, "MultiReceiver",
+               {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.0.31"},
+                {"MediaReceiver1Address", "239.1.0.32"}});
+  writeSection(none, "MultiReceiver", {{"NumberOfMediaReceiver", "0"}});
+  for (const int lost : {1, 2}) {
+    SCOPED_TRACE(lost);
+    ASSERT_TRUE(TesselReadIniFile(none.c_str()));
+    ask("lose " + std::to_string(lost), "losing");
+    ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+    EXPECT_TRUE(host->waitForLine("lost 239.1.0.3" + std::to_string(lost), 10s));  // the last one lost
+    EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.31 239.1.0.32");
+  }
+}
+
 // A remote add of an address that is no multicast group is queued, as every
 // request is, and refused when the engine's host carries it out: no stream.
 TEST_F(TesselProxy, RemoteAddsOfNoGroupMakeNoStream) {
