@@ -79,7 +79,10 @@ bool Tesselproxy::requestStreams(const std::vector<koString>& now, const std::ve
 }
 
 // Waits until the engine shows the file's streams, so that the load is
-// whole when it answers and a load after it starts from its streams.
+// whole when it answers and a load after it starts from its streams. The
+// first requests are each needed to get there: once the list is the file's,
+// all are carried out. A request made again may find the first one only
+// late, so after one the list must stay the file's for kSettle.
 bool Tesselproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
   const std::vector<koString> wanted = tessel::readStreamList(path, tessel::kMaxStreams);
@@ -92,10 +95,13 @@ bool Tesselproxy::readIniFile(const koString& path) {
   if (link.stopped()) return false;
   auto requested = std::chrono::steady_clock::now();
   bool first = true;
+  bool again = false;
   for (;;) {
-    if (last == wanted) return true;
     const auto now = std::chrono::steady_clock::now();
-    if (first || now - requested >= kSettle) {
+    if (last == wanted) {
+      if (!again || now - requested >= kSettle) return true;
+    } else if (first || now - requested >= kSettle) {
+      again = !first;
       if (!requestStreams(last, wanted)) return false;
       first = false;
       requested = now;
