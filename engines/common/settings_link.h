@@ -93,11 +93,18 @@ class SettingsLink {
       tell(set);
       std::this_thread::sleep_for(pause);
     }
-    if (going()) {
-      _incomplete = true;
-      if (_options.notApplied) _options.notApplied(key);
-    }
+    notHeld(key);
     return false;
+  }
+
+  // Whether values sent are read back (a proxy's load).
+  bool confirming() const { return _options.confirm; }
+  // A value the engine still does not hold after the procedure's own resends:
+  // told to notApplied under `key`, unless the procedure stopped.
+  void notHeld(const koString& key) {
+    if (!going()) return;
+    _incomplete = true;
+    if (_options.notApplied) _options.notApplied(key);
   }
 
   // A query went unanswered at every attempt, or the time ran out.

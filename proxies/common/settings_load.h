@@ -27,10 +27,11 @@ namespace proxies {
 inline constexpr int kFreezeCopies = 3;
 inline constexpr int kThawCopies = 5;
 inline constexpr std::chrono::milliseconds kCopyGap{10};
-// A load asks about a hundred queries, and at 10 % datagram loss about one
-// attempt in six goes unanswered: six attempts leave one load in a few
-// hundred stopped by a query.
-inline constexpr int kLoadQueryAttempts = 6;
+// A load asks up to a few hundred queries (a full list of rejected senders
+// read back), and at 10 % datagram loss about one attempt in five goes
+// unanswered: ten attempts leave one load in tens of thousands stopped by a
+// query, and an engine that stopped answering is known within a second.
+inline constexpr int kLoadQueryAttempts = 10;
 inline constexpr std::chrono::seconds kLoadLimit{20};
 
 // Runs `apply` (the engine's procedure over `proxy`, given its options, an

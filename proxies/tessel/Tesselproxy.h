@@ -5,7 +5,11 @@
 // file's stream list becomes queued requests for the engine's host.
 #pragma once
 
+#include <vector>
+
 #include "TesselStub.h"
+#include "koString.h"
+#include "settings_link.h"
 #include "proxy_object.h"
 
 class Tesselproxy : public proxies::ProxyObject<TesselStub> {
@@ -20,13 +24,20 @@ class Tesselproxy : public proxies::ProxyObject<TesselStub> {
   void setTimeToLive(unsigned long timeToLive);
 
   // The stream list of section "MultiReceiver": the count and each address
-  // asked from the engine (writing); n removals of index 0 for the engine's
-  // n streams, then one add request per stored address (reading), without
-  // freeze or timer events. False for an empty path, a file that cannot be
-  // opened, at the first query the engine does not answer and at the first
-  // request it refuses (a full queue); nothing is written or sent after it.
+  // asked from the engine (writing). Reading turns the file's list into
+  // queued requests for the engine's host (removals, then adds: the engine's
+  // first streams are kept as far as they equal the file's) and answers once
+  // the engine shows exactly the file's streams, in its order, requesting
+  // again what a lost request left wrong; no freeze or timer events. False
+  // for an empty path, a file that cannot be opened, a query the engine does
+  // not answer, a request it refuses (a full queue) and a list still not the
+  // file's after proxies::kLoadLimit; nothing is sent after it.
   bool writeIniFile(const koString& path);
   bool readIniFile(const koString& path);
+
+ private:
+  std::vector<koString> streams(engines::SettingsLink<Tesselproxy>& link);
+  bool requestStreams(const std::vector<koString>& now, const std::vector<koString>& wanted);
 
  protected:
   ~Tesselproxy() override;

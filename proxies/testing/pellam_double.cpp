@@ -4,6 +4,7 @@
 // state (each setter stores, its getter answers what was stored; the values
 // of the settings table's rows from its defaults); every other operation is
 // the links' recording fake. Its lines and commands: engine_double.h.
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -27,9 +28,12 @@ class ReceiverDouble : public proxytest::FreezingDouble<PellamIfSettingsDouble> 
     std::lock_guard<std::recursive_mutex> guard(_lock);
     return index < _rejected.size() ? _rejected[index] : koString();
   }
+  // Appended as the engine does: each address once, at most the engine's
+  // number of them.
   void addRejectionAddress(const koString& address) override {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    _rejected.push_back(address);
+    if (address.isEmpty() || _rejected.size() >= pellam::kMaxRejections) return;
+    if (std::find(_rejected.begin(), _rejected.end(), address) == _rejected.end()) _rejected.push_back(address);
   }
   void removeRejectionAddress(unsigned index) override {
     std::lock_guard<std::recursive_mutex> guard(_lock);

@@ -4,12 +4,17 @@
 // out the queued removals before the queued additions. One line on standard
 // output for each thing it does; commands on standard input:
 //   hold / go      stop and resume carrying requests out
+//   tick <ms>      "ticking": carries requests out once every <ms> (0: at
+//                  once), as the multi-stream program does on its status tick
+//   lose <n>       "losing": the next <n> add requests are taken and not
+//                  carried out, as if lost on the way ("lost <address>")
 //   list           "list <n> <address>..." of the engine's streams
 //   channel        "channel <group> <time to live>" of the engine's skeleton
 //   write <path>   "written 1" (or 0): the engine's own settings file
 //   box <address>  adds the stream in a store without the plug-ins: the box
 //                  about the missing filters prints "box shown" and stays
 //                  open until the line "answer"; then "box added <address> 0"
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -32,25 +37,47 @@ int onEvent(const char* event, intptr_t datum, void*) {
   return 0;
 }
 
-void carryOutRequests() {
+
+struct Pace {
+  bool holding = false;
+  std::chrono::milliseconds tick{0};
+  std::chrono::steady_clock::time_point last;
+  int lose = 0;  // add requests still to lose
+};
+
+void carryOutRequests(Pace& pace) {
   int index = 0;
   while (TesselCheckRequestRemoveMediaReceiver(&index))
     std::printf("removed %d %d\n", index, TesselRemoveMediaReceiver(index) ? 1 : 0);
   char address[VZ_FLAT_QUEUED_ADDRESS_SIZE];
-  while (TesselCheckRequestAddMediaReceiver(address))
+  while (TesselCheckRequestAddMediaReceiver(address)) {
+    if (pace.lose > 0) {
+      --pace.lose;
+      std::printf("lost %s\n", address);
+      continue;
+    }
     std::printf("added %s %d\n", address, TesselAddMediaReceiver(address) ? 1 : 0);
+  }
 }
 
-void answer(const std::string& line, bool& holding) {
+void answer(const std::string& line, Pace& pace) {
   std::istringstream words(line);
   std::string command;
   words >> command;
   if (command == "hold") {
-    holding = true;
+    pace.holding = true;
     std::printf("holding\n");
   } else if (command == "go") {
-    holding = false;
+    pace.holding = false;
     std::printf("going\n");
+  } else if (command == "tick") {
+    int ms = 0;
+    words >> ms;
+    pace.tick = std::chrono::milliseconds(ms);
+    std::printf("ticking\n");
+  } else if (command == "lose") {
+    words >> pace.lose;
+    std::printf("losing\n");
   } else if (command == "list") {
     const int count = TesselGetNumMediaReceiver();
     std::printf("list %d", count);
@@ -95,11 +122,15 @@ int main() {
   }
   TesselSetUICallbackFunction(&onEvent, nullptr);
   std::printf("ready\n");
-  bool holding = false;
+  Pace pace;
   proxytest::CommandInput input;
   while (!TesselCheckQuit()) {
-    if (!holding) carryOutRequests();
-    if (!input.poll(10, [&](const std::string& line) { answer(line, holding); })) break;  // the test ended
+    const auto now = std::chrono::steady_clock::now();
+    if (!pace.holding && now - pace.last >= pace.tick) {
+      carryOutRequests(pace);
+      pace.last = now;
+    }
+    if (!input.poll(10, [&](const std::string& line) { answer(line, pace); })) break;  // the test ended
   }
   std::printf("quit\n");
   TesselShutdown();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host_process.h"
@@ -390,6 +391,61 @@ TEST_F(PellamProxy, ReadsSendLostCallsAgainOrNameTheValue) {
       EXPECT_EQ(PellamGetGeneralPointer(), shape);
     }
   }
+}
+
+// A long list of rejected senders read over calls lost on the way: the
+// read answers true with exactly the file's list, and sends again only the
+// calls that were lost (an address of the list sent once more per lost add,
+// an unwanted one removed once more per lost removal); an address the engine
+// never takes is named. Each file replaces the previous one's list.
+TEST_F(PellamProxy, LongRejectionListsSendAgainOnlyWhatWasLost) {
+  startEngine(VZ_DOUBLE);
+  constexpr int kAddresses = 40;
+  const struct {
+    const char* lost;
+    int removalsAgain;
+    int addsAgain;
+    const char* notApplied;
+  } cases[] = {
+      {"nothing 0", 0, 0, nullptr},
+      {"addRejectionAddress=11 3", 0, 3, nullptr},  // three in the middle of the list: 198.18.n.10 to 12
+      {"removeRejectionAddress=20 1", 1, 0, nullptr},
+      {"addRejectionAddress=11 1", 0, 1, nullptr},
+      {"addRejectionAddress 1000", -1, -1, "RejectionAddress0"},
+  };
+  auto sent = [&](const std::string& operation) {
+    const std::vector<std::string> events = log.events();
+    return static_cast<int>(std::count(events.begin(), events.end(), "InvokeSucceeded " + operation));
+  };
+  std::multiset<std::string> held;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lost);
+    ++n;
+    Settings settings = {{"NumberOfRejectionAddress", std::to_string(kAddresses)}};
+    std::multiset<std::string> wanted;
+    for (int i = 0; i < kAddresses; ++i) {
+      const std::string address = "198.18." + std::to_string(n) + "." + std::to_string(i);
+      settings["RejectionAddress" + std::to_string(i)] = address;
+      wanted.insert(address);
+    }
+    const std::string file = scratchDirectory() + "/rejections.ini";
+    writeSection(file, "Receiver", settings);
+    const LosingRead read =
+        readWhileLosing(*engine, log, c.lost, "setRaiseOn", [&] { return PellamReadIniFile(file.c_str()); });
+    expectLosingRead(read, c.notApplied);
+    std::multiset<std::string> now;
+    for (unsigned i = 0; i < PellamGetNumRejectionAddress(); ++i) now.insert(PellamGetRejectionAddress(i));
+    if (c.notApplied) {
+      EXPECT_TRUE(now.empty());  // the previous list went all the same
+      continue;
+    }
+    EXPECT_EQ(now, wanted);
+    EXPECT_EQ(sent("removeRejectionAddress"), static_cast<int>(held.size()) + c.removalsAgain);
+    EXPECT_EQ(sent("addRejectionAddress"), kAddresses + c.addsAgain);
+    held = now;
+  }
+  ask("drop nothing 0", "dropping");
 }
 
 }  // namespace

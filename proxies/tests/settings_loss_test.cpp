@@ -1,12 +1,14 @@
-// Settings files read through the sender's and the receiver's proxies over
-// a network that loses datagrams: registered with CTest as
+// Settings files read through the three proxies over a network that loses
+// datagrams: registered with CTest as
 // `tools/netns-run --loss 10 -- proxies_loss_test`, the engine's host beside
 // this process in the one namespace, so that requests and replies alike are
 // lost. After every read the engine is thawed (well before it would thaw
 // itself), and every read that answered true left the engine holding every
-// value of its file.
+// value of its file; a file of every row's maximum is read whole within the
+// limit, and the multi-stream engine ends each load with its file's streams.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -19,6 +21,8 @@
 #include "orrin_flat.h"
 #include "pellam_flat.h"
 #include "proxy_testing.h"
+#include "settings_load.h"
+#include "tessel_flat.h"
 
 using namespace proxytest;
 using namespace std::chrono_literals;
@@ -65,15 +69,22 @@ class LossyRead : public ::testing::Test {
   }
 
   // Reads each file in turn through `read`; after each the engine is thawed,
-  // and holds the file's values when the read said true. Most reads do.
-  void readAll(const char* section, const std::vector<Settings>& files, bool (*read)(const char*)) {
+  // and holds the file's values when the read said true. Most reads do, or
+  // with `whole` every read, each within the load's limit.
+  void readAll(const char* section, const std::vector<Settings>& files, bool (*read)(const char*),
+               bool whole = false) {
     int taken = 0;
     for (int i = 0; i < kReads; ++i) {
       SCOPED_TRACE(i);
       const Settings& settings = files[static_cast<std::size_t>(i) % files.size()];
       const std::string file = scratchDirectory() + "/lossy.ini";
       writeSection(file, section, settings);
+      const auto start = std::chrono::steady_clock::now();
       const bool answered = read(file.c_str());
+      if (whole) {
+        EXPECT_TRUE(answered);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, proxies::kLoadLimit + 5s);
+      }
       EXPECT_TRUE(eventually([&] { return ask("frozen", "frozen") == "frozen 0"; }, 10s));
       if (!answered) continue;
       ++taken;
@@ -132,6 +143,71 @@ TEST_F(LossyRead, ReceiverIsNeverLeftFrozenAndTakesEveryValueOfATrueRead) {
   readAll("Receiver", files, PellamReadIniFile);
   quit(PellamQuit);
   PellamShutdown();
+}
+
+// The receiver's file with every row at its maximum: the most rejected
+// senders, each as long as a sender's address gets, the highest numbers,
+// the last names, the longest phrases; `n` tells two such files apart.
+Settings receiverMaximum(int n) {
+  Settings settings = {{"MulticastTimeToLive", "255"},
+                       {"SynchronizeSenderAddressOn", "true"},
+                       {"NumberOfRejectionAddress", "256"},
+                       {"PointerSenderMaxTransmissionRate", "2147483647"},
+                       {"PointerSenderTransmissionCount", "16"},
+                       {"PointerSenderPacketSize", "8192"},
+                       {"PointerGeneralPointer", "DetailPointer"},
+                       {"PointerRaiseOn", "true"},
+                       {"PointerRaisePointer", "DetailPointer"},
+                       {"PointerDrawLocusOn", "true"},
+                       {"PointerLocusPointer", "DetailPointer"},
+                       {"PointerAutomaticSetupOn", "false"},  // else the engine sets the slots itself
+                       {"PointerCoordinate", "VideoWindow"}};
+  for (int i = 0; i < 256; ++i) {
+    char address[64];
+    std::snprintf(address, sizeof address, "fd%02x:ffff:ffff:ffff:ffff:ffff:ffff:%04x", n, i);
+    settings["RejectionAddress" + std::to_string(i)] = address;
+  }
+  for (const char* slot : {"General", "Locus", "Raise1", "Raise2", "Raise3", "Raise4", "Raise5"}) {
+    const std::string detail = std::string("PointerDetail") + slot;
+    settings[detail + "Pointer"] = "11";
+    settings[detail + "PointerPhrase"] = std::string(124, static_cast<char>('a' + n)) + slot[0] + std::to_string(n) + "!";
+    for (const char* component : {"R", "G", "B"}) settings[detail + "PointerColor" + component] = "255";
+  }
+  return settings;
+}
+
+TEST_F(LossyRead, ReceiverTakesAFileOfEveryRowsMaximumWithinTheLimit) {
+  ASSERT_TRUE(PellamInitialize());
+  startHost(VZ_PELLAM_HOST, [] { return std::string(PellamGetAddress()) == "234.5.6.7"; });
+  readAll("Receiver", {receiverMaximum(1), receiverMaximum(2)}, PellamReadIniFile, true);
+  quit(PellamQuit);
+  PellamShutdown();
+}
+
+// Loads in a row through the multi-stream proxy, the engine's host carrying
+// requests out once a second as the multi-stream program does: each answers
+// once the engine shows its file's streams, the next starting from them.
+TEST_F(LossyRead, MultiStreamLoadsInARowEndWithTheirFilesStreams) {
+  ASSERT_TRUE(TesselInitialize());
+  startHost(VZ_TESSEL_HOST, [] { return TesselGetNumMediaReceiver() == 0; });
+  ask("tick 1000", "ticking");
+  const std::vector<std::vector<std::string>> files = {{"239.1.2.1", "239.1.2.2"}, {"239.1.2.3"}};
+  const std::string file = scratchDirectory() + "/streams.ini";
+  for (int i = 0; i < kReads; ++i) {
+    const std::vector<std::string>& groups = files[static_cast<std::size_t>(i) % files.size()];
+    Settings settings = {{"NumberOfMediaReceiver", std::to_string(groups.size())}};
+    std::string list = "list " + std::to_string(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      settings["MediaReceiver" + std::to_string(g) + "Address"] = groups[g];
+      list += " " + groups[g];
+    }
+    SCOPED_TRACE(list);
+    writeSection(file, "MultiReceiver", settings);
+    EXPECT_TRUE(TesselReadIniFile(file.c_str()));
+    EXPECT_EQ(ask("list", "list"), list);
+  }
+  quit(TesselQuit);
+  TesselShutdown();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // library alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include "host_process.h"
 #include "netns_test.h"
 #include "proxy_testing.h"
+#include "settings_load.h"
 #include "tessel_flat.h"
 #include "tesselproxy_library.h"
 
@@ -96,7 +98,7 @@ TEST_F(TesselProxyAlone, SettingsFilesQueueNothingWithoutAnEngine) {
   const std::string file = scratchDirectory() + "/streams.ini";
   writeSection(file, "MultiReceiver", {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.1.1"}});
   EXPECT_FALSE(TesselReadIniFile(file.c_str()));
-  EXPECT_EQ(log.events(), std::vector<std::string>(3, "InvokeFailed getNumMediaReceiver"));
+  EXPECT_EQ(log.events(), std::vector<std::string>(proxies::kLoadQueryAttempts, "InvokeFailed getNumMediaReceiver"));
   log.clear();
   const std::string written = scratchDirectory() + "/written.ini";
   EXPECT_FALSE(TesselWriteIniFile(written.c_str()));
@@ -138,6 +140,14 @@ class TesselProxy : public ::testing::Test {
       ASSERT_TRUE(TesselAddMediaReceiver(group.c_str()));
       ASSERT_TRUE(host->waitForLine("added " + group + " 1", 10s));
     }
+  }
+
+  // The requests the log shows, in order.
+  std::vector<std::string> requests() const {
+    std::vector<std::string> sent;
+    for (const std::string& event : log.events())
+      if (event.rfind("InvokeSucceeded _request", 0) == 0) sent.push_back(event.substr(event.find(' ') + 1));
+    return sent;
   }
 
   InvokeLog log;
@@ -239,8 +249,9 @@ TEST_F(TesselProxy, TheSkeletonFollowsTheProxysChannel) {
 }
 
 // A file written through the proxy equals the one the engine writes itself;
-// reading one queues a removal of index 0 per stream the engine shows, then
-// an add per stored address, and the host ends with the file's streams.
+// reading one queues a removal per stream the engine shows (none of them the
+// file's first), then an add per stored address, and answers once the host
+// carried them out.
 TEST_F(TesselProxy, SettingsFilesEqualTheEnginesOwn) {
   addStreams({"239.1.0.5", "239.1.0.6", "239.1.0.7"});
   const std::string remote = scratchDirectory() + "/remote.ini";
@@ -254,13 +265,10 @@ TEST_F(TesselProxy, SettingsFilesEqualTheEnginesOwn) {
   writeSection(file, "MultiReceiver", {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.0.8"}});
   log.clear();
   ASSERT_TRUE(TesselReadIniFile(file.c_str()));
-  EXPECT_EQ(log.events(), (std::vector<std::string>{
-                              "InvokeSucceeded getNumMediaReceiver", "InvokeSucceeded _requestRemoveMediaReceiver",
-                              "InvokeSucceeded _requestRemoveMediaReceiver",
-                              "InvokeSucceeded _requestRemoveMediaReceiver",
-                              "InvokeSucceeded _requestAddMediaReceiver", "InvokeSucceeded _requestAddMediaReceiver"}));
-  ASSERT_TRUE(host->waitForLine("added 234.5.6.7 1", 10s));  // the missing address key's default
-  EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.8 234.5.6.7");
+  EXPECT_EQ(requests(), (std::vector<std::string>{"_requestRemoveMediaReceiver", "_requestRemoveMediaReceiver",
+                                                  "_requestRemoveMediaReceiver", "_requestAddMediaReceiver",
+                                                  "_requestAddMediaReceiver"}));
+  EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.8 234.5.6.7");  // the missing address key's default
 }
 
 // A count without a value lists no stream, and an address that is no
@@ -272,10 +280,8 @@ TEST_F(TesselProxy, SettingsFilesListOnlyMulticastGroups) {
   writeSection(file, "MultiReceiver", {{"NumberOfMediaReceiver", ""}, {"MediaReceiver0Address", "239.1.0.12"}});
   log.clear();
   ASSERT_TRUE(TesselReadIniFile(file.c_str()));
-  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded getNumMediaReceiver",
-                                                    "InvokeSucceeded _requestRemoveMediaReceiver"}));
-  ASSERT_TRUE(host->waitForLine("removed 0 1", 10s));
-  EXPECT_TRUE(eventually([] { return TesselGetNumMediaReceiver() == 0; }, 10s));
+  EXPECT_EQ(requests(), std::vector<std::string>{"_requestRemoveMediaReceiver"});
+  EXPECT_EQ(ask("list", "list"), "list 0");
 
   writeSection(file, "MultiReceiver",
                {{"NumberOfMediaReceiver", "4"}, {"MediaReceiver0Address", "2147483647"},
@@ -283,10 +289,65 @@ TEST_F(TesselProxy, SettingsFilesListOnlyMulticastGroups) {
                 {"MediaReceiver3Address", ""}});
   log.clear();
   ASSERT_TRUE(TesselReadIniFile(file.c_str()));
-  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded getNumMediaReceiver",
-                                                    "InvokeSucceeded _requestAddMediaReceiver"}));
-  ASSERT_TRUE(host->waitForLine("added 239.1.0.13 1", 10s));
+  EXPECT_EQ(requests(), std::vector<std::string>{"_requestAddMediaReceiver"});
   EXPECT_EQ(ask("list", "list"), "list 1 239.1.0.13");
+}
+
+// Loads in a row through a host that carries requests out on a tick, as the
+// multi-stream program does: each load answers once the engine shows exactly
+// its file's streams, in the file's order, so the next one starts from them.
+// The streams first in both lists are kept; every later one is removed.
+TEST_F(TesselProxy, LoadsInARowEndWithTheirFilesStreams) {
+  ask("tick 1000", "ticking");
+  const struct {
+    std::vector<std::string> groups;
+    int removals;
+    int adds;
+  } loads[] = {
+      {{"239.1.0.21", "239.1.0.22"}, 0, 2},
+      {{"239.1.0.23"}, 2, 1},
+      {{"239.1.0.23", "239.1.0.24"}, 0, 1},
+      {{"239.1.0.23", "239.1.0.24"}, 0, 0},
+      {{"239.1.0.24"}, 2, 1},
+      {{}, 1, 0},
+  };
+  const std::string file = scratchDirectory() + "/row.ini";
+  for (const auto& load : loads) {
+    Settings settings = {{"NumberOfMediaReceiver", std::to_string(load.groups.size())}};
+    std::string list = "list " + std::to_string(load.groups.size());
+    for (std::size_t i = 0; i < load.groups.size(); ++i) {
+      settings["MediaReceiver" + std::to_string(i) + "Address"] = load.groups[i];
+      list += " " + load.groups[i];
+    }
+    SCOPED_TRACE(list);
+    writeSection(file, "MultiReceiver", settings);
+    log.clear();
+    ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+    EXPECT_EQ(ask("list", "list"), list);
+    const std::vector<std::string> sent = requests();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestRemoveMediaReceiver"), load.removals);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestAddMediaReceiver"), load.adds);
+  }
+}
+
+// Add requests lost on the way: the list stands still short of the file's,
+// and the read requests what is still wrong again, answering true once the
+// engine shows the file's streams.
+TEST_F(TesselProxy, ReadsRequestAgainWhatALostRequestLeftOut) {
+  const std::string file = scratchDirectory() + "/lost.ini";
+  const std::string none = scratchDirectory() + "/none.ini";
+  writeSection(file, "MultiReceiver",
+               {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.0.31"},
+                {"MediaReceiver1Address", "239.1.0.32"}});
+  writeSection(none, "MultiReceiver", {{"NumberOfMediaReceiver", "0"}});
+  for (const int lost : {1, 2}) {
+    SCOPED_TRACE(lost);
+    ASSERT_TRUE(TesselReadIniFile(none.c_str()));
+    ask("lose " + std::to_string(lost), "losing");
+    ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+    EXPECT_TRUE(host->waitForLine("lost 239.1.0.3" + std::to_string(lost), 10s));  // the last one lost
+    EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.31 239.1.0.32");
+  }
 }
 
 // A remote add of an address that is no multicast group is queued, as every
@@ -314,7 +375,7 @@ TEST_F(TesselProxy, AnEngineThatDoesNotAnswerKeepsItsStreams) {
   host->stop();
   EXPECT_FALSE(TesselReadIniFile(file.c_str()));
   host->resume();
-  EXPECT_EQ(log.events(), std::vector<std::string>(3, "InvokeFailed getNumMediaReceiver"));
+  EXPECT_EQ(log.events(), std::vector<std::string>(proxies::kLoadQueryAttempts, "InvokeFailed getNumMediaReceiver"));
   waitForRepliesUpTo(*tesselproxy::proxy(), 1000);
   EXPECT_EQ(ask("list", "list"), "list 1 239.1.0.9");
 }
