@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -234,6 +235,16 @@ void SystemRig::setRegistry(const std::string& section, const std::string& name,
   store.writeString(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
 }
 
+std::optional<std::string> SystemRig::registry(const std::string& section, const std::string& name) const {
+  const platform::settings::Store store{std::filesystem::path(_store)};
+  return store.readString(platform::settings::Hive::CurrentUser, kProductKey + section, name);
+}
+
+std::string SystemRig::output(const Program& program) const {
+  std::ifstream log(_folder + "/" + program.name() + ".log");
+  return std::string(std::istreambuf_iterator<char>(log), {});
+}
+
 void SystemRig::setSenderRates(std::uint32_t bitsPerSecond) {
   for (const char* rate : kSenderRates) setRegistryNumber("Sender", rate, bitsPerSecond);
 }
@@ -243,12 +254,13 @@ void SystemRig::setRegistryNumber(const std::string& section, const std::string&
   store.writeDword(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
 }
 
-Program& SystemRig::start(const std::string& kind, const std::string& path, const std::vector<std::string>& arguments) {
+Program& SystemRig::start(const std::string& kind, const std::string& path, const std::vector<std::string>& arguments,
+                          const std::string& store) {
   const std::string name = kind + std::to_string(++_counts[kind]);
   _programs.push_back(std::make_unique<Program>(
       path, arguments,
       // Each program keeps its configuration files in a folder of its own.
-      std::vector<std::string>{"VARZEL_REGISTRY=" + _store, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
+      std::vector<std::string>{"VARZEL_REGISTRY=" + (store.empty() ? _store : store), "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
                                "VARZEL_STAMP_CAMERA=" + _cameraFormat, "XDG_CONFIG_HOME=" + _folder + "/" + name + ".config",
                                "VARZEL_DRAWN_FRAMES=" + _folder + "/" + name + ".drawn",
                                "VARZEL_MADE_FRAMES=" + _folder + "/" + name + ".made"},
@@ -306,7 +318,7 @@ bool SystemRig::showsSendersPicture(const Program& sender, const Program& receiv
 
 bool SystemRig::windowShowing(const std::string& title) { return !_screen->windowsNamed(title).empty(); }
 
-Program& SystemRig::startReceiver() { return start("receiver", VZ_PELLAMDESK, {}); }
+Program& SystemRig::startReceiver(const std::string& store) { return start("receiver", VZ_PELLAMDESK, {}, store); }
 
 Program& SystemRig::startMultiReceiver() { return start("multireceiver", VZ_TESSELDESK, {}); }
 

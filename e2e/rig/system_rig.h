@@ -124,6 +124,8 @@ class SystemRig {
   // Settings of the programs, in the store they share (section, value, text or number).
   void setRegistry(const std::string& section, const std::string& name, const std::string& value);
   void setRegistryNumber(const std::string& section, const std::string& name, std::uint32_t value);
+  // A text setting as the store holds it now; none where it holds none.
+  std::optional<std::string> registry(const std::string& section, const std::string& name) const;
   // The rate of every stream of senders started later (the rig's tests start
   // them at 400,000,000 bit/s).
   void setSenderRates(std::uint32_t bitsPerSecond);
@@ -134,8 +136,9 @@ class SystemRig {
   Program& startSender(const std::string& source, const std::vector<std::string>& settings = {});
   // The sender host with these arguments and nothing else, as by hand.
   Program& startHost(const std::vector<std::string>& arguments);
-  // A receiver desk (pellamdesk) or a multi-stream desk (tesseldesk).
-  Program& startReceiver();
+  // A receiver desk (pellamdesk) or a multi-stream desk (tesseldesk); the
+  // desk with a settings store of its own (`store`: a path) where given.
+  Program& startReceiver(const std::string& store = {});
   Program& startMultiReceiver();
   // The receivers' remote control (pellampanel): it asks them for their state every second.
   Program& startReceiverPanel();
@@ -175,6 +178,8 @@ class SystemRig {
   std::optional<std::uint64_t> framesMade(const Program& program) const;
   // Saves the program's main window as <folder>/<name>.png.
   void screenshot(const Program& program, const std::string& name);
+  // What the program wrote to its standard output and error so far.
+  std::string output(const Program& program) const;
 
   watch::WindowWatch& screen() { return *_screen; }
   // Notes a step with its time in <folder>/timeline.txt.
@@ -192,7 +197,8 @@ class SystemRig {
   Remote<TesselStub>& multiReceiver();
 
  private:
-  Program& start(const std::string& name, const std::string& path, const std::vector<std::string>& arguments);
+  Program& start(const std::string& name, const std::string& path, const std::vector<std::string>& arguments,
+                 const std::string& store = {});
   // Moves a new window to the next free place; that place.
   std::pair<int, int> place(const watch::WindowBox& window);
 

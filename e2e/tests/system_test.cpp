@@ -594,6 +594,44 @@ void everyProgramQuitsFromItsMenu(SystemRig& rig) {
   quitFromMenu(rig, multiPanel);
 }
 
+// SIGTERM, SIGINT and SIGHUP end every program as its Exit does, with exit
+// code 0: each saves its language (none stored before) on the way out.
+void everyProgramEndsOnASignalAsItsExit(SystemRig& rig) {
+  const struct {
+    Program& (*start)(SystemRig&);
+    const char* section;
+    int signal;
+  } cases[] = {
+      {[](SystemRig& r) -> Program& { return r.startReceiver(); }, "Receiver", SIGTERM},
+      {[](SystemRig& r) -> Program& { return r.startMultiReceiver(); }, "MultiReceiver", SIGINT},
+      {[](SystemRig& r) -> Program& { return r.startSenderPanel(); }, "SenderRemote", SIGHUP},
+      {[](SystemRig& r) -> Program& { return r.startReceiverPanel(); }, "ReceiverRemote", SIGTERM},
+      {[](SystemRig& r) -> Program& { return r.startMultiReceiverPanel(); }, "MultiReceiverRemote", SIGHUP},
+  };
+  for (const auto& c : cases) {
+    Program& program = startShown(rig, c.start(rig));
+    EXPECT_FALSE(rig.registry(c.section, "Language")) << program.name() << ": a language stored before its end";
+    program.signal(c.signal);
+    EXPECT_EQ(program.waitForExit(15s), 0) << program.name() << " on signal " << c.signal;
+    EXPECT_EQ(rig.registry(c.section, "Language").value_or("none"), "ja") << program.name();
+  }
+}
+
+// A desk on a machine where the plug-ins were never registered: its box
+// names what registers them, so does its standard error, and SIGTERM ends
+// it while the box shows.
+void deskWithoutPlugInsEndsWhileItsBoxShows(SystemRig& rig) {
+  Program& desk = rig.startReceiver(rig.folder() + "/empty-store");
+  ASSERT_TRUE(waitUntil([&] { return rig.output(desk).find("varzel-register") != std::string::npos; }, 20s))
+      << rig.output(desk);
+  EXPECT_TRUE(waitUntil([&] { return rig.windowShowing("エラー"); }, 10s)) << "no box in the desk's language";
+  EXPECT_EQ(desk.waitForExit(0ms), -1) << "ended without the box";
+  desk.signal(SIGTERM);
+  EXPECT_EQ(desk.waitForExit(15s), 0);
+  EXPECT_NE(rig.output(desk).find("The following DirectShow Filter was not found."), std::string::npos)
+      << rig.output(desk);
+}
+
 // The sender's remote control through its proxy library, as the control
 // program runs it: the source switched to the still picture and back changes
 // what the viewer sees.
@@ -940,6 +978,8 @@ const Scenario kScenarios[] = {
     {"EncoderChanges", 0, encoderChanges},
     {"RemoteQuitFromTheControlProgram", 0, remoteQuitFromTheControlProgram},
     {"EveryProgramQuitsFromItsMenu", 0, everyProgramQuitsFromItsMenu},
+    {"EveryProgramEndsOnASignalAsItsExit", 0, everyProgramEndsOnASignalAsItsExit},
+    {"DeskWithoutPlugInsEndsWhileItsBoxShows", 0, deskWithoutPlugInsEndsWhileItsBoxShows},
     {"RemoteControlThroughTheProxyChangesThePicture", 0, remoteControlThroughTheProxyChangesThePicture},
     {"LossOfFivePercentWithTwoTransmissions", 5, lossOfFivePercentWithTwoTransmissions},
     {"ReceiverKilledAndRestartedRejoins", 0, receiverKilledAndRestartedRejoins},

@@ -103,6 +103,28 @@ Visible visiblePart(const WindowBox& box, std::pair<int, int> screen) {
 // Picture widths worth trying besides the window's own.
 constexpr int kWidths[] = {1600, 1280, 1024, 800, 720, 640, 352, 320, 176, 160, 128};
 
+// A window's name in UTF-8: its _NET_WM_NAME (Qt's titles in any language),
+// else its WM_NAME as XFetchName gives it (Latin-1 only); empty without one.
+std::string windowName(Display* display, XWindow window) {
+  platform::devices::XErrorTrap trap(display);
+  std::string name;
+  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &value) ==
+          Success &&
+      value != nullptr && type == utf8 && format == 8)
+    name.assign(reinterpret_cast<const char*>(value), count);
+  if (value != nullptr) XFree(value);
+  char* fetched = nullptr;
+  if (name.empty() && XFetchName(display, window, &fetched) && fetched != nullptr) name = fetched;
+  if (fetched != nullptr) XFree(fetched);
+  trap.sync();
+  return name;
+}
+
 }  // namespace
 
 WindowWatch::WindowWatch(const char* display) : _display(XOpenDisplay(display)) {}
@@ -170,15 +192,8 @@ std::vector<WindowBox> WindowWatch::windowsNamed(const std::string& title) {
   std::vector<WindowBox> found;
   if (!_display) return found;
   for (XWindow w : descendants(DefaultRootWindow(_display))) {
-    char* name = nullptr;
-    bool has = false;
-    {
-      platform::devices::XErrorTrap trap(_display);
-      has = XFetchName(_display, w, &name) && name;
-      trap.sync();
-    }
-    const bool match = has && std::strstr(name, title.c_str()) != nullptr;
-    if (name) XFree(name);
+    const std::string name = windowName(_display, w);
+    const bool match = !name.empty() && name.find(title) != std::string::npos;
     WindowBox box;
     if (match && geometry(_display, w, box)) found.push_back(box);
   }

@@ -61,8 +61,8 @@ class WindowWatch {
   // carries its _NET_WM_PID (a native child such as a video panel may carry
   // it before its top-level does); largest first.
   std::vector<WindowBox> windowsOf(pid_t pid);
-  // The mapped windows whose name holds `title`; largest first, of equal
-  // ones the outer first.
+  // The mapped windows whose name (in UTF-8, any language) holds `title`;
+  // largest first, of equal ones the outer first.
   std::vector<WindowBox> windowsNamed(const std::string& title);
 
   // Searches the windows and their descendants for a stamped picture, in

@@ -1,5 +1,8 @@
 #include "engine_start.h"
 
+#include <cstdio>
+#include <string>
+
 #include "koObjectPtr.h"
 #include "message_box.h"
 #include "vzMulticastDetector.h"
@@ -24,6 +27,15 @@ bool checkMulticast() {
     if (answer == platform::MessageBoxAnswer::Ignore) return true;
   }
   return true;
+}
+
+koString missingFiltersMessage(const koString& text) {
+  const std::string hint(platform::kRegisterPlugInsHint);
+  koString message(text);
+  message += "\n";
+  message += hint.c_str();
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return message;
 }
 
 }  // namespace engines

@@ -1,29 +1,32 @@
 #include "settings_file_access.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-
-#include <cstdio>
+#include <unistd.h>
 
 #include "koIniFile.h"
 
 namespace engines {
 
-bool isReadableFile(const koString& path) {
+namespace {
+
+// Opens without waiting (a FIFO without its other end would block) and
+// keeps only a regular file.
+bool opensAsRegularFile(const koString& path, int flags) {
+  if (path.isEmpty()) return false;
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
   struct stat info {};
-  if (path.isEmpty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (!probe) return false;
-  std::fclose(probe);
-  return true;
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular;
 }
 
-bool isWritableFile(const koString& path) {
-  if (path.isEmpty()) return false;
-  std::FILE* probe = std::fopen(path.c_str(), "ab");
-  if (!probe) return false;
-  std::fclose(probe);
-  return true;
-}
+}  // namespace
+
+bool isReadableFile(const koString& path) { return opensAsRegularFile(path, O_RDONLY); }
+
+bool isWritableFile(const koString& path) { return opensAsRegularFile(path, O_WRONLY | O_APPEND | O_CREAT); }
 
 bool writeSettings(const koString& path, const char* section, const SettingsEntries& entries) {
   koIniFile::Batch file{koIniFile(path)};

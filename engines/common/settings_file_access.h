@@ -11,7 +11,8 @@ namespace engines {
 
 // A path that names a regular file this process can open for reading.
 bool isReadableFile(const koString& path);
-// Opens the file for appending (creating a missing one) and closes it again.
+// A path that names a regular file this process can open for appending
+// (a missing one is created). Neither check waits on a FIFO or a device.
 bool isWritableFile(const koString& path);
 
 struct SettingsEntry {

@@ -8,6 +8,7 @@
 
 #include "Orrin.h"
 #include "audio_renderer_choice.h"
+#include "engine_start.h"
 #include "koFile.h"
 #include "orrin_rules.h"
 #include "orrin_filters.h"
@@ -147,7 +148,7 @@ bool Orrin::createFilters() {
   missing(!_asyncReader, "・Async Reader\n", false);
   missing(!_smartTee->isValid(), "・Smart Tee\n", true);
   missing(!_videoTee->isValid() || !_audioTee->isValid(), "・Infinite Pin Tee\n", true);
-  if (stop) showMessage(text.c_str());
+  if (stop) showMessage(engines::missingFiltersMessage(text).c_str());
 
   for (unsigned i = 0; i < _audioSources.getSize(); ++i) {
     vzFilter* source = _audioSources[i];

@@ -3,6 +3,7 @@
 // (pellam_pointers.cpp).
 #include "Pellam.h"
 #include "audio_renderer_choice.h"
+#include "engine_start.h"
 #include "koFile.h"
 #include "pellam_filters.h"
 
@@ -67,7 +68,7 @@ bool Pellam::createFilters() {
 
   if (_audioRender && !_audioRender->isValid()) _audioRender = nullptr;
   if (!_dvSplitter->isValid()) _dvSplitter = nullptr;
-  if (fatal) showMessage(koString("The following DirectShow Filter was not found.\n\n") + missing);
+  if (fatal) showMessage(engines::missingFiltersMessage(koString("The following DirectShow Filter was not found.\n\n") + missing));
   return !fatal;
 }
 

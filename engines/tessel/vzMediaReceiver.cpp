@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "device_interfaces.h"
+#include "engine_start.h"
 #include "message_box.h"
 #include "vzGraphManager.h"
 #include "vzInfluxFilter.h"
@@ -165,7 +166,8 @@ bool vzMediaReceiver::createFilters() {
   if (!_videoRender->isValid()) missing += "\xE3\x83\xBBVideo Renderer\n";
   if (!_videoReceiver->isValid()) missing += "\xE3\x83\xBBMulticast Receiver\n";
   if (missing.isEmpty()) return true;
-  showMessage("The following DirectShow Filter was not found.\n\n%s", missing.c_str());
+  const koString text = engines::missingFiltersMessage(koString("The following DirectShow Filter was not found.\n\n") + missing);
+  showMessage("%s", text.c_str());
   return false;
 }
 

@@ -99,10 +99,10 @@ std::string usage(const std::string& program) {
          "  --source SOURCE     the video source: clock (the digital clock), still (the\n"
          "                      still picture), file=PATH (plays a video clip, then the\n"
          "                      source before it), device=NAME (a capture device by name)\n"
-         "  --run-time SECONDS  ends after that many seconds\n"
+         "  --run-time SECONDS  ends after that many seconds from its start\n"
          "  --help              this text\n"
          "\n"
-         "The host ends on a remote quit, SIGINT or SIGTERM; its settings are saved.\n"
+         "The host ends on a remote quit, SIGINT, SIGTERM or SIGHUP; its settings are saved.\n"
          "Started without a settings file, it sends each stream at up to 104,857,600\n"
          "bit/s (where the stored rate is the engine's 1,048,576 bit/s), so\n"
          "that an uncompressed picture reaches the viewers of a local network in time.\n";

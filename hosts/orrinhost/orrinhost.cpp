@@ -3,14 +3,12 @@
 // display), shows the engine's message boxes, announces the status every
 // second, polls the quit flag, keeps the focus region on the focus display
 // and coordinate chosen, fits its window when the engine asks and ends
-// cleanly on a remote quit, SIGINT or SIGTERM. See host_options.h.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/socket.h>
+// cleanly on a remote quit, SIGINT, SIGTERM or SIGHUP, also while a box
+// shows. See host_options.h.
 #include <unistd.h>
 
 #include <QApplication>
-#include <QSocketNotifier>
+#include <QLocale>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -28,6 +26,7 @@
 #include "orrin_flat.h"
 #include "property_frame.h"
 #include "qt_message_box.h"
+#include "signal_end.h"
 
 namespace {
 
@@ -35,13 +34,6 @@ using orrinhost::HostOptions;
 
 constexpr int kStatusMs = 1000;   // receivers count a sender as gone after 3000 ms
 constexpr int kQuitPollMs = 200;
-
-int gSignalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t n = write(gSignalPipe[1], &byte, 1);
-}
 
 // The window: the engine renders the local view into its panel.
 class HostWindow : public QWidget {
@@ -189,23 +181,26 @@ int main(int argc, char** argv) {
   // The engine's message boxes and property pages show here.
   platform::gui::installMessageBoxHandler();
   platform::gui::installPropertyFrame();
+  // No language menu here: the boxes speak the user's locale where they have its texts.
+  platform::gui::setMessageBoxLanguage(QLocale::system().name().section(QLatin1Char('_'), 0, 0));
   platform::gui::EngineEventPort events;
   HostWindow window;
   Host host{&window, &events};
 
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return 1;
-  fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
-  QSocketNotifier signalNotifier(gSignalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application, [&] {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t n = read(gSignalPipe[0], &byte, 1);
+  // A signal or the end of the run time also ends a box the engine's start
+  // shows (the start then goes on as if it were answered by its close
+  // button) and the start that raised it.
+  bool ending = false;
+  const auto end = [&] {
+    ending = true;
+    platform::gui::closeModalWindows();
     application.quit();
-  });
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  };
+  platform::gui::SignalEnd signalEnd(end);
+  QTimer runTime;
+  runTime.setSingleShot(true);
+  QObject::connect(&runTime, &QTimer::timeout, &application, end);
+  if (options.runSeconds > 0) runTime.start(options.runSeconds * 1000);
 
   HWND owner = 0;
   if (!headless) {
@@ -271,10 +266,10 @@ int main(int argc, char** argv) {
       };
     });
   });
-  if (exitCode == 0) {
+  // Ended while it started: no loop, the settings it read are written back.
+  if (exitCode == 0 && !ending) {
     status.start(kStatusMs);
     quitPoll.start(kQuitPollMs);
-    if (options.runSeconds > 0) QTimer::singleShot(options.runSeconds * 1000, &application, &QApplication::quit);
     application.exec();
   }
 

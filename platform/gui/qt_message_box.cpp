@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QAbstractButton>
+#include <QStringList>
 #include <QThread>
 
 namespace platform::gui {
@@ -10,13 +12,32 @@ namespace {
 struct Choice {
   QMessageBox::StandardButton button;
   MessageBoxAnswer answer;
+  const char* japanese;
 };
 constexpr Choice kChoices[] = {
-    {QMessageBox::Ok, MessageBoxAnswer::Ok},         {QMessageBox::Cancel, MessageBoxAnswer::Cancel},
-    {QMessageBox::Abort, MessageBoxAnswer::Abort},   {QMessageBox::Retry, MessageBoxAnswer::Retry},
-    {QMessageBox::Ignore, MessageBoxAnswer::Ignore}, {QMessageBox::Yes, MessageBoxAnswer::Yes},
-    {QMessageBox::No, MessageBoxAnswer::No},
+    {QMessageBox::Ok, MessageBoxAnswer::Ok, "OK"},
+    {QMessageBox::Cancel, MessageBoxAnswer::Cancel, "キャンセル"},
+    {QMessageBox::Abort, MessageBoxAnswer::Abort, "中止(&A)"},
+    {QMessageBox::Retry, MessageBoxAnswer::Retry, "再試行(&R)"},
+    {QMessageBox::Ignore, MessageBoxAnswer::Ignore, "無視(&I)"},
+    {QMessageBox::Yes, MessageBoxAnswer::Yes, "はい(&Y)"},
+    {QMessageBox::No, MessageBoxAnswer::No, "いいえ(&N)"},
 };
+
+// Whole lines and captions with a Japanese text.
+struct Line {
+  std::string_view english;
+  const char* japanese;
+};
+constexpr Line kJapaneseLines[] = {
+    {"Error", "エラー"},
+    {kRegisterPlugInsHint, "プラグインを登録するには varzel-register を実行してください。"},
+};
+
+QString gLanguage;     // GUI thread only
+bool gEnding = false;  // GUI thread only
+
+bool japanese() { return gLanguage == QLatin1String("ja"); }
 
 QMessageBox::StandardButtons standardButtons(MessageBoxButtons buttons) {
   switch (buttons) {
@@ -42,12 +63,27 @@ MessageBoxAnswer closeAnswer(MessageBoxButtons buttons) {
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// `text` line by line in the box's language where a line has a text there.
+QString translated(std::string_view text) {
+  QString result = fromUtf8(text);
+  if (!japanese()) return result;
+  QStringList lines = result.split(QLatin1Char('\n'));
+  for (QString& line : lines)
+    for (const Line& known : kJapaneseLines)
+      if (line == fromUtf8(known.english)) line = QString::fromUtf8(known.japanese);
+  return lines.join(QLatin1Char('\n'));
+}
+
 MessageBoxAnswer show(std::string_view text, std::string_view caption, MessageBoxButtons buttons) {
-  QMessageBox box(QMessageBox::NoIcon, fromUtf8(caption), fromUtf8(text), standardButtons(buttons),
+  if (gEnding) return closeAnswer(buttons);
+  QMessageBox box(QMessageBox::NoIcon, translated(caption), translated(text), standardButtons(buttons),
                   QApplication::activeWindow());
   const MessageBoxAnswer onClose = closeAnswer(buttons);
-  for (const Choice& c : kChoices)
+  for (const Choice& c : kChoices) {
     if (c.answer == onClose) box.setEscapeButton(c.button);
+    if (QAbstractButton* button = box.button(c.button); button != nullptr && japanese())
+      button->setText(QString::fromUtf8(c.japanese));
+  }
   box.exec();
   const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
   for (const Choice& c : kChoices)
@@ -66,6 +102,12 @@ MessageBoxAnswer qtMessageBox(std::string_view text, std::string_view caption, M
       app, [&] { answer = show(text, caption, buttons); }, Qt::BlockingQueuedConnection);
   return answer;
 }
+
+void answerBoxesAsClosed(bool ending) { gEnding = ending; }
+
+void setMessageBoxLanguage(const QString& code) { gLanguage = code; }
+
+QString messageBoxLanguage() { return gLanguage; }
 
 MessageBoxHandler installMessageBoxHandler() { return setMessageBoxHandler(&qtMessageBox); }
 

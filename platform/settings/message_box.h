@@ -26,6 +26,10 @@ MessageBoxAnswer messageBox(std::string_view text, std::string_view caption, Mes
 // What messageBox does without a handler (for handlers that cannot show a dialog).
 MessageBoxAnswer defaultMessageBox(std::string_view text, std::string_view caption, MessageBoxButtons buttons);
 
+// The line a box about missing plug-ins adds to its text, on its own line:
+// what registers them.
+inline constexpr std::string_view kRegisterPlugInsHint = "Run varzel-register to register the plug-ins.";
+
 // A native window: an X11 window id; 0 is none. Four bytes on the wire.
 using WindowHandle = std::uintptr_t;
 

@@ -221,7 +221,8 @@ TEST(OrrinPriorityFiles, InProgramFolder) {
 }
 
 // Without any registered module the engine does not start: one message
-// lists every missing filter, required or not, in its fixed order.
+// lists every missing filter, required or not, in its fixed order, and
+// names what registers them.
 TEST(OrrinMissingFilters, OneMessageListsThemAll) {
   SKIP_OUTSIDE_NETNS();
   std::string errors;
@@ -244,7 +245,8 @@ TEST(OrrinMissingFilters, OneMessageListsThemAll) {
       "・Audio Mixer\n"
       "・Async Reader\n"
       "・Smart Tee\n"
-      "・Infinite Pin Tee\n";
+      "・Infinite Pin Tee\n"
+      "\nRun varzel-register to register the plug-ins.";
   EXPECT_NE(errors.find(expected), std::string::npos) << errors;
 }
 

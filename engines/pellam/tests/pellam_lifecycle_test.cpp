@@ -90,6 +90,7 @@ TEST_F(Lifecycle, MissingPointerMixerStopsTheStart) {
   const std::string& box = boxes[0];
   EXPECT_EQ(box.rfind("Error|The following DirectShow Filter was not found.\n\n", 0), 0u) << box;
   EXPECT_NE(box.find("\xE3\x83\xBBPointer Mixer\n"), std::string::npos) << box;
+  EXPECT_TRUE(box.ends_with("\n\nRun varzel-register to register the plug-ins.")) << box;
 }
 
 // An engine let go without its stop still ends its threads first.

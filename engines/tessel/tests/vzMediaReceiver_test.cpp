@@ -269,7 +269,9 @@ TEST_F(MediaReceiverTest, WithoutTheRenderer_OneBoxNamesItAndInitializeFails) {
   store.reset();
 
   EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(shown, "The following DirectShow Filter was not found.\n\n\xE3\x83\xBBVideo Renderer\n");
+  EXPECT_EQ(shown,
+            "The following DirectShow Filter was not found.\n\n\xE3\x83\xBBVideo Renderer\n"
+            "\nRun varzel-register to register the plug-ins.");
   EXPECT_FALSE(receiver->isSocketOpen());
   receiver->shutdown();
 }

@@ -2,11 +2,13 @@
 // tools/with-display gives, or without one), it sends a stream a receiving
 // Influx shows, answers remote calls, and ends on a remote quit and on
 // SIGTERM with its settings saved, whole even when killed while saving.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,9 +36,10 @@ namespace {
 // One orrinhost process.
 class HostProcess {
  public:
-  // `environment`: entries added to this process's.
+  // `environment`: entries added to this process's (replacing those of the
+  // same name); `errors`: a file that takes its standard error.
   explicit HostProcess(std::vector<std::string> arguments, bool withDisplay = true,
-                       const std::vector<std::string>& environment = {}) {
+                       const std::vector<std::string>& environment = {}, const std::string& errors = {}) {
     arguments.insert(arguments.begin(), VZ_ORRINHOST);
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
@@ -44,11 +47,20 @@ class HostProcess {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (withDisplay || std::string(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
-    env.insert(env.end(), environment.begin(), environment.end());
+    for (const std::string& extra : environment) {
+      const std::string name = extra.substr(0, extra.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+      env.push_back(extra);
+    }
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (posix_spawn(&_pid, VZ_ORRINHOST, nullptr, nullptr, argv.data(), envp.data()) != 0) _pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errors.empty())
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&_pid, VZ_ORRINHOST, &actions, nullptr, argv.data(), envp.data()) != 0) _pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~HostProcess() {
     if (_pid > 0 && !_ended) {
@@ -240,6 +252,49 @@ TEST_F(OrrinHost, KilledWhileSavingLeavesTheOldSettingsOrTheNew) {
   runUntilSaving(0, 0);
   EXPECT_EQ(readText(settings), after);
   EXPECT_FALSE(std::filesystem::exists(settings + ".tmp"));
+}
+
+// A FIFO (or any file that is not a regular one) as --settings is refused
+// for reading and for writing, and the host still ends on time.
+TEST_F(OrrinHost, RefusesAFifoAsItsSettingsFileWithoutHanging) {
+  const std::string fifo = scratchDirectory() + "/host.fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string errors = scratchDirectory() + "/fifo.err";
+  HostProcess host({"--settings", fifo, "--source", "clock", "--run-time", "2"}, false, {}, errors);
+  ASSERT_TRUE(host.started());
+  EXPECT_EQ(host.waitForExit(60s), 1) << readText(errors);
+  EXPECT_NE(readText(errors).find("cannot read " + fifo), std::string::npos) << readText(errors);
+  EXPECT_NE(readText(errors).find("cannot write " + fifo), std::string::npos) << readText(errors);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// On a machine where the plug-ins were never registered the engine's start
+// shows a box listing what is missing; the host names what registers them on
+// standard error, and a signal or the end of its run time ends it while the
+// box shows (without a display the box waits off screen, unseen).
+TEST_F(OrrinHost, EndsWhileTheMissingPlugInsBoxShows) {
+  const struct {
+    const char* name;
+    int signal;  // 0: the run time ends it
+  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"run time", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string store = scratchDirectory() + "/empty-store", errors = scratchDirectory() + "/box.err";
+    std::filesystem::remove_all(store);
+    std::vector<std::string> arguments{"--settings", settings};
+    if (c.signal == 0) arguments.insert(arguments.end(), {"--run-time", "3"});
+    HostProcess host(arguments, false, {"VARZEL_REGISTRY=" + store}, errors);
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(waitFor([&] { return readText(errors).find("varzel-register") != std::string::npos; }, 20s))
+        << readText(errors);
+    if (c.signal != 0) host.signal(c.signal);
+    EXPECT_EQ(host.waitForExit(30s), 1) << readText(errors);  // the engine did not start
+    const std::string said = readText(errors);
+    EXPECT_NE(said.find("The following DirectShow Filter was not found."), std::string::npos) << said;
+    EXPECT_NE(said.find("Run varzel-register to register the plug-ins."), std::string::npos) << said;
+    EXPECT_NE(said.find("the sender engine did not start"), std::string::npos) << said;
+  }
 }
 
 TEST(OrrinHostCommandLine, HelpAndMistakes) {

@@ -98,6 +98,34 @@ TEST_F(QtMessageBoxThread, CallerOnAnotherThreadGetsTheAnswer) {
   EXPECT_EQ(answer, MessageBoxAnswer::Cancel);
 }
 
+// The box follows the program's language where it has a text: the caption
+// "Error", the line that names the registration tool and the buttons; a
+// given text stands as it is in every language.
+TEST_F(QtMessageBoxThread, FollowsTheLanguageWhereItHasATextAndKeepsTheGivenText) {
+  const std::string hint(platform::kRegisterPlugInsHint);
+  const std::string text = "The following DirectShow Filter was not found.\n\n・Video Renderer\n\n" + hint;
+  const struct {
+    const char* language;
+    const char* caption;
+    const char* hintShown;
+    const char* abort;
+  } cases[] = {{"ja", "エラー", "プラグインを登録するには varzel-register を実行してください。", "中止(&A)"},
+               {"en", "Error", "Run varzel-register to register the plug-ins.", "Abort"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    platform::gui::setMessageBoxLanguage(c.language);
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+      EXPECT_EQ(box->windowTitle(), QString::fromUtf8(c.caption));
+      EXPECT_EQ(box->text(), QString::fromUtf8("The following DirectShow Filter was not found.\n\n・Video Renderer\n\n") +
+                                 QString::fromUtf8(c.hintShown));
+      EXPECT_EQ(box->button(QMessageBox::Abort)->text(), QString::fromUtf8(c.abort));
+      box->button(QMessageBox::Retry)->click();
+    });
+    EXPECT_EQ(platform::messageBox(text, "Error", MessageBoxButtons::AbortRetryIgnore), MessageBoxAnswer::Retry);
+  }
+  platform::gui::setMessageBoxLanguage({});
+}
+
 TEST(QtMessageBoxNoApplication, AnswersAsWithoutAHandler) {
   ASSERT_EQ(QCoreApplication::instance(), nullptr);
   const auto previous = platform::gui::installMessageBoxHandler();

@@ -9,14 +9,17 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <exception>
 
+#include "action.h"
 #include "property_frame.h"
 #include "qt_message_box.h"
+#include "signal_end.h"
 
 namespace {
 
@@ -68,6 +71,37 @@ class MainFormWatcher : public QObject {
 
  private:
   QWidget* _form;
+};
+
+// Ends the program on a signal as its Exit does: the modal windows close
+// first, and once their event loops returned the main form closes (a form
+// closed beneath a dialog would free what the dialog's caller still uses).
+class SignalExit {
+ public:
+  SignalExit() : _signals([this] { begin(); }) {
+    _retry.setInterval(10);
+    QObject::connect(&_retry, &QTimer::timeout, [this] { closeMainForm(); });
+  }
+  void watch(QWidget* form) { _form = form; }
+  bool ending() const { return _signals.received(); }
+
+ private:
+  void begin() {
+    platform::gui::closeModalWindows();
+    _retry.start();
+  }
+  void closeMainForm() {
+    if (QThread::currentThread()->loopLevel() > 1) {
+      platform::gui::closeModalWindows();  // one shown meanwhile
+      return;
+    }
+    _retry.stop();
+    if (_form != nullptr) platform::gui::closeWhenReturned(_form);
+  }
+
+  platform::gui::SignalEnd _signals;
+  QTimer _retry;
+  QWidget* _form = nullptr;
 };
 
 }  // namespace
@@ -127,17 +161,23 @@ int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {
   const platform::MessageBoxHandler previous = platform::gui::installMessageBoxHandler();
   const platform::com::PropertyFrameHandler previousFrame = platform::gui::installPropertyFrame();
 
+  SignalExit signalExit;
+
   std::unique_ptr<QWidget> mainForm;
   try {
     mainForm = design.createMainForm();
   } catch (const std::exception& e) {
     showException(design.name, e.what());
   }
-  if (mainForm) {
+  // A signal while the form was made ends it at once (its destructor does
+  // what its Exit does).
+  if (mainForm && !signalExit.ending()) {
     new MainFormWatcher(mainForm.get());
+    signalExit.watch(mainForm.get());
     mainForm->show();
     app.exec();
   }
+  signalExit.watch(nullptr);
   mainForm.reset();
   platform::com::setPropertyFrameHandler(previousFrame);
   platform::setMessageBoxHandler(previous);

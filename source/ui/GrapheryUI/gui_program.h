@@ -17,7 +17,10 @@
 // (whose destructor shuts its engine library down). A null main form ends
 // the program at once, before any window shows. An exception that escapes
 // the main form's creation or an event handler is shown in a message box
-// and ends the program. The result is 0 in every case.
+// and ends the program. SIGTERM, SIGINT and SIGHUP end it as the main
+// form's Exit does (its close), modal windows and boxes closed first; one
+// that comes while the main form is made ends the program once it is made.
+// The result is 0 in every case.
 #pragma once
 
 #include <QIcon>

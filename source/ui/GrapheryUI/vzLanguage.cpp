@@ -17,6 +17,7 @@
 #include <cassert>
 
 #include "log.h"
+#include "qt_message_box.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ vzLanguage::vzLanguage(QMenu* languageMenu, const QString& programPath) {
   const QString programName = dot > 0 ? name.left(dot) : name;
   _fileBase = program.dir().filePath(programName);
 
-  _codes << "ja" << "en";
+  _codes << kFirstLanguage << "en";
   if (!programName.isEmpty()) {
     const QString prefix = programName + "_";
     const QStringList files = program.dir().entryList({"*.lng"}, QDir::Files, QDir::Name);
@@ -154,6 +155,7 @@ void vzLanguage::updateMenuCaptions() {
 }
 
 void vzLanguage::apply() {
+  platform::gui::setMessageBoxLanguage(getCurrentCode());
   applyQtTexts();
   updateMenuCaptions();
   if (_currentIndex == 0)

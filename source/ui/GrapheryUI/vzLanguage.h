@@ -54,6 +54,9 @@ class QMenu;
 class QTranslator;
 class QWidget;
 
+// The code of the first built-in language, the one a program starts in.
+inline constexpr const char* kFirstLanguage = "ja";
+
 class vzLanguage {
  public:
   // Languages listed at the most (built-in ones included); further files are ignored.

@@ -25,6 +25,7 @@
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
 #include "plain_label.h"
+#include "qt_message_box.h"
 
 TSenderMainForm* SenderMainForm = nullptr;
 TErrorMessageForm* ErrorMessageForm = nullptr;
@@ -69,6 +70,8 @@ void freeForm(T*& form) {
 QPixmap TSenderMainForm::ProgramIcon() { return drawProgramIcon(QColor(0, 96, 160), 'S'); }
 
 std::unique_ptr<TSenderMainForm> TSenderMainForm::create(const QString& programPath) {
+  // A box the engine's start raises speaks the language stored at the last Exit.
+  platform::gui::setMessageBoxLanguage(readRegistry("Language", kFirstLanguage));
   if (!OrrinInitialize()) {
     OrrinShutdown();  // the proxy object stays after a failed start until this
     return nullptr;

@@ -26,6 +26,7 @@
 #include "native_video_panel.h"
 #include "pellam_build.h"
 #include "plain_label.h"
+#include "qt_message_box.h"
 
 namespace {
 
@@ -143,6 +144,8 @@ std::unique_ptr<TReceiverMainForm> TReceiverMainForm::create(const QString& prog
 }
 
 bool TReceiverMainForm::FormCreate(const QString& programPath) {
+  // A box the engine's start raises speaks the language stored at the last Exit.
+  platform::gui::setMessageBoxLanguage(readRegistry("Language", kFirstLanguage));
   // The engine's video window lives in the panel's native window, which
   // therefore exists before the engine starts.
 #ifdef PELLAM_FLAT_PROXY

@@ -32,6 +32,7 @@
 #include "gui_program.h"
 #include "media_types.h"
 #include "plain_label.h"
+#include "qt_message_box.h"
 #include "tessel_build.h"
 #include "video_panels.h"
 #include "vzFlowLayout.h"
@@ -136,6 +137,8 @@ std::unique_ptr<TMultiReceiverMainForm> TMultiReceiverMainForm::create(const QSt
 }
 
 bool TMultiReceiverMainForm::FormCreate(const QString& programPath) {
+  // A box the engine's start raises speaks the language stored at the last Exit.
+  platform::gui::setMessageBoxLanguage(readRegistry("Language", kFirstLanguage));
   _initialized = TesselInitialize();
   if (!_initialized) return false;
 

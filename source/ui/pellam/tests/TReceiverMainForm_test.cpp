@@ -26,8 +26,12 @@ using Program = ReceiverProgram;
 TEST_F(Program, StartsTheLibraryThenRegistersAndReadsItsValues) {
   _form = TReceiverMainForm::create(_programPath);
   ASSERT_NE(_form, nullptr);
-  const std::vector<Call> calls = flat_fake::calls();
-  ASSERT_GE(calls.size(), 4u);
+  // The stored language first: a box the start shows speaks it.
+  const std::vector<Call> all = flat_fake::calls();
+  ASSERT_GE(all.size(), 5u);
+  EXPECT_EQ(all[0].entry, "PellamReadRegistry");
+  EXPECT_EQ(all[0].arguments, (Values{kPellamGuiSection, "Language", "ja"}));
+  const std::vector<Call> calls(all.begin() + 1, all.end());
   EXPECT_EQ(calls[0].entry, "PellamInitialize");
   if constexpr (kPellamPanel) {
     EXPECT_EQ(_form->VideoRenderPanel, nullptr);
@@ -40,9 +44,9 @@ TEST_F(Program, StartsTheLibraryThenRegistersAndReadsItsValues) {
   EXPECT_EQ(flat_fake::lastCall("PellamSetCallbackFunction")->at(1),
             flat_fake::Value(reinterpret_cast<std::intptr_t>(_form.get())));
   const std::vector<Call> reads = flat_fake::calls("PellamReadRegistry");
-  ASSERT_EQ(reads.size(), 2u);
-  EXPECT_EQ(reads[0].arguments, (Values{kPellamGuiSection, "Language", "ja"}));
-  EXPECT_EQ(reads[1].arguments, (Values{kPellamGuiSection, "LoudmeterDisplayTime", "5s"}));
+  ASSERT_EQ(reads.size(), 3u);
+  EXPECT_EQ(reads[1].arguments, (Values{kPellamGuiSection, "Language", "ja"}));
+  EXPECT_EQ(reads[2].arguments, (Values{kPellamGuiSection, "LoudmeterDisplayTime", "5s"}));
   EXPECT_EQ(flat_fake::count("PellamWriteRegistry"), 0u);
   EXPECT_TRUE(_form->ReceiverTimer.enabled());
   EXPECT_EQ(_form->ReceiverTimer.interval(), 1000);
@@ -53,7 +57,7 @@ TEST_F(Program, StartsTheLibraryThenRegistersAndReadsItsValues) {
 TEST_F(Program, ALibraryThatDoesNotStartEndsTheProgramWithNothingWritten) {
   flat_fake::setResult("PellamInitialize", {0});
   EXPECT_EQ(TReceiverMainForm::create(_programPath), nullptr);
-  EXPECT_EQ(entries(), (std::vector<std::string>{"PellamInitialize", "PellamShutdown"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"PellamReadRegistry", "PellamInitialize", "PellamShutdown"}));
 }
 
 TEST_F(Program, ClosingWritesItsValuesThenTheLibraryShutsDown) {

@@ -21,8 +21,10 @@ TEST_F(Program, StartsTheLibraryThenRegistersAndReadsItsLanguage) {
   _form = TMultiReceiverMainForm::create(_programPath);
   ASSERT_NE(_form, nullptr);
   const std::vector<std::string> names = entries();
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(names[0], "TesselInitialize");
+  ASSERT_GE(names.size(), 4u);
+  // The stored language first: a box the start shows speaks it.
+  EXPECT_EQ(names[0], "TesselReadRegistry");
+  EXPECT_EQ(names[1], "TesselInitialize");
   EXPECT_EQ(flat_fake::lastCall("TesselSetUICallbackFunction")->at(1),
             flat_fake::Value(reinterpret_cast<std::intptr_t>(_form.get())));
   EXPECT_EQ(flat_fake::lastCall("TesselReadRegistry"), (Values{kTesselGuiSection, "Language", "ja"}));
@@ -53,7 +55,7 @@ TEST_F(Program, StartsTheLibraryThenRegistersAndReadsItsLanguage) {
 TEST_F(Program, ALibraryThatDoesNotStartEndsTheProgramWithNothingWritten) {
   flat_fake::setResult("TesselInitialize", {0});
   EXPECT_EQ(TMultiReceiverMainForm::create(_programPath), nullptr);
-  EXPECT_EQ(entries(), (std::vector<std::string>{"TesselInitialize", "TesselShutdown"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"TesselReadRegistry", "TesselInitialize", "TesselShutdown"}));
 }
 
 TEST_F(Program, ClosingWritesTheLanguageThenTheLibraryShutsDown) {
