@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,13 +177,18 @@ void stillPictureWithoutFocusDisplay(SystemRig& rig) {
   rig.screenshot(receiver, "receiver");
 }
 
+// Once the pair's picture goes on, the presenter points round the middle of
+// the sender's picture (none when its window is not found).
+std::unique_ptr<PointerCircle> presenterPointing(SystemRig& rig, const Pair& pair) {
+  expectPictureGoing(rig, pair.receiver);
+  const auto senderWindow = rig.waitForWindow(pair.sender);
+  return senderWindow ? std::make_unique<PointerCircle>(*senderWindow) : nullptr;
+}
+
 void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
   Pair pair(rig, {"FocusTransmissionOn=true"});
-  expectPictureGoing(rig, pair.receiver);
-  // The presenter points round the middle of the sender's picture.
-  auto senderWindow = rig.waitForWindow(pair.sender);
-  ASSERT_TRUE(senderWindow);
-  PointerCircle presenter(*senderWindow);
+  const auto presenter = presenterPointing(rig, pair);
+  ASSERT_TRUE(presenter);
   for (int focus : {1, 2, 3, 0}) {
     SCOPED_TRACE(focus);
     rig.sender().setFocusDisplay(focus);  // carried out while the channel goes on answering
@@ -234,10 +240,8 @@ bool showsSquare(SystemRig& rig, const Program& program) {
 // every focus display is the receiver engine's test.
 void smallPicturesInTheNonLinearZoom(SystemRig& rig) {
   Pair pair(rig, {"FocusTransmissionOn=true"});
-  expectPictureGoing(rig, pair.receiver);
-  auto senderWindow = rig.waitForWindow(pair.sender);
-  ASSERT_TRUE(senderWindow);
-  PointerCircle presenter(*senderWindow);
+  const auto presenter = presenterPointing(rig, pair);
+  ASSERT_TRUE(presenter);
   for (int resolution : {0, 1, 2, 3, 4, 5}) {  // 128 x 96 to 360 x 240
     rig.sender().setVideoResolution(resolution);
     for (int focus : {2, 0}) {
