@@ -12,7 +12,6 @@
 // (default 10), and the frames each receiver window showed are counted
 // and timed from their time stamps. Everything ends with remote quits, and
 // OUTPUT_FOLDER/summary.txt tells what happened.
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -138,18 +137,15 @@ int main(int argc, char** argv) {
     const int before = rig.sender().getVideoSource();
     rig.sender().setVideoSource(stampCamera);
     rig.watchFrames(*desks[0], 10, std::chrono::seconds(20));  // shown everywhere
-    std::atomic<bool> sampling{true};
-    std::atomic<int> sentFrames{0};
-    std::thread senderRate([&] {
-      while (sampling) {  // the sender's frame rate each second, added up
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (sampling) sentFrames += rig.sender().getVideoSenderMainFrameRate();
-      }
-    });
+    // Counted inside the sender as its stamp camera makes them, as the benchmarks count.
+    const auto madeBefore = rig.framesMade(sender);
     const std::vector<Showing> shown = rig.watchAll({desks[0], desks[1], &multi}, std::chrono::seconds(seconds));
-    sampling = false;
-    senderRate.join();
-    summary.line("  sender: about %d frames sent (its frame rate, added up each second)", sentFrames.load());
+    const auto madeAfter = rig.framesMade(sender);
+    if (madeBefore && madeAfter)
+      summary.line("  sender: %llu frames made (counted inside the sender)",
+                   static_cast<unsigned long long>(*madeAfter - *madeBefore));
+    else
+      summary.line("  sender: its frames were not counted (no tally of the stamp camera)");
     const std::string names[] = {"receiver1 (pellamdesk)", "receiver2 (pellamdesk)", "multi-stream panel"};
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const auto& f = shown[i].figures;

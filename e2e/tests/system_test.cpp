@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,13 +177,18 @@ void stillPictureWithoutFocusDisplay(SystemRig& rig) {
   rig.screenshot(receiver, "receiver");
 }
 
+// Once the pair's picture goes on, the presenter points round the middle of
+// the sender's picture (none when its window is not found).
+std::unique_ptr<PointerCircle> presenterPointing(SystemRig& rig, const Pair& pair) {
+  expectPictureGoing(rig, pair.receiver);
+  const auto senderWindow = rig.waitForWindow(pair.sender);
+  return senderWindow ? std::make_unique<PointerCircle>(*senderWindow) : nullptr;
+}
+
 void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
   Pair pair(rig, {"FocusTransmissionOn=true"});
-  expectPictureGoing(rig, pair.receiver);
-  // The presenter points round the middle of the sender's picture.
-  auto senderWindow = rig.waitForWindow(pair.sender);
-  ASSERT_TRUE(senderWindow);
-  PointerCircle presenter(*senderWindow);
+  const auto presenter = presenterPointing(rig, pair);
+  ASSERT_TRUE(presenter);
   for (int focus : {1, 2, 3, 0}) {
     SCOPED_TRACE(focus);
     rig.sender().setFocusDisplay(focus);  // carried out while the channel goes on answering
@@ -206,6 +212,55 @@ void eachFocusDisplaySwitchedWhileRunning(SystemRig& rig) {
     rig.screenshot(pair.receiver, "focus" + std::to_string(focus));
   }
   expectPictureGoing(rig, pair.receiver);
+}
+
+// Whether the stamp camera's blue square shows as a rectangle in the
+// window: its pixels fill their bounding box but for a few (a pointer).
+bool showsSquare(SystemRig& rig, const Program& program) {
+  const auto windows = rig.screen().windowsOf(program.pid());
+  const auto shown = windows.empty() ? std::nullopt : rig.screen().pixels(windows.front().window);
+  if (!shown) return false;
+  int left = shown->width, right = -1, top = shown->height, bottom = -1, count = 0;
+  for (int y = 0; y < shown->height; ++y)
+    for (int x = 0; x < shown->width; ++x) {
+      const std::uint32_t p = shown->at(x, y);
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      if (b < 150 || g < 40 || g > 130 || r > 100) continue;  // not the square's blue
+      ++count;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  return count > 16 && count * 10 >= (right - left + 1) * (bottom - top + 1) * 9;
+}
+
+// The sender's small picture sizes of its resolution menu, each shown whole
+// by the viewer in the non-linear zoom as without a focus display: the
+// stamp across its top reads, frame after frame, and the square it moves
+// is a square (a picture pushed into a corner with its edges smeared over
+// the rest smears the square). Every size in
+// every focus display is the receiver engine's test.
+void smallPicturesInTheNonLinearZoom(SystemRig& rig) {
+  Pair pair(rig, {"FocusTransmissionOn=true"});
+  const auto presenter = presenterPointing(rig, pair);
+  ASSERT_TRUE(presenter);
+  for (int resolution : {0, 1, 2, 3, 4, 5}) {  // 128 x 96 to 360 x 240
+    rig.sender().setVideoResolution(resolution);
+    for (int focus : {2, 0}) {
+      const std::string row = "resolution" + std::to_string(resolution) + "-focus" + std::to_string(focus);
+      SCOPED_TRACE(row);
+      rig.sender().setFocusDisplay(focus);
+      EXPECT_TRUE(waitUntil(
+          [&] { return rig.sender().getFocusDisplay() == focus && rig.sender().getVideoResolution() == resolution; },
+          10s));
+      rig.layOutAgain();  // the desk took its picture's size
+      const Showing shown = rig.watchFrames(pair.receiver, kFewFrames, 20s);
+      EXPECT_GE(shown.fresh, kFewFrames) << "the viewer does not show the whole picture";
+      // The square steps along the picture: looked at as it goes, it is never smeared.
+      int square = 0;
+      for (int look = 0; look < 10; ++look, std::this_thread::sleep_for(300ms)) square += showsSquare(rig, pair.receiver);
+      EXPECT_GE(square, 9) << "the blue square is smeared";
+      if (focus == 2 || shown.fresh < kFewFrames) rig.screenshot(pair.receiver, row);
+    }
+  }
 }
 
 // The top-left corner of the focus frame the sender draws in pure red over
@@ -967,6 +1022,7 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
 const Scenario kScenarios[] = {
     {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
     {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
+    {"SmallPicturesInTheNonLinearZoom", 0, smallPicturesInTheNonLinearZoom},
     {"PartialZoomShowsTheFramedRegion", 0, partialZoomShowsTheFramedRegion},
     {"FocusDisplayChosenAfterASettingsLoad", 0, focusDisplayChosenAfterASettingsLoad},
     {"CaptionOf70BytesCut", 0, captionOf70BytesCut},

@@ -159,11 +159,14 @@ HRESULT CBulgelensFilter::Transform(IMediaSample* in, IMediaSample* out) {
   if (!readVideoFrameFormat(m_pInput->CurrentMediaType(), inFormat) ||
       !readVideoFrameFormat(m_pOutput->CurrentMediaType(), outFormat))
     return E_UNEXPECTED;
+  const bulgelens::FrameSize inSize{inFormat.width, inFormat.height};
+  const bulgelens::FrameSize working = bulgelens::workingSize(inSize, {outFormat.width, outFormat.height});
+  std::span<const std::uint8_t> from{src, static_cast<std::size_t>(inLength)};
   {
     std::lock_guard lock(_settingsLock);
     bulgelens::ZoomGeometry g;
-    g.inWidth = inFormat.width;
-    g.inHeight = inFormat.height;
+    g.inWidth = working.width;
+    g.inHeight = working.height;
     g.outWidth = outFormat.width;
     g.outHeight = outFormat.height;
     g.maskWidth = _maskWidth;
@@ -171,6 +174,17 @@ HRESULT CBulgelensFilter::Transform(IMediaSample* in, IMediaSample* out) {
     g.maskType = _mask;
     g.x = _x;
     g.y = _y;
+    if (!(working == inSize)) {
+      try {
+        bulgelens::enlargeFrame(from, inSize, working, _enlarged);
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+      from = _enlarged;
+      // The configured place is in the input's pixels.
+      g.x = static_cast<int>(static_cast<long long>(_x) * working.width / inSize.width);
+      g.y = static_cast<int>(static_cast<long long>(_y) * working.height / inSize.height);
+    }
     video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, g.inWidth, g.inHeight, g.maskWidth,
                                  g.maskHeight, &g.x, &g.y);
     bulgelens::ZoomPlacement place;
@@ -187,7 +201,6 @@ HRESULT CBulgelensFilter::Transform(IMediaSample* in, IMediaSample* out) {
         return E_OUTOFMEMORY;
       }
     }
-    const std::span<const std::uint8_t> from{src, static_cast<std::size_t>(inLength)};
     const std::span<std::uint8_t> to{dst, static_cast<std::size_t>(outLength)};
     if (const auto map = _maps.find(g, *_oval)) {
       map->apply(from, to);
@@ -313,8 +326,10 @@ void CBulgelensFilter::prepareOval() {
       !readVideoFrameFormat(m_pInput->CurrentMediaType(), in) ||
       !readVideoFrameFormat(m_pOutput->CurrentMediaType(), out))
     return;
+  const bulgelens::FrameSize working = bulgelens::workingSize({in.width, in.height}, {out.width, out.height});
   const auto regionOf = [&](int maskWidth, int maskHeight) {
-    return std::pair{std::min({maskWidth, in.width, out.width}), std::min({maskHeight, in.height, out.height})};
+    return std::pair{std::min({maskWidth, working.width, out.width}),
+                     std::min({maskHeight, working.height, out.height})};
   };
   std::pair<int, int> region;
   {

@@ -1,6 +1,7 @@
 // The non-linear zoom: a large input frame becomes a smaller output frame in
 // which the region at the pointer (or a configured place) keeps its full
-// resolution and the rest is squeezed around it (bulgelens_zoom.h).
+// resolution and the rest is squeezed around it (bulgelens_zoom.h). An input
+// narrower or lower than the output is enlarged that way first.
 //
 // Pins: 0 "XForm In" (id "In", RGB24), 1 "XForm Out" (id "Out", the size of
 // the output size code), 2 "PointerIn".
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "bulgelens_zoom.h"
 #include "bulgelens_zoom_cache.h"
@@ -105,6 +107,7 @@ class CBulgelensFilter : public CTransformFilter,
   std::shared_ptr<bulgelens::OvalTable> _oval = std::make_shared<bulgelens::OvalTable>();
   bulgelens::ZoomMapCache _maps;           // the mapping of a steady geometry
   bulgelens::ZoomGeometry _lastGeometry;  // the previous frame's
+  std::vector<std::uint8_t> _enlarged;     // a small input, enlarged to the output (workingSize)
   std::atomic<unsigned> _ovalBuildsOnStream{0};
   PointerRecord _pointer;
 };

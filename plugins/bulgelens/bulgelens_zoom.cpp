@@ -348,6 +348,39 @@ bool placeRegion(const ZoomGeometry& g, ZoomPlacement& p) {
   return true;
 }
 
+FrameSize workingSize(FrameSize in, FrameSize out) {
+  return {std::max(in.width, out.width), std::max(in.height, out.height)};
+}
+
+void enlargeFrame(std::span<const std::uint8_t> in, FrameSize from, FrameSize to, std::vector<std::uint8_t>& out) {
+  out.resize(frameBytes(std::max(to.width, 0), std::max(to.height, 0)));
+  if (from.width <= 0 || from.height <= 0 || in.size() < frameBytes(from.width, from.height)) {
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    return;
+  }
+  std::vector<std::size_t> columns(static_cast<std::size_t>(to.width));
+  for (int X = 0; X < to.width; ++X)
+    columns[static_cast<std::size_t>(X)] = static_cast<std::size_t>(static_cast<long long>(X) * from.width / to.width) * 3;
+  const std::size_t inRow = static_cast<std::size_t>(from.width) * 3, outRow = static_cast<std::size_t>(to.width) * 3;
+  long long previous = -1;
+  for (int Y = 0; Y < to.height; ++Y) {
+    std::uint8_t* d = out.data() + static_cast<std::size_t>(Y) * outRow;
+    const long long row = static_cast<long long>(Y) * from.height / to.height;
+    if (row == previous) {  // a repeated row: the one just made
+      std::memcpy(d, d - outRow, outRow);
+      continue;
+    }
+    previous = row;
+    const std::uint8_t* s = in.data() + static_cast<std::size_t>(row) * inRow;
+    for (const std::size_t c : columns) {
+      d[0] = s[c];
+      d[1] = s[c + 1];
+      d[2] = s[c + 2];
+      d += 3;
+    }
+  }
+}
+
 void zoomFrame(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, const ZoomGeometry& g,
                const OvalTable& table) {
   if (g.inWidth == g.outWidth && g.inHeight == g.outHeight) {

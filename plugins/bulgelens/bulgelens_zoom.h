@@ -43,6 +43,22 @@ struct ZoomPlacement {
 // geometry leaves nothing to draw (a frame or the mask of no size).
 bool placeRegion(const ZoomGeometry& g, ZoomPlacement& place);
 
+// The frame the zoom works on: an input narrower or lower than the output
+// is first enlarged to the output's width or height (the whole picture then
+// shows at full resolution that way), so the region copied 1:1 never takes
+// up nearly the whole input and is placed by a proportion of almost nothing.
+struct FrameSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const FrameSize&) const = default;
+};
+FrameSize workingSize(FrameSize in, FrameSize out);
+
+// Enlarges `in` (RGB24, rows without padding) to `to` by nearest neighbour:
+// output pixel (X, Y) is input pixel (X * in.width / to.width, Y *
+// in.height / to.height). An input shorter than its size gives a black frame.
+void enlargeFrame(std::span<const std::uint8_t> in, FrameSize from, FrameSize to, std::vector<std::uint8_t>& out);
+
 // Fills `out` from `in`. Equal frame sizes copy the frame (as much as both
 // buffers hold). Otherwise the output is cleared and drawn; frames whose
 // buffers are shorter than their size stay black. The oval mode reads

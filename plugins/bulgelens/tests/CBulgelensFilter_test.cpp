@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 
 #include "counting_source.h"
@@ -62,9 +63,19 @@ class BulgelensGraph : public ::testing::Test {
     graph->clear();
   }
   IPin* pin(int n) { return filter->GetPin(n); }
-  void connectAndRun(int outputCode) {
+  // A source of `width` x `height` frames to connect in place of the 320 x 240 one.
+  CCountingSource* sourceOf(int width, int height) {
+    HRESULT hr = S_OK;
+    CountingSourceOptions o;
+    o.type = makeRgb24Type(width, height);
+    sources.push_back(adopt(new CCountingSource(&hr, o)));
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(graph->AddFilter(sources.back().get(), u"f"), S_OK);
+    return sources.back().get();
+  }
+  void connectAndRun(int outputCode, CCountingSource* source = nullptr) {
     filter->setOutputVideoResolution(outputCode);
-    ASSERT_EQ(graph->ConnectDirect(video->OutputPin(), pin(0), nullptr), S_OK);
+    ASSERT_EQ(graph->ConnectDirect((source ? source : video.get())->OutputPin(), pin(0), nullptr), S_OK);
     ASSERT_EQ(graph->ConnectDirect(pin(1), renderer->GetPin(0), nullptr), S_OK);
     ASSERT_EQ(graph->ConnectDirect(pointer->OutputPin(), pin(2), nullptr), S_OK);
     for (CBaseFilter* f : {static_cast<CBaseFilter*>(renderer.get()), static_cast<CBaseFilter*>(filter.get())}) {
@@ -76,6 +87,7 @@ class BulgelensGraph : public ::testing::Test {
   ComPtr<CFakeGraph> graph;
   ComPtr<CBulgelensFilter> filter;
   ComPtr<CCountingSource> video, pointer;
+  std::vector<ComPtr<CCountingSource>> sources;
   ComPtr<CFrameRenderer> renderer;
   SamplePusher pusher{IW * IH * 3};
 };
@@ -229,6 +241,61 @@ TEST_F(BulgelensGraph, EqualSizes_PassThrough) {
   ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
   EXPECT_TRUE(renderer->waitForFrame([&](const auto& f) { return f == frame; }));
 }
+
+// A picture smaller than the output (both ways, or one way) shows whole,
+// enlarged to the output where it is smaller, wherever the pointer is and
+// whatever the mask: never its region 1:1 in a corner with the edges smeared
+// over the rest.
+struct SmallerInput {
+  int width, height, outputCode, maskType;
+  float px, py;
+};
+
+void PrintTo(const SmallerInput& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << " to size code " << c.outputCode << ", mask type " << c.maskType;
+}
+
+class BulgelensSmallerInput : public BulgelensGraph, public ::testing::WithParamInterface<SmallerInput> {};
+
+TEST_P(BulgelensSmallerInput, ShowsTheWholePicture) {
+  const SmallerInput c = GetParam();
+  connectAndRun(c.outputCode, sourceOf(c.width, c.height));
+  int ow = 0, oh = 0;
+  ASSERT_TRUE(CBulgelensFilter::outputSize(c.outputCode, &ow, &oh));
+  filter->setMask(c.maskType);
+  filter->setMaskSize(160, 120);  // the sender's own mask: the whole of a 160 x 120 picture
+  SamplePusher frames{c.width * c.height * 3};
+  ASSERT_EQ(pusher.push(pin(2), pointerSample(c.px, c.py)), S_OK);
+  ASSERT_EQ(frames.push(pin(0), coordinateFrame(c.width, c.height)), S_OK);
+  ASSERT_TRUE(renderer->waitForRendered(1, 3s));
+  const auto out = renderer->lastFrame();
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(ow * oh * 3));
+  // Every pixel comes from its place in the picture scaled to the output;
+  // a taller picture is zoomed in height, the mix of its mappings rounding
+  // a column down by one here and there.
+  const bool taller = c.height > oh;
+  for (int y = 0; y < oh; ++y)
+    for (int x = 0; x < ow; ++x) {
+      const auto [sx, sy] = sourceAt(out, ow, x, y);
+      ASSERT_LE(std::abs(sx - x * c.width / ow), taller ? 1 : 0) << x << "," << y;
+      if (!taller) {
+        ASSERT_EQ(sy, y * c.height / oh) << x << "," << y;
+      }
+    }
+  if (taller) {
+    // Its bottom and top rows at the output's, its rows 1:1 at the pointer.
+    EXPECT_EQ(sourceAt(out, ow, 0, 0).second, 0);
+    EXPECT_EQ(sourceAt(out, ow, 0, oh - 1).second, (oh - 1) * c.height / oh);
+    EXPECT_EQ(sourceAt(out, ow, ow / 2, oh / 2 + 1).second - sourceAt(out, ow, ow / 2, oh / 2).second, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BulgelensSmallerInput,
+                         ::testing::Values(SmallerInput{160, 120, 4, 0, 0.5f, 0.5f},
+                                           SmallerInput{128, 96, 4, 1, 0.3f, 0.7f},
+                                           SmallerInput{176, 144, 4, 0, 0.9f, 0.1f},
+                                           // narrower than 360 x 240, but taller
+                                           SmallerInput{352, 288, 5, 0, 0.5f, 0.5f}));
 
 ComPtr<IStream> newStream() {
   ComPtr<IStream> stream;
