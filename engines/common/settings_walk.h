@@ -118,8 +118,9 @@ bool askSettings(Interface& engine, std::span<const engine_settings::Binding<Int
 // read first, then applied in order. A proxy that confirms reads each value
 // back as it goes (`shows`: what the getter answers for it). False at the
 // first query that got no answer, with no setter sent after it, and for a
-// value the engine did not take. `own(link, row)` applies a row no
-// operation reaches.
+// value the engine did not take or the file gave and the load refused (each
+// key told to notApplied). `own(link, row)` applies a row no operation
+// reaches.
 template <typename Interface, typename Own, typename Shows = settings_walk::ShownAsSent>
 bool applySettings(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
                    const SettingsFileReader& file, const ApplyOptions& options, Own own, Shows shows = {}) {
@@ -247,7 +248,9 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
     link.confirm(
         koString(b.row->key), [&](Interface& e) { b.set(e, value); }, [&] { return showsValue(b, value, true); });
   }
-  return link.complete();
+  if (options.notApplied)
+    for (const koString& key : file.refusedKeys()) options.notApplied(key);
+  return link.complete() && file.refusedKeys().empty();
 }
 
 // The rows marked as registry values, in table order: read into the engine

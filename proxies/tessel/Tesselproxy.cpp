@@ -38,9 +38,12 @@ bool Tesselproxy::writeIniFile(const koString& path) {
 }
 
 // The count is asked again when its reply is lost; the requests are not (a
-// request carried out whose reply was lost would be queued twice).
+// request carried out whose reply was lost would be queued twice). A file
+// without the section sends nothing.
 bool Tesselproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
+  const auto streams = tessel::readStreamList(path, tessel::kMaxStreams);
+  if (!streams) return false;
   const engines::Unanswered unanswered = [this] { return _events.failures(); };
   engines::SettingsLink<Tesselproxy> link(*this, unanswered);
   const int count = link.ask([](Tesselproxy& e) { return e.getNumMediaReceiver(); });
@@ -49,7 +52,7 @@ bool Tesselproxy::readIniFile(const koString& path) {
   // removals before it are carried out: together, every stream.
   for (int i = 0; i < count && i < static_cast<int>(tessel::kMaxStreams); ++i)
     if (!_requestRemoveMediaReceiver(0)) return false;
-  for (const koString& address : tessel::readStreamList(path, tessel::kMaxStreams))
+  for (const koString& address : *streams)
     if (!_requestAddMediaReceiver(address)) return false;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -287,6 +288,33 @@ TEST_F(TesselProxy, SettingsFilesListOnlyMulticastGroups) {
                                                     "InvokeSucceeded _requestAddMediaReceiver"}));
   ASSERT_TRUE(host->waitForLine("added 239.1.0.13 1", 10s));
   EXPECT_EQ(ask("list", "list"), "list 1 239.1.0.13");
+}
+
+// A file that is no settings file (binary, another engine's section) sends
+// nothing and answers false. A byte-order mark hides no section; a count
+// beyond any list queues the addresses listed, a group listed twice, in any
+// spelling, once.
+TEST_F(TesselProxy, SettingsFilesQueueWhatTheAddMenuWould) {
+  addStreams({"239.1.0.15"});
+  const std::string file = scratchDirectory() + "/noise.ini";
+  static constexpr char kBinary[] = "\x7f" "ELF\0\0\0[\xff]\n\x89PNG\r\n";
+  std::ofstream(file, std::ios::binary) << std::string(kBinary, sizeof kBinary - 1);
+  log.clear();
+  EXPECT_FALSE(TesselReadIniFile(file.c_str()));
+  writeSection(file, "Receiver", {{"NumberOfMediaReceiver", "1"}, {"MediaReceiver0Address", "239.1.0.16"}});
+  EXPECT_FALSE(TesselReadIniFile(file.c_str()));
+  EXPECT_TRUE(log.events().empty());
+
+  std::ofstream(file, std::ios::trunc) << "\xEF\xBB\xBF[MultiReceiver]\nNumberOfMediaReceiver=99999999999999999999\n"
+                                          "MediaReceiver0Address=239.1.0.16\nMediaReceiver1Address=FF15::1:16\n"
+                                          "MediaReceiver2Address=239.1.0.16\nMediaReceiver3Address=ff15:0::1:16\n";
+  ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded getNumMediaReceiver",
+                                                    "InvokeSucceeded _requestRemoveMediaReceiver",
+                                                    "InvokeSucceeded _requestAddMediaReceiver",
+                                                    "InvokeSucceeded _requestAddMediaReceiver"}));
+  ASSERT_TRUE(host->waitForLine("added FF15::1:16 1", 10s));
+  EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.16 FF15::1:16");
 }
 
 // A remote add of an address that is no multicast group is queued, as every
