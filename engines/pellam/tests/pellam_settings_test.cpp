@@ -249,12 +249,12 @@ TEST_F(Settings, RefusedValuesAreNamedToTheHost) {
       &named);
   const std::string path = file("refused.ini",
                                 "MulticastTimeToLive=256\nPointerSenderMaxTransmissionRate=-1\n"
-                                "PointerSenderPacketSize=99999999\nPointerGeneralPointer=3\n");
+                                "PointerSenderPacketSize=99999999\nPointerGeneralPointer=STAR\n");
   EXPECT_FALSE(e->readIniFile(path.c_str()));
   EXPECT_EQ(named, (std::vector<std::string>{"MulticastTimeToLive", "PointerSenderMaxTransmissionRate",
                                              "PointerSenderPacketSize"}));
   EXPECT_EQ(e->getTimeToLive(), 1ul);
-  EXPECT_EQ(e->getGeneralPointer(), 3);
+  EXPECT_EQ(e->getGeneralPointer(), 5);
   e->setCallbackFunction(&pellamtest::EventLog::callback, &e.events());
 }
 
