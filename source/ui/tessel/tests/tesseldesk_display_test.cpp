@@ -26,6 +26,7 @@
 #include "TErrorMessageForm.h"
 #include "TMainDataModule.h"
 #include "TMultiReceiverMainForm.h"
+#include "TesselLanguage.h"
 #include "TesselStub.h"
 #include "gui_app.h"
 #include "media_types.h"
@@ -302,7 +303,7 @@ TEST_F(DeskOnDisplay, LoadSettingsAddsWhatTheAddMenuWould) {
   const QByteArray binary(kBinary, sizeof kBinary - 1);
   for (const QByteArray& refused : {binary, QByteArray("[Receiver]\nMulticastAddress=239.1.2.3\n")}) {
     load(refused, true);
-    EXPECT_EQ(box, "Failed to Load setting.");
+    EXPECT_EQ(box, form->Language->getMessage(form->Language->DW_READINIFILEERROR));
     ASSERT_EQ(TesselGetNumMediaReceiver(), 1);
     EXPECT_STREQ(TesselGetMediaReceiverAddress(0), testGroup(0).c_str());
   }
@@ -315,12 +316,13 @@ TEST_F(DeskOnDisplay, LoadSettingsAddsWhatTheAddMenuWould) {
   ASSERT_EQ(TesselGetNumMediaReceiver(), 2);
   EXPECT_STREQ(TesselGetMediaReceiverAddress(0), testGroup(1).c_str());
   EXPECT_STREQ(TesselGetMediaReceiverAddress(1), "FF15::1234");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panelsSized(2); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panels() == 2u; }, 10000));
   EXPECT_TRUE(showsItsOwn("tesseldesk_display_loaded", {1})) << "see tesseldesk_display_loaded.png";
 
   // The Add menu refuses the group in another spelling alike.
   EXPECT_FALSE(form->AddReceiver("ff15::1234", TMultiReceiverMainForm::Failure::Report));
-  EXPECT_TRUE(form->StatusText().startsWith("Address is already exist.")) << form->StatusText().toStdString();
+  EXPECT_TRUE(form->StatusText().startsWith(form->Language->getMessage(form->Language->DW_RECEIVEREXISTERROR)))
+      << form->StatusText().toStdString();
   EXPECT_EQ(TesselGetNumMediaReceiver(), 2);
 }
 
