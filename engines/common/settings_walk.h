@@ -51,6 +51,7 @@ struct Read {
   std::optional<std::pair<int, int>> pair;
   koString text;
   int entry = -1;
+  bool held = false;  // an entry's name the engine shows now, or none in the file
 };
 
 // The first entry whose display name equals the name; -1 for none (an empty
@@ -147,6 +148,7 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
         if (link.stopped()) break;
         r.text = file.text(b.row->key, current);
         r.entry = settings_walk::findByName(entries, r.text, nameOfEntry);
+        r.held = settings_walk::sameText(r.text, current);
         break;
       }
       case Access::Pair: {
@@ -211,7 +213,9 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
       }
       case Access::Entry:
         if (r.entry < 0) {
-          file.refuse(key, r.text);
+          // What the engine shows (its text for no entry among it) changes
+          // nothing; an empty name is no entry.
+          if (!r.held && !r.text.isEmpty()) file.refuse(key, r.text);
           return;
         }
         link.apply(key, [&](Interface& e) { b.set(e, r.entry); }, [&] { return link.ask(b.get) == r.entry; });
