@@ -155,6 +155,9 @@ ReadResult readFile(const std::string& path, std::string& content) {
     content.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
+  // A UTF-8 byte-order mark is no part of the first line: skipped, so that
+  // the first section is seen by every reader and by the writer.
+  if (content.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
   return ReadResult::Ok;
 }
 
@@ -266,6 +269,12 @@ koIniFile::Snapshot koIniFile::load() const {
   auto parsed = std::make_shared<Snapshot::Parsed>();
   if (!_path.isEmpty() && readFile(_path.c_str(), parsed->text) == ReadResult::Ok) parsed->parse();
   return Snapshot(std::move(parsed));
+}
+
+bool koIniFile::Snapshot::hasSection(const koString& section) const {
+  const std::string_view name = trim(view(section));
+  return std::any_of(_parsed->headers.begin(), _parsed->headers.end(),
+                     [&](const Parsed::Header& h) { return equalNoCase(h.name, name); });
 }
 
 unsigned koIniFile::Snapshot::readUInt(const koString& section, const koString& key, unsigned defaultValue) const {

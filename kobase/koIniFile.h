@@ -82,6 +82,8 @@ class KO_API koIniFile::Snapshot {
   unsigned readUInt(const koString& section, const koString& key, unsigned defaultValue) const;
   koString readString(const koString& section, const koString& key, const koString& defaultValue) const;
   float readFloat(const koString& section, const koString& key, float defaultValue) const;
+  // Whether the file holds a section of that name (it may hold no key).
+  bool hasSection(const koString& section) const;
 
  private:
   friend class koIniFile;

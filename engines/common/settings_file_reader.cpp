@@ -42,11 +42,13 @@ std::optional<long long> SettingsFileReader::value(const engine_settings::Settin
   return std::nullopt;
 }
 
-unsigned SettingsFileReader::count(const engine_settings::Setting& row, unsigned limit) const {
+unsigned SettingsFileReader::count(const engine_settings::Setting& row, unsigned limit, bool* beyond) const {
+  if (beyond) *beyond = false;
   const koString t = _file.readString(_section, row.key, kMissing);
   if (t == kMissing) return 0;
   bool recognised = true;
   const long long listed = engine_settings::parse(row, view(t), recognised);
+  if (beyond) *beyond = listed > row.high;
   const long long n = std::clamp<long long>(listed, 0, std::min<long long>(limit, row.high));
   if (!recognised || n != listed) reportGiven(row, row.key, t, n);
   return static_cast<unsigned>(n);
@@ -55,6 +57,7 @@ unsigned SettingsFileReader::count(const engine_settings::Setting& row, unsigned
 bool SettingsFileReader::refuse(const koString& key, const koString& value) const {
   koNotify::post(koNotify::Warn, "settings file %s: %s=%s is not used", printable(_path), printable(key),
                  printable(value));
+  _refused.push_back(key);
   return false;
 }
 

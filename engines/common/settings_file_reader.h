@@ -3,10 +3,12 @@
 // parsed by its row of the settings table: a missing key keeps the current
 // value, a text that is no value of the row's form (an empty one too) gives
 // the row's fallback, and a value the engine does not take (a negative
-// number among them) is reported and not used.
+// number among them) is reported and not used, its key kept for the load's
+// caller (refusedKeys).
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "engine_settings.h"
 #include "koIniFile.h"
@@ -18,6 +20,10 @@ class SettingsFileReader {
  public:
   SettingsFileReader(const koString& path, const char* section);
 
+  // Whether the file holds the section: a file without it (one that is no
+  // settings file, or past the size limit, among them) is no file to load.
+  bool holdsSection() const { return _file.hasSection(_section); }
+
   // The key's text, `current` when the file has none.
   koString text(const koString& key, const koString& current) const;
   // The value of the row's key (or of `key`, for rows that stand for several
@@ -27,11 +33,14 @@ class SettingsFileReader {
   // The number of entries of a list (the row's key): 0 when missing, and
   // within 0 to the lower of `limit` and the row's highest value (a text
   // that is no number gives the fallback; what lies beyond is reported and
-  // cut).
-  unsigned count(const engine_settings::Setting& row, unsigned limit) const;
-  // Reports a value that is not used; false, so that a caller can write
-  // `ok || refuse(...)`.
+  // cut; `beyond`, where given, tells whether the count was more than the
+  // row's highest value: no list a file may hold).
+  unsigned count(const engine_settings::Setting& row, unsigned limit, bool* beyond = nullptr) const;
+  // Reports a value that is not used and keeps its key; false, so that a
+  // caller can write `ok || refuse(...)`.
   bool refuse(const koString& key, const koString& value) const;
+  // The keys of the values refused so far, in the order refused.
+  const std::vector<koString>& refusedKeys() const { return _refused; }
 
  private:
   // Reports a text that gives another value than it says.
@@ -41,6 +50,7 @@ class SettingsFileReader {
   koString _path;
   const char* _section;
   koIniFile::Snapshot _file;
+  mutable std::vector<koString> _refused;
 };
 
 // The text a value of the row is written as (a rate as its unsigned number).

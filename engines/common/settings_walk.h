@@ -51,6 +51,7 @@ struct Read {
   std::optional<std::pair<int, int>> pair;
   koString text;
   int entry = -1;
+  bool held = false;  // an entry's name the engine shows now, or none in the file
 };
 
 // The first entry whose display name equals the name; -1 for none (an empty
@@ -118,8 +119,9 @@ bool askSettings(Interface& engine, std::span<const engine_settings::Binding<Int
 // read first, then applied in order. A proxy that confirms reads each value
 // back as it goes (`shows`: what the getter answers for it). False at the
 // first query that got no answer, with no setter sent after it, and for a
-// value the engine did not take. `own(link, row)` applies a row no
-// operation reaches.
+// value the engine did not take or the file gave and the load refused (each
+// key told to notApplied). `own(link, row)` applies a row no operation
+// reaches.
 template <typename Interface, typename Own, typename Shows = settings_walk::ShownAsSent>
 bool applySettings(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
                    const SettingsFileReader& file, const ApplyOptions& options, Own own, Shows shows = {}) {
@@ -146,6 +148,7 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
         if (link.stopped()) break;
         r.text = file.text(b.row->key, current);
         r.entry = settings_walk::findByName(entries, r.text, nameOfEntry);
+        r.held = settings_walk::sameText(r.text, current);
         break;
       }
       case Access::Pair: {
@@ -210,7 +213,9 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
       }
       case Access::Entry:
         if (r.entry < 0) {
-          file.refuse(key, r.text);
+          // What the engine shows (its text for no entry among it) changes
+          // nothing; an empty name is no entry.
+          if (!r.held && !r.text.isEmpty()) file.refuse(key, r.text);
           return;
         }
         link.apply(key, [&](Interface& e) { b.set(e, r.entry); }, [&] { return link.ask(b.get) == r.entry; });
@@ -247,7 +252,9 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
     link.confirm(
         koString(b.row->key), [&](Interface& e) { b.set(e, value); }, [&] { return showsValue(b, value, true); });
   }
-  return link.complete();
+  if (options.notApplied)
+    for (const koString& key : file.refusedKeys()) options.notApplied(key);
+  return link.complete() && file.refusedKeys().empty();
 }
 
 // The rows marked as registry values, in table order: read into the engine

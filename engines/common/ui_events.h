@@ -13,6 +13,11 @@ namespace engines {
 inline constexpr const char* kTimerStop = "TimerStop";
 inline constexpr const char* kTimerStart = "TimerStart";
 inline constexpr const char* kResizeForm = "ResizeForm";
+// A value of a settings file the load refused: its key as datum, valid
+// during the call.
+inline constexpr const char* kSettingNotApplied = "SettingNotApplied";
+
+inline std::intptr_t textDatum(const char* text) { return reinterpret_cast<std::intptr_t>(text); }
 
 // The datum of "ResizeForm" (flat_types.h): the video's size by value.
 inline std::intptr_t resizeFormDatum(unsigned width, unsigned height) { return VZ_RESIZE_FORM_DATUM(width, height); }

@@ -20,6 +20,7 @@
 #include "PellamIfBindings.h"
 #include "PellamIfSettingsDouble.h"
 #include "fuzz_input.h"
+#include "group_address.h"
 #include "log.h"
 #include "orrin_settings_file.h"
 #include "pellam_settings_file.h"
@@ -152,18 +153,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   const koString path(gFile.c_str());
 
+  // The engines' own readers never stop: false says a value was refused.
   SenderDouble sender;
-  check(orrin::applySettings(sender, orrin::SettingsFileReader(path), {}), "the sender's reader stopped");
+  const orrin::SettingsFileReader senderFile(path);
+  check(orrin::applySettings(sender, senderFile, {}) == senderFile.refusedKeys().empty(),
+        "the sender's reader stopped");
   checkValues<OrrinIf>(sender, orrin::kSettings);
 
   ReceiverDouble receiver;
-  check(pellam::applySettings(receiver, path, {}), "the receiver's reader stopped");
+  const engines::SettingsFileReader receiverFile(path, pellam::kSettingsSection);
+  check(pellam::applySettings(receiver, receiverFile, {}) == receiverFile.refusedKeys().empty(),
+        "the receiver's reader stopped");
   checkValues<PellamIf>(receiver, pellam::kSettings);
 
   constexpr unsigned kStreams = 3;
-  const std::vector<koString> streams = tessel::readStreamList(path, kStreams);
+  const std::vector<koString> streams = tessel::readStreamList(path, kStreams).value_or(std::vector<koString>{});
   check(streams.size() <= kStreams, "more streams than the engine shows");
-  for (const koString& address : streams)
-    check(rmilink::isMulticastAddress(address), "a stream that is no multicast group");
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    check(rmilink::isMulticastAddress(streams[i]), "a stream that is no multicast group");
+    for (std::size_t j = 0; j < i; ++j)
+      check(!flat::sameGroup(streams[i].c_str(), streams[j].c_str()), "a group listed twice");
+  }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "orrin_settings_file.h"
 #include "settings_file_access.h"
 #include "settings_walk.h"
+#include "ui_events.h"
 
 namespace {
 
@@ -40,14 +41,20 @@ bool Orrin::writeIniFile(const koString& path) {
 
 // One frozen span under the engine lock: no remote call interleaves, the
 // graph is torn down once and built once, and one announcement leaves (on
-// the group the file names). False only for a path that names no readable
-// regular file.
+// the group the file names). False for a path that names no readable
+// regular file or a file without the section, which change nothing, and
+// after a value refused, each raised as "SettingNotApplied" (its key).
 bool Orrin::readIniFile(const koString& path) {
   auto guard = lock();
   if (!engines::isReadableFile(path) || !_graphManager) return false;
   const orrin::SettingsFileReader file(path);
+  if (!file.holdsSection()) return false;
+  orrin::ApplyOptions options;
+  options.notApplied = [this](const koString& key) {
+    if (_uiCallback) _uiCallback(engines::kSettingNotApplied, engines::textDatum(key.c_str()), _uiCallbackUserData);
+  };
   freeze(true);
-  orrin::applySettings(*this, file, {});
+  const bool applied = orrin::applySettings(*this, file, options);
   if (_stillPicture)
     _stillPicture->setFilename(file.text(rows::kStillPictureFilePath.key, _stillPicture->getFilename()));
   if (_digitalClock) {
@@ -58,7 +65,7 @@ bool Orrin::readIniFile(const koString& path) {
   if (_focusDisplay == flat::FocusDisplayImageCompound)
     _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
   announce();
-  return true;
+  return applied;
 }
 
 // Applied through the setters while frozen and with the status transmission

@@ -30,14 +30,22 @@ bool Pellam::writeIniFile(const koString& path) {
 }
 
 // Read under the lock and frozen, so that no status record or graph event
-// rebuilds in between; thawing builds once at the end.
+// rebuilds in between; thawing builds once at the end. A file without the
+// section changes nothing; each value refused is raised as
+// "SettingNotApplied" (its key) and makes the answer false.
 bool Pellam::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
+  const engines::SettingsFileReader file(path, kSettingsSection);
+  if (!file.holdsSection()) return false;
   auto guard = _lock.hold();
+  ApplyOptions options;
+  options.notApplied = [this](const koString& key) {
+    _callback.raise(engines::kSettingNotApplied, engines::textDatum(key.c_str()));
+  };
   freeze(true);
-  applySettings(*this, path, {});
+  const bool applied = applySettings(*this, file, options);
   freeze(false);
-  return true;
+  return applied;
 }
 
 // The table's registry values, in table order.

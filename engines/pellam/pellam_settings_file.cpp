@@ -289,8 +289,7 @@ bool askSettings(PellamIf& engine, const engines::Unanswered& unanswered, engine
                                         [](Link& link, const Setting& row, auto& put) { askOwn(link, row, put); });
 }
 
-bool applySettings(PellamIf& engine, const koString& path, const ApplyOptions& options) {
-  const engines::SettingsFileReader file(path, kSettingsSection);
+bool applySettings(PellamIf& engine, const engines::SettingsFileReader& file, const ApplyOptions& options) {
   return engines::applySettings<PellamIf>(engine, kSettings, file, options,
                                           [&](Link& link, const Setting& row) { applyOwn(link, file, row); });
 }

@@ -40,6 +40,6 @@ using ApplyOptions = engines::ApplyOptions;
 // replaced by the file's. False at the first query that got no answer, with
 // no setter sent after it, and when a proxy found a value the engine did not
 // take.
-bool applySettings(PellamIf& engine, const koString& path, const ApplyOptions& options);
+bool applySettings(PellamIf& engine, const engines::SettingsFileReader& file, const ApplyOptions& options);
 
 }  // namespace pellam

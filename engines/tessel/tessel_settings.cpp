@@ -25,13 +25,16 @@ bool Tessel::writeIniFile(const koString& path) {
 
 // Replaces every stream by those of the file, one operation at a time on the
 // caller's thread, between "TimerStop" and "TimerStart". The count is capped
-// at the number of streams the engine takes.
+// at the number of streams the engine takes. A file without the section
+// changes nothing.
 bool Tessel::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
+  const auto streams = tessel::readStreamList(path, _maxMediaReceivers);
+  if (!streams) return false;
   raise("TimerStop", 0);
   while (getNumMediaReceiver() > 0)
     if (!removeMediaReceiver(0)) break;
-  for (const koString& address : tessel::readStreamList(path, _maxMediaReceivers)) addMediaReceiver(address);
+  for (const koString& address : *streams) addMediaReceiver(address);
   raise("TimerStart", 0);
   return true;
 }

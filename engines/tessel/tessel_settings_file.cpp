@@ -1,6 +1,9 @@
 #include "tessel_settings_file.h"
 
+#include <algorithm>
+
 #include "engine_settings.h"
+#include "group_address.h"
 #include "koIniFile.h"
 #include "rmilink/rmi_codec.h"
 #include "settings_file_reader.h"
@@ -29,14 +32,20 @@ bool writeStreamList(const koString& path, const std::vector<koString>& addresse
   return file.commit() && written;
 }
 
-std::vector<koString> readStreamList(const koString& path, unsigned limit) {
+std::optional<std::vector<koString>> readStreamList(const koString& path, unsigned limit) {
   const engines::SettingsFileReader file(path, kSection);
-  const unsigned count = file.count(kCount, limit);
+  if (!file.holdsSection()) return std::nullopt;
+  bool beyond = false;
+  const unsigned count = file.count(kCount, limit, &beyond);
   std::vector<koString> addresses;
   for (unsigned i = 0; i < count; ++i) {
     const koString key = addressKey(i);
-    const koString address = file.text(key, kDefaultAddress);
-    if (rmilink::isMulticastAddress(address) || file.refuse(key, address)) addresses.push_back(address);
+    const koString address = file.text(key, beyond ? "" : kDefaultAddress);
+    if (beyond && address.isEmpty()) continue;
+    const auto listed = [&](const koString& a) { return flat::sameGroup(a.c_str(), address.c_str()); };
+    if ((rmilink::isMulticastAddress(address) && std::none_of(addresses.begin(), addresses.end(), listed)) ||
+        file.refuse(key, address))
+      addresses.push_back(address);
   }
   return addresses;
 }

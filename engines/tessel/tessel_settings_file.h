@@ -6,6 +6,7 @@
 //   MediaReceiver0Address=... up to MediaReceiver<n-1>Address
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine_settings.h"
@@ -22,9 +23,13 @@ inline constexpr unsigned kMaxStreams = engine_settings::tessel::kMediaReceiverC
 // them. False when the file or a key could not be written.
 bool writeStreamList(const koString& path, const std::vector<koString>& addresses);
 
-// The file's list, at most `limit` entries; a missing address key reads as
-// "234.5.6.7", a missing, empty or negative count as 0. An address that is
-// no numeric multicast group is reported and left out.
-std::vector<koString> readStreamList(const koString& path, unsigned limit);
+// The file's list, at most `limit` entries; nothing when the file holds no
+// section "MultiReceiver" (no settings file). A missing address key reads
+// as "234.5.6.7", a missing, empty or negative count as 0; a count beyond
+// any engine's reads only the address keys present. An address that is no
+// numeric multicast group, or a group listed before ("FF15::1234" and
+// "ff15::1234" are one), is reported and left out, as the Add menu refuses
+// it.
+std::optional<std::vector<koString>> readStreamList(const koString& path, unsigned limit);
 
 }  // namespace tessel

@@ -70,6 +70,7 @@ class HostWindow : public QWidget {
 struct Host {
   HostWindow* window = nullptr;
   platform::gui::EngineEventPort* events = nullptr;
+  bool settingRefused = false;  // by the settings file read at start
 };
 
 // The engine places the pointer's focus region only when asked (it ignores
@@ -95,6 +96,11 @@ int onEngineEvent(const char* event, intptr_t datum, void* user) {
   if (std::strcmp(event, "ResizeForm") == 0) {
     const unsigned width = VZ_RESIZE_FORM_WIDTH(datum), height = VZ_RESIZE_FORM_HEIGHT(datum);
     host->events->deliver([window = host->window, width, height] { window->fitTo(width, height); });
+  } else if (std::strcmp(event, "SettingNotApplied") == 0) {
+    // Raised on the thread reading the settings file, the key valid meanwhile.
+    host->settingRefused = true;
+    std::fprintf(stderr, "orrinhost: The setting was not applied. (%s)\n",
+                 datum != 0 ? reinterpret_cast<const char*>(datum) : "");
   }
   return 0;
 }
@@ -218,13 +224,16 @@ int main(int argc, char** argv) {
   if (options.settingsFile.empty() || !fileExists(options.settingsFile)) {
     raiseEngineDefaultRates();
   } else {
-    if (OrrinReadIniFile(options.settingsFile.c_str())) {
+    // A read that refused a value applied the others.
+    if (OrrinReadIniFile(options.settingsFile.c_str()) || host.settingRefused) {
       // The remote control stands on the sender's group, as a host that moved
       // the sender would have it.
       const std::string group = OrrinGetAddress();
       OrrinSetAddress(group.c_str());
     } else {
+      // No settings file (no section "Sender"): nothing was read.
       std::fprintf(stderr, "orrinhost: cannot read %s\n", options.settingsFile.c_str());
+      raiseEngineDefaultRates();
     }
   }
   if (!selectSource(options)) exitCode = 1;

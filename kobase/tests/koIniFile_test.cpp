@@ -120,6 +120,19 @@ TEST_F(koIniFileTest, KeepsOtherSectionsAndLines) {
   EXPECT_EQ(_ini.readUInt("Second", "Old", 0), 2u);
 }
 
+// A file saved with a UTF-8 byte-order mark: its first section is read, and a
+// write finds it there instead of appending a second one.
+TEST_F(koIniFileTest, ByteOrderMarkHidesNoSection) {
+  put("\xEF\xBB\xBF[Sender]\nPort=8100\n");
+  EXPECT_EQ(_ini.readUInt("Sender", "Port", 1), 8100u);
+  EXPECT_EQ(_ini.load().readUInt("Sender", "Port", 1), 8100u);
+  EXPECT_TRUE(_ini.load().hasSection(" sender "));
+  EXPECT_FALSE(_ini.load().hasSection("Receiver"));
+  ASSERT_TRUE(_ini.writeString("Sender", "Port", "9"));
+  ASSERT_TRUE(_ini.writeString("Sender", "Ttl", "2"));
+  EXPECT_EQ(content(), "[Sender]\nPort=9\nTtl=2\n");
+}
+
 TEST_F(koIniFileTest, RefusesWhatWouldNotStayOneLine) {
   EXPECT_FALSE(_ini.writeString("A", "Key", "two\nlines"));
   EXPECT_FALSE(_ini.writeString("A", "K=ey", "v"));

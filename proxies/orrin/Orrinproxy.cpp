@@ -16,6 +16,7 @@ bool Orrinproxy::writeIniFile(const koString& path) {
 bool Orrinproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
   const orrin::SettingsFileReader file(path);
+  if (!file.holdsSection()) return false;
   return proxies::loadSettings<orrin::ApplyOptions>(
       *this, _events, [&](const orrin::ApplyOptions& options) { return orrin::applySettings(*this, file, options); });
 }

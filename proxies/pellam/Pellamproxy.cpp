@@ -14,6 +14,8 @@ bool Pellamproxy::writeIniFile(const koString& path) {
 
 bool Pellamproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
+  const engines::SettingsFileReader file(path, pellam::kSettingsSection);
+  if (!file.holdsSection()) return false;
   return proxies::loadSettings<pellam::ApplyOptions>(
-      *this, _events, [&](const pellam::ApplyOptions& options) { return pellam::applySettings(*this, path, options); });
+      *this, _events, [&](const pellam::ApplyOptions& options) { return pellam::applySettings(*this, file, options); });
 }

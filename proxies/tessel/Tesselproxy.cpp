@@ -85,7 +85,10 @@ bool Tesselproxy::requestStreams(const std::vector<koString>& now, const std::ve
 // late, so after one the list must stay the file's for kSettle.
 bool Tesselproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
-  const std::vector<koString> wanted = tessel::readStreamList(path, tessel::kMaxStreams);
+  // A file without the section changes nothing.
+  const auto list = tessel::readStreamList(path, tessel::kMaxStreams);
+  if (!list) return false;
+  const std::vector<koString>& wanted = *list;
   engines::LinkOptions options;
   options.unanswered = [this] { return _events.failures(); };
   options.queryAttempts = proxies::kLoadQueryAttempts;

@@ -200,7 +200,8 @@ TEST_F(PellamProxy, SettingsFilesEqualTheEnginesOwn) {
 
 // Keys without a value read through the proxy as the engine reads them: the
 // count lists no rejected sender, a colour's component is 0, a rate that is
-// no number is not used.
+// no number is not used; what is not used is named and the read answers
+// false.
 TEST_F(PellamProxy, KeysWithoutAValueReadAsTheEnginesOwnReader) {
   startEngine();
   PellamAddRejectionAddress("198.18.0.20");
@@ -210,7 +211,10 @@ TEST_F(PellamProxy, KeysWithoutAValueReadAsTheEnginesOwnReader) {
   writeSection(file, "Receiver",
                {{"NumberOfRejectionAddress", ""}, {"PointerDetailLocusPointerColorG", ""},
                 {"PointerSenderMaxTransmissionRate", ""}, {"PointerSenderPacketSize", "-2048"}});
-  ASSERT_TRUE(PellamReadIniFile(file.c_str()));
+  log.clear();
+  EXPECT_FALSE(PellamReadIniFile(file.c_str()));
+  EXPECT_EQ(log.named("SettingNotApplied"),
+            (std::vector<std::string>{"PointerSenderMaxTransmissionRate", "PointerSenderPacketSize"}));
   Settings expected = without(before, {"RejectionAddress0"});
   expected["NumberOfRejectionAddress"] = "0";
   expected["PointerDetailLocusPointerColorG"] = "0";

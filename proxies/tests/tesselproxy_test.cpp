@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -348,6 +349,31 @@ TEST_F(TesselProxy, ReadsRequestAgainWhatALostRequestLeftOut) {
     EXPECT_TRUE(host->waitForLine("lost 239.1.0.3" + std::to_string(lost), 10s));  // the last one lost
     EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.31 239.1.0.32");
   }
+}
+
+// A file that is no settings file (binary, another engine's section) sends
+// nothing and answers false. A byte-order mark hides no section; a count
+// beyond any list queues the addresses listed, a group listed twice, in any
+// spelling, once.
+TEST_F(TesselProxy, SettingsFilesQueueWhatTheAddMenuWould) {
+  addStreams({"239.1.0.15"});
+  const std::string file = scratchDirectory() + "/noise.ini";
+  static constexpr char kBinary[] = "\x7f" "ELF\0\0\0[\xff]\n\x89PNG\r\n";
+  std::ofstream(file, std::ios::binary) << std::string(kBinary, sizeof kBinary - 1);
+  log.clear();
+  EXPECT_FALSE(TesselReadIniFile(file.c_str()));
+  writeSection(file, "Receiver", {{"NumberOfMediaReceiver", "1"}, {"MediaReceiver0Address", "239.1.0.16"}});
+  EXPECT_FALSE(TesselReadIniFile(file.c_str()));
+  EXPECT_TRUE(log.events().empty());
+
+  std::ofstream(file, std::ios::trunc) << "\xEF\xBB\xBF[MultiReceiver]\nNumberOfMediaReceiver=99999999999999999999\n"
+                                          "MediaReceiver0Address=239.1.0.16\nMediaReceiver1Address=FF15::1:16\n"
+                                          "MediaReceiver2Address=239.1.0.16\nMediaReceiver3Address=ff15:0::1:16\n";
+  ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+  EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.16 FF15::1:16");
+  const std::vector<std::string> sent = requests();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestRemoveMediaReceiver"), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestAddMediaReceiver"), 2);
 }
 
 // A remote add of an address that is no multicast group is queued, as every

@@ -90,9 +90,10 @@ class LossyEngine : public SampleIfSettingsDouble {
 
 class SettingsTable : public ::testing::Test {
  protected:
-  // A settings file holding the entries, for a fresh engine to read.
-  void apply(SampleIf& engine, const SettingsEntries& entries) {
-    EXPECT_TRUE(engines::applySettings<SampleIf>(engine, kBindings, fileOf(entries), {}, kNoOwnRows));
+  // A settings file holding the entries, for a fresh engine to read; false
+  // when the read refused a value.
+  bool apply(SampleIf& engine, const SettingsEntries& entries) {
+    return engines::applySettings<SampleIf>(engine, kBindings, fileOf(entries), {}, kNoOwnRows);
   }
   // The same through a proxy that confirms every value; false when one was
   // not taken, its key in `notApplied`.
@@ -135,36 +136,48 @@ TEST_F(SettingsTable, AFileWrittenByOneEngineSetsAnother) {
   const SettingsEntries written = ask(first);
   SampleIfSettingsDouble second;
   ASSERT_NE(byKey(ask(second)), byKey(written));
-  apply(second, written);
+  EXPECT_TRUE(apply(second, written));
   EXPECT_EQ(byKey(ask(second)), byKey(written));
 }
 
 // A file's text read by its row: taken, its form's fallback, or refused
-// (the engine keeps what it holds).
+// (the engine keeps what it holds, and the read answers false).
 TEST_F(SettingsTable, FileTextsAreReadByTheirRows) {
   const struct {
     const char* key;
     const char* text;
     const char* held;
+    bool refused = false;
   } cases[] = {
       {"TimeToLive", "7", "7"},
-      {"TimeToLive", "abc", "0"},           // no number: the fallback, which the row takes
-      {"TimeToLive", "300", "1"},           // out of range: refused
-      {"PacketSize", "64", "1024"},         // out of range: refused
-      {"PacketSize", "abc", "1024"},        // the fallback is out of range too
-      {"Shape", "STAR", "Star"},            // names compare without case
-      {"Shape", "Hexagon", "Circle"},       // no name: the fallback
+      {"TimeToLive", "abc", "0"},                 // no number: the fallback, which the row takes
+      {"TimeToLive", "300", "1", true},           // out of range: refused
+      {"PacketSize", "64", "1024", true},         // out of range: refused
+      {"PacketSize", "abc", "1024", true},        // the fallback is out of range too
+      {"Shape", "STAR", "Star"},                  // names compare without case
+      {"Shape", "Hexagon", "Circle"},             // no name: the fallback
       {"CaptionOn", "TRUE", "true"},
       {"CaptionOn", "yes", "false"},
       {"MulticastAddress", "239.9.9.9", "239.9.9.9"},
-      {"MulticastAddress", "example.org", "234.5.6.7"},  // a group only by its number
+      {"MulticastAddress", "example.org", "234.5.6.7", true},  // a group only by its number
       {"Caption", "any text, as it stands", "any text, as it stands"},
   };
   for (const auto& c : cases) {
     SampleIfSettingsDouble engine;
-    apply(engine, {{c.key, c.text}});
+    EXPECT_EQ(apply(engine, {{c.key, c.text}}), !c.refused) << c.key << "=" << c.text;
     EXPECT_EQ(byKey(ask(engine))[c.key], c.held) << c.key << "=" << c.text;
   }
+}
+
+// Values the read refused are named as values not taken (a channel's keys
+// are all read before its group is judged) and make the read false; the
+// rows around them are applied.
+TEST_F(SettingsTable, RefusedValuesAreNamedAsNotTaken) {
+  SampleIfSettingsDouble engine;
+  EXPECT_FALSE(applyConfirming(
+      engine, {{"MulticastAddress", "example.org"}, {"TimeToLive", "256"}, {"Caption", "kept"}, {"PacketSize", "-1"}}));
+  EXPECT_EQ(notApplied, (std::vector<std::string>{"TimeToLive", "MulticastAddress", "PacketSize"}));
+  EXPECT_EQ(byKey(ask(engine)).at("Caption"), "kept");
 }
 
 // Through a proxy that confirms, every setter lost a few times, one as often

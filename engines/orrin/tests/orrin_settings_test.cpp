@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "OrrinIfBindings.h"
@@ -180,13 +183,23 @@ TEST_F(OrrinSettings, AFocusDisplayChosenAfterALoadSendsThePointer) {
   EXPECT_FALSE(engine->getFocusTransmissionOn());
 }
 
-// A damaged file applies what it can use and reports the rest.
+// The keys of "SettingNotApplied" the engine raises.
+int recordNotApplied(const char* event, std::intptr_t datum, void* user) {
+  if (std::string_view(event) == "SettingNotApplied")
+    static_cast<std::vector<std::string>*>(user)->push_back(reinterpret_cast<const char*>(datum));
+  return 0;
+}
+
+// A damaged file applies what it can use and reports the rest; a value
+// refused makes the load answer false and is named to the host, as a
+// setting the engine did not take. A file without the section is no load.
 TEST_F(OrrinSettings, DamagedFiles) {
   const struct {
     const char* what;
     std::string content;
     Settings changed;    // keys whose value changes, and to what
     const char* report;  // what the report names, null: none
+    bool loads = true;   // the answer of the load
   } cases[] = {
       {"one key alone", "[Sender]\nFocusDisplay=imagecompound\n", {{"FocusDisplay", "ImageCompound"}}, nullptr},
       {"a name of no focus display gives None", "[Sender]\nFocusDisplay=Sideways\n", {{"FocusDisplay", "None"}},
@@ -196,33 +209,33 @@ TEST_F(OrrinSettings, DamagedFiles) {
       {"a resolution that is no name gives SQCIF", "[Sender]\nFocusDisplayVideoResolution=320x240x\n",
        {{"FocusDisplayVideoResolution", "SQCIF"}}, "FocusDisplayVideoResolution=320x240x gives SQCIF"},
       {"a zoom size the receivers do not make", "[Sender]\nFocusDisplayBulgelensVideoResolution=Through\n", {},
-       "FocusDisplayBulgelensVideoResolution=Through is not used"},
+       "FocusDisplayBulgelensVideoResolution=Through is not used", false},
       {"a zoom mask the receivers do not know", "[Sender]\nFocusDisplayBulgelensMaskType=Checkers\n", {},
-       "FocusDisplayBulgelensMaskType=Checkers is not used"},
+       "FocusDisplayBulgelensMaskType=Checkers is not used", false},
       {"a zoom mask wider than a receiver takes", "[Sender]\nFocusDisplayBulgelensMaskWidth=4096\n", {},
-       "FocusDisplayBulgelensMaskWidth=4096 is not used"},
+       "FocusDisplayBulgelensMaskWidth=4096 is not used", false},
       {"the largest zoom mask", "[Sender]\nFocusDisplayBulgelensMaskWidth=1920\nFocusDisplayBulgelensMaskHeight=1200\n",
        {{"FocusDisplayBulgelensMaskWidth", "1920"}, {"FocusDisplayBulgelensMaskHeight", "1200"}}, nullptr},
-      {"a time to live out of range", "[Sender]\nMulticastTimeToLive=999\n", {}, "MulticastTimeToLive=999"},
+      {"a time to live out of range", "[Sender]\nMulticastTimeToLive=999\n", {}, "MulticastTimeToLive=999", false},
       {"a time to live that is no number reads as 0", "[Sender]\nMulticastTimeToLive=abc\n",
        {{"MulticastTimeToLive", "0"}}, "MulticastTimeToLive=abc gives 0"},
       {"a good time to live", "[Sender]\nMulticastTimeToLive=7\n", {{"MulticastTimeToLive", "7"}}, nullptr},
-      {"a host instead of a group", "[Sender]\nMulticastAddress=198.18.0.1\n", {}, "MulticastAddress=198.18.0.1"},
-      {"a packet size too small", "[Sender]\nMulticastPacketSize=12\n", {}, "MulticastPacketSize=12"},
-      {"a rate of zero", "[Sender]\nAudioSenderMaxTransmissionRate=0\n", {}, "AudioSenderMaxTransmissionRate=0"},
+      {"a host instead of a group", "[Sender]\nMulticastAddress=198.18.0.1\n", {}, "MulticastAddress=198.18.0.1", false},
+      {"a packet size too small", "[Sender]\nMulticastPacketSize=12\n", {}, "MulticastPacketSize=12", false},
+      {"a rate of zero", "[Sender]\nAudioSenderMaxTransmissionRate=0\n", {}, "AudioSenderMaxTransmissionRate=0", false},
       {"the highest rate", "[Sender]\nAudioSenderMaxTransmissionRate=4294967295\n",
        {{"AudioSenderMaxTransmissionRate", "4294967295"}}, nullptr},
       {"a rate beyond the highest", "[Sender]\nAudioSenderMaxTransmissionRate=4294967296\n", {},
-       "AudioSenderMaxTransmissionRate=4294967296"},
-      {"a device that is not here", "[Sender]\nVideoSource=No Such Camera\n", {}, "VideoSource=No Such Camera"},
-      {"a mask of no width", "[Sender]\nFocusDisplayBulgelensMaskWidth=0\n", {}, "FocusDisplayBulgelensMaskWidth"},
+       "AudioSenderMaxTransmissionRate=4294967296", false},
+      {"a device that is not here", "[Sender]\nVideoSource=No Such Camera\n", {}, "VideoSource=No Such Camera", false},
+      {"a mask of no width", "[Sender]\nFocusDisplayBulgelensMaskWidth=0\n", {}, "FocusDisplayBulgelensMaskWidth", false},
       {"a switch in capitals", "[Sender]\nCaptionOn=TRUE\n", {{"CaptionOn", "true"}}, nullptr},
       {"a switch that is neither is false", "[Sender]\nCaptionOn=yes\n", {{"CaptionOn", "false"}},
        "CaptionOn=yes gives false"},
       {"cut in the middle of a key", "[Sender]\nVideoTransmissionOn=false\nMulticastTimeTo",
        {{"VideoTransmissionOn", "false"}}, nullptr},
-      {"another section only", "[Receiver]\nFocusDisplay=Bulgelens\n", {}, nullptr},
-      {"no text at all", std::string("\x01\x02\xff\xfe", 4), {}, nullptr},
+      {"another section only", "[Receiver]\nFocusDisplay=Bulgelens\n", {}, nullptr, false},
+      {"no text at all", std::string("\x01\x02\xff\xfe", 4), {}, nullptr, false},
   };
   Settings now = snapshot(engine);
   for (const auto& c : cases) {
@@ -230,9 +243,19 @@ TEST_F(OrrinSettings, DamagedFiles) {
     writeText(file, c.content);
     Settings expected = now;
     for (const auto& [key, value] : c.changed) expected[key] = value;
+    std::vector<std::string> named;
+    engine->setUICallbackFunction(&recordNotApplied, &named);
     bool read = false;
     const std::string errors = errorsOf([&] { read = engine->readIniFile(file.c_str()); });
-    EXPECT_TRUE(read);
+    engine->setUICallbackFunction(nullptr, nullptr);
+    EXPECT_EQ(read, c.loads);
+    if (!c.loads && c.report) {
+      ASSERT_FALSE(named.empty());
+      const std::string report = c.report;
+      EXPECT_TRUE(report.starts_with(named[0]) || named[0].starts_with(report)) << named[0];
+    } else {
+      EXPECT_TRUE(named.empty());
+    }
     now = snapshot(engine);
     EXPECT_EQ(now, expected);
     if (c.report)
@@ -275,11 +298,15 @@ TEST_F(OrrinSettings, NumbersTheRowsDoNotTakeAreRefused) {
     for (const auto* row : rows) content += std::string(row->key) + "=" + b.text(*row) + "\n";
     writeText(file, content);
     const Settings before = snapshot(engine);
-    const std::string errors = errorsOf([&] { EXPECT_TRUE(engine->readIniFile(file.c_str())); });
+    std::vector<std::string> named;
+    engine->setUICallbackFunction(&recordNotApplied, &named);
+    const std::string errors = errorsOf([&] { EXPECT_FALSE(engine->readIniFile(file.c_str())); });
+    engine->setUICallbackFunction(nullptr, nullptr);
     EXPECT_EQ(snapshot(engine), before);
     for (const auto* row : rows) {
       const std::string refused = std::string(row->key) + "=" + b.text(*row) + " is not used";
       EXPECT_NE(errors.find(refused), std::string::npos) << refused << "\n" << errors;
+      EXPECT_NE(std::find(named.begin(), named.end(), row->key), named.end()) << row->key;
     }
   }
 }

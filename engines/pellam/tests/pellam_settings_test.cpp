@@ -3,9 +3,13 @@
 // their values allow; the registry values come back at the next start.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "PellamIfBindings.h"
 #include "koRegistry.h"
@@ -159,9 +163,14 @@ TEST_F(Settings, DamagedFilesChangeOnlyWhatTheirValuesAllow) {
       {"a phrase longer than the filter keeps", longPhrase.c_str(),
        [](Pellam& p) { return p.getPointerPhrase(3).length() == 127; }},
   };
+  // A value refused makes the load answer false; one read as another does not.
   for (const auto& c : cases) {
     const std::string path = file("damaged.ini", c.body);
-    EXPECT_TRUE(e->readIniFile(path.c_str())) << c.what;
+    LogCapture log;
+    const bool read = e->readIniFile(path.c_str());
+    bool refused = false;
+    for (const std::string& line : log.lines()) refused = refused || line.find(" is not used") != std::string::npos;
+    EXPECT_EQ(read, !refused) << c.what;
     EXPECT_TRUE(c.holds(*e)) << c.what;
   }
 }
@@ -206,7 +215,7 @@ TEST_F(Settings, NumbersTheRowsDoNotTakeAreRefused) {
     for (const Key& k : keys) body += k.key + "=" + b.text(k.row) + "\n";
     const State before = State::of(*e);
     LogCapture log;
-    ASSERT_TRUE(e->readIniFile(file("numbers.ini", body).c_str()));
+    ASSERT_FALSE(e->readIniFile(file("numbers.ini", body).c_str()));
     State expected = before;
     expected.rejections.clear();
     if (!b.colours)
@@ -225,6 +234,30 @@ TEST_F(Settings, NumbersTheRowsDoNotTakeAreRefused) {
   }
 }
 
+// Values a load refuses are named to the host, as settings the engine did
+// not take, and the load answers false; the other keys are applied.
+TEST_F(Settings, RefusedValuesAreNamedToTheHost) {
+  Engine e(testOptions(testGroup()));
+  ASSERT_TRUE(e.started());
+  std::vector<std::string> named;
+  e->setCallbackFunction(
+      [](const char* event, std::intptr_t datum, void* user) {
+        if (std::string_view(event) == "SettingNotApplied")
+          static_cast<std::vector<std::string>*>(user)->push_back(reinterpret_cast<const char*>(datum));
+        return 0;
+      },
+      &named);
+  const std::string path = file("refused.ini",
+                                "MulticastTimeToLive=256\nPointerSenderMaxTransmissionRate=-1\n"
+                                "PointerSenderPacketSize=99999999\nPointerGeneralPointer=STAR\n");
+  EXPECT_FALSE(e->readIniFile(path.c_str()));
+  EXPECT_EQ(named, (std::vector<std::string>{"MulticastTimeToLive", "PointerSenderMaxTransmissionRate",
+                                             "PointerSenderPacketSize"}));
+  EXPECT_EQ(e->getTimeToLive(), 1ul);
+  EXPECT_EQ(e->getGeneralPointer(), 5);
+  e->setCallbackFunction(&pellamtest::EventLog::callback, &e.events());
+}
+
 TEST_F(Settings, UnreadableFilesChangeNothing) {
   Engine e(testOptions(testGroup()));
   ASSERT_TRUE(e.started());
@@ -237,13 +270,18 @@ TEST_F(Settings, UnreadableFilesChangeNothing) {
   EXPECT_EQ(e->getGeneralPointer(), 4);
   EXPECT_EQ(e->getNumBuilds(), builds);
 
-  // Bytes that are no settings file at all: read, and nothing breaks.
+  // Bytes that are no settings file at all, and a file of another engine's
+  // section: refused, and nothing changes.
   std::mt19937 random(7);
   std::string noise(4000, '\0');
   for (char& c : noise) c = static_cast<char>(random());
   const std::string path = (directory / "noise.ini").string();
   std::ofstream(path, std::ios::binary) << noise;
-  EXPECT_TRUE(e->readIniFile(path.c_str()));
+  EXPECT_FALSE(e->readIniFile(path.c_str()));
+  std::ofstream(path, std::ios::trunc) << "[Sender]\nPointerGeneralPointer=1\n";
+  EXPECT_FALSE(e->readIniFile(path.c_str()));
+  EXPECT_EQ(e->getGeneralPointer(), 4);
+  EXPECT_EQ(e->getNumBuilds(), builds);
   EXPECT_TRUE(e->getValid());
 }
 

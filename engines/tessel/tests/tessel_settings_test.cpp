@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine_rig.h"
 #include "koIniFile.h"
@@ -44,7 +46,7 @@ class SettingsTest : public EngineTest {
 TEST_F(SettingsTest, WrittenStreams_AreReadBackInTheirOrder) {
   add(2);
   add(0);
-  add(2);
+  add(3);
   ASSERT_TRUE(engine->writeIniFile(file.c_str()));
   const koIniFile ini(file.c_str());
   EXPECT_EQ(ini.readUInt("MultiReceiver", "NumberOfMediaReceiver", 99), 3u);
@@ -54,7 +56,7 @@ TEST_F(SettingsTest, WrittenStreams_AreReadBackInTheirOrder) {
   add(5);
   log.clear();
   ASSERT_TRUE(engine->readIniFile(file.c_str()));
-  EXPECT_EQ(addresses(), (std::vector<std::string>{group(2).c_str(), group(0).c_str(), group(2).c_str()}));
+  EXPECT_EQ(addresses(), (std::vector<std::string>{group(2).c_str(), group(0).c_str(), group(3).c_str()}));
   EXPECT_EQ(log.names(), (std::vector<std::string>{"TimerStop", "RemoveMediaReceiver", "RemoveMediaReceiver",
                                                    "RemoveMediaReceiver", "AddMediaReceiver", "AddMediaReceiver",
                                                    "AddMediaReceiver", "TimerStart"}));
@@ -72,6 +74,28 @@ TEST_F(SettingsTest, AFileThatCannotBeUsed_IsRefusedWithoutEvents) {
   EXPECT_FALSE(engine->readIniFile(""));
   EXPECT_FALSE(engine->writeIniFile(""));
   EXPECT_FALSE(engine->writeIniFile((folder / "no" / "such.ini").string().c_str()));
+  EXPECT_TRUE(log.names().empty());
+}
+
+// A file that holds no section "MultiReceiver" is no settings file: refused,
+// the streams kept, no event.
+TEST_F(SettingsTest, AFileWithoutTheSection_ChangesNothing) {
+  add(0);
+  add(1);
+  log.clear();
+  static constexpr char kBinary[] = "\x7f" "ELF\x02\x01\x01\0\0\0[\xff\xfe]\n\x89PNG\r\n\x1a\n";
+  const std::pair<const char*, std::string> files[] = {
+      {"Empty", ""},
+      {"Binary", std::string(kBinary, sizeof kBinary - 1)},
+      {"AnotherEnginesSection", "[Receiver]\nNumberOfMediaReceiver=1\nMediaReceiver0Address=239.9.9.9\n"},
+      {"KeysWithoutASection", "NumberOfMediaReceiver=1\nMediaReceiver0Address=239.9.9.9\n"},
+      {"PastTheSizeLimit", "[MultiReceiver]\nNumberOfMediaReceiver=0\n"}};
+  for (const auto& [name, text] : files) {
+    writeFile(text);
+    if (std::string_view(name) == "PastTheSizeLimit") fs::resize_file(file, 17 * 1024 * 1024);
+    EXPECT_FALSE(engine->readIniFile(file.c_str())) << name;
+    EXPECT_EQ(addresses(), (std::vector<std::string>{group(0).c_str(), group(1).c_str()})) << name;
+  }
   EXPECT_TRUE(log.names().empty());
 }
 
@@ -114,15 +138,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "[MultiReceiver]\nNumberOfMediaReceiver=5\nMediaReceiver0Address=2147483647\n"
                  "MediaReceiver1Address=5abc\nMediaReceiver2Address=\nMediaReceiver3Address=239.9.9.7\n"
                  "MediaReceiver4Address=ff15::9\n",
-                 {"239.9.9.7", "ff15::9"}}),
+                 {"239.9.9.7", "ff15::9"}},
+        // A byte-order mark hides no section.
+        ReadCase{"ByteOrderMark",
+                 "\xEF\xBB\xBF[MultiReceiver]\nNumberOfMediaReceiver=1\nMediaReceiver0Address=239.9.9.9\n",
+                 {"239.9.9.9"}},
+        // A count beyond any list reads the addresses present, no default.
+        ReadCase{"CountBeyondAnyList",
+                 "[MultiReceiver]\nNumberOfMediaReceiver=99999999999999999999\nMediaReceiver0Address=239.9.9.1\n"
+                 "MediaReceiver1Address=239.9.9.2\nMediaReceiver3Address=239.9.9.3\n",
+                 {"239.9.9.1", "239.9.9.2", "239.9.9.3"}},
+        // A group listed before, in any spelling, is left out: the missing
+        // keys' default group comes once.
+        ReadCase{"GroupsListedTwice",
+                 "[MultiReceiver]\nNumberOfMediaReceiver=6\nMediaReceiver0Address=FF15::1234\n"
+                 "MediaReceiver1Address=ff15:0::1234\nMediaReceiver2Address=239.9.9.9\n"
+                 "MediaReceiver3Address=239.9.9.9\n",
+                 {"FF15::1234", "239.9.9.9", "234.5.6.7"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A count is cut to what the engine takes; a negative one lists nothing.
 TEST_F(SettingsTest, CountsOutsideTheEnginesRange_AddNoMoreStreamsThanItTakes) {
   koObjectPtr<Tessel> small(new Tessel(2));
   ASSERT_TRUE(small->initialize());
-  for (const auto& [count, streams] : {std::pair{"4294967295", 2}, {"99", 2}, {"-1", 0}, {"-4294967295", 0}}) {
-    writeFile(std::string("[MultiReceiver]\nNumberOfMediaReceiver=") + count + "\n");
+  for (const auto& [count, streams] :
+       {std::pair{"4294967295", 2}, {"99", 2}, {"3", 2}, {"-1", 0}, {"-4294967295", 0}}) {
+    writeFile(std::string("[MultiReceiver]\nNumberOfMediaReceiver=") + count +
+              "\nMediaReceiver0Address=239.9.9.1\nMediaReceiver1Address=239.9.9.2\nMediaReceiver2Address=239.9.9.3\n");
     ASSERT_TRUE(small->readIniFile(file.c_str()));
     EXPECT_EQ(small->getNumMediaReceiver(), streams) << count;
   }

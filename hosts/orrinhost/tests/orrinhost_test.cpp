@@ -160,6 +160,23 @@ TEST_F(OrrinHost, EndsOnSigtermWithItsSettingsSavedAlsoWithoutADisplay) {
   EXPECT_NE(saved.find("VideoSource=Still Picture"), std::string::npos) << saved;
 }
 
+// A settings file saved with a UTF-8 byte-order mark: the host starts on its
+// group with its caption, and saves over it with one section "Sender".
+TEST_F(OrrinHost, ReadsAndSavesOverAFileWithAByteOrderMark) {
+  std::ofstream(settings) << "\xEF\xBB\xBF[Sender]\nMulticastAddress=" << group.c_str() << "\nCaption=at start\n";
+  HostProcess host({"--settings", settings, "--source", "clock"}, false);
+  ASSERT_TRUE(host.started());
+  koObjectPtr<QuietStub> stub = connect();
+  ASSERT_TRUE(stub) << "the file's group and caption were not read";
+  stub->setCaption("saved");
+  stub->quit();
+  EXPECT_EQ(host.waitForExit(10s), 0);
+  stub->close();
+  const std::string saved = readText(settings);
+  EXPECT_EQ(saved.find("[Sender]"), saved.rfind("[Sender]")) << saved;
+  EXPECT_NE(saved.find("Caption=saved"), std::string::npos) << saved;
+}
+
 // Started as the README shows (no --settings), the host keeps its settings
 // in the user's configuration folder: the presenter's caption, focus
 // display and group come back at the next start.

@@ -86,7 +86,8 @@ void ProgramDataModule::SettingsFileCommand(FileDialog& dialog, const ProgramLan
 
 void ProgramDataModule::ShowError(const ProgramLanguage& language, int message, const QString& unansweredCall,
                                   const QString& notAppliedSetting) {
-  // Only a remote control whose engine freezes for a settings file hears of a setting not taken.
+  // Only a program told of a setting not taken (a value its engine refused, or
+  // one a remote engine did not hold) names it.
   const QString notApplied =
       notAppliedSetting.isEmpty() ? QString() : language.getMessage(language.DW_SETTINGNOTAPPLIED);
   showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR),

@@ -160,7 +160,7 @@ void PellamLanguage::AddMessages() {
   DW_STATUSNODATA = addMessage("DW_STATUSNODATA", "データなし", "No Data");
   DW_ERROR = addMessage("DW_ERROR", "エラー", "Error");
   addSettingsFileMessages(kPellamPanel);
-  if constexpr (kPellamPanel) addSettingNotAppliedMessage();
+  addSettingNotAppliedMessage();
   DW_SHOW = addMessage("DW_SHOW", "表示", "Show");
   DW_POINTER = addMessage("DW_POINTER", "ポインタ", "Pointer");
   DW_GENERALPOINTER = addMessage("DW_GENERALPOINTER", "通常のポインタ形状", "General Pointer Shape");

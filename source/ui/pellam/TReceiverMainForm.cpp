@@ -274,6 +274,11 @@ void TReceiverMainForm::FitToVideo(unsigned width, unsigned height) {
          static_cast<int>(height) + this->height() - VideoRenderPanel->height());
 }
 
+void TReceiverMainForm::NoteNotApplied(std::intptr_t datum) {
+  if (datum != 0 && NotAppliedSetting.isEmpty())
+    NotAppliedSetting = QString::fromUtf8(reinterpret_cast<const char*>(datum));
+}
+
 int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
   if (event == nullptr) return 0;
   const std::string_view name(event);
@@ -285,12 +290,14 @@ int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
       NoResponse = true;
       UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
     } else if (name == "SettingNotApplied") {
-      if (datum != 0 && NotAppliedSetting.isEmpty())
-        NotAppliedSetting = QString::fromUtf8(reinterpret_cast<const char*>(datum));
+      NoteNotApplied(datum);
     }
   } else {
     // Any thread: the pause takes effect before the engine goes on.
-    if (name == "TimerStop") {
+    if (name == "SettingNotApplied") {
+      // Raised inside the settings file read the GUI thread called.
+      NoteNotApplied(datum);
+    } else if (name == "TimerStop") {
       ReceiverTimer.pause();
     } else if (name == "TimerStart") {
       ReceiverTimer.resume();

@@ -56,6 +56,8 @@ class TReceiverMainForm : public QMainWindow {
 
   // The linked library's UI events (any thread in Pellamdesk); returns 0.
   int HandleUIEvent(const char* event, std::intptr_t datum);
+  // Keeps the first setting a settings file read reports as not taken.
+  void NoteNotApplied(std::intptr_t datum);
   // The status tick (the data module's ReceiverTimer): asks the engine
   // through ReceiverTick, and shows the answer when it comes.
   void ReceiverTimerTimer();
@@ -76,7 +78,7 @@ class TReceiverMainForm : public QMainWindow {
   bool Growing = false;     // while FitToTexts grows the windows
   bool NoResponse = false;  // Pellampanel: the last remote call went unanswered
   QString UnansweredCall;   // Pellampanel: the name of the last remote call that went unanswered
-  QString NotAppliedSetting;  // Pellampanel: the first setting of a settings file the engine did not take
+  QString NotAppliedSetting;  // the first setting of a settings file the engine did not take
 
   // The program's windows and data module, from FormCreate to FormClose.
   std::unique_ptr<TErrorMessageForm> ErrorMessageForm;

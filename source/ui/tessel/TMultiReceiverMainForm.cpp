@@ -29,6 +29,7 @@
 #include "TVersionInfoForm.h"
 #include "TVideoSelectionForm.h"
 #include "TesselLanguage.h"
+#include "group_address.h"
 #include "gui_program.h"
 #include "media_types.h"
 #include "plain_label.h"
@@ -403,7 +404,7 @@ bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure
   const int streams = TesselGetNumMediaReceiver();
   for (int i = 0; i < streams; ++i) {
     const char* listed = TesselGetMediaReceiverAddress(i);
-    if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) {
+    if (listed != nullptr && flat::sameGroup(listed, text.constData())) {
       Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
       return false;
     }

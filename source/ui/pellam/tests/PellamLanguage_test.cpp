@@ -66,7 +66,8 @@ QStringList expectedKeys() {
                               "WRITEINIFILE"})
     if (kPellamPanel || std::string_view(message) != "REMOTEINVOKETIMEOUT") {
       keys << QString("DW_%1").arg(message);
-      if (kPellamPanel && std::string_view(message) == "REMOTEINVOKETIMEOUT") keys << "DW_SETTINGNOTAPPLIED";
+      if (std::string_view(message) == "WRITEINIFILEERROR" && !kPellamPanel) keys << "DW_SETTINGNOTAPPLIED";
+      if (std::string_view(message) == "REMOTEINVOKETIMEOUT") keys << "DW_SETTINGNOTAPPLIED";
     }
   if (!kPellamPanel) keys << "DW_ENGINEBUSY";
   return keys;
@@ -96,15 +97,15 @@ class Texts : public ReceiverProgram {
 TEST_F(Texts, KeysAndMessagesOfThisProgram) {
   start("en");
   EXPECT_EQ(language().keys(), expectedKeys());
-  EXPECT_EQ(language().keys().size(), kPellamPanel ? 141 : 139);
-  // Messages after the texts; the desk has neither the no-response nor the
-  // not-applied message, so its later ones move down by two.
+  EXPECT_EQ(language().keys().size(), kPellamPanel ? 141 : 140);
+  // Messages after the texts; the desk has no no-response message, so its
+  // later ones move down by one.
   EXPECT_EQ(language().DW_STOP, 0);
   EXPECT_EQ(language().DW_WRITEINIFILEERROR, 12);
   EXPECT_EQ(language().DW_REMOTEINVOKETIMEOUT, kPellamPanel ? 13 : -1);
-  EXPECT_EQ(language().DW_SETTINGNOTAPPLIED, kPellamPanel ? 14 : -1);
-  EXPECT_EQ(language().DW_SHOW, kPellamPanel ? 15 : 13);
-  EXPECT_EQ(language().DW_WRITEINIFILE, kPellamPanel ? 22 : 20);
+  EXPECT_EQ(language().DW_SETTINGNOTAPPLIED, kPellamPanel ? 14 : 13);
+  EXPECT_EQ(language().DW_SHOW, kPellamPanel ? 15 : 14);
+  EXPECT_EQ(language().DW_WRITEINIFILE, kPellamPanel ? 22 : 21);
   EXPECT_EQ(message(language().DW_SHOW), "Show");
   EXPECT_EQ(dm().CommandHistory->getKindText(0), "Show");
   EXPECT_EQ(_form->windowTitle(), kPellamPanel ? "Varzel Tool (Remote Receiver)" : "Varzel Tool (Receiver)");

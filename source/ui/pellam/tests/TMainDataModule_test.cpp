@@ -277,25 +277,28 @@ TEST_F(SettingsFiles, ReadAndWrittenFilesBecomeReplayEntries) {
   EXPECT_EQ(history.actionAt(0)->caption(), a);
 }
 
-// A read that fails in the remote control names what the receiver's proxy
-// reported inside it: the first setting the engine did not take, else the
-// call that got no reply. The local program hears of neither.
+// A read that fails names what the engine or the receiver's proxy reported
+// inside it: the first setting not taken (a value the load refused, or one
+// the remote engine did not hold), else, in the remote control, the call
+// that got no reply.
 TEST_F(SettingsFiles, AFailedReadNamesTheSettingNotTakenElseTheUnansweredCall) {
-  if (!kPellamPanel) GTEST_SKIP() << "the remote control's";
   start("en");
   const struct {
     flat_fake::Events raised;
     const char* shown;
+    bool remote = false;  // raised by the proxy alone
   } cases[] = {
       {{{"SettingNotApplied", "PointerGeneralPointer"}},
        "Failed to Load setting.\nThe setting was not applied. (PointerGeneralPointer)"},
       {{{"InvokeFailed", "getRaiseOn"},
         {"SettingNotApplied", "RejectionAddress1"},
         {"SettingNotApplied", "PointerCoordinate"}},
-       "Failed to Load setting.\nThe setting was not applied. (RejectionAddress1)"},
-      {{{"InvokeFailed", "getRaiseOn"}}, "Failed to Load setting.\nThere is no response. (getRaiseOn)"},
+       "Failed to Load setting.\nThe setting was not applied. (RejectionAddress1)",
+       true},
+      {{{"InvokeFailed", "getRaiseOn"}}, "Failed to Load setting.\nThere is no response. (getRaiseOn)", true},
   };
   for (const auto& c : cases) {
+    if (c.remote && !kPellamPanel) continue;
     SCOPED_TRACE(c.shown);
     flat_fake::answerRaising("PellamReadIniFile", c.raised, {0});
     QString box;

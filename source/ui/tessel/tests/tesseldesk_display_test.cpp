@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -25,6 +26,7 @@
 #include "TErrorMessageForm.h"
 #include "TMainDataModule.h"
 #include "TMultiReceiverMainForm.h"
+#include "TesselLanguage.h"
 #include "TesselStub.h"
 #include "gui_app.h"
 #include "media_types.h"
@@ -269,6 +271,59 @@ TEST_F(DeskOnDisplay, OnlyMulticastGroupsBecomeStreams) {
   EXPECT_EQ(panels(), 1u);
   EXPECT_TRUE(form->StatusText().endsWith(" (5abc)")) << form->StatusText().toStdString();
   EXPECT_EQ(form->ErrorMessageForm->GetLines().size(), 1);
+}
+
+// Load Settings of a file that is no settings file (binary, or another
+// program's section) says so and keeps every stream. A byte-order mark hides
+// no section; a count beyond any list makes only the streams listed, and a
+// group listed twice, in any spelling, one stream: what the Add menu takes.
+TEST_F(DeskOnDisplay, LoadSettingsAddsWhatTheAddMenuWould) {
+  send(1);
+  ASSERT_TRUE(form->AddReceiver(testGroup(0).c_str()));
+  const QString path = _dir.filePath("streams.ini");
+  QString box;
+  const auto load = [&](const QByteArray& content, bool refused) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    box.clear();
+    vz_gui_test::whenShown<QFileDialog>([path, refused, &box](QFileDialog* dialog) {
+      dialog->selectFile(path);
+      if (refused)
+        vz_gui_test::whenShown<QMessageBox>([&box](QMessageBox* shown) {
+          box = shown->text();
+          shown->accept();
+        });
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    form->MainDataModule->ReadIniFileAction->trigger();
+  };
+  static constexpr char kBinary[] = "\x7f" "ELF\x02\x01\x01\0\0\0[\xff\xfe]\n\x89PNG\r\n\x1a\n";
+  const QByteArray binary(kBinary, sizeof kBinary - 1);
+  for (const QByteArray& refused : {binary, QByteArray("[Receiver]\nMulticastAddress=239.1.2.3\n")}) {
+    load(refused, true);
+    EXPECT_EQ(box, form->Language->getMessage(form->Language->DW_READINIFILEERROR));
+    ASSERT_EQ(TesselGetNumMediaReceiver(), 1);
+    EXPECT_STREQ(TesselGetMediaReceiverAddress(0), testGroup(0).c_str());
+  }
+
+  load(QByteArray("\xEF\xBB\xBF[MultiReceiver]\nNumberOfMediaReceiver=99999999999999999999\nMediaReceiver0Address=") +
+           testGroup(1).c_str() + "\nMediaReceiver1Address=FF15::1234\nMediaReceiver2Address=" + testGroup(1).c_str() +
+           "\nMediaReceiver3Address=ff15:0::1234\n",
+       false);
+  EXPECT_TRUE(box.isEmpty()) << box.toStdString();
+  ASSERT_EQ(TesselGetNumMediaReceiver(), 2);
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(0), testGroup(1).c_str());
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(1), "FF15::1234");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panels() == 2u; }, 10000));
+  EXPECT_TRUE(showsItsOwn("tesseldesk_display_loaded", {1})) << "see tesseldesk_display_loaded.png";
+
+  // The Add menu refuses the group in another spelling alike.
+  EXPECT_FALSE(form->AddReceiver("ff15::1234", TMultiReceiverMainForm::Failure::Report));
+  EXPECT_TRUE(form->StatusText().startsWith(form->Language->getMessage(form->Language->DW_RECEIVEREXISTERROR)))
+      << form->StatusText().toStdString();
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 2);
 }
 
 // More requests than the queues hold, nearly all of them failing: they are
