@@ -19,7 +19,9 @@
 
 namespace {
 
-constexpr uint32_t kForgedLength = 32u << 20;
+// Below the size from which buffers are pages of their own, so that a
+// receiver's growth shows as an allocation.
+constexpr uint32_t kForgedLength = 12u << 20;
 constexpr std::size_t kSmall = 1u << 20;
 
 koObjectPtr<vzRMIProperty> channel(const koString& group, unsigned short send, unsigned short receive) {

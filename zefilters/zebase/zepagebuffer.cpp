@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -28,8 +30,13 @@ zePageBuffer& zePageBuffer::operator=(zePageBuffer&& other) noexcept {
 
 bool zePageBuffer::allocate(size_t bytes) {
   free();
+  if (bytes < kLarge) {
+    _data = new (std::nothrow) uint8_t[bytes == 0 ? 1 : bytes]();
+    _size = _data != nullptr ? bytes : 0;
+    return _data != nullptr;
+  }
   const size_t page = pageSize();
-  const size_t size = (bytes == 0 ? 1 : bytes + page - 1) / page * page;
+  const size_t size = (bytes + page - 1) / page * page;
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return false;
   _data = static_cast<uint8_t*>(p);
@@ -38,13 +45,21 @@ bool zePageBuffer::allocate(size_t bytes) {
 }
 
 void zePageBuffer::free() {
-  if (_data != nullptr) ::munmap(_data, _size);
+  if (_data == nullptr) return;
+  if (_size < kLarge)
+    delete[] _data;
+  else
+    ::munmap(_data, _size);
   _data = nullptr;
   _size = 0;
 }
 
 void zePageBuffer::release() {
-  if (_data != nullptr) ::madvise(_data, _size, MADV_DONTNEED);
+  if (_data == nullptr) return;
+  if (_size < kLarge)
+    std::memset(_data, 0, _size);
+  else
+    ::madvise(_data, _size, MADV_DONTNEED);
 }
 
 void zePageBuffer::releasePages(void* p, size_t bytes) {

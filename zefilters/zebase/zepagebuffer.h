@@ -1,7 +1,9 @@
-// zePageBuffer: a buffer of whole pages straight from the system, for the
-// large buffers of pictures. Its memory goes back to the system the moment
-// the buffer is freed (never kept in the heap's arenas), and release gives
-// the pages back while keeping the buffer, which then reads as zeros.
+// zePageBuffer: a buffer that holds no memory once it is not needed, for the
+// large buffers of pictures. A large one (kLarge and up) is whole pages
+// straight from the system: they go back the moment the buffer is freed
+// (never kept in the heap's arenas), and release gives them back while
+// keeping the buffer, which then reads as zeros. A smaller one comes from the
+// heap, as any small block does.
 #pragma once
 
 #include <cstddef>

@@ -136,7 +136,8 @@ TEST_F(PellamFlatEngine, SetAddressMovesTheRemoteControlChannel) {
 // Keys without a value, as a settings file may hold them: the count of
 // rejected senders alone, then every key the engine writes with its value
 // emptied. Each reads as its row's fallback (a count or a number as 0) or
-// is refused (a group); the file is read and the engine goes on.
+// is refused (a group, which makes the read answer false); the rest of the
+// file is read and the engine goes on.
 TEST_F(PellamFlatEngine, KeysWithoutAValueReadAsTheirFallbacks) {
   const std::string group = testGroup().c_str();
   PellamSetAddress(group.c_str());
@@ -157,7 +158,7 @@ TEST_F(PellamFlatEngine, KeysWithoutAValueReadAsTheirFallbacks) {
   while (std::getline(written, line)) emptied += line.substr(0, line.find('=')) + (line[0] == '[' ? "\n" : "=\n");
   written.close();
   std::ofstream(path) << emptied;
-  ASSERT_TRUE(PellamReadIniFile(path.c_str()));
+  EXPECT_FALSE(PellamReadIniFile(path.c_str()));
   EXPECT_EQ(PellamGetNumRejectionAddress(), 0u);
   EXPECT_STREQ(PellamGetAddress(), group.c_str());
   EXPECT_EQ(PellamGetTimeToLive(), 0ul);

@@ -28,6 +28,7 @@ class Mediator : public ReceiverRig {
 };
 
 TEST_F(Mediator, APeerOnTheOwnPortMakesItDrawAnother) {
+  receiver().drainWork();  // a build still under way is no rebuild for the port
   const int own = receiver().pointerPort();
   const unsigned builds = receiver().getNumBuilds();
   peer->setValue(own);

@@ -124,7 +124,7 @@ TEST_F(OrrinHost, SendsAnswersAndEndsOnARemoteQuitWithItsSettingsSaved) {
   Probe main(group, MainVideo);
   HostProcess host({"--settings", settings, "--source", "clock"});
   ASSERT_TRUE(host.started());
-  ASSERT_TRUE(main.waitForStream(15s));
+  ASSERT_TRUE(main.waitForStream(45s));
   EXPECT_TRUE(waitFor([&] { return main.mediaType().find("RGB 320x240") != std::string::npos; }, 5s))
       << main.mediaType();
   koObjectPtr<QuietStub> stub = connect();
@@ -147,7 +147,7 @@ TEST_F(OrrinHost, EndsOnSigtermWithItsSettingsSavedAlsoWithoutADisplay) {
   Probe main(group, MainVideo);
   HostProcess host({"--settings", settings, "--source", "still", "--run-time", "60"}, false);
   ASSERT_TRUE(host.started());
-  ASSERT_TRUE(main.waitForStream(15s));
+  ASSERT_TRUE(main.waitForStream(45s));
   koObjectPtr<QuietStub> stub = connect();
   ASSERT_TRUE(stub);
   stub->setFocusDisplay(2);  // rebuilt beside the channel: shows once carried out

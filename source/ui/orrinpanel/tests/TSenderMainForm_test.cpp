@@ -44,7 +44,8 @@ TEST_F(MainForm, Start_ProxyThatCannotOpenEndsTheProgramSilently) {
     for (const auto& call : flat_fake::calls()) list.push_back(call.entry);
     return list;
   }();
-  EXPECT_EQ(names, (Strings{"OrrinInitialize", "OrrinShutdown"}));
+  // The stored language is read first, so that a box the start shows speaks it.
+  EXPECT_EQ(names, (Strings{"OrrinReadRegistry", "OrrinInitialize", "OrrinShutdown"}));
   EXPECT_EQ(SenderMainForm, nullptr);
   EXPECT_EQ(MainDataModule, nullptr);
   EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());

@@ -82,22 +82,26 @@ TEST_F(Program, AnUnknownStoredLanguageAppliesNothing) {
   EXPECT_EQ(_form->windowTitle(), kTesselPanel ? "Varzel (Remote)" : "Varzel");
 }
 
-// The add rule: a listed address (byte for byte) is refused before any
-// add; a failed add tells so in a box.
+// The add rule: a listed group (in any spelling) is refused before any add;
+// a failed add tells so in a box.
 TEST_F(Program, AddRule) {
   const struct {
     const char* address;
+    bool listed;
+    unsigned queries;  // of the listed addresses, up to the one that matched
     bool refusedByEngine;
     bool added;
     const char* box;  // empty: none
   } cases[] = {
-      {"239.1.1.2", false, false, "Address is already exist."},
-      {"239.1.1.2 ", false, true, ""},  // a trailing blank makes another address
-      {"239.1.1.9", false, true, ""},
-      {"ff15::AB", false, true, ""},     // listed as "ff15::ab": case counts
-      {"239.1.1.7", true, false, "The addition of video reception went wrong."},
+      {"239.1.1.2", true, 2, false, false, "Address is already exist."},
+      {"239.1.1.2 ", false, 3, false, true, ""},  // a trailing blank makes no group: another address
+      {"239.1.1.9", false, 3, false, true, ""},
+      {"ff15::AB", true, 3, false, false, "Address is already exist."},  // listed as "ff15::ab": one group
+      {"239.1.1.7", false, 3, true, false, "The addition of video reception went wrong."},
   };
   start("en");
+  // Only this test's calls: no status tick lists the streams while a box shows.
+  _form->MultiReceiverTimer.setEnabled(false);
   for (const auto& c : cases) {
     FakeStreams& fake = streams({"239.1.1.1", "239.1.1.2", "ff15::ab"});
     if (c.refusedByEngine) fake.refused.insert(c.address);
@@ -109,13 +113,13 @@ TEST_F(Program, AddRule) {
     if (*c.box != '\0') {
       EXPECT_EQ(box.title, "Error");
     }
-    const bool listed = std::string(c.address) == "239.1.1.2";
+    const bool listed = c.listed;
     EXPECT_EQ(flat_fake::count("TesselAddMediaReceiver"), listed ? 0u : 1u) << c.address;
     if (!listed) {
       EXPECT_EQ(flat_fake::lastCall("TesselAddMediaReceiver"), (Values{c.address}));
     }
     // Only the list queries come before the add.
-    EXPECT_EQ(flat_fake::count("TesselGetMediaReceiverAddress"), listed ? 2u : 3u) << c.address;
+    EXPECT_EQ(flat_fake::count("TesselGetMediaReceiverAddress"), c.queries) << c.address;
   }
 }
 

@@ -327,7 +327,7 @@ TEST_F(DeskOnDisplay, LoadSettingsAddsWhatTheAddMenuWould) {
 }
 
 // More requests than the queues hold, nearly all of them failing: they are
-// refused or carried out in one tick, each failure one line, no box waits,
+// refused or carried out in one tick, the failures in the error window, no box waits,
 // and the desk goes on.
 TEST_F(DeskOnDisplay, AFloodOfRemoteRequestsLeavesTheDeskResponsive) {
   send(0);
@@ -355,7 +355,9 @@ TEST_F(DeskOnDisplay, AFloodOfRemoteRequestsLeavesTheDeskResponsive) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->CarryingOutRequests(); }, 10000));
   EXPECT_EQ(modal, 0);
   EXPECT_EQ(TesselGetNumMediaReceiver(), 1);
-  EXPECT_EQ(form->ErrorMessageForm->GetLines().size(), 64 + 63);
+  // 64 failed removals and 63 refused adds, each kind a line and a line
+  // counting its repeats.
+  EXPECT_EQ(form->ErrorMessageForm->GetLines().size(), 4);
   EXPECT_TRUE(form->ErrorMessageForm->isVisible());
   EXPECT_FALSE(form->StatusText().isEmpty());
   int request = 0;

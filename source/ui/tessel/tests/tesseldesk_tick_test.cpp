@@ -149,8 +149,9 @@ TEST_F(DeskTick, FailedRequestsAreReportedWithoutABox) {
   EXPECT_EQ(errors().GetLines().at(0), "遠隔からの要求:\tDeletion of video reception went wrong. (4)");
 }
 
-// A flood of requests: at most one queue's worth per tick, each failure a
-// line, never a box.
+// A flood of requests: at most one queue's worth per tick, never a box; the
+// failures show in the error window, a repeated one as a line that counts
+// the repeats after its first.
 TEST_F(DeskTick, AFloodOfRequestsIsCarriedOutAQueueAtATime) {
   start("en");
   streams({"239.1.1.1"});
@@ -162,7 +163,11 @@ TEST_F(DeskTick, AFloodOfRequestsIsCarriedOutAQueueAtATime) {
   EXPECT_EQ(flat_fake::count("TesselCheckRequestRemoveMediaReceiver"), 64u);
   EXPECT_EQ(flat_fake::count("TesselCheckRequestAddMediaReceiver"), 64u);
   EXPECT_EQ(flat_fake::count("TesselAddMediaReceiver"), 0u);  // each one a duplicate
-  EXPECT_EQ(errors().GetLines().size(), 128);
+  const QStringList lines = errors().GetLines();
+  const QString repeats = " (" + QString(QChar(0x00D7)) + "63)";
+  ASSERT_EQ(lines.size(), 4);
+  for (int first : {0, 2})
+    EXPECT_EQ(lines[first + 1], lines[first] + repeats) << lines[first + 1].toStdString();
 }
 
 TEST_F(DeskTick, EachPanelShowsItsStreamsStateAndTheSelectionListsTheReceivingOnes) {
