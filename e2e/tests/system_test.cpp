@@ -254,10 +254,12 @@ void smallPicturesInTheNonLinearZoom(SystemRig& rig) {
       rig.layOutAgain();  // the desk took its picture's size
       const Showing shown = rig.watchFrames(pair.receiver, kFewFrames, 20s);
       EXPECT_GE(shown.fresh, kFewFrames) << "the viewer does not show the whole picture";
-      // The square steps along the picture: looked at as it goes, it is never smeared.
+      // The square steps along the picture: looked at as it goes, it is mostly
+      // a square. The zoom bends it where it passes the lens at the pointer;
+      // a picture pushed into a corner smears it at every look.
       int square = 0;
       for (int look = 0; look < 10; ++look, std::this_thread::sleep_for(300ms)) square += showsSquare(rig, pair.receiver);
-      EXPECT_GE(square, 9) << "the blue square is smeared";
+      EXPECT_GE(square, 6) << "the blue square is smeared";
       if (focus == 2 || shown.fresh < kFewFrames) rig.screenshot(pair.receiver, row);
     }
   }
