@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -216,6 +217,20 @@ TEST_F(SettingsStore, BatchWritesOnceAndItsReadsSeeItsWrites) {
   Store fresh(dir);
   EXPECT_EQ(fresh.valueNames(Hive::CurrentUser, "K\\Sub").size(), 50u);
   EXPECT_FALSE(fresh.readDword(Hive::CurrentUser, "K", "before"));
+}
+
+// A hive file kept elsewhere through a link: a save replaces the file the
+// link names, and the link stays.
+TEST_F(SettingsStore, SavesThroughALinkToAHiveFile) {
+  fs::create_directory(dir / "dotfiles");
+  std::ofstream(dir / "dotfiles" / "user.reg").put('\n');
+  fs::create_symlink("dotfiles/user.reg", dir / "HKEY_CURRENT_USER.reg");
+  ASSERT_TRUE(Store(dir).writeDword(Hive::CurrentUser, "K", "v", 7));
+  EXPECT_TRUE(fs::is_symlink(dir / "HKEY_CURRENT_USER.reg"));
+  EXPECT_EQ(Store(dir).readDword(Hive::CurrentUser, "K", "v"), 7u);
+  std::ifstream saved(dir / "dotfiles" / "user.reg");
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"v\"=dword:"), std::string::npos) << text;
 }
 
 // Every registry read opens its key by creating it: one that exists must

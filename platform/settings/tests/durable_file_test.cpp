@@ -1,0 +1,125 @@
+#include "durable_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using platform::settings::replaceFile;
+
+namespace {
+
+class DurableFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vz-durable-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    fs::create_directory(dir / "dotfiles");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static void put(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+  static std::string content(const fs::path& file) {
+    std::ostringstream out;
+    out << std::ifstream(file).rdbuf();
+    return out.str();
+  }
+  static bool isLink(const fs::path& file) { return fs::is_symlink(fs::symlink_status(file)); }
+
+  fs::path dir;
+};
+
+// What stands at the file's name and at its temporary name before a save,
+// and where the saved text must land: the link stays a link, the file it
+// names gets the text, and nothing is written through a temporary name.
+TEST_F(DurableFile, SavesThroughLinksAndNeverThroughTheTemporaryName) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& dir)> arrange;
+    const char* savedIn;  // relative to dir
+    const char* link;     // the name that must stay a link, or null
+  };
+  const Case cases[] = {
+      {"a plain file", [](const fs::path& d) { put(d / "s.ini", "old"); }, "s.ini", nullptr},
+      {"no file yet", [](const fs::path&) {}, "s.ini", nullptr},
+      {"a link to a file in another folder",
+       [](const fs::path& d) {
+         put(d / "dotfiles/s.ini", "old");
+         fs::create_symlink(d / "dotfiles/s.ini", d / "s.ini");
+       },
+       "dotfiles/s.ini", "s.ini"},
+      {"a relative link to a relative link",
+       [](const fs::path& d) {
+         put(d / "dotfiles/real.ini", "old");
+         fs::create_symlink("real.ini", d / "dotfiles/s.ini");
+         fs::create_symlink("dotfiles/s.ini", d / "s.ini");
+       },
+       "dotfiles/real.ini", "s.ini"},
+      {"a link to a file not made yet",
+       [](const fs::path& d) { fs::create_symlink("dotfiles/s.ini", d / "s.ini"); }, "dotfiles/s.ini", "s.ini"},
+      {"a link at the temporary name",
+       [](const fs::path& d) {
+         put(d / "s.ini", "old");
+         put(d / "victim", "untouched");
+         fs::create_symlink(d / "victim", d / "s.ini.tmp");
+       },
+       "s.ini", nullptr},
+      {"a dangling link at the temporary name",
+       [](const fs::path& d) { fs::create_symlink(d / "created", d / "s.ini.tmp"); }, "s.ini", nullptr},
+      {"a file a killed save left",
+       [](const fs::path& d) {
+         put(d / "s.ini", "old");
+         put(d / "s.ini.tmp", "half a save");
+       },
+       "s.ini", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "dotfiles");
+    c.arrange(dir);
+    ASSERT_TRUE(replaceFile(dir / "s.ini", "new", 0600));
+    EXPECT_EQ(content(dir / c.savedIn), "new");
+    EXPECT_FALSE(isLink(dir / c.savedIn));
+    if (c.link) {
+      EXPECT_TRUE(isLink(dir / c.link));
+    }
+    for (const fs::path& temporary : {dir / "s.ini.tmp", fs::path(dir / c.savedIn) += ".tmp"})
+      EXPECT_FALSE(fs::exists(fs::symlink_status(temporary))) << temporary;
+    if (fs::exists(dir / "victim")) {
+      EXPECT_EQ(content(dir / "victim"), "untouched");
+    }
+    EXPECT_FALSE(fs::exists(dir / "created"));
+  }
+}
+
+TEST_F(DurableFile, KeepsThePermissionsOfTheFileALinkNames) {
+  put(dir / "dotfiles/s.ini", "old");
+  fs::permissions(dir / "dotfiles/s.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(dir / "dotfiles/s.ini", dir / "s.ini");
+  ASSERT_TRUE(replaceFile(dir / "s.ini", "new", 0666));
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "dotfiles/s.ini").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(DurableFile, ALoopOfLinksIsRefused) {
+  fs::create_symlink("b.ini", dir / "s.ini");
+  fs::create_symlink("s.ini", dir / "b.ini");
+  EXPECT_FALSE(replaceFile(dir / "s.ini", "new", 0600));
+  EXPECT_TRUE(isLink(dir / "s.ini"));
+  EXPECT_TRUE(isLink(dir / "b.ini"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "s.ini.tmp")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "b.ini.tmp")));
+}
+
+}  // namespace
