@@ -155,9 +155,11 @@ ReadResult readFile(const std::string& path, std::string& content) {
     content.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  // A UTF-8 byte-order mark is no part of the first line: skipped, so that
-  // the first section is seen by every reader and by the writer.
-  if (content.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
+  // UTF-8 byte-order marks are no part of the first line: skipped, however
+  // many, so that the first section is seen by every reader and by the writer.
+  std::size_t marks = 0;
+  while (std::string_view(content).substr(marks).starts_with("\xEF\xBB\xBF")) marks += 3;
+  content.erase(0, marks);
   return ReadResult::Ok;
 }
 

@@ -120,17 +120,33 @@ TEST_F(koIniFileTest, KeepsOtherSectionsAndLines) {
   EXPECT_EQ(_ini.readUInt("Second", "Old", 0), 2u);
 }
 
-// A file saved with a UTF-8 byte-order mark: its first section is read, and a
-// write finds it there instead of appending a second one.
-TEST_F(koIniFileTest, ByteOrderMarkHidesNoSection) {
-  put("\xEF\xBB\xBF[Sender]\nPort=8100\n");
-  EXPECT_EQ(_ini.readUInt("Sender", "Port", 1), 8100u);
-  EXPECT_EQ(_ini.load().readUInt("Sender", "Port", 1), 8100u);
-  EXPECT_TRUE(_ini.load().hasSection(" sender "));
-  EXPECT_FALSE(_ini.load().hasSection("Receiver"));
-  ASSERT_TRUE(_ini.writeString("Sender", "Port", "9"));
-  ASSERT_TRUE(_ini.writeString("Sender", "Ttl", "2"));
-  EXPECT_EQ(content(), "[Sender]\nPort=9\nTtl=2\n");
+// A file saved with UTF-8 byte-order marks (a file that went through two
+// editors may carry two): its first section is read, a write finds it there
+// instead of appending a second one, and a read after the write gives back
+// what was written and what stood beside it.
+TEST_F(koIniFileTest, ByteOrderMarksHideNoSection) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (int marks = 1; marks <= 3; ++marks) {
+    SCOPED_TRACE(marks);
+    std::string prefix;
+    for (int i = 0; i < marks; ++i) prefix += mark;
+    put(prefix + "[Sender]\nPort=8100\n");
+    EXPECT_EQ(_ini.readUInt("Sender", "Port", 1), 8100u);
+    EXPECT_EQ(_ini.load().readUInt("Sender", "Port", 1), 8100u);
+    EXPECT_TRUE(_ini.load().hasSection(" sender "));
+    EXPECT_FALSE(_ini.load().hasSection("Receiver"));
+    ASSERT_TRUE(_ini.writeString("Sender", "Port", "9"));
+    ASSERT_TRUE(_ini.writeString("Sender", "Ttl", "2"));
+    EXPECT_EQ(content(), "[Sender]\nPort=9\nTtl=2\n");
+
+    // A section of an empty name and a key of an empty name before another
+    // section's key is written.
+    put(prefix + "[\n=X");
+    EXPECT_STREQ(_ini.readString("", "", "missing").c_str(), "X");
+    ASSERT_TRUE(_ini.writeString("s", "k", ""));
+    EXPECT_STREQ(_ini.readString("", "", "missing").c_str(), "X");
+    EXPECT_TRUE(_ini.readString("s", "k", "missing").isEmpty());
+  }
 }
 
 TEST_F(koIniFileTest, RefusesWhatWouldNotStayOneLine) {
