@@ -5,6 +5,7 @@
 // and coordinate chosen, fits its window when the engine asks and ends
 // cleanly on a remote quit, SIGINT, SIGTERM or SIGHUP, also while a box
 // shows. See host_options.h.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -137,7 +138,12 @@ bool selectSource(const HostOptions& options) {
   return false;
 }
 
-bool fileExists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+// Whatever stands there (through a link): one this host cannot read is refused
+// by the read, not taken for a missing file.
+bool fileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
 
 // Makes the folders above a file, as far as they are missing.
 void makeFoldersFor(const std::string& path) {
@@ -221,6 +227,8 @@ int main(int argc, char** argv) {
   OrrinSetUICallbackFunction(&onEngineEvent, &host);
   window.setEngineRunning(true);
   int exitCode = 0;
+  // A file it could not read is no settings file of its own: left as it is.
+  bool save = !options.settingsFile.empty();
   if (options.settingsFile.empty() || !fileExists(options.settingsFile)) {
     raiseEngineDefaultRates();
   } else {
@@ -234,6 +242,7 @@ int main(int argc, char** argv) {
       // No settings file (no section "Sender"): nothing was read.
       std::fprintf(stderr, "orrinhost: cannot read %s\n", options.settingsFile.c_str());
       raiseEngineDefaultRates();
+      save = false;
     }
   }
   if (!selectSource(options)) exitCode = 1;
@@ -288,9 +297,12 @@ int main(int argc, char** argv) {
   quitTick.close();
   events.close();
   window.setEngineRunning(false);
-  if (!options.settingsFile.empty()) makeFoldersFor(options.settingsFile);
-  if (!options.settingsFile.empty() && !OrrinWriteIniFile(options.settingsFile.c_str())) {
+  if (save) makeFoldersFor(options.settingsFile);
+  if (save && !OrrinWriteIniFile(options.settingsFile.c_str())) {
     std::fprintf(stderr, "orrinhost: cannot write %s\n", options.settingsFile.c_str());
+    exitCode = 1;
+  } else if (!save && !options.settingsFile.empty()) {
+    std::fprintf(stderr, "orrinhost: %s not written: it could not be read at start\n", options.settingsFile.c_str());
     exitCode = 1;
   }
   OrrinShutdown();

@@ -282,8 +282,54 @@ TEST_F(OrrinHost, RefusesAFifoAsItsSettingsFileWithoutHanging) {
   ASSERT_TRUE(host.started());
   EXPECT_EQ(host.waitForExit(60s), 1) << readText(errors);
   EXPECT_NE(readText(errors).find("cannot read " + fifo), std::string::npos) << readText(errors);
-  EXPECT_NE(readText(errors).find("cannot write " + fifo), std::string::npos) << readText(errors);
+  EXPECT_NE(readText(errors).find(fifo + " not written"), std::string::npos) << readText(errors);
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// A file that is no settings file of the sender's is refused at start and
+// left as it was: the host says so and ends with 1, as its settings were not
+// saved.
+TEST_F(OrrinHost, LeavesAFileItCouldNotReadAsItWas) {
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20)},
+      {"another engine's settings", "[Receiver]\nMulticastAddress=234.5.6.7\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = scratchDirectory() + "/not-settings", errors = scratchDirectory() + "/refused.err";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+    HostProcess host({"--settings", file, "--source", "clock", "--run-time", "2"}, false, {}, errors);
+    ASSERT_TRUE(host.started());
+    EXPECT_EQ(host.waitForExit(60s), 1) << readText(errors);
+    EXPECT_NE(readText(errors).find("cannot read " + file), std::string::npos) << readText(errors);
+    EXPECT_NE(readText(errors).find(file + " not written"), std::string::npos) << readText(errors);
+    EXPECT_EQ(readText(file), c.content);
+  }
+}
+
+// Settings kept in a folder of their own through a link: the save replaces
+// the file the link names, and the link stays.
+TEST_F(OrrinHost, SavesThroughALinkToItsSettingsFile) {
+  namespace fs = std::filesystem;
+  const fs::path dotfiles = scratchDirectory() + "/dotfiles", link = scratchDirectory() + "/linked.ini";
+  fs::remove_all(dotfiles);
+  fs::remove(link);
+  fs::create_directories(dotfiles);
+  fs::copy_file(settings, dotfiles / "host.ini");
+  fs::create_symlink(dotfiles / "host.ini", link);
+  HostProcess host({"--settings", link.string(), "--source", "clock"}, false);
+  ASSERT_TRUE(host.started());
+  koObjectPtr<QuietStub> stub = connect();
+  ASSERT_TRUE(stub) << "the file's group and caption were not read through the link";
+  stub->setCaption("through the link");
+  EXPECT_EQ(quit(*stub, host), 0);
+  stub->close();
+  EXPECT_TRUE(fs::is_symlink(link));
+  const std::string saved = readText(dotfiles / "host.ini");
+  EXPECT_NE(saved.find("Caption=through the link"), std::string::npos) << saved;
 }
 
 // On a machine where the plug-ins were never registered the engine's start
