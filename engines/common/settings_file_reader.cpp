@@ -61,6 +61,12 @@ bool SettingsFileReader::refuse(const koString& key, const koString& value) cons
   return false;
 }
 
+void SettingsFileReader::absent(const koString& key, const koString& name) const {
+  koNotify::post(koNotify::Notice, "settings file %s: %s=%s names nothing here; the selection stays", printable(_path),
+                 printable(key), printable(name));
+  _absent.push_back(key);
+}
+
 void SettingsFileReader::reportGiven(const engine_settings::Setting& row, const koString& key, const koString& text,
                                      long long value) const {
   koNotify::post(koNotify::Warn, "settings file %s: %s=%s gives %s", printable(_path), printable(key),

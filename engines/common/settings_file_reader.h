@@ -4,7 +4,8 @@
 // value, a text that is no value of the row's form (an empty one too) gives
 // the row's fallback, and a value the engine does not take (a negative
 // number among them) is reported and not used, its key kept for the load's
-// caller (refusedKeys).
+// caller (refusedKeys); so is a name that matches nothing here, which is no
+// fault of the file (absentKeys).
 #pragma once
 
 #include <optional>
@@ -39,8 +40,14 @@ class SettingsFileReader {
   // Reports a value that is not used and keeps its key; false, so that a
   // caller can write `ok || refuse(...)`.
   bool refuse(const koString& key, const koString& value) const;
+  // Reports a name that matches nothing here (a source or encoder this
+  // machine lacks): the selection stays, and the load still holds; its key
+  // is kept apart from the refused ones (absentKeys).
+  void absent(const koString& key, const koString& name) const;
   // The keys of the values refused so far, in the order refused.
   const std::vector<koString>& refusedKeys() const { return _refused; }
+  // The keys of the names absent here, in the order met.
+  const std::vector<koString>& absentKeys() const { return _absent; }
 
  private:
   // Reports a text that gives another value than it says.
@@ -51,6 +58,7 @@ class SettingsFileReader {
   const char* _section;
   koIniFile::Snapshot _file;
   mutable std::vector<koString> _refused;
+  mutable std::vector<koString> _absent;
 };
 
 // The text a value of the row is written as (a rate as its unsigned number).

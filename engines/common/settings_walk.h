@@ -120,7 +120,9 @@ bool askSettings(Interface& engine, std::span<const engine_settings::Binding<Int
 // back as it goes (`shows`: what the getter answers for it). False at the
 // first query that got no answer, with no setter sent after it, and for a
 // value the engine did not take or the file gave and the load refused (each
-// key told to notApplied). `own(link, row)` applies a row no operation
+// key told to notApplied). A source or encoder the engine does not list
+// keeps the selection: its key is told to notApplied after those, and the
+// load still holds. `own(link, row)` applies a row no operation
 // reaches.
 template <typename Interface, typename Own, typename Shows = settings_walk::ShownAsSent>
 bool applySettings(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
@@ -213,9 +215,10 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
       }
       case Access::Entry:
         if (r.entry < 0) {
-          // What the engine shows (its text for no entry among it) changes
-          // nothing; an empty name is no entry.
-          if (!r.held && !r.text.isEmpty()) file.refuse(key, r.text);
+          // A name of another machine's source or encoder keeps the
+          // selection; what the engine shows (its text for no entry among
+          // it) changes nothing, and an empty name is no entry.
+          if (!r.held && !r.text.isEmpty()) file.absent(key, r.text);
           return;
         }
         link.apply(key, [&](Interface& e) { b.set(e, r.entry); }, [&] { return link.ask(b.get) == r.entry; });
@@ -252,8 +255,11 @@ bool applySettings(Interface& engine, std::span<const engine_settings::Binding<I
     link.confirm(
         koString(b.row->key), [&](Interface& e) { b.set(e, value); }, [&] { return showsValue(b, value, true); });
   }
-  if (options.notApplied)
+  // The refused values first: a caller that names one names a fault.
+  if (options.notApplied) {
     for (const koString& key : file.refusedKeys()) options.notApplied(key);
+    for (const koString& key : file.absentKeys()) options.notApplied(key);
+  }
   return link.complete() && file.refusedKeys().empty();
 }
 

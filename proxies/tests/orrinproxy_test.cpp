@@ -345,6 +345,23 @@ TEST_F(OrrinProxy, SettingsFilesEqualTheEnginesOwn) {
   EXPECT_NE(local.at("StillPictureFilePath"), "/nowhere/picture.bmp");
 }
 
+// A file from another machine names a camera and an encoder this one lacks:
+// the engine keeps its selection, takes the file's other keys, and the load
+// answers true.
+TEST_F(OrrinProxy, AFileFromAnotherMachineLoads) {
+  startEngine();
+  const std::string source = OrrinGetVideoSourceFriendlyName(OrrinGetVideoSource());
+  const std::string encoder = OrrinGetVideoEncoderFriendlyName(OrrinGetVideoEncoder());
+  const std::string file = scratchDirectory() + "/elsewhere.ini";
+  writeSection(file, "Sender",
+               {{"VideoSource", "No Such Camera"}, {"VideoEncoder", "No Such Codec"}, {"Caption", "from elsewhere"}});
+  EXPECT_TRUE(OrrinReadIniFile(file.c_str()));
+  EXPECT_STREQ(OrrinGetCaption(), "from elsewhere");
+  EXPECT_EQ(OrrinGetVideoSourceFriendlyName(OrrinGetVideoSource()), source);
+  EXPECT_EQ(OrrinGetVideoEncoderFriendlyName(OrrinGetVideoEncoder()), encoder);
+  EXPECT_FALSE(failed());
+}
+
 // A caption with a line break, sent as a remote call, is refused: the
 // caption held stays, and the settings files written through the proxy and
 // by the host at its end keep it, the host ending with 0.

@@ -192,7 +192,9 @@ int recordNotApplied(const char* event, std::intptr_t datum, void* user) {
 
 // A damaged file applies what it can use and reports the rest; a value
 // refused makes the load answer false and is named to the host, as a
-// setting the engine did not take. A file without the section is no load.
+// setting the engine did not take. A source that is not on this machine
+// keeps the selection and is named too, but the load holds: the file may
+// come from another machine. A file without the section is no load.
 TEST_F(OrrinSettings, DamagedFiles) {
   const struct {
     const char* what;
@@ -200,6 +202,7 @@ TEST_F(OrrinSettings, DamagedFiles) {
     Settings changed;    // keys whose value changes, and to what
     const char* report;  // what the report names, null: none
     bool loads = true;   // the answer of the load
+    bool named = false;  // a key named to the host although the load holds
   } cases[] = {
       {"one key alone", "[Sender]\nFocusDisplay=imagecompound\n", {{"FocusDisplay", "ImageCompound"}}, nullptr},
       {"a name of no focus display gives None", "[Sender]\nFocusDisplay=Sideways\n", {{"FocusDisplay", "None"}},
@@ -227,7 +230,10 @@ TEST_F(OrrinSettings, DamagedFiles) {
        {{"AudioSenderMaxTransmissionRate", "4294967295"}}, nullptr},
       {"a rate beyond the highest", "[Sender]\nAudioSenderMaxTransmissionRate=4294967296\n", {},
        "AudioSenderMaxTransmissionRate=4294967296", false},
-      {"a device that is not here", "[Sender]\nVideoSource=No Such Camera\n", {}, "VideoSource=No Such Camera", false},
+      {"a device that is not here", "[Sender]\nVideoSource=No Such Camera\n", {},
+       "VideoSource=No Such Camera names nothing here", true, true},
+      {"an encoder that is not here", "[Sender]\nVideoEncoder=No Such Codec\n", {},
+       "VideoEncoder=No Such Codec names nothing here", true, true},
       {"a mask of no width", "[Sender]\nFocusDisplayBulgelensMaskWidth=0\n", {}, "FocusDisplayBulgelensMaskWidth", false},
       {"a switch in capitals", "[Sender]\nCaptionOn=TRUE\n", {{"CaptionOn", "true"}}, nullptr},
       {"a switch that is neither is false", "[Sender]\nCaptionOn=yes\n", {{"CaptionOn", "false"}},
@@ -249,7 +255,7 @@ TEST_F(OrrinSettings, DamagedFiles) {
     const std::string errors = errorsOf([&] { read = engine->readIniFile(file.c_str()); });
     engine->setUICallbackFunction(nullptr, nullptr);
     EXPECT_EQ(read, c.loads);
-    if (!c.loads && c.report) {
+    if ((!c.loads || c.named) && c.report) {
       ASSERT_FALSE(named.empty());
       const std::string report = c.report;
       EXPECT_TRUE(report.starts_with(named[0]) || named[0].starts_with(report)) << named[0];
