@@ -676,7 +676,7 @@ void everyProgramEndsOnASignalAsItsExit(SystemRig& rig) {
 
 // A desk on a machine where the plug-ins were never registered: its box
 // names what registers them, so does its standard error, and SIGTERM ends
-// it while the box shows.
+// it while the box shows, with 1: its engine did not start.
 void deskWithoutPlugInsEndsWhileItsBoxShows(SystemRig& rig) {
   Program& desk = rig.startReceiver(rig.folder() + "/empty-store");
   ASSERT_TRUE(waitUntil([&] { return rig.output(desk).find("varzel-register") != std::string::npos; }, 20s))
@@ -684,9 +684,10 @@ void deskWithoutPlugInsEndsWhileItsBoxShows(SystemRig& rig) {
   EXPECT_TRUE(waitUntil([&] { return rig.windowShowing("エラー"); }, 10s)) << "no box in the desk's language";
   EXPECT_EQ(desk.waitForExit(0ms), -1) << "ended without the box";
   desk.signal(SIGTERM);
-  EXPECT_EQ(desk.waitForExit(15s), 0);
+  EXPECT_EQ(desk.waitForExit(15s), 1);
   EXPECT_NE(rig.output(desk).find("The following DirectShow Filter was not found."), std::string::npos)
       << rig.output(desk);
+  EXPECT_NE(rig.output(desk).find("pellamdesk: the engine did not start"), std::string::npos) << rig.output(desk);
 }
 
 // The sender's remote control through its proxy library, as the control
