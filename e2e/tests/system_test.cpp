@@ -720,7 +720,13 @@ void desksThatCannotStartSpeakTheStoredLanguage(SystemRig& rig) {
     for (const watch::WindowBox& box : rig.screen().windowsNamed("Error"))
       rig.screen().savePng(box.window, rig.folder() + "/" + c.name + "-box.png");
     EXPECT_EQ(desk.waitForExit(0ms), -1) << "ended without the box";
-    ASSERT_TRUE(rig.answerBox("Error", "Escape"));
+    // Again should the key come before the box had the focus.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          rig.answerBox("Error", "Escape");
+          return desk.waitForExit(1s) >= 0;
+        },
+        20s));
     EXPECT_EQ(desk.waitForExit(15s), 1) << rig.output(desk);
     EXPECT_NE(rig.output(desk).find(std::string(c.name) + ": the engine did not start"), std::string::npos)
         << rig.output(desk);
