@@ -65,7 +65,8 @@ pid_t spawn(const std::vector<std::string>& command, const std::vector<std::stri
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = 0;
+  // A command without a folder is looked up in PATH.
+  if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = 0;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
@@ -230,14 +231,25 @@ void SystemRig::note(const std::string& what) {
   _timeline << ms / 1000 << "." << std::setw(3) << std::setfill('0') << ms % 1000 << " s  " << what << std::endl;
 }
 
-void SystemRig::setRegistry(const std::string& section, const std::string& name, const std::string& value) {
-  platform::settings::Store store{std::filesystem::path(_store)};
-  store.writeString(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
+std::filesystem::path SystemRig::storeAt(const std::string& store) const {
+  return std::filesystem::path(store.empty() ? _store : store);
 }
 
-std::optional<std::string> SystemRig::registry(const std::string& section, const std::string& name) const {
-  const platform::settings::Store store{std::filesystem::path(_store)};
-  return store.readString(platform::settings::Hive::CurrentUser, kProductKey + section, name);
+void SystemRig::setRegistry(const std::string& section, const std::string& name, const std::string& value,
+                            const std::string& store) {
+  platform::settings::Store at{storeAt(store)};
+  at.writeString(platform::settings::Hive::CurrentUser, kProductKey + section, name, value);
+}
+
+std::optional<std::string> SystemRig::registry(const std::string& section, const std::string& name,
+                                               const std::string& store) const {
+  const platform::settings::Store at{storeAt(store)};
+  return at.readString(platform::settings::Hive::CurrentUser, kProductKey + section, name);
+}
+
+std::vector<std::string> SystemRig::makersInStore(const std::string& store) const {
+  const platform::settings::Store at{storeAt(store)};
+  return at.subKeys(platform::settings::Hive::CurrentUser, "Software");
 }
 
 std::string SystemRig::output(const Program& program) const {
@@ -318,9 +330,22 @@ bool SystemRig::showsSendersPicture(const Program& sender, const Program& receiv
 
 bool SystemRig::windowShowing(const std::string& title) { return !_screen->windowsNamed(title).empty(); }
 
+bool SystemRig::answerBox(const std::string& title, const std::string& key) {
+  const std::vector<watch::WindowBox> boxes = _screen->windowsNamed(title);
+  if (boxes.empty()) return false;
+  _screen->focus(boxes.front().window);
+  return _screen->pressKey(key);
+}
+
 Program& SystemRig::startReceiver(const std::string& store) { return start("receiver", VZ_PELLAMDESK, {}, store); }
 
-Program& SystemRig::startMultiReceiver() { return start("multireceiver", VZ_TESSELDESK, {}); }
+Program& SystemRig::startMultiReceiver(const std::string& store) {
+  return start("multireceiver", VZ_TESSELDESK, {}, store);
+}
+
+Program& SystemRig::startMultiReceiverWithoutNetwork(const std::string& store) {
+  return start("multireceiver", "unshare", {"--net", "--", VZ_TESSELDESK}, store);
+}
 
 Program& SystemRig::startReceiverPanel() { return start("receiverpanel", VZ_PELLAMPANEL, {}); }
 

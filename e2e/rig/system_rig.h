@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -121,11 +122,17 @@ class SystemRig {
   // The settings store every program of the rig runs with.
   const std::string& store() const { return _store; }
 
-  // Settings of the programs, in the store they share (section, value, text or number).
-  void setRegistry(const std::string& section, const std::string& name, const std::string& value);
+  // Settings of the programs, in the store they share (section, value, text
+  // or number), or in the store at `store` (a path) where given.
+  void setRegistry(const std::string& section, const std::string& name, const std::string& value,
+                   const std::string& store = {});
   void setRegistryNumber(const std::string& section, const std::string& name, std::uint32_t value);
   // A text setting as the store holds it now; none where it holds none.
-  std::optional<std::string> registry(const std::string& section, const std::string& name) const;
+  std::optional<std::string> registry(const std::string& section, const std::string& name,
+                                      const std::string& store = {}) const;
+  // The keys right below "Software" in the store: one for each maker whose
+  // product keeps values there.
+  std::vector<std::string> makersInStore(const std::string& store = {}) const;
   // The rate of every stream of senders started later (the rig's tests start
   // them at 400,000,000 bit/s).
   void setSenderRates(std::uint32_t bitsPerSecond);
@@ -139,7 +146,10 @@ class SystemRig {
   // A receiver desk (pellamdesk) or a multi-stream desk (tesseldesk); the
   // desk with a settings store of its own (`store`: a path) where given.
   Program& startReceiver(const std::string& store = {});
-  Program& startMultiReceiver();
+  Program& startMultiReceiver(const std::string& store = {});
+  // The multi-stream desk in a network of its own without interfaces, where
+  // no multicast group can be joined.
+  Program& startMultiReceiverWithoutNetwork(const std::string& store);
   // The receivers' remote control (pellampanel): it asks them for their state every second.
   Program& startReceiverPanel();
   // The sender's and the multi-stream desk's remote controls (orrinpanel, tesselpanel).
@@ -171,6 +181,10 @@ class SystemRig {
   bool chooseFromFirstMenu(const Program& program, int fromLast);
   // Whether a window titled so is showing (an error window: "Error Messages").
   bool windowShowing(const std::string& title);
+  // Answers the box titled so with a key, as a user does: the box takes the
+  // focus, then the key ("Escape": its close button's answer). False when no
+  // such box shows (or the display takes no made-up input).
+  bool answerBox(const std::string& title, const std::string& key);
   // The frames the program's video renderers drew into their windows so far,
   // and those its stamp camera made (counted inside the program); none when
   // it counted nothing yet.
@@ -199,6 +213,8 @@ class SystemRig {
  private:
   Program& start(const std::string& name, const std::string& path, const std::vector<std::string>& arguments,
                  const std::string& store = {});
+  // The store at `store`, or the rig's.
+  std::filesystem::path storeAt(const std::string& store) const;
   // Moves a new window to the next free place; that place.
   std::pair<int, int> place(const watch::WindowBox& window);
 

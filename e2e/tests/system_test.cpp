@@ -672,11 +672,14 @@ void everyProgramEndsOnASignalAsItsExit(SystemRig& rig) {
     EXPECT_EQ(program.waitForExit(15s), 0) << program.name() << " on signal " << c.signal;
     EXPECT_EQ(rig.registry(c.section, "Language").value_or("none"), "ja") << program.name();
   }
+  // Each read and wrote its values under the product's own key, before its
+  // engine started too.
+  EXPECT_EQ(rig.makersInStore(), std::vector<std::string>{"Kestova"});
 }
 
 // A desk on a machine where the plug-ins were never registered: its box
 // names what registers them, so does its standard error, and SIGTERM ends
-// it while the box shows.
+// it while the box shows, with 1: its engine did not start.
 void deskWithoutPlugInsEndsWhileItsBoxShows(SystemRig& rig) {
   Program& desk = rig.startReceiver(rig.folder() + "/empty-store");
   ASSERT_TRUE(waitUntil([&] { return rig.output(desk).find("varzel-register") != std::string::npos; }, 20s))
@@ -684,9 +687,52 @@ void deskWithoutPlugInsEndsWhileItsBoxShows(SystemRig& rig) {
   EXPECT_TRUE(waitUntil([&] { return rig.windowShowing("エラー"); }, 10s)) << "no box in the desk's language";
   EXPECT_EQ(desk.waitForExit(0ms), -1) << "ended without the box";
   desk.signal(SIGTERM);
-  EXPECT_EQ(desk.waitForExit(15s), 0);
+  EXPECT_EQ(desk.waitForExit(15s), 1);
   EXPECT_NE(rig.output(desk).find("The following DirectShow Filter was not found."), std::string::npos)
       << rig.output(desk);
+  EXPECT_NE(rig.output(desk).find("pellamdesk: the engine did not start"), std::string::npos) << rig.output(desk);
+}
+
+// A new store that holds only the language the user chose at the last Exit
+// (English): a desk whose engine cannot start shows its box in that
+// language (the receiver desk, its plug-ins never registered; the
+// multi-stream desk, with no multicast group to join), ends with 1 once the
+// box is answered, and leaves no key but its product's behind.
+void desksThatCannotStartSpeakTheStoredLanguage(SystemRig& rig) {
+  const struct {
+    const char* name;
+    const char* section;
+    Program& (*start)(SystemRig&, const std::string& store);
+  } cases[] = {
+      {"pellamdesk", "Receiver",
+       [](SystemRig& r, const std::string& store) -> Program& { return r.startReceiver(store); }},
+      {"tesseldesk", "MultiReceiver",
+       [](SystemRig& r, const std::string& store) -> Program& { return r.startMultiReceiverWithoutNetwork(store); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string store = rig.folder() + "/" + c.name + "-store";
+    rig.setRegistry(c.section, "Language", "en", store);
+    Program& desk = c.start(rig, store);
+    ASSERT_TRUE(waitUntil([&] { return rig.windowShowing("Error"); }, 20s))
+        << "no box in the stored language; " << rig.output(desk);
+    EXPECT_FALSE(rig.windowShowing("エラー"));
+    for (const watch::WindowBox& box : rig.screen().windowsNamed("Error"))
+      rig.screen().savePng(box.window, rig.folder() + "/" + c.name + "-box.png");
+    EXPECT_EQ(desk.waitForExit(0ms), -1) << "ended without the box";
+    // Again should the key come before the box had the focus.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          rig.answerBox("Error", "Escape");
+          return desk.waitForExit(1s) >= 0;
+        },
+        20s));
+    EXPECT_EQ(desk.waitForExit(15s), 1) << rig.output(desk);
+    EXPECT_NE(rig.output(desk).find(std::string(c.name) + ": the engine did not start"), std::string::npos)
+        << rig.output(desk);
+    EXPECT_EQ(rig.makersInStore(store), std::vector<std::string>{"Kestova"});
+    EXPECT_EQ(rig.registry(c.section, "Language", store).value_or("none"), "en");
+  }
 }
 
 // The sender's remote control through its proxy library, as the control
@@ -1038,6 +1084,7 @@ const Scenario kScenarios[] = {
     {"EveryProgramQuitsFromItsMenu", 0, everyProgramQuitsFromItsMenu},
     {"EveryProgramEndsOnASignalAsItsExit", 0, everyProgramEndsOnASignalAsItsExit},
     {"DeskWithoutPlugInsEndsWhileItsBoxShows", 0, deskWithoutPlugInsEndsWhileItsBoxShows},
+    {"DesksThatCannotStartSpeakTheStoredLanguage", 0, desksThatCannotStartSpeakTheStoredLanguage},
     {"RemoteControlThroughTheProxyChangesThePicture", 0, remoteControlThroughTheProxyChangesThePicture},
     {"LossOfFivePercentWithTwoTransmissions", 5, lossOfFivePercentWithTwoTransmissions},
     {"ReceiverKilledAndRestartedRejoins", 0, receiverKilledAndRestartedRejoins},

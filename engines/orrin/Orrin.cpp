@@ -28,8 +28,13 @@ Orrin::Orrin(std::chrono::milliseconds remoteFreezeLimit)
 }
 
 // Members go in the reverse order of their declaration, once the remote
-// freeze watch, which may thaw the engine, has ended; no shutdown step.
-Orrin::~Orrin() { _remoteFreeze.stop(); }
+// freeze watch, which may thaw the engine, has ended. An engine its host
+// never shut down (the library unloaded at the process's end) stops its
+// graph and its threads first, saving nothing.
+Orrin::~Orrin() {
+  _remoteFreeze.stop();
+  stop(false);
+}
 
 bool Orrin::initialize(HWND owner) {
   auto guard = lock();
@@ -106,18 +111,25 @@ bool Orrin::initialize(HWND owner) {
 }
 
 bool Orrin::shutdown() {
+  if (stop(true)) CoUninitialize();
+  return true;
+}
+
+bool Orrin::stop(bool save) {
   koObjectPtr<vzGraphManager> graph;
   {
     auto guard = lock();
-    if (!_graphManager) return true;
+    if (!_graphManager) return false;
     _stopping = true;
     awaitGraph();  // a late graph event's rebuild
     changeGraphState(false);
     tearDownGraph();
-    saveRegistry();
+    if (save) saveRegistry();
     releaseFilters();
-    _videoEncoderPriorities->saveToProgramDirectory(kVideoPriorityFile);
-    _audioEncoderPriorities->saveToProgramDirectory(kAudioPriorityFile);
+    if (save) {
+      _videoEncoderPriorities->saveToProgramDirectory(kVideoPriorityFile);
+      _audioEncoderPriorities->saveToProgramDirectory(kAudioPriorityFile);
+    }
     _videoEncoderPriorities = nullptr;
     _audioEncoderPriorities = nullptr;
     _detectors = nullptr;
@@ -129,8 +141,6 @@ bool Orrin::shutdown() {
   _announcer.join();
   _remoteFreeze.stop();
   graph->shutdown();
-  graph = nullptr;
-  CoUninitialize();
   return true;
 }
 

@@ -256,6 +256,11 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   void endRemoteFreeze();
 
   // Lifecycle (Orrin.cpp).
+  // Stops and tears down a started graph, ends the announcer, the remote
+  // freeze watch and the event thread and releases the filters; with `save`
+  // the registry values and priority files are written first. False when
+  // nothing was started (or it was stopped before).
+  bool stop(bool save);
   void resetStatus();
   void showMessage(const char* text) const;
   // Hands the status record to the announcer thread, which sends the latest

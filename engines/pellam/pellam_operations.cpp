@@ -383,9 +383,11 @@ int Pellam::getPointer(int slot) const {
   return validSlot(slot) ? _pointers.slots[static_cast<std::size_t>(slot)].shape : 0;
 }
 
+// A phrase with a line break is refused and the phrase held stays, so a
+// save never meets a value its file cannot keep.
 void Pellam::setPointerPhrase(int slot, const koString& phrase) {
   auto guard = _lock.hold();
-  if (!validSlot(slot)) return;
+  if (!validSlot(slot) || !takesPhrase(phrase)) return;
   _pointers.slots[static_cast<std::size_t>(slot)].phrase = limitedPhrase(phrase);
   setupPointerCapture();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -293,6 +294,8 @@ bool applySettings(PellamIf& engine, const engines::SettingsFileReader& file, co
   return engines::applySettings<PellamIf>(engine, kSettings, file, options,
                                           [&](Link& link, const Setting& row) { applyOwn(link, file, row); });
 }
+
+bool takesPhrase(const koString& phrase) { return phrase.isEmpty() || !std::strpbrk(phrase.c_str(), "\r\n"); }
 
 koString limitedPhrase(const koString& phrase) {
   if (phrase.length() <= kMaxPhraseBytes) return phrase;

@@ -27,6 +27,10 @@ inline constexpr unsigned kMaxRejections = 256;
 // character boundary.
 inline constexpr unsigned kMaxPhraseBytes = 127;
 koString limitedPhrase(const koString& phrase);
+// Whether the engine takes the text as a phrase: one line, without a line
+// break, as the sender's caption (a settings file keeps each value on a
+// line of its own).
+bool takesPhrase(const koString& phrase);
 
 // The keys from the engine's getters, in file order; false, with the entries
 // incomplete, at the first query that got no answer.

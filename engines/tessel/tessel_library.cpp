@@ -12,6 +12,7 @@
 #include "engine_start.h"
 #include "flat_text.h"
 #include "flat_forward.h"
+#include "registry_names.h"
 #include "tessel_flat.h"
 #include "tessel_flat_forward.h"
 #include "vzMulticastAddress.h"
@@ -106,13 +107,20 @@ TESSEL_FLAT_API bool TesselReadIniFile(const char* path) {
   return on(__func__, gEngine, false, [&](Tessel& engine) { return engine.readIniFile(path); });
 }
 
+// Usable before Initialize too: the product's names are set first.
 TESSEL_FLAT_API void TesselWriteRegistry(const char* section, const char* key, const char* value) {
-  flat::guard(__func__, [&] { flat::writeRegistry(section, key, value); });
+  flat::guard(__func__, [&] {
+    engines::setRegistryNames();
+    flat::writeRegistry(section, key, value);
+  });
 }
 
 TESSEL_FLAT_API void TesselReadRegistry(const char* section, const char* key, const char* defaultValue,
                                         char value[VZ_FLAT_REGISTRY_VALUE_SIZE]) {
-  flat::guard(__func__, [&] { flat::readRegistry(section, key, defaultValue, value); });
+  flat::guard(__func__, [&] {
+    engines::setRegistryNames();
+    flat::readRegistry(section, key, defaultValue, value);
+  });
 }
 
 TESSEL_FLAT_API bool TesselSetUICallbackFunction(UICallbackFunction callback, void* user) {

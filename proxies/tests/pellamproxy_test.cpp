@@ -312,6 +312,25 @@ TEST_F(PellamProxy, QueriesAreAnsweredWhileTheGraphChanges) {
   }
 }
 
+// A phrase with a line break, sent as a remote call, is refused: the phrase
+// held stays, and the settings files written through the proxy and by the
+// engine itself hold every key as before.
+TEST_F(PellamProxy, APhraseWithALineBreakIsRefusedAndEverySaveHoldsEveryKey) {
+  startEngine();
+  PellamSetPointerPhrase(2, "one line");
+  ASSERT_TRUE(eventually([] { return std::string(PellamGetPointerPhrase(2)) == "one line"; }, 10s));
+  const Settings before = engineSettings();
+  EXPECT_EQ(before.at("PointerDetailRaise1PointerPhrase"), "one line");
+  for (const char* broken : {"two\nlines", "one\rline", "ends\r\n"}) {
+    PellamSetPointerPhrase(2, broken);
+    EXPECT_STREQ(PellamGetPointerPhrase(2), "one line") << broken;
+  }
+  const std::string written = scratchDirectory() + "/phrase.ini";
+  EXPECT_TRUE(PellamWriteIniFile(written.c_str()));
+  EXPECT_EQ(readSection(written, "Receiver"), before);
+  EXPECT_EQ(engineSettings(), before);
+}
+
 // A remote quit only sets the engine's quit flag; its program sees it and ends.
 TEST_F(PellamProxy, QuitEndsTheEnginesProgram) {
   startEngine();

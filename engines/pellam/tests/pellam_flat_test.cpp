@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "PellamStub.h"
@@ -106,6 +107,30 @@ TEST_F(PellamFlatEngine, TextResultsShareTheThreadsBuffer) {
   const char* second = PellamGetPointerPhrase(2);
   EXPECT_EQ(first, second) << "one buffer";
   EXPECT_STREQ(first, "Kestova");
+}
+
+// A phrase is one line: one with a line break is refused, the phrase held
+// stays, and a save after it holds every key as the save before it did.
+TEST_F(PellamFlatEngine, APhraseWithALineBreakIsRefusedAndEverySaveHoldsEveryKey) {
+  PellamSetAddress(testGroup().c_str());
+  PellamSetPointerPhrase(2, "one line");
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pellam_phrase_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string before = (folder / "before.ini").string(), after = (folder / "after.ini").string();
+  ASSERT_TRUE(PellamWriteIniFile(before.c_str()));
+  for (const char* broken : {"two\nlines", "one\rline", "ends\r\n", "\n"}) {
+    PellamSetPointerPhrase(2, broken);
+    EXPECT_STREQ(PellamGetPointerPhrase(2), "one line") << broken;
+  }
+  EXPECT_TRUE(PellamWriteIniFile(after.c_str()));
+  const auto text = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_NE(text(before).find("\nPointerDetailRaise1PointerPhrase=one line\n"), std::string::npos) << text(before);
+  EXPECT_EQ(text(after), text(before));
+  std::filesystem::remove_all(folder);
 }
 
 // A local change of group moves the remote-control channel too: a control

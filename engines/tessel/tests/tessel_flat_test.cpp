@@ -1,20 +1,29 @@
 // The library's flat entries as a host calls them: what they answer without
-// an engine, start and stop, the remote-control channel, new group
-// addresses, and the host's side of the request queues.
+// an engine, the registry before the first start, start and stop, the
+// remote-control channel, new group addresses, and the host's side of the
+// request queues.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "TesselStub.h"
 #include "netns_test.h"
+#include "settings_store.h"
 #include "tessel_flat.h"
 #include "tessel_testing.h"
 #include "test_group.h"
+
+extern char** environ;
 
 namespace {
 
@@ -66,6 +75,45 @@ void expectNoEngine() {
   EXPECT_STREQ(value, "value");
   TesselReadRegistry("MultiReceiverRemote", "Missing", "default", value);
   EXPECT_STREQ(value, "default");
+}
+
+// The registry entries before any start read and write under the product's
+// own key, as after it: a program reads its stored language so before its
+// engine starts, and no key of a product without a name is left behind. In
+// a process of its own, where nothing named the product yet.
+TEST(FlatRegistry, BeforeTheFirstStartUnderTheProductsKey) {
+  const char* const kChild = "TESSEL_FLAT_FRESH_PROCESS";
+  if (!std::getenv(kChild)) {
+    const std::string filter = std::string("--gtest_filter=") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+    setenv(kChild, "1", 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, nullptr, nullptr, argv, environ);
+    unsetenv(kChild);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's failures are above";
+    return;
+  }
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("tessel_flat_store_" + std::to_string(getpid()));
+  std::filesystem::remove_all(root);
+  setenv("VARZEL_REGISTRY", root.c_str(), 1);
+  const std::string product = "Software\\Kestova\\Varzel Software (03.11.11)\\1.1.1.1\\MultiReceiver";
+  platform::settings::Store store{root};
+  ASSERT_TRUE(store.writeString(platform::settings::Hive::CurrentUser, product, "Language", "en"));
+  char value[VZ_FLAT_REGISTRY_VALUE_SIZE] = {};
+  TesselReadRegistry("MultiReceiver", "Language", "ja", value);
+  EXPECT_STREQ(value, "en");
+  TesselWriteRegistry("MultiReceiver", "Written", "before the start");
+  EXPECT_EQ(store.readString(platform::settings::Hive::CurrentUser, product, "Written").value_or("none"),
+            "before the start");
+  EXPECT_EQ(store.subKeys(platform::settings::Hive::CurrentUser, "Software"), std::vector<std::string>{"Kestova"});
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(FlatTest, WithoutAnEngine_EntriesAnswerNothing) {

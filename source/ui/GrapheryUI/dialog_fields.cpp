@@ -12,6 +12,26 @@ void markRefused(QWidget* field, bool refused) {
 
 bool isRefused(const QWidget* field) { return field->property("refused").toBool(); }
 
+void joinLines(QString& text, int& position) {
+  if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) return;
+  QString joined;
+  joined.reserve(text.size());
+  qsizetype cursor = -1;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (i == position) cursor = joined.size();
+    const bool crlf = text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n');
+    joined += text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n') ? QChar(QLatin1Char(' ')) : text[i];
+    if (crlf && ++i == position) cursor = joined.size();
+  }
+  position = static_cast<int>(cursor >= 0 ? cursor : joined.size());
+  text = joined;
+}
+
+QValidator::State OneLineValidator::validate(QString& input, int& position) const {
+  joinLines(input, position);
+  return Acceptable;
+}
+
 bool isMulticastGroup(const QString& text) {
   const QByteArray address = text.toLatin1();
   if (address.isEmpty() || address.contains('\0') || text != QString::fromLatin1(address)) return false;

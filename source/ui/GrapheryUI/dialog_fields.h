@@ -1,12 +1,14 @@
 // What the programs' dialogs share about their fields: the name a control
-// is found by, the mark on a field whose value was refused, the check of a
-// multicast group before it goes to an engine, and message boxes.
+// is found by, the mark on a field whose value was refused, the one line a
+// text field holds, the check of a multicast group before it goes to an
+// engine, and message boxes.
 //
 // GUI thread only.
 #pragma once
 
 #include <QMessageBox>
 #include <QString>
+#include <QValidator>
 #include <QWidget>
 
 // Names a new control: the language object's keys and the tests find it so.
@@ -20,6 +22,20 @@ T* named(T* widget, const char* name) {
 // applied, or clears the mark.
 void markRefused(QWidget* field, bool refused);
 bool isRefused(const QWidget* field);
+
+// The one line a text field holds: each line break (CR, LF, or CR LF as
+// one) becomes the space the field shows for it; `position`, a cursor in
+// `text`, keeps its place among the characters.
+void joinLines(QString& text, int& position);
+
+// A line edit's validator that joins the lines of whatever enters the
+// field (typed, pasted, dropped or set), so that the text it holds, and
+// sends, is the one it shows.
+class OneLineValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& position) const override;
+};
 
 // A numeric IPv4 or IPv6 multicast group, nothing else: no host names, no
 // unicast addresses, no text beyond Latin-1.

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "action.h"
@@ -164,14 +165,17 @@ int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {
   SignalExit signalExit;
 
   std::unique_ptr<QWidget> mainForm;
+  bool thrown = false;
   try {
     mainForm = design.createMainForm();
   } catch (const std::exception& e) {
+    thrown = true;
     showException(design.name, e.what());
   }
   // A signal while the form was made ends it at once (its destructor does
   // what its Exit does).
-  if (mainForm && !signalExit.ending()) {
+  const bool made = mainForm != nullptr;
+  if (made && !signalExit.ending()) {
     new MainFormWatcher(mainForm.get());
     signalExit.watch(mainForm.get());
     mainForm->show();
@@ -181,5 +185,7 @@ int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {
   mainForm.reset();
   platform::com::setPropertyFrameHandler(previousFrame);
   platform::setMessageBoxHandler(previous);
-  return 0;
+  if (made || thrown || design.notStarted == 0) return 0;
+  std::fprintf(stderr, "%s: the engine did not start\n", qPrintable(design.name));
+  return design.notStarted;
 }

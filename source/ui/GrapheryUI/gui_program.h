@@ -20,7 +20,9 @@
 // and ends the program. SIGTERM, SIGINT and SIGHUP end it as the main
 // form's Exit does (its close), modal windows and boxes closed first; one
 // that comes while the main form is made ends the program once it is made.
-// The result is 0 in every case.
+// The result is 0, but where the main form was not made and nothing was
+// thrown: its engine did not start, and the result is the design's
+// `notStarted` (a desk's 1).
 #pragma once
 
 #include <QIcon>
@@ -44,6 +46,9 @@ struct GuiProgramDesign {
   // Draws every window's icon in place of `icon` once the application
   // exists (a pixmap cannot be made before it).
   std::function<QPixmap()> drawIcon = {};
+  // The exit code when no main form was made (its engine did not start),
+  // said on standard error unless 0.
+  int notStarted = 0;
 };
 
 int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design);

@@ -36,14 +36,16 @@ qsizetype dropBefore(QString& text, qsizetype end, qsizetype& excess) {
   return start;
 }
 
-// Holds the caption to the bytes that reach the viewers. Text that would go
-// beyond them (typed, pasted, composed or loaded) is cut as an edit's length
-// limit cuts it: what came in before the cursor loses its end, then the
-// text its end.
+// Holds the caption to one line, a line break turned into the space the
+// edit shows (the engine takes no line break), and to the bytes that reach
+// the viewers. Text that would go beyond them (typed, pasted, composed or
+// loaded) is cut as an edit's length limit cuts it: what came in before the
+// cursor loses its end, then the text its end.
 class CaptionBytesValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int& position) const override {
+    joinLines(input, position);
     qsizetype excess = input.toUtf8().size() - kCaptionBytes;
     if (excess <= 0) return Acceptable;
     const qsizetype cursor = dropBefore(input, std::clamp<qsizetype>(position, 0, input.size()), excess);

@@ -1,6 +1,7 @@
 // The caption dialog: edits the caption the remote sender carries with its
-// main video, and whether it is switched off. The edit takes no more than
-// the bytes that reach the viewers, and the dialog counts them. OK (or Enter in the edit)
+// main video, and whether it is switched off. The edit holds one line (a
+// line break pasted into it is the space it shows) of no more than the bytes
+// that reach the viewers, and the dialog counts them. OK (or Enter in the edit)
 // applies both through the data module, Cancel (or Escape) closes without
 // sending anything; opening reads the engine's caption and switch.
 //

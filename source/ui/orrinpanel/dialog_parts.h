@@ -5,16 +5,12 @@
 #include <QPushButton>
 
 #include "action.h"
+#include "dialog_fields.h"
 #include "plain_label.h"
 
 namespace orrinpanel::dialog {
 
-// Names a new control (the language object and the tests find it so).
-template <class T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
+using ::named;
 
 inline QLabel* label(QWidget* parent, const char* name) { return named(new PlainLabel(parent), name); }
 

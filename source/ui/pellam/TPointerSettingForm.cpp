@@ -61,6 +61,8 @@ TPointerSettingForm::TPointerSettingForm(TMainDataModule& dataModule)
   PointerPhraseComboBox = named(new QComboBox(PointerSettingGroupBox), "PointerPhraseComboBox");
   PointerPhraseComboBox->setEditable(true);
   PointerPhraseComboBox->setInsertPolicy(QComboBox::NoInsert);
+  // A phrase is one line: the engine takes none with a line break.
+  PointerPhraseComboBox->setValidator(new OneLineValidator(PointerPhraseComboBox));
   PointerColorLabel = named(new PlainLabel(PointerSettingGroupBox), "PointerColorLabel");
   PointerColorRLabel = named(new PlainLabel(PointerSettingGroupBox, "r"), "PointerColorRLabel");
   PointerColorGLabel = named(new PlainLabel(PointerSettingGroupBox, "g"), "PointerColorGLabel");

@@ -11,5 +11,7 @@ int main(int argc, char** argv) {
                        {kPellamPanel ? "pellampanel" : "pellamdesk",
                         {},
                         [] { return TReceiverMainForm::create(); },
-                        [] { return drawProgramIcon(QColor(0, 128, 64), 'R'); }});
+                        [] { return drawProgramIcon(QColor(0, 128, 64), 'R'); },
+                        // A desk whose engine did not start ends with 1, as the sender host does.
+                        kPellamPanel ? 0 : 1});
 }

@@ -11,5 +11,7 @@ int main(int argc, char** argv) {
                        {kTesselPanel ? "tesselpanel" : "tesseldesk",
                         {},
                         [] { return TMultiReceiverMainForm::create(); },
-                        [] { return drawProgramIcon(QColor(0, 128, 128), 'M'); }});
+                        [] { return drawProgramIcon(QColor(0, 128, 128), 'M'); },
+                        // A desk whose engine did not start ends with 1, as the sender host does.
+                        kTesselPanel ? 0 : 1});
 }

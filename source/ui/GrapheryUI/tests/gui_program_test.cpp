@@ -37,10 +37,10 @@ TEST(CenteredPosition, HalfTheRoomRoundedTowardZero) {
 
 class Program : public ::testing::Test {
  protected:
-  static int run(std::function<std::unique_ptr<QWidget>()> create) {
+  static int run(std::function<std::unique_ptr<QWidget>()> create, int notStarted = 0) {
     static char name[] = "orrinpanel";
     static char* argv[] = {name, nullptr};
-    return RunGuiProgram(1, argv, {"orrinpanel", QIcon(), std::move(create)});
+    return RunGuiProgram(1, argv, {"orrinpanel", QIcon(), std::move(create), {}, notStarted});
   }
 };
 
@@ -89,6 +89,42 @@ TEST_F(Program, EndsWithZeroWhenTheMainFormIsNotMade) {
             }),
             0);
   EXPECT_TRUE(asked);
+}
+
+// A desk gives the code of an engine that did not start: the result when
+// no main form was made, said on standard error; an exception or a form
+// that ran ends with 0 all the same.
+TEST_F(Program, EndsWithTheNotStartedCodeOnlyWhenNoMainFormWasMade) {
+  const struct {
+    const char* what;
+    int notStarted;
+    std::function<std::unique_ptr<QWidget>()> create;
+    int result;
+  } cases[] = {
+      {"no form, a desk", 1, [] { return nullptr; }, 1},
+      {"no form, a remote control", 0, [] { return nullptr; }, 0},
+      {"an exception",
+       1,
+       []() -> std::unique_ptr<QWidget> {
+         vz_gui_test::whenShown<QMessageBox>([](QMessageBox* box) { box->accept(); });
+         throw std::runtime_error("no memory for the forms");
+       },
+       0},
+      {"a form that ran", 1,
+       [] {
+         auto form = std::make_unique<QWidget>();
+         QTimer::singleShot(0, form.get(), [f = form.get()] { f->close(); });
+         return form;
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(c.create, c.notStarted), c.result);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("orrinpanel: the engine did not start\n") != std::string::npos, c.result != 0) << said;
+  }
 }
 
 TEST_F(Program, RunsUntilTheMainFormHasClosedThenFreesIt) {

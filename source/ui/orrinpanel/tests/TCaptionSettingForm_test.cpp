@@ -1,7 +1,9 @@
 // The caption dialog: what opening reads, OK and Enter applying the text
-// and its switch, Cancel and Escape sending nothing, the edit holding no
-// more than the bytes that reach the viewers.
+// and its switch, Cancel and Escape sending nothing, the edit holding one
+// line of no more than the bytes that reach the viewers.
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,6 +124,37 @@ TEST_F(CaptionDialog, TheEditHoldsWhatReachesTheViewers) {
         for (QChar typed : c.typed)  // one key per character, as a keyboard or an input method gives them
           QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(typed), Qt::NoModifier);
       EXPECT_EQ(edit->text(), c.held);
+      EXPECT_EQ(d->CaptionCountLabel->text(), QString("%1/62").arg(c.held.toUtf8().size()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(flat_fake::lastCall("OrrinSetCaption"), (flat_fake::Values{c.held.toStdString()}));
+  }
+}
+
+// A line break pasted into the edit shows as a space, and the caption set is
+// the one shown: each break (CR, LF, or CR LF as one) a space of one byte.
+TEST_F(CaptionDialog, APastedLineBreakIsTheSpaceTheEditShows) {
+  const struct {
+    std::string pasted;
+    QString held;
+  } cases[] = {
+      {"two\nlines", "two lines"},
+      {"one\rline", "one line"},
+      {"ends\r\n", "ends "},
+      {"\r\n\r\nlines\n\r", "  lines  "},
+      {"講演\r\n1", "講演 1"},
+      {"cut at the bytes\r\nthe viewers get: " + std::string(40, 'x') + "\r\nend",
+       "cut at the bytes the viewers get: " + repeat("x", 28)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    flat_fake::setResult("OrrinGetCaption", {""});
+    QGuiApplication::clipboard()->setText(QString::fromStdString(c.pasted));
+    run([&c](TCaptionSettingForm* d) {
+      QLineEdit* edit = d->CaptionEdit;
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(edit->text(), c.held);
+      EXPECT_EQ(edit->displayText(), c.held);
       EXPECT_EQ(d->CaptionCountLabel->text(), QString("%1/62").arg(c.held.toUtf8().size()));
       QTest::keyClick(edit, Qt::Key_Return);
     });

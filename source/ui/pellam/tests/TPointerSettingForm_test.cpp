@@ -1,9 +1,12 @@
 // The pointer settings dialog in this build: the slot's values loaded
 // without a call that changes anything, each control's setter with its
-// arguments, the phrase list, the colour chooser, the automatic set-up.
+// arguments, the phrase list and its one line, the colour chooser, the
+// automatic set-up.
 #include <QColorDialog>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,10 +47,11 @@ class PointerSettings : public ReceiverProgram {
     });
     dm().PointerSettingAction->trigger();
   }
-  // Types `phrase` over the phrase box's text and presses Enter as a user
-  // does: a click puts the focus in the box, the keys go where the focus is.
+  // Types (or pastes) `phrase` over the phrase box's text and presses Enter
+  // as a user does: a click puts the focus in the box, the keys go where the
+  // focus is.
   // The colour chooser must not open on the way.
-  void typePhrase(const char* phrase) {
+  void typePhrase(const char* phrase, bool paste = false) {
     QTimer::singleShot(0, [] {
       if (auto* chooser = vz_gui_test::findTopLevel<QColorDialog>()) {
         ADD_FAILURE() << "Enter opened the colour chooser";
@@ -61,7 +65,12 @@ class PointerSettings : public ReceiverProgram {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_EQ(focus, phrases);
     QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(focus, phrase);
+    if (paste) {
+      QGuiApplication::clipboard()->setText(QString::fromUtf8(phrase));
+      QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      QTest::keyClicks(focus, phrase);
+    }
     QTest::keyClick(focus, Qt::Key_Return);
     EXPECT_TRUE(dialog().isVisible());
   }
@@ -149,6 +158,29 @@ TEST_F(PointerSettings, PhrasesGoOutOnEnterOrFromTheList) {
     EXPECT_EQ(flat_fake::count("PellamSetPointerColor"), 0u);
   });
   EXPECT_EQ(dialog().PointerPhraseComboBox->count(), 2);  // kept while the program runs
+}
+
+// A line break pasted into the phrase shows as a space, and the phrase sent
+// and listed is the one shown: each break (CR, LF, or CR LF as one) a space.
+TEST_F(PointerSettings, APastedLineBreakIsTheSpaceThePhraseShows) {
+  start();
+  showAndDrive([this] {
+    QComboBox* phrases = dialog().PointerPhraseComboBox;
+    const struct {
+      const char* pasted;
+      const char* shown;
+    } cases[] = {{"two\nlines", "two lines"}, {"one\rline", "one line"}, {"ends\r\n", "ends "},
+                 {"\xE8\xB3\xAA\xE5\x95\x8F\r\n\r\n1", "\xE8\xB3\xAA\xE5\x95\x8F  1"}};
+    flat_fake::clearCalls();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.pasted);
+      typePhrase(c.pasted, true);
+      EXPECT_EQ(phrases->currentText(), QString::fromUtf8(c.shown));
+      EXPECT_EQ(flat_fake::lastCall("PellamSetPointerPhrase"), (Values{0, c.shown}));
+    }
+    ASSERT_EQ(phrases->count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(phrases->itemText(i), QString::fromUtf8(cases[i].shown));
+  });
 }
 
 TEST_F(PointerSettings, AutomaticSetupLeavesOnlyThePhraseEditable) {
