@@ -20,7 +20,6 @@
 #include "PellamIfBindings.h"
 #include "PellamIfSettingsDouble.h"
 #include "fuzz_input.h"
-#include "group_address.h"
 #include "log.h"
 #include "orrin_settings_file.h"
 #include "pellam_settings_file.h"
@@ -172,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t i = 0; i < streams.size(); ++i) {
     check(rmilink::isMulticastAddress(streams[i]), "a stream that is no multicast group");
     for (std::size_t j = 0; j < i; ++j)
-      check(!flat::sameGroup(streams[i].c_str(), streams[j].c_str()), "a group listed twice");
+      check(streams[i] != streams[j], "an address listed twice");
   }
   return 0;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine_settings.h"
-#include "group_address.h"
 #include "koIniFile.h"
 #include "rmilink/rmi_codec.h"
 #include "settings_file_reader.h"
@@ -32,7 +31,8 @@ bool writeStreamList(const koString& path, const std::vector<koString>& addresse
   return file.commit() && written;
 }
 
-std::optional<std::vector<koString>> readStreamList(const koString& path, unsigned limit) {
+std::optional<std::vector<koString>> readStreamList(const koString& path, unsigned limit,
+                                                    std::vector<koString>* keys) {
   const engines::SettingsFileReader file(path, kSection);
   if (!file.holdsSection()) return std::nullopt;
   bool beyond = false;
@@ -42,10 +42,12 @@ std::optional<std::vector<koString>> readStreamList(const koString& path, unsign
     const koString key = addressKey(i);
     const koString address = file.text(key, beyond ? "" : kDefaultAddress);
     if (beyond && address.isEmpty()) continue;
-    const auto listed = [&](const koString& a) { return flat::sameGroup(a.c_str(), address.c_str()); };
-    if ((rmilink::isMulticastAddress(address) && std::none_of(addresses.begin(), addresses.end(), listed)) ||
-        file.refuse(key, address))
+    if ((rmilink::isMulticastAddress(address) &&
+         std::find(addresses.begin(), addresses.end(), address) == addresses.end()) ||
+        file.refuse(key, address)) {
       addresses.push_back(address);
+      if (keys != nullptr) keys->push_back(key);
+    }
   }
   return addresses;
 }

@@ -27,9 +27,10 @@ bool writeStreamList(const koString& path, const std::vector<koString>& addresse
 // section "MultiReceiver" (no settings file). A missing address key reads
 // as "234.5.6.7", a missing, empty or negative count as 0; a count beyond
 // any engine's reads only the address keys present. An address that is no
-// numeric multicast group, or a group listed before ("FF15::1234" and
-// "ff15::1234" are one), is reported and left out, as the Add menu refuses
-// it.
-std::optional<std::vector<koString>> readStreamList(const koString& path, unsigned limit);
+// numeric multicast group, or an address listed before as it stands, is
+// reported and left out, as the Add menu refuses it. `keys`, when given,
+// gets the key of each address listed.
+std::optional<std::vector<koString>> readStreamList(const koString& path, unsigned limit,
+                                                    std::vector<koString>* keys = nullptr);
 
 }  // namespace tessel

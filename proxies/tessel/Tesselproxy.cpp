@@ -1,6 +1,8 @@
 #include "Tesselproxy.h"
 
+#include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -44,75 +46,196 @@ bool Tesselproxy::writeIniFile(const koString& path) {
 
 namespace {
 
-// The desk carries requests out on its status tick, once a second: a list
-// that stood still this long while it differs from the file's lost a request.
+// The desk carries requests out on its status tick, once a second, and its
+// list changes with each add carried out: a list that stood still this long
+// after the last request has had every request queued before carried out.
 constexpr auto kSettle = std::chrono::seconds(3);
 constexpr auto kPoll = std::chrono::milliseconds(200);
 
+// One read of a stream list into the engine. The engine's host carries the
+// queued requests out in the order they came, removals before adds, and a
+// request whose reply was lost may or may not have been queued. So the
+// requests up to an add are known carried out once its stream shows, when it
+// was missing as the add went out; all are once the list stood still for
+// kSettle. Then what is still not the file's is requested again, in any
+// order: a stream not the file's is removed, a missing one added again,
+// unless the engine had queued its add and had room for it (no stream to
+// remove showed): that add was refused, and the desk told its user so.
+class StreamLoad {
+ public:
+  StreamLoad(Tesselproxy& proxy, proxies::ProxyEvents& events, engines::SettingsLink<Tesselproxy>& link,
+             const std::vector<koString>& wanted, const std::vector<koString>& keys)
+      : _proxy(proxy), _events(events), _link(link), _wanted(wanted), _keys(keys), _refused(wanted.size()) {}
+
+  bool run() {
+    if (!readList() || !requestFirst()) return false;
+    while (!finished()) {
+      std::this_thread::sleep_for(kPoll);
+      const std::vector<koString> before = _list;
+      if (!readList()) break;
+      const auto now = std::chrono::steady_clock::now();
+      if (_list != before) _quietSince = now;
+      if (!judge(now - _quietSince >= kSettle)) return false;
+    }
+    // The file's streams once each, in any order, as last read.
+    bool loaded = whole();
+    for (std::size_t i = 0; i < _wanted.size(); ++i)
+      if (shows(i) == 0) {
+        loaded = false;
+        if (_refused[i] && !_link.stopped()) _events.notApplied(_keys[i]);
+      }
+    return loaded;
+  }
+
+ private:
+  struct Request {
+    bool add;
+    std::size_t stream;  // an add's, index into the file's list
+    bool queued;         // else its reply was lost
+    bool wasMissing;     // an add's stream, as it went out
+  };
+
+  bool sending(bool add) const {
+    return std::any_of(_sent.begin(), _sent.end(), [add](const Request& r) { return r.add == add; });
+  }
+  // While no removal may be carried out, the list only grows: the streams
+  // read before stay where they are, and the read is exact. Else it goes
+  // from the last stream down: a removal carried out meanwhile moves only
+  // streams already read, so that none is missed, though one may be read
+  // twice or after it went.
+  bool readList() {
+    const int count = std::min(_link.ask([](Tesselproxy& e) { return e.getNumMediaReceiver(); }),
+                               static_cast<int>(tessel::kMaxStreams));
+    const auto at = [this](int i) { return _link.ask([i](Tesselproxy& e) { return e.getMediaReceiverAddress(i); }); };
+    _exact = !sending(false) && count >= static_cast<int>(_list.size());
+    std::vector<koString> list;
+    if (_exact) {
+      list = _list;
+      for (int i = static_cast<int>(list.size()); i < count; ++i) list.push_back(at(i));
+    } else {
+      for (int i = count; i-- > 0;)
+        if (koString address = at(i); !address.isEmpty()) list.insert(list.begin(), address);
+    }
+    if (_link.stopped()) return false;
+    _list = std::move(list);
+    return true;
+  }
+  std::size_t shows(std::size_t stream) const {
+    return static_cast<std::size_t>(std::count(_list.begin(), _list.end(), _wanted[stream]));
+  }
+  bool wanted(const koString& address) const {
+    return std::find(_wanted.begin(), _wanted.end(), address) != _wanted.end();
+  }
+  // Indices of the streams that are not the file's, or show a second time.
+  std::vector<int> extra() const {
+    std::vector<int> indices;
+    for (auto at = _list.begin(); at != _list.end(); ++at)
+      if (!wanted(*at) || std::find(_list.begin(), at, *at) != at) indices.push_back(static_cast<int>(at - _list.begin()));
+    return indices;
+  }
+  // Each stream of the file once, but those refused, and no other.
+  bool whole() const {
+    for (std::size_t i = 0; i < _wanted.size(); ++i)
+      if (shows(i) == 0 && !_refused[i]) return false;
+    return extra().empty();
+  }
+  // No add still on its way may change a list read whole.
+  bool finished() const { return !sending(true) && _waiting.empty() && whole(); }
+
+  // A request the engine answered false (its queue is full) ends the load.
+  bool send(bool add, std::size_t stream, int index) {
+    const unsigned long before = _events.failures();
+    const bool wasMissing = add && shows(stream) == 0;
+    const bool queued =
+        add ? _proxy._requestAddMediaReceiver(_wanted[stream]) : _proxy._requestRemoveMediaReceiver(index);
+    _quietSince = std::chrono::steady_clock::now();
+    const bool answered = _events.failures() == before;
+    _sent.push_back(Request{add, stream, answered, wasMissing});
+    return queued || !answered;
+  }
+  // As many of the streams waiting as the engine has room for, in their
+  // order, though every removal on its way were lost and every add carried
+  // out: an add into a full engine fails.
+  bool requestWaiting() {
+    const auto coming = std::count_if(_sent.begin(), _sent.end(), [this](const Request& r) {
+      return r.add && shows(r.stream) == 0;
+    });
+    const auto room = static_cast<std::ptrdiff_t>(tessel::kMaxStreams) - static_cast<std::ptrdiff_t>(_list.size()) - coming;
+    const auto now = _waiting.begin() + std::clamp<std::ptrdiff_t>(room, 0, static_cast<std::ptrdiff_t>(_waiting.size()));
+    const bool sent = std::all_of(_waiting.begin(), now, [this](std::size_t s) { return send(true, s, 0); });
+    _waiting.erase(_waiting.begin(), now);
+    return sent;
+  }
+  // From the last, so that each index names its stream when its turn comes.
+  bool requestRemovals(const std::vector<int>& indices) {
+    return std::all_of(indices.rbegin(), indices.rend(), [this](int i) { return send(false, 0, i); });
+  }
+
+  // The engine's first streams are kept as far as they equal the file's;
+  // the rest are removed, then the rest of the file's added in its order.
+  bool requestFirst() {
+    std::size_t kept = 0;
+    while (kept < _list.size() && kept < _wanted.size() && _list[kept] == _wanted[kept]) ++kept;
+    std::vector<int> rest(_list.size() - kept);
+    std::iota(rest.begin(), rest.end(), static_cast<int>(kept));
+    _waiting.resize(_wanted.size() - kept);
+    std::iota(_waiting.begin(), _waiting.end(), kept);
+    return requestRemovals(rest) && requestWaiting();
+  }
+
+  // Drops the requests known carried out and requests again what they left
+  // wrong; removals only after an exact read.
+  bool judge(bool settled) {
+    std::size_t done = settled ? _sent.size() : 0;
+    for (std::size_t k = _sent.size(); k > done; --k)
+      if (_sent[k - 1].add && _sent[k - 1].wasMissing && shows(_sent[k - 1].stream) > 0) {
+        done = k;
+        break;
+      }
+    const auto known = _sent.begin() + static_cast<std::ptrdiff_t>(done);
+    const std::vector<int> extra = this->extra();
+    for (auto request = _sent.begin(); request != known; ++request) {
+      if (!request->add || shows(request->stream) > 0) continue;
+      if (request->queued && extra.empty())
+        _refused[request->stream] = true;
+      else
+        _waiting.push_back(request->stream);
+    }
+    _sent.erase(_sent.begin(), known);
+    if (_sent.empty()) {
+      // Nothing on its way: every stream missing, also one a removal took.
+      _waiting.clear();
+      for (std::size_t i = 0; i < _wanted.size(); ++i)
+        if (shows(i) == 0 && !_refused[i]) _waiting.push_back(i);
+    }
+    return (!_exact || sending(false) || requestRemovals(extra)) && requestWaiting();
+  }
+
+  Tesselproxy& _proxy;
+  proxies::ProxyEvents& _events;
+  engines::SettingsLink<Tesselproxy>& _link;
+  const std::vector<koString>& _wanted;
+  const std::vector<koString>& _keys;
+  std::vector<bool> _refused;
+  std::vector<koString> _list;  // the engine's streams, as last read
+  bool _exact = true;           // read while no removal could be carried out
+  std::vector<Request> _sent;   // not yet known carried out, in the order sent
+  std::vector<std::size_t> _waiting;  // streams to add once the engine has room
+  std::chrono::steady_clock::time_point _quietSince;
+};
+
 }  // namespace
 
-std::vector<koString> Tesselproxy::streams(engines::SettingsLink<Tesselproxy>& link) {
-  const int count = link.ask([](Tesselproxy& e) { return e.getNumMediaReceiver(); });
-  std::vector<koString> addresses;
-  for (int i = 0; i < count && i < static_cast<int>(tessel::kMaxStreams) && !link.stopped(); ++i)
-    addresses.push_back(link.ask([i](Tesselproxy& e) { return e.getMediaReceiverAddress(i); }));
-  return addresses;
-}
-
-// Every stream after the first ones equal to the file's is removed, then the
-// rest of the file's are added: removals of one index name the streams from
-// there on once those before are carried out. A request whose reply was
-// lost may have been queued: not sent again here (the list shows it).
-bool Tesselproxy::requestStreams(const std::vector<koString>& now, const std::vector<koString>& wanted) {
-  std::size_t kept = 0;
-  while (kept < now.size() && kept < wanted.size() && now[kept] == wanted[kept]) ++kept;
-  auto refused = [this](bool queued, unsigned long before) { return !queued && _events.failures() == before; };
-  for (std::size_t i = kept; i < now.size(); ++i) {
-    const unsigned long before = _events.failures();
-    if (refused(_requestRemoveMediaReceiver(static_cast<int>(kept)), before)) return false;
-  }
-  for (std::size_t i = kept; i < wanted.size(); ++i) {
-    const unsigned long before = _events.failures();
-    if (refused(_requestAddMediaReceiver(wanted[i]), before)) return false;
-  }
-  return true;
-}
-
-// Waits until the engine shows the file's streams, so that the load is
-// whole when it answers and a load after it starts from its streams. The
-// first requests are each needed to get there: once the list is the file's,
-// all are carried out. A request made again may find the first one only
-// late, so after one the list must stay the file's for kSettle.
 bool Tesselproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
   // A file without the section changes nothing.
-  const auto list = tessel::readStreamList(path, tessel::kMaxStreams);
+  std::vector<koString> keys;
+  const auto list = tessel::readStreamList(path, tessel::kMaxStreams, &keys);
   if (!list) return false;
-  const std::vector<koString>& wanted = *list;
   engines::LinkOptions options;
   options.unanswered = [this] { return _events.failures(); };
   options.queryAttempts = proxies::kLoadQueryAttempts;
   options.deadline = std::chrono::steady_clock::now() + proxies::kLoadLimit;
   engines::SettingsLink<Tesselproxy> link(*this, options);
-  std::vector<koString> last = streams(link);
-  if (link.stopped()) return false;
-  auto requested = std::chrono::steady_clock::now();
-  bool first = true;
-  bool again = false;
-  for (;;) {
-    const auto now = std::chrono::steady_clock::now();
-    if (last == wanted) {
-      if (!again || now - requested >= kSettle) return true;
-    } else if (first || now - requested >= kSettle) {
-      again = !first;
-      if (!requestStreams(last, wanted)) return false;
-      first = false;
-      requested = now;
-    }
-    std::this_thread::sleep_for(kPoll);
-    std::vector<koString> current = streams(link);
-    if (link.stopped()) return false;
-    if (current != last) requested = std::chrono::steady_clock::now();  // the host is at work
-    last = std::move(current);
-  }
+  return StreamLoad(*this, _events, link, *list, keys).run();
 }

@@ -5,11 +5,8 @@
 // file's stream list becomes queued requests for the engine's host.
 #pragma once
 
-#include <vector>
-
 #include "TesselStub.h"
 #include "koString.h"
-#include "settings_link.h"
 #include "proxy_object.h"
 
 class Tesselproxy : public proxies::ProxyObject<TesselStub> {
@@ -27,17 +24,16 @@ class Tesselproxy : public proxies::ProxyObject<TesselStub> {
   // asked from the engine (writing). Reading turns the file's list into
   // queued requests for the engine's host (removals, then adds: the engine's
   // first streams are kept as far as they equal the file's) and answers once
-  // the engine shows exactly the file's streams, in its order, requesting
-  // again what a lost request left wrong; no freeze or timer events. False
-  // for an empty path, a file that cannot be opened, a query the engine does
-  // not answer, a request it refuses (a full queue) and a list still not the
-  // file's after proxies::kLoadLimit; nothing is sent after it.
+  // the engine shows each of the file's streams once, requesting again what
+  // a lost request left wrong (in the file's order unless a request was
+  // lost); no freeze or timer events. An add the engine queued and its host
+  // did not carry out is not requested again: told as "SettingNotApplied"
+  // with its key. False for an empty path, a file that cannot be opened, a
+  // query the engine does not answer, a request it refuses (a full queue),
+  // such an add, and a list still not the file's after proxies::kLoadLimit;
+  // nothing is sent after it.
   bool writeIniFile(const koString& path);
   bool readIniFile(const koString& path);
-
- private:
-  std::vector<koString> streams(engines::SettingsLink<Tesselproxy>& link);
-  bool requestStreams(const std::vector<koString>& now, const std::vector<koString>& wanted);
 
  protected:
   ~Tesselproxy() override;

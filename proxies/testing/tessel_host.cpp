@@ -6,8 +6,10 @@
 //   hold / go      stop and resume carrying requests out
 //   tick <ms>      "ticking": carries requests out once every <ms> (0: at
 //                  once), as the multi-stream program does on its status tick
-//   lose <n>       "losing": the next <n> add requests are taken and not
-//                  carried out, as if lost on the way ("lost <address>")
+//   refuse <address>  "refusing": each add request of the address is carried
+//                  out in a store without the plug-ins, the box about the
+//                  missing filters answered at once: "box <address>", then
+//                  "added <address> 0"
 //   list           "list <n> <address>..." of the engine's streams
 //   channel        "channel <group> <time to live>" of the engine's skeleton
 //   write <path>   "written 1" (or 0): the engine's own settings file
@@ -42,8 +44,23 @@ struct Pace {
   bool holding = false;
   std::chrono::milliseconds tick{0};
   std::chrono::steady_clock::time_point last;
-  int lose = 0;  // add requests still to lose
+  std::string refused;  // the address whose adds find no plug-ins
 };
+
+// Carries out the add as the engine's host must answer a box of its own.
+bool addWithoutPlugIns(const char* address) {
+  auto previous = platform::setMessageBoxHandler([address](std::string_view, std::string_view, auto) {
+    std::printf("box %s\n", address);
+    return platform::MessageBoxAnswer::Ok;
+  });
+  bool added = false;
+  {
+    TemporaryRegistry empty;
+    added = TesselAddMediaReceiver(address);
+  }
+  platform::setMessageBoxHandler(previous);
+  return added;
+}
 
 void carryOutRequests(Pace& pace) {
   int index = 0;
@@ -51,12 +68,8 @@ void carryOutRequests(Pace& pace) {
     std::printf("removed %d %d\n", index, TesselRemoveMediaReceiver(index) ? 1 : 0);
   char address[VZ_FLAT_QUEUED_ADDRESS_SIZE];
   while (TesselCheckRequestAddMediaReceiver(address)) {
-    if (pace.lose > 0) {
-      --pace.lose;
-      std::printf("lost %s\n", address);
-      continue;
-    }
-    std::printf("added %s %d\n", address, TesselAddMediaReceiver(address) ? 1 : 0);
+    const bool added = address == pace.refused ? addWithoutPlugIns(address) : TesselAddMediaReceiver(address);
+    std::printf("added %s %d\n", address, added ? 1 : 0);
   }
 }
 
@@ -75,9 +88,9 @@ void answer(const std::string& line, Pace& pace) {
     words >> ms;
     pace.tick = std::chrono::milliseconds(ms);
     std::printf("ticking\n");
-  } else if (command == "lose") {
-    words >> pace.lose;
-    std::printf("losing\n");
+  } else if (command == "refuse") {
+    words >> pace.refused;
+    std::printf("refusing\n");
   } else if (command == "list") {
     const int count = TesselGetNumMediaReceiver();
     std::printf("list %d", count);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,9 +185,29 @@ TEST_F(LossyRead, ReceiverTakesAFileOfEveryRowsMaximumWithinTheLimit) {
   PellamShutdown();
 }
 
+// The engine's streams as its host lists them, in any order.
+std::multiset<std::string> listed(const std::string& line) {
+  std::istringstream words(line);
+  std::string word;
+  int count = 0;
+  words >> word >> count;
+  std::multiset<std::string> streams;
+  while (words >> word) streams.insert(word);
+  return streams;
+}
+
+// A multi-stream file of `groups`, its streams as the host lists them.
+std::multiset<std::string> writeStreams(const std::string& file, const std::vector<std::string>& groups) {
+  Settings settings = {{"NumberOfMediaReceiver", std::to_string(groups.size())}};
+  for (std::size_t g = 0; g < groups.size(); ++g) settings["MediaReceiver" + std::to_string(g) + "Address"] = groups[g];
+  writeSection(file, "MultiReceiver", settings);
+  return {groups.begin(), groups.end()};
+}
+
 // Loads in a row through the multi-stream proxy, the engine's host carrying
 // requests out once a second as the multi-stream program does: each answers
-// once the engine shows its file's streams, the next starting from them.
+// true once the engine shows each of its file's streams once, the next
+// starting from them.
 TEST_F(LossyRead, MultiStreamLoadsInARowEndWithTheirFilesStreams) {
   ASSERT_TRUE(TesselInitialize());
   startHost(VZ_TESSEL_HOST, [] { return TesselGetNumMediaReceiver() == 0; });
@@ -195,16 +216,39 @@ TEST_F(LossyRead, MultiStreamLoadsInARowEndWithTheirFilesStreams) {
   const std::string file = scratchDirectory() + "/streams.ini";
   for (int i = 0; i < kReads; ++i) {
     const std::vector<std::string>& groups = files[static_cast<std::size_t>(i) % files.size()];
-    Settings settings = {{"NumberOfMediaReceiver", std::to_string(groups.size())}};
-    std::string list = "list " + std::to_string(groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      settings["MediaReceiver" + std::to_string(g) + "Address"] = groups[g];
-      list += " " + groups[g];
-    }
-    SCOPED_TRACE(list);
-    writeSection(file, "MultiReceiver", settings);
+    SCOPED_TRACE(groups.front());
+    const std::multiset<std::string> streams = writeStreams(file, groups);
     EXPECT_TRUE(TesselReadIniFile(file.c_str()));
-    EXPECT_EQ(ask("list", "list"), list);
+    EXPECT_EQ(listed(ask("list", "list")), streams);
+  }
+  quit(TesselQuit);
+  TesselShutdown();
+}
+
+// Files of many streams, one after the other, each replacing every stream
+// of the one before: each loads whole within the load's limit. Each stream
+// starts several times slower under the sanitizers, which load files of
+// fewer streams.
+#ifdef VZ_SANITIZED
+constexpr int kMostStreams = 16;
+#else
+constexpr int kMostStreams = 32;
+#endif
+
+TEST_F(LossyRead, MultiStreamFilesOfManyStreamsLoadWhole) {
+  ASSERT_TRUE(TesselInitialize());
+  startHost(VZ_TESSEL_HOST, [] { return TesselGetNumMediaReceiver() == 0; });
+  ask("tick 1000", "ticking");
+  const std::string file = scratchDirectory() + "/most.ini";
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n);
+    std::vector<std::string> groups;
+    for (int i = 0; i < kMostStreams; ++i) groups.push_back("239.1." + std::to_string(3 + n) + "." + std::to_string(i + 1));
+    const std::multiset<std::string> streams = writeStreams(file, groups);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(TesselReadIniFile(file.c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, proxies::kLoadLimit + 1s);
+    EXPECT_EQ(listed(ask("list", "list")), streams);
   }
   quit(TesselQuit);
   TesselShutdown();

@@ -331,30 +331,47 @@ TEST_F(TesselProxy, LoadsInARowEndWithTheirFilesStreams) {
   }
 }
 
-// Add requests lost on the way: the list stands still short of the file's,
-// and the read requests what is still wrong again, answering true once the
-// engine shows the file's streams.
-TEST_F(TesselProxy, ReadsRequestAgainWhatALostRequestLeftOut) {
-  const std::string file = scratchDirectory() + "/lost.ini";
+// A stream the engine's host cannot add (its plug-ins missing, a box each
+// time) is asked for once, whether later adds show it was carried out or the
+// list stands still after it: the read answers false within a few seconds,
+// naming the stream's key once, and the file's other streams are loaded.
+TEST_F(TesselProxy, ReadsAskOnceForAStreamItsHostCannotAdd) {
+  ask("tick 1000", "ticking");
+  const std::vector<std::string> groups = {"239.1.0.31", "239.1.0.32", "239.1.0.33"};
+  const std::string file = scratchDirectory() + "/refused.ini";
   const std::string none = scratchDirectory() + "/none.ini";
   writeSection(file, "MultiReceiver",
-               {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.0.31"},
-                {"MediaReceiver1Address", "239.1.0.32"}});
+               {{"NumberOfMediaReceiver", "3"}, {"MediaReceiver0Address", groups[0]},
+                {"MediaReceiver1Address", groups[1]}, {"MediaReceiver2Address", groups[2]}});
   writeSection(none, "MultiReceiver", {{"NumberOfMediaReceiver", "0"}});
-  for (const int lost : {1, 2}) {
-    SCOPED_TRACE(lost);
+  for (const std::size_t refused : {0u, 2u}) {
+    SCOPED_TRACE(refused);
     ASSERT_TRUE(TesselReadIniFile(none.c_str()));
-    ask("lose " + std::to_string(lost), "losing");
-    ASSERT_TRUE(TesselReadIniFile(file.c_str()));
-    EXPECT_TRUE(host->waitForLine("lost 239.1.0.3" + std::to_string(lost), 10s));  // the last one lost
-    EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.31 239.1.0.32");
+    ask("refuse " + groups[refused], "refusing");
+    log.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(TesselReadIniFile(file.c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+    EXPECT_EQ(log.named("SettingNotApplied"), std::vector<std::string>{"MediaReceiver" + std::to_string(refused) + "Address"});
+    const std::vector<std::string> sent = requests();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestAddMediaReceiver"), 3);
+
+    host->writeLine("list");
+    std::string line;
+    int boxes = 0;
+    while (host->readLine(line, 10s) && line.rfind("list", 0) != 0) boxes += line.rfind("box ", 0) == 0;
+    EXPECT_EQ(boxes, 1);
+    std::string listed = "list 2";
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      if (g != refused) listed += " " + groups[g];
+    EXPECT_EQ(line, listed);
   }
 }
 
 // A file that is no settings file (binary, another engine's section) sends
 // nothing and answers false. A byte-order mark hides no section; a count
-// beyond any list queues the addresses listed, a group listed twice, in any
-// spelling, once.
+// beyond any list queues the addresses listed, an address listed twice
+// once, a group in another spelling as another stream.
 TEST_F(TesselProxy, SettingsFilesQueueWhatTheAddMenuWould) {
   addStreams({"239.1.0.15"});
   const std::string file = scratchDirectory() + "/noise.ini";
@@ -370,10 +387,10 @@ TEST_F(TesselProxy, SettingsFilesQueueWhatTheAddMenuWould) {
                                           "MediaReceiver0Address=239.1.0.16\nMediaReceiver1Address=FF15::1:16\n"
                                           "MediaReceiver2Address=239.1.0.16\nMediaReceiver3Address=ff15:0::1:16\n";
   ASSERT_TRUE(TesselReadIniFile(file.c_str()));
-  EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.16 FF15::1:16");
+  EXPECT_EQ(ask("list", "list"), "list 3 239.1.0.16 FF15::1:16 ff15:0::1:16");
   const std::vector<std::string> sent = requests();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestRemoveMediaReceiver"), 1);
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestAddMediaReceiver"), 2);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestAddMediaReceiver"), 3);
 }
 
 // A remote add of an address that is no multicast group is queued, as every

@@ -148,13 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "[MultiReceiver]\nNumberOfMediaReceiver=99999999999999999999\nMediaReceiver0Address=239.9.9.1\n"
                  "MediaReceiver1Address=239.9.9.2\nMediaReceiver3Address=239.9.9.3\n",
                  {"239.9.9.1", "239.9.9.2", "239.9.9.3"}},
-        // A group listed before, in any spelling, is left out: the missing
+        // An address listed before as it stands is left out: the missing
         // keys' default group comes once.
         ReadCase{"GroupsListedTwice",
                  "[MultiReceiver]\nNumberOfMediaReceiver=6\nMediaReceiver0Address=FF15::1234\n"
-                 "MediaReceiver1Address=ff15:0::1234\nMediaReceiver2Address=239.9.9.9\n"
+                 "MediaReceiver1Address=FF15::1234\nMediaReceiver2Address=239.9.9.9\n"
                  "MediaReceiver3Address=239.9.9.9\n",
-                 {"FF15::1234", "239.9.9.9", "234.5.6.7"}}),
+                 {"FF15::1234", "239.9.9.9", "234.5.6.7"}},
+        // One group in other spellings is listed in each: the Add menu takes
+        // each of them.
+        ReadCase{"OneGroupInOtherSpellings",
+                 "[MultiReceiver]\nNumberOfMediaReceiver=3\nMediaReceiver0Address=FF15::AB\n"
+                 "MediaReceiver1Address=ff15::ab\nMediaReceiver2Address=ff15:0::ab\n",
+                 {"FF15::AB", "ff15::ab", "ff15:0::ab"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A count is cut to what the engine takes; a negative one lists nothing.

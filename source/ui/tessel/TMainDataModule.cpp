@@ -145,7 +145,8 @@ void TMainDataModule::ReadIniFile() {
                         const bool read = TesselReadIniFile(path.toUtf8().constData());
                         MainForm.TrimVideoPanels();
                         return read;
-                      });
+                      },
+                      kTesselPanel ? &MainForm.NotAppliedSetting : nullptr);
 }
 
 void TMainDataModule::WriteIniFile() {

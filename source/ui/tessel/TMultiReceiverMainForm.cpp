@@ -29,7 +29,6 @@
 #include "TVersionInfoForm.h"
 #include "TVideoSelectionForm.h"
 #include "TesselLanguage.h"
-#include "group_address.h"
 #include "gui_program.h"
 #include "media_types.h"
 #include "plain_label.h"
@@ -265,6 +264,8 @@ int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum
     } else if (name == "InvokeFailed") {
       NoResponse = true;
       UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
+    } else if (name == "SettingNotApplied" && datum != 0 && NotAppliedSetting.isEmpty()) {
+      NotAppliedSetting = QString::fromUtf8(reinterpret_cast<const char*>(datum));
     }
     return 0;
   }
@@ -404,7 +405,7 @@ bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure
   const int streams = TesselGetNumMediaReceiver();
   for (int i = 0; i < streams; ++i) {
     const char* listed = TesselGetMediaReceiverAddress(i);
-    if (listed != nullptr && flat::sameGroup(listed, text.constData())) {
+    if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) {
       Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
       return false;
     }

@@ -143,6 +143,37 @@ TEST_F(DataModule, SettingsFileCommands) {
   EXPECT_EQ(flat_fake::count("TesselReadIniFile"), 0u);
 }
 
+// The remote control's failed read names the first stream the engine did
+// not add, else the call that got no reply; the desk's names neither.
+TEST_F(DataModule, AFailedReadNamesTheStreamNotAddedElseTheUnansweredCall) {
+  const struct {
+    flat_fake::Events raised;
+    const char* shown;
+  } cases[] = {
+      {{{"SettingNotApplied", "MediaReceiver1Address"}, {"SettingNotApplied", "MediaReceiver3Address"}},
+       "Failed to Load setting.\nThe setting was not applied. (MediaReceiver1Address)"},
+      {{{"InvokeFailed", "getMediaReceiverAddress"}},
+       "Failed to Load setting.\nThere is no response. (getMediaReceiverAddress)"},
+  };
+  start("en");
+  const QString path = _dir.filePath("streams.ini");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    flat_fake::answerRaising("TesselReadIniFile", c.raised, {0});
+    BoxSeen box;
+    vz_gui_test::whenShown<QFileDialog>([&](QFileDialog* dialog) {
+      answerNextBox(box);
+      dialog->selectFile(path);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    action("ReadIniFileAction")->execute();
+    EXPECT_EQ(box.text, kTesselPanel ? c.shown : "Failed to Load setting.");
+  }
+}
+
 TEST_F(DataModule, AboutBoxClosesWithItsOKButton) {
   start("en");
   bool shown = false;

@@ -82,7 +82,7 @@ TEST_F(Program, AnUnknownStoredLanguageAppliesNothing) {
   EXPECT_EQ(_form->windowTitle(), kTesselPanel ? "Varzel (Remote)" : "Varzel");
 }
 
-// The add rule: a listed group (in any spelling) is refused before any add;
+// The add rule: an address listed as it stands is refused before any add;
 // a failed add tells so in a box.
 TEST_F(Program, AddRule) {
   const struct {
@@ -96,7 +96,8 @@ TEST_F(Program, AddRule) {
       {"239.1.1.2", true, 2, false, false, "Address is already exist."},
       {"239.1.1.2 ", false, 3, false, true, ""},  // a trailing blank makes no group: another address
       {"239.1.1.9", false, 3, false, true, ""},
-      {"ff15::AB", true, 3, false, false, "Address is already exist."},  // listed as "ff15::ab": one group
+      {"ff15::ab", true, 3, false, false, "Address is already exist."},
+      {"FF15::AB", false, 3, false, true, ""},  // the listed group in another spelling
       {"239.1.1.7", false, 3, true, false, "The addition of video reception went wrong."},
   };
   start("en");

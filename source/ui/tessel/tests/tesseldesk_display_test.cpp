@@ -275,8 +275,9 @@ TEST_F(DeskOnDisplay, OnlyMulticastGroupsBecomeStreams) {
 
 // Load Settings of a file that is no settings file (binary, or another
 // program's section) says so and keeps every stream. A byte-order mark hides
-// no section; a count beyond any list makes only the streams listed, and a
-// group listed twice, in any spelling, one stream: what the Add menu takes.
+// no section; a count beyond any list makes only the streams listed, and an
+// address listed twice one stream, a group in another spelling another one:
+// what the Add menu takes.
 TEST_F(DeskOnDisplay, LoadSettingsAddsWhatTheAddMenuWould) {
   send(1);
   ASSERT_TRUE(form->AddReceiver(testGroup(0).c_str()));
@@ -313,17 +314,18 @@ TEST_F(DeskOnDisplay, LoadSettingsAddsWhatTheAddMenuWould) {
            "\nMediaReceiver3Address=ff15:0::1234\n",
        false);
   EXPECT_TRUE(box.isEmpty()) << box.toStdString();
-  ASSERT_EQ(TesselGetNumMediaReceiver(), 2);
+  ASSERT_EQ(TesselGetNumMediaReceiver(), 3);
   EXPECT_STREQ(TesselGetMediaReceiverAddress(0), testGroup(1).c_str());
   EXPECT_STREQ(TesselGetMediaReceiverAddress(1), "FF15::1234");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panels() == 2u; }, 10000));
+  EXPECT_STREQ(TesselGetMediaReceiverAddress(2), "ff15:0::1234");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panels() == 3u; }, 10000));
   EXPECT_TRUE(showsItsOwn("tesseldesk_display_loaded", {1})) << "see tesseldesk_display_loaded.png";
 
-  // The Add menu refuses the group in another spelling alike.
-  EXPECT_FALSE(form->AddReceiver("ff15::1234", TMultiReceiverMainForm::Failure::Report));
+  // The Add menu refuses an address listed as it stands alike.
+  EXPECT_FALSE(form->AddReceiver("FF15::1234", TMultiReceiverMainForm::Failure::Report));
   EXPECT_TRUE(form->StatusText().startsWith(form->Language->getMessage(form->Language->DW_RECEIVEREXISTERROR)))
       << form->StatusText().toStdString();
-  EXPECT_EQ(TesselGetNumMediaReceiver(), 2);
+  EXPECT_EQ(TesselGetNumMediaReceiver(), 3);
 }
 
 // More requests than the queues hold, nearly all of them failing: they are
