@@ -91,6 +91,7 @@ class StreamLoad {
   struct Request {
     bool add;
     std::size_t stream;  // an add's, index into the file's list
+    koString removed;    // a removal's stream, as it went out
     bool queued;         // else its reply was lost
     bool wasMissing;     // an add's stream, as it went out
   };
@@ -150,17 +151,27 @@ class StreamLoad {
         add ? _proxy._requestAddMediaReceiver(_wanted[stream]) : _proxy._requestRemoveMediaReceiver(index);
     _quietSince = std::chrono::steady_clock::now();
     const bool answered = _events.failures() == before;
-    _sent.push_back(Request{add, stream, answered, wasMissing});
+    _sent.push_back(Request{add, stream, add ? koString() : _list[static_cast<std::size_t>(index)], answered, wasMissing});
     return queued || !answered;
   }
+  // Streams that go before any add: those of the first round's removals the
+  // engine queued (each holds its stream, and all came before every add)
+  // that are not the file's, so that no add brings one back, while listed.
+  std::ptrdiff_t leaving() const {
+    std::ptrdiff_t count = 0;
+    for (auto at = _leaving.begin(); at != _leaving.end(); ++at)
+      if (!wanted(*at) && std::count(_leaving.begin(), at, *at) < std::count(_list.begin(), _list.end(), *at)) ++count;
+    return count;
+  }
   // As many of the streams waiting as the engine has room for, in their
-  // order, though every removal on its way were lost and every add carried
-  // out: an add into a full engine fails.
+  // order, though every other removal on its way were lost and every add
+  // carried out: an add into a full engine fails.
   bool requestWaiting() {
     const auto coming = std::count_if(_sent.begin(), _sent.end(), [this](const Request& r) {
       return r.add && shows(r.stream) == 0;
     });
-    const auto room = static_cast<std::ptrdiff_t>(tessel::kMaxStreams) - static_cast<std::ptrdiff_t>(_list.size()) - coming;
+    const auto room = static_cast<std::ptrdiff_t>(tessel::kMaxStreams) - static_cast<std::ptrdiff_t>(_list.size()) -
+                      coming + leaving();
     const auto now = _waiting.begin() + std::clamp<std::ptrdiff_t>(room, 0, static_cast<std::ptrdiff_t>(_waiting.size()));
     const bool sent = std::all_of(_waiting.begin(), now, [this](std::size_t s) { return send(true, s, 0); });
     _waiting.erase(_waiting.begin(), now);
@@ -172,7 +183,8 @@ class StreamLoad {
   }
 
   // The engine's first streams are kept as far as they equal the file's;
-  // the rest are removed, then the rest of the file's added in its order.
+  // the rest are removed, then the rest of the file's added in its order,
+  // as far as there is room once the removals the engine queued are done.
   bool requestFirst() {
     std::size_t kept = 0;
     while (kept < _list.size() && kept < _wanted.size() && _list[kept] == _wanted[kept]) ++kept;
@@ -180,7 +192,10 @@ class StreamLoad {
     std::iota(rest.begin(), rest.end(), static_cast<int>(kept));
     _waiting.resize(_wanted.size() - kept);
     std::iota(_waiting.begin(), _waiting.end(), kept);
-    return requestRemovals(rest) && requestWaiting();
+    if (!requestRemovals(rest)) return false;
+    for (const Request& removal : _sent)
+      if (removal.queued) _leaving.push_back(removal.removed);
+    return requestWaiting();
   }
 
   // Drops the requests known carried out and requests again what they left
@@ -221,6 +236,7 @@ class StreamLoad {
   bool _exact = true;           // read while no removal could be carried out
   std::vector<Request> _sent;   // not yet known carried out, in the order sent
   std::vector<std::size_t> _waiting;  // streams to add once the engine has room
+  std::vector<koString> _leaving;     // streams the first round's removals took
   std::chrono::steady_clock::time_point _quietSince;
 };
 
