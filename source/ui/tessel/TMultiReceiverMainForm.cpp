@@ -569,7 +569,12 @@ void TMultiReceiverMainForm::CarryOutRequests() {
     if (!_round.removals.empty()) {
       const int index = _round.removals.front();
       _round.removals.pop_front();
-      _round.failed = !RemoveReceiver(index, Failure::Report) || _round.failed;
+      const bool removed = RemoveReceiver(index, Failure::Report);
+      // The round's indices were read before any of its removals: each
+      // removal moves the streams after it up by one.
+      if (removed)
+        for (int& later : _round.removals) later -= later > index ? 1 : 0;
+      _round.failed = !removed || _round.failed;
     } else {
       const QString address = QString::fromUtf8(_round.additions.front());
       _round.additions.pop_front();

@@ -119,6 +119,20 @@ TEST_F(DeskTick, QueuedRemovalsComeBeforeQueuedAdditionsInOneTick) {
   EXPECT_EQ(_form->StatusText(), "");
 }
 
+// The engine answers each removal with its stream's index as it stands,
+// before the tick's earlier removals are carried out.
+TEST_F(DeskTick, RemovalsInOneTickEachTakeTheirOwnStream) {
+  start("en");
+  FakeStreams& fake = listed({"239.1.1.1", "239.1.1.2", "239.1.1.3", "239.1.1.4"});
+  flat_fake::queueResult("TesselCheckRequestRemoveMediaReceiver", {1, 0});
+  flat_fake::queueResult("TesselCheckRequestRemoveMediaReceiver", {1, 2});
+  flat_fake::queueResult("TesselCheckRequestRemoveMediaReceiver", {1, 1});
+  tick();
+  EXPECT_EQ(fake.streams, (std::vector<std::string>{"239.1.1.4"}));
+  EXPECT_EQ(panelAddresses(), (std::vector<QString>{"239.1.1.4"}));
+  EXPECT_EQ(_form->StatusText(), "");
+}
+
 // A failed request is told in the status bar and the error window, which
 // shows itself; no box waits for an answer.
 TEST_F(DeskTick, FailedRequestsAreReportedWithoutABox) {
