@@ -1,7 +1,7 @@
 // proxies_tessel_host: the multi-stream engine's host for the proxy tests,
 // run on a host of its own. It does what the local multi-stream program
 // does for its engine, without windows: polls the quit flag, then carries
-// out the queued removals before the queued additions. One line on standard
+// out the requests queued, removals before additions. One line on standard
 // output for each thing it does; commands on standard input:
 //   hold / go      stop and resume carrying requests out
 //   tick <ms>      "ticking": carries requests out once every <ms> (0: at
@@ -21,6 +21,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "message_box.h"
 #include "proxy_testing.h"
@@ -62,14 +63,24 @@ bool addWithoutPlugIns(const char* address) {
   return added;
 }
 
+// As the multi-stream program's tick: takes the requests queued so far, then
+// carries them out, removals first; what comes meanwhile waits for the next.
 void carryOutRequests(Pace& pace) {
-  int index = 0;
-  while (TesselCheckRequestRemoveMediaReceiver(&index))
-    std::printf("removed %d %d\n", index, TesselRemoveMediaReceiver(index) ? 1 : 0);
-  char address[VZ_FLAT_QUEUED_ADDRESS_SIZE];
-  while (TesselCheckRequestAddMediaReceiver(address)) {
-    const bool added = address == pace.refused ? addWithoutPlugIns(address) : TesselAddMediaReceiver(address);
-    std::printf("added %s %d\n", address, added ? 1 : 0);
+  std::vector<int> removals;
+  for (int index = 0; TesselCheckRequestRemoveMediaReceiver(&index);) removals.push_back(index);
+  std::vector<std::string> additions;
+  for (char address[VZ_FLAT_QUEUED_ADDRESS_SIZE]; TesselCheckRequestAddMediaReceiver(address);)
+    additions.emplace_back(address);
+  for (auto index = removals.begin(); index != removals.end(); ++index) {
+    const bool removed = TesselRemoveMediaReceiver(*index);
+    std::printf("removed %d %d\n", *index, removed ? 1 : 0);
+    if (removed)
+      for (auto later = index + 1; later != removals.end(); ++later) *later -= *later > *index ? 1 : 0;
+  }
+  for (const std::string& address : additions) {
+    const bool added =
+        address == pace.refused ? addWithoutPlugIns(address.c_str()) : TesselAddMediaReceiver(address.c_str());
+    std::printf("added %s %d\n", address.c_str(), added ? 1 : 0);
   }
 }
 
