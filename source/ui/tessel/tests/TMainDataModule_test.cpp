@@ -99,6 +99,12 @@ TEST_F(DataModule, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(bar, (QStringList{"&File", "&Display", "&Multicast", "&Language", "&Help"}));
 }
 
+// A file for the open dialog to choose.
+void makeEmptyFile(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
 // The settings-file commands: the file chosen goes to the library; a
 // refusal shows its box; a cancelled dialog calls nothing.
 TEST_F(DataModule, SettingsFileCommands) {
@@ -115,9 +121,7 @@ TEST_F(DataModule, SettingsFileCommands) {
   };
   start("en");
   const QString existing = _dir.filePath("streams.ini");
-  QFile file(existing);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
+  ASSERT_NO_FATAL_FAILURE(makeEmptyFile(existing));
   for (const auto& c : cases) {
     const bool read = std::string(c.entry) == "TesselReadIniFile";
     // Saved to a new file: the save dialog asks before it overwrites one.
@@ -157,9 +161,7 @@ TEST_F(DataModule, AFailedReadNamesTheStreamNotAddedElseTheUnansweredCall) {
   };
   start("en");
   const QString path = _dir.filePath("streams.ini");
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
+  ASSERT_NO_FATAL_FAILURE(makeEmptyFile(path));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     flat_fake::answerRaising("TesselReadIniFile", c.raised, {0});
