@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -56,7 +57,8 @@ constexpr auto kPoll = std::chrono::milliseconds(200);
 // queued requests out in the order they came, removals before adds, and a
 // request whose reply was lost may or may not have been queued. So the
 // requests up to an add are known carried out once its stream shows, when it
-// was missing as the add went out; all are once the list stood still for
+// was missing as the add went out; the removals up to one once its stream
+// shows fewer times than it left; all requests once the list stood still for
 // kSettle. Then what is still not the file's is requested again, in any
 // order: a stream not the file's is removed, a missing one added again,
 // unless the engine had queued its add and had room for it (no stream to
@@ -91,7 +93,9 @@ class StreamLoad {
   struct Request {
     bool add;
     std::size_t stream;  // an add's, index into the file's list
-    koString removed;    // a removal's stream, as it went out
+    int index;           // a removal's, as it went out
+    koString removed;    // a removal's stream
+    std::size_t left;    // times the removal's stream shows once it is carried out, at most
     bool queued;         // else its reply was lost
     bool wasMissing;     // an add's stream, as it went out
   };
@@ -99,31 +103,38 @@ class StreamLoad {
   bool sending(bool add) const {
     return std::any_of(_sent.begin(), _sent.end(), [add](const Request& r) { return r.add == add; });
   }
-  // While no removal may be carried out, the list only grows: the streams
-  // read before stay where they are, and the read is exact. Else it goes
-  // from the last stream down: a removal carried out meanwhile moves only
-  // streams already read, so that none is missed, though one may be read
-  // twice or after it went.
+  // Removals on their way move only the streams from the lowest index they
+  // went out with, and adds only append: the streams below it stand as read
+  // before. Those from it are read again from the last down, so that a
+  // removal carried out meanwhile moves only streams already read: none is
+  // missed, though one may be read twice or after it went. Such a read is
+  // exact only where no removal was on its way; the next one reads again
+  // from where it may be wrong.
   bool readList() {
     const int count = std::min(_link.ask([](Tesselproxy& e) { return e.getNumMediaReceiver(); }),
                                static_cast<int>(tessel::kMaxStreams));
-    const auto at = [this](int i) { return _link.ask([i](Tesselproxy& e) { return e.getMediaReceiverAddress(i); }); };
-    _exact = !sending(false) && count >= static_cast<int>(_list.size());
+    const bool removing = sending(false);
+    auto from = std::min(_unsureFrom, _list.size());
+    for (const Request& r : _sent)
+      if (!r.add) from = std::min(from, static_cast<std::size_t>(r.index));
+    // Else another hand removed streams.
+    if (count < static_cast<int>(removing ? from : _list.size())) from = 0;
     std::vector<koString> list;
-    if (_exact) {
-      list = _list;
-      for (int i = static_cast<int>(list.size()); i < count; ++i) list.push_back(at(i));
-    } else {
-      for (int i = count; i-- > 0;)
-        if (koString address = at(i); !address.isEmpty()) list.insert(list.begin(), address);
-    }
+    for (int i = count; i-- > static_cast<int>(from);)
+      if (koString address = _link.ask([i](Tesselproxy& e) { return e.getMediaReceiverAddress(i); });
+          !address.isEmpty())
+        list.push_back(std::move(address));
     if (_link.stopped()) return false;
-    _list = std::move(list);
+    list.insert(list.end(), _list.rend() - static_cast<std::ptrdiff_t>(from), _list.rend());
+    _list.assign(list.rbegin(), list.rend());
+    _exact = !removing;
+    _unsureFrom = removing ? from : std::numeric_limits<std::size_t>::max();
     return true;
   }
-  std::size_t shows(std::size_t stream) const {
-    return static_cast<std::size_t>(std::count(_list.begin(), _list.end(), _wanted[stream]));
+  std::size_t count(const koString& address) const {
+    return static_cast<std::size_t>(std::count(_list.begin(), _list.end(), address));
   }
+  std::size_t shows(std::size_t stream) const { return count(_wanted[stream]); }
   bool wanted(const koString& address) const {
     return std::find(_wanted.begin(), _wanted.end(), address) != _wanted.end();
   }
@@ -151,7 +162,16 @@ class StreamLoad {
         add ? _proxy._requestAddMediaReceiver(_wanted[stream]) : _proxy._requestRemoveMediaReceiver(index);
     _quietSince = std::chrono::steady_clock::now();
     const bool answered = _events.failures() == before;
-    _sent.push_back(Request{add, stream, add ? koString() : _list[static_cast<std::size_t>(index)], answered, wasMissing});
+    Request request{add, stream, index, koString(), 0, answered, wasMissing};
+    if (!add) {
+      // Each removal on its way holds a stream of the list as read, from
+      // the last down.
+      request.removed = _list[static_cast<std::size_t>(index)];
+      const auto earlier = static_cast<std::size_t>(std::count_if(
+          _sent.begin(), _sent.end(), [&](const Request& r) { return !r.add && r.removed == request.removed; }));
+      request.left = count(request.removed) - std::min(earlier + 1, count(request.removed));
+    }
+    _sent.push_back(std::move(request));
     return queued || !answered;
   }
   // Streams that go before any add: those of the first round's removals the
@@ -201,6 +221,14 @@ class StreamLoad {
   // Drops the requests known carried out and requests again what they left
   // wrong; removals only after an exact read.
   bool judge(bool settled) {
+    // A removal whose stream shows fewer times than it left is carried out,
+    // and so are the removals that went out before it.
+    for (auto at = _sent.rbegin(); at != _sent.rend(); ++at)
+      if (!at->add && count(at->removed) <= at->left) {
+        const auto end = at.base();
+        _sent.erase(std::remove_if(_sent.begin(), end, [](const Request& r) { return !r.add; }), end);
+        break;
+      }
     std::size_t done = settled ? _sent.size() : 0;
     for (std::size_t k = _sent.size(); k > done; --k)
       if (_sent[k - 1].add && _sent[k - 1].wasMissing && shows(_sent[k - 1].stream) > 0) {
@@ -234,6 +262,7 @@ class StreamLoad {
   std::vector<bool> _refused;
   std::vector<koString> _list;  // the engine's streams, as last read
   bool _exact = true;           // read while no removal could be carried out
+  std::size_t _unsureFrom = std::numeric_limits<std::size_t>::max();  // of _list, after a read that was not
   std::vector<Request> _sent;   // not yet known carried out, in the order sent
   std::vector<std::size_t> _waiting;  // streams to add once the engine has room
   std::vector<koString> _leaving;     // streams the first round's removals took
