@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -33,8 +34,10 @@ class GraphTest : public ::testing::Test {
 
   void SetUp() override {
     newGraph();
-    dir = std::filesystem::temp_directory_path() / ("vz_sysfilters_" + std::to_string(getpid()) + "_" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // One folder, also for a parameterised test, whose name holds a '/'.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = std::filesystem::temp_directory_path() / ("vz_sysfilters_" + std::to_string(getpid()) + "_" + name);
     std::filesystem::create_directories(dir);
   }
 
