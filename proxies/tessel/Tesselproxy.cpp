@@ -58,8 +58,8 @@ constexpr auto kPoll = std::chrono::milliseconds(200);
 // request whose reply was lost may or may not have been queued. So the
 // requests up to an add are known carried out once its stream shows, when it
 // was missing as the add went out; the removals up to one once its stream
-// shows fewer times than it left; all requests once the list stood still for
-// kSettle. Then what is still not the file's is requested again, in any
+// shows no more often than it will after it; all requests once the list
+// stood still for kSettle. Then what is still not the file's is requested again, in any
 // order: a stream not the file's is removed, a missing one added again,
 // unless the engine had queued its add and had room for it (no stream to
 // remove showed): that add was refused, and the desk told its user so.
@@ -221,8 +221,8 @@ class StreamLoad {
   // Drops the requests known carried out and requests again what they left
   // wrong; removals only after an exact read.
   bool judge(bool settled) {
-    // A removal whose stream shows fewer times than it left is carried out,
-    // and so are the removals that went out before it.
+    // The engine carries removals out in order: those up to one whose stream
+    // shows no more often than it will after it are carried out (or lost).
     for (auto at = _sent.rbegin(); at != _sent.rend(); ++at)
       if (!at->add && count(at->removed) <= at->left) {
         const auto end = at.base();
