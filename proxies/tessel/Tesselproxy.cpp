@@ -127,10 +127,10 @@ class StreamLoad {
     if (_link.stopped()) return false;
     list.insert(list.end(), _list.rend() - static_cast<std::ptrdiff_t>(from), _list.rend());
     _list.assign(list.rbegin(), list.rend());
-    _exact = !removing;
     _unsureFrom = removing ? from : std::numeric_limits<std::size_t>::max();
     return true;
   }
+  bool exact() const { return _unsureFrom == std::numeric_limits<std::size_t>::max(); }
   std::size_t count(const koString& address) const {
     return static_cast<std::size_t>(std::count(_list.begin(), _list.end(), address));
   }
@@ -251,7 +251,7 @@ class StreamLoad {
       for (std::size_t i = 0; i < _wanted.size(); ++i)
         if (shows(i) == 0 && !_refused[i]) _waiting.push_back(i);
     }
-    return (!_exact || sending(false) || requestRemovals(extra)) && requestWaiting();
+    return (!exact() || sending(false) || requestRemovals(extra)) && requestWaiting();
   }
 
   Tesselproxy& _proxy;
@@ -261,8 +261,9 @@ class StreamLoad {
   const std::vector<koString>& _keys;
   std::vector<bool> _refused;
   std::vector<koString> _list;  // the engine's streams, as last read
-  bool _exact = true;           // read while no removal could be carried out
-  std::size_t _unsureFrom = std::numeric_limits<std::size_t>::max();  // of _list, after a read that was not
+  // Of _list, from where the last read may be wrong: it was made while a
+  // removal could be carried out.
+  std::size_t _unsureFrom = std::numeric_limits<std::size_t>::max();
   std::vector<Request> _sent;   // not yet known carried out, in the order sent
   std::vector<std::size_t> _waiting;  // streams to add once the engine has room
   std::vector<koString> _leaving;     // streams the first round's removals took
