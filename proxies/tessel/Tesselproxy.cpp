@@ -107,7 +107,13 @@ class StreamLoad {
   // went out with, and adds only append: the streams below it stand as read
   // before. Those from it are read again from the last down, so that a
   // removal carried out meanwhile moves only streams already read: none is
-  // missed, though one may be read twice or after it went. Such a read is
+  // missed, though one may be read twice or after it went. A list read so
+  // holds a stream twice where one was read twice; else each of its streams
+  // that went was taken by a removal on its way. So, while the list holds
+  // none twice and unless another hand moves streams, a stream found where
+  // it stood as read before, or where it will stand once every removal on
+  // its way is carried out, that no add on its way brings again, shows that
+  // the streams below it stand so too: the read stops there. Such a read is
   // exact only where no removal was on its way; the next one reads again
   // from where it may be wrong.
   bool readList() {
@@ -119,16 +125,38 @@ class StreamLoad {
       if (!r.add) from = std::min(from, static_cast<std::size_t>(r.index));
     // Else another hand removed streams.
     if (count < static_cast<int>(removing ? from : _list.size())) from = 0;
+    // The list once every removal on its way is carried out.
+    std::vector<koString> after = _list;
+    for (const Request& r : _sent)
+      if (const auto at = std::find(after.begin(), after.end(), r.removed); !r.add && at != after.end())
+        after.erase(at);
+    const bool once =
+        std::all_of(_list.begin(), _list.end(), [this](const koString& a) { return this->count(a) == 1; });
+    const std::vector<koString>* below = &_list;
     std::vector<koString> list;
-    for (int i = count; i-- > static_cast<int>(from);)
-      if (koString address = _link.ask([i](Tesselproxy& e) { return e.getMediaReceiverAddress(i); });
-          !address.isEmpty())
-        list.push_back(std::move(address));
+    for (int i = count; i-- > static_cast<int>(from);) {
+      koString address = _link.ask([i](Tesselproxy& e) { return e.getMediaReceiverAddress(i); });
+      if (address.isEmpty()) continue;
+      const auto at = static_cast<std::size_t>(i);
+      if (once && !adding(address) && (stands(_list, at, address) || stands(after, at, address))) {
+        if (!stands(_list, at, address)) below = &after;
+        from = at + 1;
+        break;
+      }
+      list.push_back(std::move(address));
+    }
     if (_link.stopped()) return false;
-    list.insert(list.end(), _list.rend() - static_cast<std::ptrdiff_t>(from), _list.rend());
+    list.insert(list.end(), below->rend() - static_cast<std::ptrdiff_t>(from), below->rend());
     _list.assign(list.rbegin(), list.rend());
     _unsureFrom = removing ? from : std::numeric_limits<std::size_t>::max();
     return true;
+  }
+  static bool stands(const std::vector<koString>& streams, std::size_t i, const koString& address) {
+    return i < streams.size() && streams[i] == address;
+  }
+  bool adding(const koString& address) const {
+    return std::any_of(_sent.begin(), _sent.end(),
+                       [&](const Request& r) { return r.add && _wanted[r.stream] == address; });
   }
   bool exact() const { return _unsureFrom == std::numeric_limits<std::size_t>::max(); }
   std::size_t count(const koString& address) const {

@@ -332,31 +332,39 @@ TEST_F(TesselProxy, LoadsInARowEndWithTheirFilesStreams) {
   }
 }
 
-// While a removal is on its way, a read asks again only for the streams it
-// can move, from its index up; those below it stay where they were read.
-TEST_F(TesselProxy, ReadsWhileARemovalIsOnItsWayAskOnlyForTheStreamsItCanMove) {
+// While removals are on their way, a read asks again only for the streams
+// they can move, from the last down to one that stands where it was read.
+TEST_F(TesselProxy, ReadsWhileRemovalsAreOnTheirWayAskOnlyForTheStreamsTheyCanMove) {
   const std::vector<std::string> groups = {"239.1.0.41", "239.1.0.42", "239.1.0.43", "239.1.0.44", "239.1.0.45"};
   addStreams(groups);
   const std::string file = scratchDirectory() + "/fewer.ini";
-  Settings settings = {{"NumberOfMediaReceiver", "4"}};
-  for (std::size_t i = 0; i < 4; ++i) settings["MediaReceiver" + std::to_string(i) + "Address"] = groups[i];
-  writeSection(file, "MultiReceiver", settings);
-  ask("hold", "holding");
-  log.clear();
-  // The host carries the removal out a second into the read.
-  std::thread release([this] {
-    std::this_thread::sleep_for(1s);
-    host->writeLine("go");
-  });
-  EXPECT_TRUE(TesselReadIniFile(file.c_str()));
-  release.join();
-  EXPECT_EQ(ask("list", "list"), "list 4 239.1.0.41 239.1.0.42 239.1.0.43 239.1.0.44");
-  const std::vector<std::string> events = log.events();
-  const auto reads = std::count(events.begin(), events.end(), "InvokeSucceeded getNumMediaReceiver");
-  const auto addresses = std::count(events.begin(), events.end(), "InvokeSucceeded getMediaReceiverAddress");
-  ASSERT_GE(reads, 3);
-  // The first read asks for all five; each later one for the fifth at most.
-  EXPECT_LE(addresses, 5 + (reads - 1));
+  for (const std::size_t kept : {4u, 1u}) {
+    SCOPED_TRACE(kept);
+    Settings settings = {{"NumberOfMediaReceiver", std::to_string(kept)}};
+    std::string listed = "list " + std::to_string(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+      settings["MediaReceiver" + std::to_string(i) + "Address"] = groups[i];
+      listed += " " + groups[i];
+    }
+    writeSection(file, "MultiReceiver", settings);
+    ask("hold", "holding");
+    log.clear();
+    // The host carries the removals out a second into the read.
+    std::thread release([this] {
+      std::this_thread::sleep_for(1s);
+      host->writeLine("go");
+    });
+    EXPECT_TRUE(TesselReadIniFile(file.c_str()));
+    release.join();
+    EXPECT_EQ(ask("list", "list"), listed);
+    const std::vector<std::string> events = log.events();
+    const auto reads = std::count(events.begin(), events.end(), "InvokeSucceeded getNumMediaReceiver");
+    const auto addresses = std::count(events.begin(), events.end(), "InvokeSucceeded getMediaReceiverAddress");
+    ASSERT_GE(reads, 3);
+    // The first read asks for all five; each later one for the fifth at most.
+    EXPECT_LE(addresses, 5 + (reads - 1));
+    addStreams({groups.begin() + static_cast<std::ptrdiff_t>(kept), groups.end()});
+  }
 }
 
 // A stream the engine's host cannot add (its plug-ins missing, a box each
