@@ -138,8 +138,11 @@ class StreamLoad {
       koString address = _link.ask([i](Tesselproxy& e) { return e.getMediaReceiverAddress(i); });
       if (address.isEmpty()) continue;
       const auto at = static_cast<std::size_t>(i);
-      if (once && !adding(address) && (stands(_list, at, address) || stands(after, at, address))) {
-        if (!stands(_list, at, address)) below = &after;
+      const std::vector<koString>* stood = stands(_list, at, address)  ? &_list
+                                           : stands(after, at, address) ? &after
+                                                                        : nullptr;
+      if (stood != nullptr && once && !adding(address)) {
+        below = stood;
         from = at + 1;
         break;
       }
