@@ -1,6 +1,7 @@
 #include "engine_start.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "koObjectPtr.h"
@@ -10,6 +11,9 @@
 namespace engines {
 
 namespace {
+
+// Each engine library links its own copy.
+bool gReleaseRegistered = false;
 
 bool multicastOpens() {
   koObjectPtr<vzMulticastDetector> detector(new vzMulticastDetector);
@@ -36,6 +40,10 @@ koString missingFiltersMessage(const koString& text) {
   message += hint.c_str();
   std::fprintf(stderr, "%s\n", message.c_str());
   return message;
+}
+
+void releaseAtExit(void (*release)()) {
+  if (!gReleaseRegistered) gReleaseRegistered = std::atexit(release) == 0;
 }
 
 }  // namespace engines

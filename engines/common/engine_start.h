@@ -16,4 +16,11 @@ bool checkMulticast();
 // shown off screen or on another machine's display goes unseen.
 koString missingFiltersMessage(const koString& text);
 
+// Has `release` run when the process ends, or the library is unloaded, with
+// the host's Shutdown never called. An exit handler runs ahead of whatever
+// was registered before it: the library's globals and the statics its start
+// made, which the engine's threads use, go only after `release` stopped them.
+// Call once a start succeeded; only the first call registers.
+void releaseAtExit(void (*release)());
+
 }  // namespace engines

@@ -13,10 +13,22 @@
 
 namespace {
 
-// Released at unload in the reverse order: the skeleton first, then the
-// engine; neither is closed or shut down there.
+// Released by Shutdown, else at the process's end (releaseAtExit).
 koObjectPtr<Orrin> gEngine;
 koObjectPtr<OrrinEngineSkel> gSkeleton;
+
+// A host that never called Shutdown: the channel closes, the calls handed
+// to the work thread are dropped, and the engine's destructor stops its
+// graph and threads, saving nothing.
+void releaseAtExit() {
+  orrin_flat::bind(nullptr, nullptr);
+  if (gSkeleton) {
+    gSkeleton->close();
+    gSkeleton->stopWork();
+  }
+  gSkeleton = nullptr;
+  gEngine = nullptr;
+}
 
 // The engine of a successful start; null before, after a failed start and
 // after shutdown (the entries then answer their defaults).
@@ -55,6 +67,7 @@ ORRIN_FLAT_API bool OrrinInitialize(HWND owner) {
     gSkeleton = new OrrinEngineSkel(gEngine.get());
     gSkeleton->open();
     orrin_flat::bind(gEngine.get(), nullptr);
+    engines::releaseAtExit(releaseAtExit);
     return true;
   });
 }

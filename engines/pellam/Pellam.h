@@ -137,6 +137,10 @@ class Pellam : public koObject, public PellamIf {
   // Stops everything, writes the registry values; always true. The skeleton
   // must be closed before (no remote call in flight).
   bool shutdown();
+  // Stops the graph and every thread of the engine, saving nothing; the
+  // calls handed to the work thread are dropped. Shutdown and the
+  // destructor do so too.
+  void stopThreads();
 
   bool setCallbackFunction(UICallbackFunction function, void* user);
   bool checkQuit() const;
@@ -272,7 +276,6 @@ class Pellam : public koObject, public PellamIf {
  private:
   // Lifecycle (Pellam.cpp).
   void resetSettings();
-  void stopThreads();
   void showMessage(const koString& text) const;
   std::int64_t now() const;
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-// Released at unload in the reverse order: the skeleton, then the engine.
+// Released by Shutdown, else at the process's end (releaseAtExit).
 koObjectPtr<Pellam> gEngine;
 koObjectPtr<PellamEngineSkel> gSkeleton;
 
@@ -38,6 +38,17 @@ void stop() {
   }
   gSkeleton = nullptr;
   if (gEngine) gEngine->shutdown();
+  gEngine = nullptr;
+}
+
+// A host that never called Shutdown: the channel closes and the engine's
+// threads stop, the calls handed over (each holding the skeleton, which
+// holds the engine) dropped, nothing saved.
+void releaseAtExit() {
+  pellam_flat::bind(nullptr, nullptr);
+  if (gSkeleton) gSkeleton->close();
+  if (gEngine) gEngine->stopThreads();
+  gSkeleton = nullptr;
   gEngine = nullptr;
 }
 
@@ -60,6 +71,7 @@ PELLAM_FLAT_API bool PellamInitialize(HWND owner) {
     gSkeleton = new PellamEngineSkel(gEngine.get());
     gSkeleton->open();
     pellam_flat::bind(gEngine.get(), nullptr);
+    engines::releaseAtExit(releaseAtExit);
     return true;
   });
 }

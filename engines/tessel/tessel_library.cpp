@@ -19,9 +19,18 @@
 
 namespace {
 
-// Released at unload when still held, the skeleton first.
+// Released by Shutdown, else at the process's end (releaseAtExit).
 koObjectPtr<Tessel> gEngine;
 koObjectPtr<TesselSkelEx> gSkeleton;
+
+// A host that never called Shutdown: the channel closes, then the engine's
+// destructor lets its streams go, saving nothing.
+void releaseAtExit() {
+  tessel_flat::bind(nullptr, nullptr);
+  if (gSkeleton) gSkeleton->close();
+  gSkeleton = nullptr;
+  gEngine = nullptr;
+}
 
 // Runs an entry's work on the engine or the skeleton; without it, or when the
 // work throws, the entry answers its fallback: no exception leaves the library.
@@ -51,6 +60,7 @@ TESSEL_FLAT_API bool TesselInitialize(void) {
     tessel_flat::bind(gEngine.get(), nullptr);
     gSkeleton = new TesselSkelEx(gEngine.get());
     gSkeleton->open();  // without a channel the engine still runs, unreachable
+    engines::releaseAtExit(releaseAtExit);
     return true;
   });
 }
