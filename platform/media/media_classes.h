@@ -6,7 +6,8 @@
 //   store (DllRegisterServer), like every plug-in; any code in the process
 //   then creates them by class id;
 // - a program or test that links vz_media itself calls registerMediaClasses
-//   once, which makes them creatable in this process without registration.
+//   once, which makes them creatable in this process without registration,
+//   while the library or program that called it stays loaded.
 #pragma once
 
 #include <span>
@@ -17,7 +18,8 @@ namespace platform::media {
 
 std::span<const com::ClassEntry> mediaClasses();
 
-// Registers the classes as process-local classes (idempotent).
+// Registers the classes as process-local classes (idempotent), until the
+// image that called it is unloaded or the process ends.
 void registerMediaClasses();
 
 }  // namespace platform::media

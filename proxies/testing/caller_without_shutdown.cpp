@@ -2,10 +2,11 @@
 // through its Initialize and returns from main without its Shutdown. The
 // library must let the process end normally all the same.
 //
-//   proxies_caller_without_shutdown LIBRARY PREFIX owner|none
+//   proxies_caller_without_shutdown LIBRARY PREFIX owner|none [unload]
 //
 // "owner": the Initialize takes an owner window (the sender's and the
-// receiver's engine), given none. Prints "started" once Initialize answered
+// receiver's engine), given none. "unload": the library is unloaded
+// (dlclose) before main returns. Prints "started" once Initialize answered
 // true; ends with 2 for wrong arguments, 3 when the library or its entry
 // cannot be loaded, 4 when Initialize answered false.
 #include <dlfcn.h>
@@ -16,8 +17,8 @@
 #include "flat_types.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s LIBRARY PREFIX owner|none\n", argv[0]);
+  if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "unload")) {
+    std::fprintf(stderr, "usage: %s LIBRARY PREFIX owner|none [unload]\n", argv[0]);
     return 2;
   }
   void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
   if (!started) return 4;
   std::puts("started");
   std::fflush(stdout);
+  if (argc == 5) dlclose(library);
   return 0;
 }

@@ -1,11 +1,13 @@
 // Every engine and proxy library lets a process end normally when its caller
-// never calls Shutdown: a program that starts one and returns from main
-// ends with 0, in time, also while the engine's threads are at work.
+// never calls Shutdown: a program that starts one and returns from main,
+// with the library still loaded or unloaded, ends with 0, in time, also
+// while the engine's threads are at work.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Heralda.h"
 #include "HeraldaSender.h"
@@ -60,13 +62,16 @@ TEST(LibrariesWithoutShutdown, TheProcessEndsWithZero) {
       {VZ_ORRIN, "Orrin", "owner"},       {VZ_PELLAM, "Pellam", "owner"},       {VZ_TESSEL, "Tessel", "none"},
       {VZ_ORRINPROXY, "Orrin", "none"},   {VZ_PELLAMPROXY, "Pellam", "none"},   {VZ_TESSELPROXY, "Tessel", "none"},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.library);
-    HostProcess caller(0, {VZ_CALLER, row.library, row.prefix, row.initialize});
-    ASSERT_TRUE(caller.started());
-    EXPECT_TRUE(caller.waitForLine("started", 60s));
-    EXPECT_EQ(caller.waitForExit(60s), 0) << "134: aborted at exit, 139: crashed, -1: did not end";
-  }
+  for (const auto& row : rows)
+    for (const bool unload : {false, true}) {
+      SCOPED_TRACE(std::string(row.library) + (unload ? ", unloaded" : ""));
+      std::vector<std::string> arguments = {VZ_CALLER, row.library, row.prefix, row.initialize};
+      if (unload) arguments.emplace_back("unload");
+      HostProcess caller(0, arguments);
+      ASSERT_TRUE(caller.started());
+      EXPECT_TRUE(caller.waitForLine("started", 60s));
+      EXPECT_EQ(caller.waitForExit(60s), 0) << "134: aborted at exit, 139: crashed, -1: did not end";
+    }
 }
 
 }  // namespace
