@@ -63,6 +63,7 @@ bool parseRemoteInvokeRequest(const char* data, uint32_t length, RemoteInvokeReq
     return false;
   if (nameLength == 0 || nameLength > RemoteInvokeMaxNameLength) return false;
   if (!in.bytes(nameLength, request.name) || request.name[nameLength - 1] != 0) return false;
+  if (request.name[0] == 0) return false;  // an empty name is no operation's
   if (!in.u32(argumentLength) || !in.bytes(argumentLength, request.arguments)) return false;
   request.argumentLength = argumentLength;
   out = request;

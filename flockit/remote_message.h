@@ -38,7 +38,7 @@ void writeRemoteInvokeReply(zeOutputByteStream& writer, uint32_t counter, uint32
                             const void* result, uint32_t resultLength);
 
 // False unless the message is a whole request whose name (1 to 1024 bytes) ends with
-// its zero byte.
+// its zero byte and does not begin with it (an empty name).
 bool parseRemoteInvokeRequest(const char* data, uint32_t length, RemoteInvokeRequest& out);
 // False unless the message is a whole reply.
 bool parseRemoteInvokeReply(const char* data, uint32_t length, RemoteInvokeReply& out);

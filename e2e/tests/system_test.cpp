@@ -21,6 +21,7 @@
 
 #include "MediaTypePreset.h"
 #include "counting_stub.h"
+#include "forged_requests.h"
 #include "host_options.h"
 #include "junk_flood.h"
 #include "netns_test.h"
@@ -887,11 +888,17 @@ void byHandWithoutSoundCard(SystemRig& rig) {
 
 // --- Hostile calls ----------------------------------------------------------------
 
-// A remote end that sends calls of any name with any argument bytes, one-way.
+// A remote end that sends calls of any name with any argument bytes, one-way;
+// an empty name goes out as a hostile peer sends it, which no stub does.
 template <typename Stub>
 class Forger : public Remote<Stub> {
  public:
   void forge(const std::string& name, const std::vector<unsigned char>& bytes) {
+    if (name.empty()) {
+      const koObjectPtr<vzRMIProperty>& to = this->getRMIProperty();
+      sendForgedRequest(to->getAddress().c_str(), to->getPort(vzRMIProperty::SendPortID), name, bytes);
+      return;
+    }
     vzInvokeData arguments;
     if (!bytes.empty()) arguments._write(bytes.data(), bytes.size());
     this->_remoteInterface->invoke(koString(name.c_str()), arguments);
@@ -944,6 +951,7 @@ std::vector<ForgedCall> readForgedCalls() {
     if (call.engine == "await") call.kind = ForgedCall::Kind::Await;
     if (call.kind == ForgedCall::Kind::Await && !(words >> call.engine)) continue;
     if (!(words >> call.name >> hex)) continue;
+    if (call.name == "\"\"") call.name.clear();  // the empty name
     for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2)
       call.bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     calls.push_back(std::move(call));

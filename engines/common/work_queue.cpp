@@ -66,8 +66,9 @@ void WorkQueue::loop() {
   }
 }
 
-int workKey(std::span<const char* const> calls, std::string_view name, int base) {
-  const auto found = std::find_if(calls.begin(), calls.end(), [name](const char* call) { return name == call; });
+int workKey(std::span<const char* const> calls, const koString& name, int base) {
+  // koString's compare never matches an empty name, which has no text.
+  const auto found = std::find_if(calls.begin(), calls.end(), [&name](const char* call) { return name == call; });
   if (found == calls.end()) return -1;
   return found == calls.begin() ? 0 : base + static_cast<int>(found - calls.begin());
 }

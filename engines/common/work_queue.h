@@ -23,8 +23,9 @@
 #include <functional>
 #include <mutex>
 #include <span>
-#include <string_view>
 #include <thread>
+
+#include "koString.h"
 
 namespace engines {
 
@@ -69,7 +70,7 @@ class WorkQueue {
 
 // The work key of remote call `name` among the `calls` a skeleton hands to
 // its work thread: 0 for the first (freeze, which never merges), `base` +
-// its index for the others; -1 for a call not listed.
-int workKey(std::span<const char* const> calls, std::string_view name, int base);
+// its index for the others; -1 for a call not listed, the empty name among them.
+int workKey(std::span<const char* const> calls, const koString& name, int base);
 
 }  // namespace engines

@@ -40,7 +40,7 @@ void OrrinEngineSkel::stopWork() { _work->stop(); }
 
 // The skeleton outlives its work: its destructor stops the work thread.
 void OrrinEngineSkel::invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) {
-  const int key = engines::workKey(kLong, name.c_str(), 0);
+  const int key = engines::workKey(kLong, name, 0);
   if (key >= 0) {
     _work->post(key, [this, name, in]() mutable {
       engines::RemoteCallScope remote;

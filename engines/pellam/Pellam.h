@@ -150,6 +150,10 @@ class Pellam : public koObject, public PellamIf {
   // Hands a remote call that may take long to the work thread, under its
   // key (pellam::kRemoteKeys on; 0 never merges); false when dropped.
   bool handRemote(int key, std::function<void()> call);
+  // handRemote as the engine's skeleton takes it.
+  std::function<bool(int, std::function<void()>)> remoteHand() {
+    return [this](int key, std::function<void()> call) { return handRemote(key, std::move(call)); };
+  }
   // Waits until the work handed over so far has run, at most `limit`; true
   // when it has. Without the lock (the library, before shutdown).
   bool settleWork(std::chrono::milliseconds limit);

@@ -68,7 +68,7 @@ PELLAM_FLAT_API bool PellamInitialize(HWND owner) {
     if (!gEngine->initialize(owner)) return false;
     // The engine's operations take its lock themselves (and leave it while
     // the graph changes state): the entrants add none around them.
-    gSkeleton = new PellamEngineSkel(gEngine.get());
+    gSkeleton = new PellamEngineSkel(gEngine.get(), gEngine->remoteHand());
     gSkeleton->open();
     pellam_flat::bind(gEngine.get(), nullptr);
     engines::releaseAtExit(releaseAtExit);

@@ -13,16 +13,16 @@ constexpr const char* kLong[] = {"freeze", "setStart", "computeVideoWindow"};
 
 }  // namespace
 
-PellamEngineSkel::PellamEngineSkel(Pellam* engine) : PellamSkel(engine), _engine(engine) {}
+PellamEngineSkel::PellamEngineSkel(PellamIf* engine, Hand hand) : PellamSkel(engine), _hand(std::move(hand)) {}
 
 PellamEngineSkel::~PellamEngineSkel() { _remoteObject = nullptr; }
 
 // A handed call holds the skeleton until it ran or was dropped.
 void PellamEngineSkel::invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) {
-  const int key = engines::workKey(kLong, name.c_str(), pellam::kRemoteKeys);
+  const int key = engines::workKey(kLong, name, pellam::kRemoteKeys);
   if (key >= 0) {
     koObjectPtr<PellamEngineSkel> self(this);
-    _engine->handRemote(key, [self, name, in]() mutable {
+    _hand(key, [self, name, in]() mutable {
       engines::RemoteCallScope remote;
       vzInvokeData none;
       self->PellamSkel::invoke(name, in, none);

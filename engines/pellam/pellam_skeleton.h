@@ -5,13 +5,17 @@
 // meanwhile: a query sent at once may still answer the value before.
 #pragma once
 
-#include "PellamSkel.h"
+#include <functional>
 
-class Pellam;
+#include "PellamSkel.h"
 
 class PellamEngineSkel : public PellamSkel {
  public:
-  explicit PellamEngineSkel(Pellam* engine);
+  // Hands a call that may take long to the engine's work thread under its
+  // key (Pellam::handRemote); false when dropped.
+  using Hand = std::function<bool(int key, std::function<void()> call)>;
+
+  PellamEngineSkel(PellamIf* engine, Hand hand);
 
  protected:
   // Stops the channel's thread before this class goes.
@@ -19,5 +23,5 @@ class PellamEngineSkel : public PellamSkel {
   void invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) override;
 
  private:
-  Pellam* _engine;
+  const Hand _hand;
 };

@@ -7,9 +7,10 @@
 // three bits pick the type (bool, byte, short, int, float, string, raw bytes,
 // the same as an array), the rest the array length.
 //
-// Checks: a parsed message lies inside the input and writes back to the same
-// message; reads never pass the data, a read that does not fit gives zeros and
-// leaves the position, and a string is never longer than what remained.
+// Checks: a parsed request has a name; a parsed message lies inside the input
+// and writes back to the same message; reads never pass the data, a read that
+// does not fit gives zeros and leaves the position, and a string is never
+// longer than what remained.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -99,8 +100,8 @@ void request(const char* data, uint32_t length) {
   RemoteInvokeRequest r;
   if (!parseRemoteInvokeRequest(data, length, r)) return;
   const uint32_t nameLength = static_cast<uint32_t>(strnlen(r.name, RemoteInvokeMaxNameLength));
-  // The name ends at its first zero: an empty name is no operation's.
-  if (nameLength >= RemoteInvokeMaxNameLength || !inside(r.name, nameLength + 1, data, length) ||
+  // The name ends at its first zero; an empty name is no operation's and never parses.
+  if (nameLength == 0 || nameLength >= RemoteInvokeMaxNameLength || !inside(r.name, nameLength + 1, data, length) ||
       !inside(r.arguments, r.argumentLength, data, length))
     fail();
 

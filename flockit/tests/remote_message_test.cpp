@@ -98,7 +98,9 @@ TEST(RemoteInvokeRequest, MalformedTable) {
   std::vector<char> hugeArguments = request("ab", "xy");
   putU32(hugeArguments, 19, 0xFFFFFFFE);
   std::vector<char> earlyZero = request("ab", "");
-  earlyZero[16] = 0;  // a zero before the stated end is still a name ending in zero
+  earlyZero[17] = 0;  // a zero before the stated end is still a name ending in zero
+  std::vector<char> emptyFirst = request("ab", "");
+  emptyFirst[16] = 0;  // "\0b\0": a name that ends before its first character
   std::vector<char> trailing = request("ab", "");
   trailing.push_back('z');
   const Case cases[] = {
@@ -110,6 +112,8 @@ TEST(RemoteInvokeRequest, MalformedTable) {
       {"name 1024 bytes with its zero", request(std::string(1023, 'n'), ""), true},
       {"name 1025 bytes with its zero", request(std::string(1024, 'n'), ""), false},
       {"zero inside the name", earlyZero, true},
+      {"empty name", request("", "xy"), false},
+      {"empty name before more bytes", emptyFirst, false},
       {"bytes after the arguments", trailing, true},
   };
   for (const Case& c : cases) {

@@ -24,7 +24,7 @@ int main() {
     engine->shutdown();
     return 1;
   }
-  koObjectPtr<PellamEngineSkel> skeleton(new PellamEngineSkel(engine.get()));
+  koObjectPtr<PellamEngineSkel> skeleton(new PellamEngineSkel(engine.get(), engine->remoteHand()));
   skeleton->open();
   std::printf("ready\n");
   proxytest::CommandInput input;

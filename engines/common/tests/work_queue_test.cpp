@@ -120,7 +120,8 @@ TEST(WorkQueue, KnowsItsThread) {
 }
 
 // A skeleton's long calls: the first (freeze) under 0, which never merges;
-// the others under the base plus their place; any other call is not handed.
+// the others under the base plus their place; any other call is not handed,
+// the empty name (a koString without text) among them.
 TEST(WorkQueue, KeysTheLongRemoteCallsByName) {
   constexpr const char* kLong[] = {"freeze", "setStart", "computeVideoWindow"};
   const struct {
@@ -132,7 +133,7 @@ TEST(WorkQueue, KeysTheLongRemoteCallsByName) {
       {"setStart", 0, 1},    {"getStart", 100, -1},  {"", 0, -1},
       {"setStar", 0, -1},    {"setStartX", 0, -1},   {"Freeze", 0, -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(engines::workKey(kLong, c.name, c.base), c.key) << c.name << " " << c.base;
+  for (const auto& c : cases) EXPECT_EQ(engines::workKey(kLong, koString(c.name), c.base), c.key) << c.name << " " << c.base;
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class Remote : public ReceiverRig {
     ReceiverRig::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     startEngine();
-    skeleton = new PellamEngineSkel(&receiver());
+    skeleton = new PellamEngineSkel(&receiver(), receiver().remoteHand());
     skeleton->followAddress(group);
     skeleton->open();
     stub = new Stub;
