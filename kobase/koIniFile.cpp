@@ -1,13 +1,6 @@
 #include "koIniFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,8 +13,9 @@
 
 namespace {
 
-constexpr std::size_t kValueLimit = 259;         // bytes a read gives back
-constexpr off_t kFileLimit = 16 * 1024 * 1024;    // larger files are not settings files
+using platform::settings::ReadResult;
+
+constexpr std::size_t kValueLimit = 259;  // bytes a read gives back
 
 std::string_view view(const koString& text) { return text.c_str() ? std::string_view(text.c_str()) : std::string_view(); }
 
@@ -132,62 +126,6 @@ struct IniText {
   }
 };
 
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readFile(const std::string& path, std::string& content) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kFileLimit) {
-    ::close(fd);
-    return ReadResult::Failed;
-  }
-  content.clear();
-  char buffer[8192];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || content.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(kFileLimit)) {
-      ::close(fd);
-      return ReadResult::Failed;
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  // UTF-8 byte-order marks are no part of the first line: skipped, however
-  // many, so that the first section is seen by every reader and by the writer.
-  std::size_t marks = 0;
-  while (std::string_view(content).substr(marks).starts_with("\xEF\xBB\xBF")) marks += 3;
-  content.erase(0, marks);
-  return ReadResult::Ok;
-}
-
-// Holds an exclusive flock on "<path>.lock" for its lifetime.
-class FileLock {
- public:
-  explicit FileLock(const std::string& path) {
-    _fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (_fd < 0) return;
-    while (::flock(_fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(_fd);
-        _fd = -1;
-        return;
-      }
-    }
-  }
-  ~FileLock() {
-    if (_fd >= 0) ::close(_fd);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool held() const { return _fd >= 0; }
-
- private:
-  int _fd = -1;
-};
-
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 // GetPrivateProfileInt's reading: an optional sign and decimal digits; the
@@ -269,7 +207,8 @@ struct koIniFile::Snapshot::Parsed {
 
 koIniFile::Snapshot koIniFile::load() const {
   auto parsed = std::make_shared<Snapshot::Parsed>();
-  if (!_path.isEmpty() && readFile(_path.c_str(), parsed->text) == ReadResult::Ok) parsed->parse();
+  if (!_path.isEmpty() && platform::settings::readSettingsFile(_path.c_str(), parsed->text) == ReadResult::Ok)
+    parsed->parse();
   return Snapshot(std::move(parsed));
 }
 
@@ -314,13 +253,13 @@ float koIniFile::readFloat(const koString& section, const koString& key, float d
 
 // The file's text under its lock from the batch's start to its end.
 struct koIniFile::Batch::State {
-  std::string path;
-  FileLock lock;
+  std::string path;  // as given
+  platform::settings::FileLock lock;
   IniText ini;
   bool readable = false;
-  explicit State(std::string file) : path(std::move(file)), lock(path) {
+  explicit State(std::string file) : path(std::move(file)), lock(path, 0666) {
     std::string content;
-    readable = lock.held() && readFile(path, content) != ReadResult::Failed;
+    readable = lock.held() && platform::settings::readSettingsFile(lock.file(), content) != ReadResult::Refused;
     if (readable) ini.parse(content);
   }
 };
@@ -357,7 +296,7 @@ bool koIniFile::Batch::writeFloat(const koString& section, const koString& key, 
 
 bool koIniFile::Batch::commit() {
   const std::unique_ptr<State> state = std::move(_state);
-  return state && state->readable && platform::settings::replaceFile(state->path, state->ini.text(), 0666);
+  return state && state->readable && platform::settings::replaceFile(state->lock.file(), state->ini.text(), 0666);
 }
 
 bool koIniFile::writeString(const koString& section, const koString& key, const koString& value) {

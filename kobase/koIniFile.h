@@ -2,8 +2,10 @@
 // functions do: sections and keys compared without case, other sections and
 // lines kept, the first of duplicate sections or keys used. Every write
 // rewrites the file atomically (temporary file and rename) under an flock on
-// "<file>.lock", so writers in several processes do not lose each other's keys;
-// a Batch writes many keys with one such rewrite.
+// "<file>.lock" beside the file a link names, so writers in several processes,
+// by the file's name or through links, do not lose each other's keys; a Batch
+// writes many keys with one such rewrite. A FIFO or anything else that is no
+// regular file is refused at once, never waited on.
 #pragma once
 
 #include <memory>

@@ -5,7 +5,6 @@
 // and coordinate chosen, fits its window when the engine asks and ends
 // cleanly on a remote quit, SIGINT, SIGTERM or SIGHUP, also while a box
 // shows. See host_options.h.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -20,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "durable_file.h"
 #include "engine_event_port.h"
 #include "engine_tick.h"
 #include "host_options.h"
@@ -138,11 +138,18 @@ bool selectSource(const HostOptions& options) {
   return false;
 }
 
-// Whatever stands there (through a link): one this host cannot read is refused
-// by the read, not taken for a missing file.
-bool fileExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+// Whether the host starts with its defaults and saves into the file at exit:
+// where no file stands (or a link names none), and where one holds nothing but
+// blanks and byte-order marks. Whatever else stands there, one this host cannot
+// read included, is the engine's read to take or refuse.
+bool isNewSettingsFile(const std::string& path) {
+  std::string content;
+  switch (platform::settings::readSettingsFile(path, content)) {
+    case platform::settings::ReadResult::Missing: return true;
+    case platform::settings::ReadResult::Refused: return false;
+    case platform::settings::ReadResult::Ok: return content.find_first_not_of(" \t\r\n") == std::string::npos;
+  }
+  return false;
 }
 
 // Makes the folders above a file, as far as they are missing.
@@ -229,7 +236,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   // A file it could not read is no settings file of its own: left as it is.
   bool save = !options.settingsFile.empty();
-  if (options.settingsFile.empty() || !fileExists(options.settingsFile)) {
+  if (options.settingsFile.empty() || isNewSettingsFile(options.settingsFile)) {
     raiseEngineDefaultRates();
   } else {
     // A read that refused a value applied the others.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -266,6 +267,96 @@ TEST_F(koIniFileTest, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(_ini.readUInt("Even", koString(i), 999), static_cast<unsigned>(i));
     EXPECT_EQ(_ini.readUInt("Odd", koString(i), 999), static_cast<unsigned>(i));
   }
+}
+
+// Two processes save one file at once under different names: through a link
+// and by the file's own name, or through two links. They take turns on the
+// file they replace, so every save answers true and none is lost, and a
+// reader meanwhile sees one whole save or another, never an empty or partial
+// file.
+TEST_F(koIniFileTest, SavesOfOneFileThroughDifferentNamesTakeTurns) {
+  constexpr int kSaves = 60;
+  const std::string pad(4000, 'x');
+  fs::create_directory(_dir + "/links");
+  fs::create_symlink("settings.ini", _dir + "/link.ini");
+  fs::create_symlink("../link.ini", _dir + "/links/link.ini");
+  const struct {
+    const char* what;
+    std::string names[2];
+  } cases[] = {
+      {"a link and the file's own name", {_dir + "/link.ini", _path}},
+      {"two links", {_dir + "/link.ini", _dir + "/links/link.ini"}},
+  };
+  // Whole: both writers' sections, each with its count and its whole pad.
+  auto whole = [&](const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    for (const char* section : {"[A]", "[B]"}) {
+      if (!std::getline(lines, line) || line != section) return false;
+      if (!std::getline(lines, line) || !line.starts_with("N=") || line.size() < 3 ||
+          line.find_first_not_of("0123456789", 2) != std::string::npos)
+        return false;
+      if (!std::getline(lines, line) || line != "Pad=" + pad) return false;
+    }
+    return !std::getline(lines, line);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("[A]\nN=0\nPad=" + pad + "\n[B]\nN=0\nPad=" + pad + "\n");
+    pid_t children[2];
+    for (int writer = 0; writer < 2; ++writer) {
+      children[writer] = fork();
+      ASSERT_GE(children[writer], 0);
+      if (children[writer] == 0) {
+        const koIniFile ini(c.names[writer].c_str());
+        int refused = 0;
+        for (int i = 1; i <= kSaves; ++i) {
+          koIniFile::Batch batch(ini);
+          batch.writeUInt(writer ? "B" : "A", "N", static_cast<unsigned>(i));
+          batch.writeString(writer ? "B" : "A", "Pad", pad.c_str());
+          refused += batch.commit() ? 0 : 1;
+        }
+        _exit(std::min(refused, 100));
+      }
+    }
+    int reads = 0, broken = 0, running = 2;
+    std::string seen;
+    while (running > 0) {
+      const std::string now = content();
+      ++reads;
+      if (!whole(now) && broken++ == 0) seen = now;
+      for (pid_t& child : children) {
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, WNOHANG) == child) {
+          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status) << " saves answered false";
+          child = 0;
+          --running;
+        }
+      }
+    }
+    EXPECT_EQ(broken, 0) << "of " << reads << " reads; the first:\n" << seen.substr(0, 200);
+    EXPECT_EQ(_ini.readUInt("A", "N", 0), unsigned(kSaves));
+    EXPECT_EQ(_ini.readUInt("B", "N", 0), unsigned(kSaves));
+    EXPECT_TRUE(fs::is_symlink(_dir + "/link.ini"));
+  }
+}
+
+// A FIFO named as the file is refused at once, for reading and for writing,
+// and stays; the process never waits for a writer at its other end.
+TEST_F(koIniFileTest, RefusesAFifoWithoutWaiting) {
+  ASSERT_EQ(mkfifo(_path.c_str(), 0600), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    const bool refused = _ini.readUInt("Sender", "Port", 7) == 7 && !_ini.load().hasSection("Sender") &&
+                         !_ini.writeString("Sender", "Port", "8");
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (WIFSIGNALED(status) ? "it waited" : "not refused");
+  EXPECT_TRUE(fs::is_fifo(_path));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "durable_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <optional>
+#include <string>
 
 namespace platform::settings {
 namespace {
@@ -37,9 +39,39 @@ bool syncFolder(const fs::path& file) {
   return ok;
 }
 
-// The file a link at `file` names, through every link on the way; `file`
-// itself when it is no link (or does not exist). Nothing for a loop.
-std::optional<fs::path> followLinks(fs::path file) {
+}  // namespace
+
+ReadResult readSettingsFile(const fs::path& file, std::string& content) {
+  content.clear();
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Refused;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kSettingsFileLimit;
+  char buffer[8192];
+  while (ok) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    // A file that grows past the limit while it is read is refused as well.
+    ok = got >= 0 && content.size() + static_cast<size_t>(got) <= static_cast<size_t>(kSettingsFileLimit);
+    if (got <= 0) break;
+    content.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  if (!ok) {
+    content.clear();
+    return ReadResult::Refused;
+  }
+  // Byte-order marks are no part of the first line: skipped, however many
+  // (a file that went through two editors may carry two), so that every
+  // reader and writer sees the first section.
+  size_t marks = 0;
+  while (std::string_view(content).substr(marks).starts_with("\xEF\xBB\xBF")) marks += 3;
+  content.erase(0, marks);
+  return ReadResult::Ok;
+}
+
+std::optional<fs::path> followLinks(const fs::path& given) {
+  fs::path file = given;
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
@@ -52,7 +84,26 @@ std::optional<fs::path> followLinks(fs::path file) {
   return std::nullopt;
 }
 
-}  // namespace
+FileLock::FileLock(const fs::path& file, mode_t mode) {
+  const std::optional<fs::path> target = followLinks(file);
+  if (!target) return;
+  _file = *target;
+  fs::path lock = _file;
+  lock += ".lock";
+  _fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+  if (_fd < 0) return;
+  while (::flock(_fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(_fd);
+      _fd = -1;
+      return;
+    }
+  }
+}
+
+FileLock::~FileLock() {
+  if (_fd >= 0) ::close(_fd);  // closing releases the lock
+}
 
 bool replaceFile(const fs::path& given, std::string_view content, mode_t mode) {
   const std::optional<fs::path> file = followLinks(given);

@@ -1,22 +1,18 @@
 #include "settings_store.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <variant>
 
 #include "durable_file.h"
+#include "log.h"
 
 // File format, one file per hive ("HKEY_CURRENT_USER.reg" and so on):
 //
@@ -261,38 +257,29 @@ const char* hiveFile(Hive hive) {
   return "HKEY_UNKNOWN.reg";
 }
 
-Key load(const fs::path& file) {
+// The hive's tree (none yet where no file stands); nothing when a file stands
+// there that the store cannot read: it is left as it is, and no write
+// replaces it.
+std::optional<Key> load(const fs::path& file) {
+  std::string text;
+  switch (readSettingsFile(file, text)) {
+    case ReadResult::Missing: return Key();
+    case ReadResult::Refused:
+      platform::log::post(platform::log::Warn, "settings store: %s cannot be read; it is left as it is", file.c_str());
+      return std::nullopt;
+    case ReadResult::Ok: break;
+  }
   Key root;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return root;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  parse(ss.str(), root);
+  parse(text, root);
   return root;
 }
 
-// Holds the store's lock file for one read-modify-write.
-class WriteLock {
- public:
-  explicit WriteLock(const fs::path& root) {
-    std::error_code ec;
-    fs::create_directories(root, ec);
-    _fd = ::open((root / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (_fd >= 0 && ::flock(_fd, LOCK_EX) != 0) {
-      ::close(_fd);
-      _fd = -1;
-    }
-  }
-  ~WriteLock() {
-    if (_fd >= 0) ::close(_fd);  // closing releases the lock
-  }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-  bool held() const { return _fd >= 0; }
-
- private:
-  int _fd = -1;
-};
+// The hive's file, for a writer: the store's folder is made where missing.
+fs::path hiveToWrite(const fs::path& root, Hive hive) {
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  return root / hiveFile(hive);
+}
 
 bool save(const fs::path& file, const Key& root) {
   std::string text = "; Varzel settings store\n\n";
@@ -312,7 +299,7 @@ class SnapshotCache {
     std::lock_guard guard(_lock);
     auto& entry = _entries[file.string()];
     if (!entry.tree || !(entry.id == id)) {
-      auto tree = std::make_shared<Key>(load(file));
+      auto tree = std::make_shared<Key>(load(file).value_or(Key()));
       entry = {id, std::move(tree)};
     }
     return entry.tree;
@@ -346,12 +333,17 @@ SnapshotCache& snapshots() {
 
 namespace detail {
 struct PendingBatch {
-  fs::path file;
-  WriteLock lock;
+  fs::path file;  // as the store names it
+  FileLock lock;  // on the file it names through its links
   Key tree;
+  bool usable = false;  // the lock is held and the file could be read
   bool dirty = false;
-  PendingBatch(const fs::path& root, Hive hive) : file(root / hiveFile(hive)), lock(root) {
-    if (lock.held()) tree = load(file);
+  PendingBatch(const fs::path& root, Hive hive) : file(root / hiveFile(hive)), lock(hiveToWrite(root, hive), 0600) {
+    if (!lock.held()) return;
+    if (std::optional<Key> loaded = load(lock.file())) {
+      tree = std::move(*loaded);
+      usable = true;
+    }
   }
 };
 }  // namespace detail
@@ -377,17 +369,16 @@ auto withTree(const fs::path& root, Hive hive, Read&& read) {
 // (inside a batch of this thread, the save waits for the batch's end).
 template <typename Change>
 bool modify(const fs::path& root, Hive hive, Change&& change) {
-  fs::path file = root / hiveFile(hive);
-  if (auto* batch = batchFor(file)) {
-    if (!batch->lock.held() || !change(batch->tree)) return false;
+  if (auto* batch = batchFor(root / hiveFile(hive))) {
+    if (!batch->usable || !change(batch->tree)) return false;
     batch->dirty = true;
     return true;
   }
-  WriteLock lock(root);
+  FileLock lock(hiveToWrite(root, hive), 0600);
   if (!lock.held()) return false;
-  Key tree = load(file);
-  if (!change(tree)) return false;
-  return save(file, tree);
+  std::optional<Key> tree = load(lock.file());
+  if (!tree || !change(*tree)) return false;
+  return save(lock.file(), *tree);
 }
 
 }  // namespace
@@ -508,7 +499,7 @@ Store::Batch::~Batch() { commit(); }
 
 bool Store::Batch::commit() {
   if (!_pending) return true;
-  const bool ok = _pending->lock.held() && (!_pending->dirty || save(_pending->file, _pending->tree));
+  const bool ok = _pending->usable && (!_pending->dirty || save(_pending->lock.file(), _pending->tree));
   pendingBatch = nullptr;
   delete _pending;
   _pending = nullptr;

@@ -2,8 +2,11 @@
 // standing in for the registry. Root directory: $VARZEL_REGISTRY if set, else
 // $XDG_CONFIG_HOME/Kestova/registry (default ~/.config/Kestova/registry).
 // One human-readable file per hive; every write is atomic (temporary file and
-// rename) and serialised between processes by a file lock. Key and value
-// names are compared without regard to case; keys are separated by '\'.
+// rename) and serialised between processes by a lock on the hive's file (the
+// one a link there names). A hive file the store cannot read (no regular file,
+// not readable, larger than any settings) holds nothing for the readers and
+// stays as it is: every write to that hive answers false. Key and value names
+// are compared without regard to case; keys are separated by '\'.
 #pragma once
 
 #include <cstdint>

@@ -286,16 +286,21 @@ TEST_F(OrrinHost, RefusesAFifoAsItsSettingsFileWithoutHanging) {
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
-// A file that is no settings file of the sender's is refused at start and
-// left as it was: the host says so and ends with 1, as its settings were not
-// saved.
-TEST_F(OrrinHost, LeavesAFileItCouldNotReadAsItWas) {
+// What stands at --settings: a file that is no settings file of the sender's
+// is refused at start and left as it was (the host says so and ends with 1,
+// as its settings were not saved); an empty one is a new one, as where no file
+// stands: the host starts with its defaults and writes its settings into it
+// at exit.
+TEST_F(OrrinHost, SavesIntoAnEmptyFileAndLeavesOneItCouldNotReadAsItWas) {
   const struct {
     const char* name;
     std::string content;
+    bool saved;
   } cases[] = {
-      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20)},
-      {"another engine's settings", "[Receiver]\nMulticastAddress=234.5.6.7\n"},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20), false},
+      {"another engine's settings", "[Receiver]\nMulticastAddress=234.5.6.7\n", false},
+      {"no bytes", "", true},
+      {"a byte-order mark and blank lines", "\xEF\xBB\xBF\n \r\n\t\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,11 +308,41 @@ TEST_F(OrrinHost, LeavesAFileItCouldNotReadAsItWas) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
     HostProcess host({"--settings", file, "--source", "clock", "--run-time", "2"}, false, {}, errors);
     ASSERT_TRUE(host.started());
-    EXPECT_EQ(host.waitForExit(60s), 1) << readText(errors);
-    EXPECT_NE(readText(errors).find("cannot read " + file), std::string::npos) << readText(errors);
-    EXPECT_NE(readText(errors).find(file + " not written"), std::string::npos) << readText(errors);
-    EXPECT_EQ(readText(file), c.content);
+    EXPECT_EQ(host.waitForExit(60s), c.saved ? 0 : 1) << readText(errors);
+    const std::string said = readText(errors), now = readText(file);
+    EXPECT_EQ(said.find("cannot read " + file) == std::string::npos, c.saved) << said;
+    EXPECT_EQ(said.find(file + " not written") == std::string::npos, c.saved) << said;
+    if (c.saved) {
+      EXPECT_NE(now.find("[Sender]"), std::string::npos) << now;
+      EXPECT_NE(now.find("VideoSource=Digital Clock"), std::string::npos) << now;
+    } else {
+      EXPECT_EQ(now, c.content);
+    }
   }
+}
+
+// A FIFO at the settings store's file of the user's values: the engine reads
+// nothing from it and writes nothing into it, and never waits on it; the host
+// starts, answers and ends on SIGTERM, and the FIFO stays.
+TEST_F(OrrinHost, StartsAndEndsWithAFifoAsItsStoreFile) {
+  namespace fs = std::filesystem;
+  const char* registered = std::getenv("VARZEL_REGISTRY");
+  ASSERT_TRUE(registered);
+  const fs::path store = scratchDirectory() + "/fifo-store", user = store / "HKEY_CURRENT_USER.reg";
+  fs::remove_all(store);
+  fs::copy(registered, store, fs::copy_options::recursive);
+  fs::remove(user);
+  ASSERT_EQ(mkfifo(user.c_str(), 0600), 0);
+  const std::string errors = scratchDirectory() + "/fifo-store.err";
+  HostProcess host({"--settings", settings, "--source", "clock"}, false, {"VARZEL_REGISTRY=" + store.string()},
+                   errors);
+  ASSERT_TRUE(host.started());
+  koObjectPtr<QuietStub> stub = connect();
+  EXPECT_TRUE(stub) << "the host did not start: " << readText(errors);
+  if (stub) stub->close();
+  host.signal(SIGTERM);
+  EXPECT_EQ(host.waitForExit(10s), 0) << readText(errors);
+  EXPECT_TRUE(fs::is_fifo(user));
 }
 
 // Settings kept in a folder of their own through a link: the save replaces

@@ -1,15 +1,21 @@
 #include "settings_store.h"
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,39 @@ std::string name(const char* prefix, int a, int b = -1) {
   else
     std::snprintf(text, sizeof text, "%s%d_%d", prefix, a, b);
   return text;
+}
+
+// Runs `body` in a child process that, even when the test runs as root, reads
+// and writes only what a file's permissions allow, and that is ended when it
+// waits longer than 10 s (on a FIFO with no writer, say). What went wrong, as
+// the body or the child's end tells it; empty when all went well.
+std::string inChildAsAUser(const std::function<std::string()>& body) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "no fork";
+  if (pid == 0) {
+    ::close(out[0]);
+    ::alarm(10);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2]{};
+    std::string failure;
+    if (::syscall(SYS_capget, &header, caps) != 0) failure = "capget failed";
+    caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    if (failure.empty() && ::syscall(SYS_capset, &header, caps) != 0) failure = "capset failed";
+    if (failure.empty()) failure = body();
+    const bool sent = ::write(out[1], failure.data(), failure.size()) == static_cast<ssize_t>(failure.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(out[1]);
+  std::string failure;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, static_cast<size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) failure += WTERMSIG(status) == SIGALRM ? "waited 10 s" : "ended by a signal";
+  return failure;
 }
 
 class SettingsStore : public ::testing::Test {
@@ -261,6 +300,103 @@ TEST_F(SettingsStore, ReadsFollowWritesOfOtherProcesses) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(s.readString(Hive::CurrentUser, "K", "v"), "two");
+}
+
+// A hive file the store cannot take as its own is outside input too: read at
+// once as holding nothing, never waited on, and left as it was, however
+// many writes, alone or in a batch, are refused meanwhile.
+TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
+  const std::string content = "[K]\n\"v\"=dword:5\n";
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& hive)> arrange;
+  } cases[] = {
+      {"a FIFO", [](const fs::path& hive) { ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0); }},
+      {"a file the user may not read",
+       [&](const fs::path& hive) {
+         std::ofstream(hive) << content;
+         fs::permissions(hive, fs::perms::none);
+       }},
+      {"a folder", [](const fs::path& hive) { fs::create_directory(hive); }},
+      {"a file larger than any settings",
+       [&](const fs::path& hive) {
+         std::ofstream(hive) << content;
+         fs::resize_file(hive, 17u << 20);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path hive = dir / "HKEY_CURRENT_USER.reg";
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    c.arrange(hive);
+    struct stat before {};
+    ASSERT_EQ(::lstat(hive.c_str(), &before), 0);
+    const std::string failure = inChildAsAUser([&]() -> std::string {
+      Store s(dir);
+      if (s.readDword(Hive::CurrentUser, "K", "v")) return "a value was read";
+      if (s.writeDword(Hive::CurrentUser, "K", "w", 1)) return "a write answered true";
+      Store::Batch batch(s, Hive::CurrentUser);
+      if (s.writeDword(Hive::CurrentUser, "K", "w", 2)) return "a batch's write answered true";
+      if (batch.commit()) return "a batch answered true";
+      return {};
+    });
+    EXPECT_EQ(failure, "");
+    struct stat after {};
+    ASSERT_EQ(::lstat(hive.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_FALSE(fs::exists(dir / "HKEY_CURRENT_USER.reg.tmp"));
+  }
+}
+
+// A hive file saved with one or more UTF-8 byte-order marks: its first key
+// is read, and a write keeps that key's values under its own name.
+TEST_F(SettingsStore, ByteOrderMarksHideNoKey) {
+  for (int marks = 1; marks <= 3; ++marks) {
+    SCOPED_TRACE(marks);
+    std::string text;
+    for (int i = 0; i < marks; ++i) text += "\xEF\xBB\xBF";
+    text += "[Software\\Sender]\n\"Port\"=dword:8100\n\"Address\"=sz:\"234.5.6.7\"\n";
+    std::ofstream(dir / "HKEY_CURRENT_USER.reg", std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(Store(dir).readDword(Hive::CurrentUser, "Software\\Sender", "Port"), 8100u);
+    ASSERT_TRUE(Store(dir).writeDword(Hive::CurrentUser, "Software\\Sender", "Port", 8200));
+    Store reader(dir);
+    EXPECT_EQ(reader.readDword(Hive::CurrentUser, "Software\\Sender", "Port"), 8200u);
+    EXPECT_EQ(reader.readString(Hive::CurrentUser, "Software\\Sender", "Address"), "234.5.6.7");
+    EXPECT_TRUE(reader.valueNames(Hive::CurrentUser, "").empty());
+    EXPECT_EQ(reader.subKeys(Hive::CurrentUser, ""), std::vector<std::string>{"Software"});
+  }
+}
+
+// Two stores whose hive files are one file, one of them through a link: their
+// writers take turns on that file, so every write answers true and none is
+// lost.
+TEST_F(SettingsStore, StoresSharingAHiveFileThroughALinkLoseNothing) {
+  constexpr int kWrites = 60;
+  const fs::path roots[] = {dir / "a", dir / "b"};
+  for (const fs::path& root : roots) fs::create_directory(root);
+  std::ofstream(roots[0] / "HKEY_CURRENT_USER.reg") << "[Shared]\n";
+  fs::create_symlink("../a/HKEY_CURRENT_USER.reg", roots[1] / "HKEY_CURRENT_USER.reg");
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = ::fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      Store s(roots[p]);
+      int refused = 0;
+      for (int i = 0; i < kWrites; ++i) refused += s.writeDword(Hive::CurrentUser, "Shared", name("p", p, i), unsigned(i)) ? 0 : 1;
+      ::_exit(std::min(refused, 100));
+    }
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status) << " writes answered false";
+  }
+  EXPECT_TRUE(fs::is_symlink(roots[1] / "HKEY_CURRENT_USER.reg"));
+  EXPECT_EQ(Store(roots[1]).valueNames(Hive::CurrentUser, "Shared").size(), size_t(2 * kWrites));
 }
 
 }  // namespace
