@@ -481,6 +481,94 @@ void focusDisplayChosenAfterASettingsLoad(SystemRig& rig) {
   EXPECT_TRUE(OrrinShutdown());
 }
 
+// What a desk's blended view shows against the sender's picture, over a
+// grid of grey points (the stamp band, the moving square, pointers and the
+// sender's focus frame left out): the share within a few levels of the
+// sender's (the base, scaled up from its small size, and the sharp region),
+// and the share inside `region` (its rectangle in the picture) equal to the
+// sender's (the sharp region is the sender's pixels).
+struct BlendedView {
+  double likeSender = 0;
+  double sharpRegion = 1;
+};
+struct Rect {
+  int left, top, right, bottom;
+};
+BlendedView blendedView(const watch::Pixels& desk, Point at, const watch::Pixels& sender, std::optional<Rect> region) {
+  auto grey = [](std::uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b}) <= 6;
+  };
+  int points = 0, like = 0, inRegion = 0, sharp = 0;
+  for (int y = 8; y < 240 && y < sender.height && at.second + y < desk.height; y += 3)
+    for (int x = 1; x < 320 && x < sender.width && at.first + x < desk.width; x += 3) {
+      const std::uint32_t a = sender.at(x, y), b = desk.at(at.first + x, at.second + y);
+      if (!grey(a) || !grey(b)) continue;
+      ++points;
+      like += std::abs(static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF)) <= 6;
+      if (region && x >= region->left && x < region->right && y >= region->top && y < region->bottom) {
+        ++inRegion;
+        sharp += a == b;
+      }
+    }
+  BlendedView view;
+  view.likeSender = points > 1000 ? static_cast<double>(like) / points : 0;
+  if (region) view.sharpRegion = inRegion > 200 ? static_cast<double>(sharp) / inRegion : 0;
+  return view;
+}
+
+// A desk that joins while the presenter's pointer stays parked (a still
+// pointer is sent once every two seconds) shows its blended view right
+// within about two seconds of its first picture: with the pointer parked
+// outside the picture the base alone, no sharp region at an invented place;
+// with it inside, the sharp region (176 x 144) at the pointer, away from the
+// middle.
+void joiningDeskBlendsAtTheParkedPointer(SystemRig& rig, bool inside) {
+  Program& sender = startSender(rig, kCamera, {"FocusDisplay=ImageCompound", "FocusTransmissionOn=true"});
+  auto senderWindow = rig.waitForWindow(sender);
+  ASSERT_TRUE(senderWindow);
+  {
+    PointerCircle presenter(*senderWindow);  // pointing at the picture, then parked
+    std::this_thread::sleep_for(1s);
+  }
+  const auto [screenWidth, screenHeight] = rig.screen().screenSize();
+  const Point corner{16, 16};  // of the sharp region when parked inside
+  const Point parked = inside ? Point{senderWindow->x + corner.first, senderWindow->y + corner.second}
+                              : Point{screenWidth - 8, screenHeight - 8};
+  rig.screen().movePointer(parked.first, parked.second);
+  std::this_thread::sleep_for(3s);
+  const std::optional<Rect> region =
+      inside ? std::optional<Rect>(Rect{corner.first, corner.second, corner.first + 176, corner.second + 144})
+             : std::nullopt;
+
+  Program& desk = startShown(rig, rig.startReceiver());
+  std::optional<watch::StampPlace> place;  // of the desk's picture
+  ASSERT_TRUE(waitUntil([&] { return (place = rig.screen().findStamp(rig.screen().windowsOf(desk.pid()))).has_value(); },
+                        20s))
+      << "the desk shows no picture";
+  const auto firstPicture = Clock::now();
+  rig.note("the desk's first picture");
+  BlendedView view;
+  const bool right = waitUntil([&] {
+    const auto shown = rig.screen().pixels(place->window);
+    const auto sent = rig.screen().pixels(senderWindow->window);
+    if (!shown || !sent) return false;
+    view = blendedView(*shown, {place->x, place->y}, *sent, region);
+    return view.likeSender >= 0.95 && view.sharpRegion >= 0.95;
+  }, 6s);
+  const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - firstPicture).count();
+  rig.note(std::string("the blended view ") + (right ? "right " : "still wrong ") + std::to_string(after) +
+           " ms after the first picture");
+  rig.screenshot(desk, "desk");
+  rig.screenshot(sender, "sender");
+  std::printf("pointer parked %s: the blended view %s %lld ms after the desk's first picture\n",
+              inside ? "inside" : "outside", right ? "right" : "still wrong", static_cast<long long>(after));
+  EXPECT_TRUE(right) << "like the sender's picture: " << view.likeSender * 100 << " %, the sharp region at the pointer: "
+                     << view.sharpRegion * 100 << " %";
+}
+void joiningDeskBlendsWithThePointerParkedOutside(SystemRig& rig) { joiningDeskBlendsAtTheParkedPointer(rig, false); }
+void joiningDeskBlendsWithThePointerParkedInside(SystemRig& rig) { joiningDeskBlendsAtTheParkedPointer(rig, true); }
+
 void captionOf70BytesCut(SystemRig& rig) {
   Pair pair(rig);
   Program& multi = startShown(rig, rig.startMultiReceiver());
@@ -530,7 +618,7 @@ void addressChangeFollowedByEveryReceiver(SystemRig& rig) {
 // How long a receiver may take to show another's moving pointer while the
 // receivers still find each other: it hears a newcomer at its next
 // announcement (every 2.5 s), tells a second later and rebuilds its graph,
-// the picture and every pointer stream settling anew; two newcomers heard
+// the picture settling anew; two newcomers heard
 // apart mean two rebuilds, each of them slow on a loaded machine.
 constexpr auto kParticipantsSettle = 20s;
 
@@ -1081,6 +1169,8 @@ const Scenario kScenarios[] = {
     {"SmallPicturesInTheNonLinearZoom", 0, smallPicturesInTheNonLinearZoom},
     {"PartialZoomShowsTheFramedRegion", 0, partialZoomShowsTheFramedRegion},
     {"FocusDisplayChosenAfterASettingsLoad", 0, focusDisplayChosenAfterASettingsLoad},
+    {"JoiningDeskBlendsWithThePointerParkedOutside", 0, joiningDeskBlendsWithThePointerParkedOutside},
+    {"JoiningDeskBlendsWithThePointerParkedInside", 0, joiningDeskBlendsWithThePointerParkedInside},
     {"CaptionOf70BytesCut", 0, captionOf70BytesCut},
     {"SilentSenderGoneAfterThreeSecondsAndBack", 0, silentSenderGoneAfterThreeSecondsAndBack},
     {"AddressChangeFollowedByEveryReceiver", 0, addressChangeFollowedByEveryReceiver},

@@ -108,10 +108,17 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
     return false;
   }
   const AM_MEDIA_TYPE m = viewOf(f);
-  bool settled;
+  const bool connected = isOutputConnected();
+  bool settled, pinsOwn = false;
   {
     Guard types(_typeLock);
     settled = OwnedMediaType::equal(m, _settled.get());
+    // The type the pin is connected with, or with the received-type switch
+    // off the one type it offers, needs no settling: no reconnection waits
+    // for it.
+    if (!settled)
+      pinsOwn = connected ? OwnedMediaType::equal(m, _output.get())
+                          : !_connectReceived.load() && OwnedMediaType::equal(m, _preset.getMediaType());
   }
   // A stream settles only on uncompressed pictures that come whole: a type
   // announcing a larger picture than its samples hold would make a desk size
@@ -129,7 +136,9 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
     if (f.userDataLength > 0) std::memcpy(_userData, f.userData, f.userDataLength);
     _userDataLength = f.userDataLength;
   }
-  if (!settled) {
+  if (pinsOwn) {
+    settleAtOnce(m);
+  } else if (!settled) {
     if (!OwnedMediaType::equal(m, _candidate.get()) || _candidate.isEmpty()) {
       _candidate.assign(m);
       dropAll(_startup);
@@ -164,7 +173,7 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
     return _connectReceived.load();
   }
   _candidate.clear();
-  if (!isOutputConnected()) {
+  if (!connected) {
     _matched.store(true);
     return false;
   }
@@ -187,6 +196,19 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
   }
   _queueChanged.notify_one();
   return false;
+}
+
+void InfluxReceiver::settleAtOnce(const AM_MEDIA_TYPE& m) {
+  {
+    Guard types(_typeLock);
+    _settled.assign(m);
+  }
+  _candidate.clear();
+  dropAll(_startup);
+  _startupSeen = 0;
+  // What settled another type would be of no use to the pin.
+  Guard replay(_replayLock);
+  dropAll(_replay);
 }
 
 HRESULT InfluxReceiver::offeredType(OwnedMediaType* out) {
@@ -269,9 +291,10 @@ HRESULT InfluxReceiver::deliver(IMediaSample* buffer) {
     if (_replayOn) {
       if (_replayIndex >= _replay.count()) {
         _replayOn = false;
-        // Large pictures are replayed once: kept for a later connection they
-        // would hold their memory for good.
-        if (_replay.count() > 0 && _replay.get(0)->isLarge()) dropAll(_replay);
+        // Replayed once, at the first connection after the type settled: a
+        // later one (a rebuild of the graph) would show old samples again,
+        // and large pictures would hold their memory for good.
+        dropAll(_replay);
         return S_FALSE;
       }
       ReceivedSample* r = _replay.get(_replayIndex++);

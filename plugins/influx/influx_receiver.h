@@ -2,6 +2,11 @@
 // source-filter base: the message receiver and its callback, the settle rule
 // for new media types, the start-up and replay lists, the delivery queue,
 // the output type negotiation, the delivery step and the saved settings.
+//
+// A new type settles on its sixth sample in a row, and those six are
+// replayed once, at the pin's first connection after that. A sample of the
+// pin's own type (the one it is connected with, or with the received-type
+// switch off the one it offers) settles at once and is delivered live.
 // CInfluxFilter derives from it, answers IUnknown and supplies the hooks.
 //
 // Threads: the receiver's thread (onMessage), the pin's streaming thread
@@ -68,7 +73,7 @@ class InfluxReceiver : public IvzInflux {
   bool takes(const AM_MEDIA_TYPE& mt) const {
     return bufferSizeFor(mt) <= _receiver.getMaximumMessageLength() && platform::media::pictureWithinLimit(mt);
   }
-  // The pin connected (replay from the start) / disconnected.
+  // The pin connected: a replay not delivered yet goes first.
   void onConnected();
   // The streaming thread started: samples queued before are dropped.
   void onStreamStart();
@@ -152,6 +157,9 @@ class InfluxReceiver : public IvzInflux {
   // The callback's work under the filter lock; true when a type settled and
   // the graph is to be asked to reconnect.
   bool takeMessage(const uint8_t* data, uint32_t length);
+  // A sample of the pin's own type: its type is the settled one from now on,
+  // without counting (under the filter lock).
+  void settleAtOnce(const AM_MEDIA_TYPE& m);
   // Reads the times, flags and data of `f` into a record from the pool.
   ReceivedSample* makeRecord(const MediaSampleMessage::Fields& f, const AM_MEDIA_TYPE& type, bool gap);
   // Copies a record into an output buffer; false when it does not fit.
@@ -176,7 +184,7 @@ class InfluxReceiver : public IvzInflux {
   SamplePool _pool;
   SampleList _startup;  // _lock
   uint32_t _startupSeen = 0;  // _lock: samples of the candidate type in a row
-  SampleList _replay;   // _replayLock
+  SampleList _replay;   // _replayLock; emptied once replayed
   SampleList _queue;    // _queueLock
   bool _replayOn = false;     // streaming thread and onConnected
   uint32_t _replayIndex = 0;  // streaming thread

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <set>
+#include <thread>
 
 #include "netns_test.h"
 #include "pellam_testing.h"
@@ -125,8 +127,7 @@ class Sharing : public ::testing::Test {
 
   // Whether every picture shows the pointers of `shown` and none of `gone`
   // (every host ticks first: each maps its own pointer). The pointer moves
-  // by a pixel at each look: a pointer stream is taken once six samples of
-  // it came, and a still pointer sends one every two seconds only.
+  // by a pixel at each look: a still pointer is sent every two seconds only.
   bool everyPictureShows(const std::vector<const Participant*>& shown, const std::vector<const Participant*>& gone) {
     jiggle = !jiggle;
     owners.pointAt(kPointerX + jiggle, kPointerY + jiggle);
@@ -199,6 +200,61 @@ TEST_F(Sharing, RejectionsReachNewPointerReceivers) {
   }
   EXPECT_EQ(first.getNumRejectionAddress(), 1u);
   EXPECT_STREQ(first.getRejectionAddress(0).c_str(), "198.18.0.98");
+}
+
+// A participant who joins makes every other desk rebuild its graph (the
+// pointer ports are dealt out again). Here the presenter's picture and
+// pointer pause just before, so whatever the rebuild brings back stays in the
+// picture: a desk in the blended view keeps the picture it showed last and
+// the sharp region at the presenter's last pointer, never the picture and
+// the pointer of its start.
+TEST_F(Sharing, ANewcomerBringsNoOldPictureOrPointerBack) {
+  using Colour = std::array<unsigned char, 3>;
+  const Colour first{200, 60, 60}, later{60, 200, 60}, region{20, 40, 230};
+  const auto solid = [](const Colour& c) { return Picture::solid(kWidth, kHeight, c[0], c[1], c[2]); };
+  const auto is = [](const Picture& p, int x, int y, const Colour& c) {
+    const std::uint8_t* px = p.at(x, y);
+    return std::abs(px[0] - c[0]) <= 4 && std::abs(px[1] - c[1]) <= 4 && std::abs(px[2] - c[2]) <= 4;
+  };
+  // The 176 x 144 region lies at the pointer: at (0, 0) it covers (40, 40),
+  // at the middle (280, 200); (280, 40) is the base either way. Clear of
+  // the participants' pointers at (150, 150) and (110, 110).
+  const std::pair<float, float> start{0.0f, 0.0f}, middle{0.5f, 0.5f};
+  sender->setMain(solid(first));
+  sender->setSub(Picture::solid(176, 144, region[0], region[1], region[2]));
+  sender->setPointer(start);
+  sender->announce(status(3, group));
+  participants.reserve(2);  // the viewer stays where it is when another joins
+  join(0);
+  Participant& viewer = participants[0];
+  Picture picture;
+  ASSERT_TRUE(waitFor([&] {
+    picture = tick(viewer);
+    return picture.width == kWidth && is(picture, 40, 40, region) && is(picture, 280, 40, first);
+  }, 15s)) << "the blended view of the start";
+  sender->setMain(solid(later));
+  sender->setPointer(middle);
+  ASSERT_TRUE(waitFor([&] {
+    picture = tick(viewer);
+    return picture.width == kWidth && is(picture, 280, 200, region) && is(picture, 280, 40, later) &&
+           !is(picture, 40, 40, region);
+  })) << "the picture and the pointer moved on";
+  sender->setMain({});
+  sender->setPointer(std::nullopt);
+  std::this_thread::sleep_for(300ms);
+
+  const unsigned builds = (*viewer.engine)->getNumBuilds();
+  join(1);
+  ASSERT_TRUE(waitFor([&] { return portsSettled() && (*viewer.engine)->getNumBuilds() > builds; }, 15s));
+  bool old = false;
+  for (int i = 0; i < 30 && !old; ++i) {
+    std::this_thread::sleep_for(50ms);
+    picture = tick(viewer);
+    old = picture.width == kWidth && (is(picture, 40, 40, region) || is(picture, 280, 40, first));
+  }
+  savePicture(picture, "newcomer_rebuild");
+  EXPECT_FALSE(old) << "the start's picture or pointer shown again";
+  EXPECT_TRUE(is(picture, 280, 200, region)) << "the region at the presenter's last pointer";
 }
 
 }  // namespace

@@ -33,12 +33,19 @@ inline CPointerInputPin* makePointerPin(CPointerInputPin*& pin, const char* obje
   return pin;
 }
 
+// Whether the effect follows a pointer (its input enabled and connected)
+// that gave no position yet: its stream silent or not begun.
+inline bool awaitsPointerPosition(const CPointerInputPin* pin, bool disabled, const PointerRecord& record) {
+  return !disabled && pin != nullptr && pin->IsConnected() && !record.hasNormalizedPosition();
+}
+
 // Where a region of regionWidth x regionHeight goes in a frame of width x
 // height: its top-left corner at the pointer's normalised position times the
 // frame size while the pointer input is enabled and connected, else at
 // (x, y). A followed pointer that gave no position yet (its stream silent
 // or not begun) leaves the region centred, so the viewer sees the middle of
-// the picture, not its corner. `pixel` forms the products.
+// the picture, not its corner (the blend draws no region then). `pixel`
+// forms the products.
 inline void effectPosition(const CPointerInputPin* pin, bool disabled, const PointerRecord& record, int width,
                            int height, int regionWidth, int regionHeight, int* x, int* y,
                            int (*pixel)(float, int) = pointerPixel) {

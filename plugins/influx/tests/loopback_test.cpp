@@ -523,6 +523,97 @@ TEST(InfluxMemory, PicturesBeyondTheSharedBudgetAreDroppedAndCounted) {
   EXPECT_EQ(LargePictures::held(), 2u);
 }
 
+// A receiver fed messages of `mt` straight from the transport, each sample one
+// byte naming it, delivered into buffers of its own.
+class InfluxDelivery : public ::testing::Test {
+ protected:
+  const MediaTypePreset pointer = [] {
+    MediaTypePreset p;
+    p.setType(MediaTypePreset::typePointer);
+    return p;
+  }();
+  const MediaTypePreset mjpeg = videoPreset(MediaTypePreset::resSQCIF, MediaTypePreset::videoMJPEG);
+  const MediaTypePreset mjpegLarger = videoPreset(MediaTypePreset::resQCIF, MediaTypePreset::videoMJPEG);
+  TestReceiver rx;
+  uint32_t sequence = 0;
+
+  void SetUp() override { SKIP_OUTSIDE_NETNS(); }
+
+  // As the receiver engines set up a pointer stream's receiver.
+  void pointerPin() {
+    rx.setEnableConnectReceiveMediaType(false);
+    rx.setMediaType(MediaTypePreset::typePointer);
+  }
+  void receive(const AM_MEDIA_TYPE& mt, uint8_t name) {
+    const std::vector<uint8_t> m = sampleMessage(mt, sequence++, {name});
+    rx.onMessage(m.data(), static_cast<uint32_t>(m.size()));
+  }
+  // The pin connects with the type it offers (a graph built, not yet run).
+  void connect() {
+    ASSERT_EQ(rx.offeredType(nullptr), S_OK);
+    rx.connected = true;
+    rx.onConnected();
+  }
+  // The names of what the pin delivers now: replayed, then queued (the
+  // graph paused, a delivery finding nothing answers at once).
+  std::vector<int> delivered() {
+    std::vector<int> names;
+    for (int i = 0; i < 12; ++i) {
+      BufferSample out(16);
+      if (rx.deliver(&out) == S_OK) names.push_back(out.bytes[0]);
+    }
+    return names;
+  }
+};
+
+// A sample of the type the pin offers with the received-type switch off (the
+// pointer streams) needs no settling: the pin can connect with no other. It
+// is delivered at once, whether the pin connected before it came or after.
+TEST_F(InfluxDelivery, PointerSampleIsTakenWithoutSettling) {
+  pointerPin();
+  receive(pointer.getMediaType(), 1);  // before the pin connects: nothing to deliver it to
+  char text[1024] = {};
+  rx.getMediaTypeString(text);
+  EXPECT_EQ(std::string(text).rfind("MajorType:MEDIATYPE_Stream\n", 0), 0u) << "settled at once: " << text;
+  connect();
+  EXPECT_EQ(delivered(), std::vector<int>{}) << "nothing replayed";
+  receive(pointer.getMediaType(), 2);
+  EXPECT_EQ(delivered(), std::vector<int>{2}) << "the first sample after the connection";
+  EXPECT_EQ(rx.reconnects.load(), 0) << "the pin has the type already";
+}
+
+// A stream that comes back to the type the pin is connected with, after
+// another type settled and asked for a reconnection, is delivered at once.
+TEST_F(InfluxDelivery, TypeThePinIsConnectedWithIsTakenBackAtOnce) {
+  for (uint8_t i = 0; i < 6; ++i) receive(mjpeg.getMediaType(), i);
+  ASSERT_EQ(rx.reconnects.load(), 1);
+  connect();
+  EXPECT_EQ(delivered(), (std::vector<int>{0, 1, 2, 3, 4, 5})) << "the six that settled it";
+  for (uint8_t i = 10; i < 16; ++i) receive(mjpegLarger.getMediaType(), i);
+  ASSERT_EQ(rx.reconnects.load(), 2);
+  receive(mjpeg.getMediaType(), 20);
+  EXPECT_EQ(delivered(), std::vector<int>{20});
+  OwnedMediaType offered;
+  ASSERT_EQ(rx.offeredType(&offered), S_OK);
+  EXPECT_TRUE(OwnedMediaType::equal(offered.get(), mjpeg.getMediaType())) << "the pin keeps its type";
+}
+
+// The samples that settled a type are delivered once, at the first
+// connection after it settled, also when a graph was built and torn down
+// before it ran; a later connection (a rebuild of the running graph) starts
+// with what comes live.
+TEST_F(InfluxDelivery, ReplayIsDeliveredOnceAfterItsTypeSettled) {
+  for (uint8_t i = 0; i < 6; ++i) receive(mjpeg.getMediaType(), i);
+  connect();
+  rx.connected = false;  // that graph never ran
+  connect();
+  EXPECT_EQ(delivered(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  rx.connected = false;
+  connect();
+  receive(mjpeg.getMediaType(), 9);
+  EXPECT_EQ(delivered(), std::vector<int>{9}) << "nothing old shown again";
+}
+
 // A received type may ask for an output buffer no larger than one message can
 // carry: a larger fixed sample size is refused as malformed, never settled.
 TEST(InfluxTypes, BufferTheTypeAsksForIsCappedAtOneMessage) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "counting_source.h"
@@ -167,15 +168,23 @@ TEST_F(LayerblendGraph, AddedVideo_FollowsThePointer) {
 }
 
 // Until the pointer gives its position (no sample yet, or one of other
-// fields) the added video lies in the middle of the picture.
-TEST_F(LayerblendGraph, AddedVideo_InTheMiddleUntilThePointerGivesAPosition) {
+// fields) the output is the base alone: the added video is the region at a
+// pointer not known yet, and drawn anywhere it would show the wrong part of
+// the picture.
+TEST_F(LayerblendGraph, AddedVideo_NotDrawnUntilThePointerGivesAPosition) {
   connect();
   run();
+  auto baseAlone = [](BYTE baseValue) {
+    return [baseValue](const std::vector<BYTE>& f) {
+      return f.size() == static_cast<std::size_t>(W * H * 3) &&
+             std::all_of(f.begin(), f.end(), [&](BYTE b) { return b == baseValue; });
+    };
+  };
   feed(10, 200);
-  EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return addedAt(f, (W - AW) / 2, (H - AH) / 2, 10, 200); }));
+  EXPECT_TRUE(renderer->waitForFrame(baseAlone(10)));
   ASSERT_EQ(pusher.push(pin(3), pointerSampleWithoutPosition()), S_OK);
   feed(20, 200);
-  EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return addedAt(f, (W - AW) / 2, (H - AH) / 2, 20, 200); }));
+  EXPECT_TRUE(renderer->waitForFrame(baseAlone(20)));
   ASSERT_EQ(pusher.push(pin(3), pointerSample(0.5f, 0.25f)), S_OK);
   feed(10, 200);
   EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return addedAt(f, 32, 12, 10, 200); }));
