@@ -39,6 +39,9 @@ inline std::string text(const koString& s) { return s.c_str() ? s.c_str() : ""; 
 // Polls until the condition holds or `limit` passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+std::string loadAverage();
+
 // A memory figure of a process in KiB ("VmRSS:" its resident memory,
 // "VmHWM:" the peak of it), -1 once it is gone.
 long memoryKiB(pid_t pid, const std::string& field);

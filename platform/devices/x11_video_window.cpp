@@ -5,9 +5,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/uio.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -188,6 +190,7 @@ X11VideoWindow::X11VideoWindow(_XDisplay* display, xcb_connection_t* query, std:
   _shmAvailable = XShmQueryVersion(_display, &major, &minor, &pixmaps) == True &&
                   XQueryExtension(_display, "MIT-SHM", &_shmOpcode, &firstEvent, &firstError) == True;
   if (_shmAvailable) _shmCompletion = XShmGetEventBase(_display) + ShmCompletion;
+  _stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   _events = std::thread([this] { handleEvents(); });
 }
 
@@ -212,9 +215,9 @@ bool X11VideoWindow::repaintExposure() {
 }
 
 void X11VideoWindow::handleEvents() {
-  pollfd p{ConnectionNumber(_display), POLLIN, 0};
+  pollfd p[2] = {{ConnectionNumber(_display), POLLIN, 0}, {_stop, POLLIN, 0}};
   while (_running) {
-    ::poll(&p, 1, kEventPollMs);
+    ::poll(p, _stop >= 0 ? 2 : 1, kEventPollMs);
     bool stale = false;
     int width = 0, height = 0;
     unsigned placings = 0;
@@ -240,9 +243,16 @@ void X11VideoWindow::handleEvents() {
   }
 }
 
+// The event thread is woken, not waited for until its poll times out: a
+// stream removed costs the multi-stream desk that long.
 X11VideoWindow::~X11VideoWindow() {
   _running = false;
+  if (_stop >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(_stop, &one, sizeof one);
+  }
   _events.join();
+  if (_stop >= 0) ::close(_stop);
   std::lock_guard lock(_mutex);
   {
     // The window is gone already when its owner was destroyed first.

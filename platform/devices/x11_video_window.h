@@ -102,6 +102,7 @@ class X11VideoWindow {
   bool _drawn = false;
   bool _exposed = false;
   std::atomic<bool> _running{true};
+  int _stop = -1;       // an eventfd that wakes the event thread to end; -1 without
   std::thread _events;  // started last, joined first
 };
 

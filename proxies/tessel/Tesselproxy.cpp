@@ -52,6 +52,12 @@ namespace {
 // after the last request has had every request queued before carried out.
 constexpr auto kSettle = std::chrono::seconds(3);
 constexpr auto kPoll = std::chrono::milliseconds(200);
+// The desk adds a stream in about a tenth of a second (its receiver opened
+// four times, each open waiting 20 ms), a busy machine's desk slower, and at
+// 10 % datagram loss a file of 64 streams replacing 64 took up to 15 s on a
+// quiet machine. So a load is given this long for each stream its file
+// lists, beyond the loads' own limit.
+constexpr auto kLimitPerStream = std::chrono::milliseconds(250);
 
 // One read of a stream list into the engine. The engine's host carries the
 // queued requests out in the order they came, removals before adds, and a
@@ -66,8 +72,15 @@ constexpr auto kPoll = std::chrono::milliseconds(200);
 class StreamLoad {
  public:
   StreamLoad(Tesselproxy& proxy, proxies::ProxyEvents& events, engines::SettingsLink<Tesselproxy>& link,
-             const std::vector<koString>& wanted, const std::vector<koString>& keys)
-      : _proxy(proxy), _events(events), _link(link), _wanted(wanted), _keys(keys), _refused(wanted.size()) {}
+             std::chrono::steady_clock::time_point deadline, const std::vector<koString>& wanted,
+             const std::vector<koString>& keys)
+      : _proxy(proxy),
+        _events(events),
+        _link(link),
+        _deadline(deadline),
+        _wanted(wanted),
+        _keys(keys),
+        _refused(wanted.size()) {}
 
   bool run() {
     if (!readList() || !requestFirst()) return false;
@@ -79,12 +92,14 @@ class StreamLoad {
       if (_list != before) _quietSince = now;
       if (!judge(now - _quietSince >= kSettle)) return false;
     }
-    // The file's streams once each, in any order, as last read.
+    // The file's streams once each, in any order, as last read. Those
+    // missing are named when the time ran out, else those refused.
+    const bool late = std::chrono::steady_clock::now() >= _deadline;
     bool loaded = whole();
     for (std::size_t i = 0; i < _wanted.size(); ++i)
       if (shows(i) == 0) {
         loaded = false;
-        if (_refused[i] && !_link.stopped()) _events.notApplied(_keys[i]);
+        if (late || (_refused[i] && !_link.stopped())) _events.notApplied(_keys[i]);
       }
     return loaded;
   }
@@ -288,6 +303,7 @@ class StreamLoad {
   Tesselproxy& _proxy;
   proxies::ProxyEvents& _events;
   engines::SettingsLink<Tesselproxy>& _link;
+  const std::chrono::steady_clock::time_point _deadline;  // the link's
   const std::vector<koString>& _wanted;
   const std::vector<koString>& _keys;
   std::vector<bool> _refused;
@@ -312,7 +328,8 @@ bool Tesselproxy::readIniFile(const koString& path) {
   engines::LinkOptions options;
   options.unanswered = [this] { return _events.failures(); };
   options.queryAttempts = proxies::kLoadQueryAttempts;
-  options.deadline = std::chrono::steady_clock::now() + proxies::kLoadLimit;
+  options.deadline = std::chrono::steady_clock::now() + proxies::kLoadLimit +
+                     kLimitPerStream * static_cast<long>(list->size());
   engines::SettingsLink<Tesselproxy> link(*this, options);
-  return StreamLoad(*this, _events, link, *list, keys).run();
+  return StreamLoad(*this, _events, link, options.deadline, *list, keys).run();
 }

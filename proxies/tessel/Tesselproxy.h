@@ -30,8 +30,10 @@ class Tesselproxy : public proxies::ProxyObject<TesselStub> {
   // did not carry out is not requested again: told as "SettingNotApplied"
   // with its key. False for an empty path, a file that cannot be opened, a
   // query the engine does not answer, a request it refuses (a full queue),
-  // such an add, and a list still not the file's after proxies::kLoadLimit;
-  // nothing is sent after it.
+  // such an add, and a list still not the file's once the load's time is
+  // out (proxies::kLoadLimit and a quarter of a second for each stream the
+  // file lists); nothing is sent after it, and each of the file's streams
+  // not shown is told as "SettingNotApplied".
   bool writeIniFile(const koString& path);
   bool readIniFile(const koString& path);
 

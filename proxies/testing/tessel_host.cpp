@@ -4,8 +4,9 @@
 // out the requests queued, removals before additions. One line on standard
 // output for each thing it does; commands on standard input:
 //   hold / go      stop and resume carrying requests out
-//   tick <ms>      "ticking": carries requests out once every <ms> (0: at
-//                  once), as the multi-stream program does on its status tick
+//   tick <ms> [n]  "ticking": carries requests out once every <ms> (0: at
+//                  once), as the multi-stream program does on its status tick;
+//                  with n, at most n of them each time (a slower program)
 //   refuse <address>  "refusing": each add request of the address is carried
 //                  out in a store without the plug-ins, the box about the
 //                  missing filters answered at once: "box <address>", then
@@ -44,6 +45,7 @@ int onEvent(const char* event, intptr_t datum, void*) {
 struct Pace {
   bool holding = false;
   std::chrono::milliseconds tick{0};
+  std::size_t most = 0;  // requests carried out per tick; 0: all
   std::chrono::steady_clock::time_point last;
   std::string refused;  // the address whose adds find no plug-ins
 };
@@ -66,10 +68,12 @@ bool addWithoutPlugIns(const char* address) {
 // As the multi-stream program's tick: takes the requests queued so far, then
 // carries them out, removals first; what comes meanwhile waits for the next.
 void carryOutRequests(Pace& pace) {
+  const auto room = [&](std::size_t taken) { return pace.most == 0 || taken < pace.most; };
   std::vector<int> removals;
-  for (int index = 0; TesselCheckRequestRemoveMediaReceiver(&index);) removals.push_back(index);
+  for (int index = 0; room(removals.size()) && TesselCheckRequestRemoveMediaReceiver(&index);) removals.push_back(index);
   std::vector<std::string> additions;
-  for (char address[VZ_FLAT_QUEUED_ADDRESS_SIZE]; TesselCheckRequestAddMediaReceiver(address);)
+  for (char address[VZ_FLAT_QUEUED_ADDRESS_SIZE];
+       room(removals.size() + additions.size()) && TesselCheckRequestAddMediaReceiver(address);)
     additions.emplace_back(address);
   for (auto index = removals.begin(); index != removals.end(); ++index) {
     const bool removed = TesselRemoveMediaReceiver(*index);
@@ -96,8 +100,10 @@ void answer(const std::string& line, Pace& pace) {
     std::printf("going\n");
   } else if (command == "tick") {
     int ms = 0;
-    words >> ms;
+    std::size_t most = 0;
+    words >> ms >> most;
     pace.tick = std::chrono::milliseconds(ms);
+    pace.most = most;
     std::printf("ticking\n");
   } else if (command == "refuse") {
     words >> pace.refused;

@@ -404,6 +404,44 @@ TEST_F(TesselProxy, ReadsAskOnceForAStreamItsHostCannotAdd) {
   }
 }
 
+// An engine's host slower than the load's first 20 s allow (it carries one
+// request out every 0.7 s): a file is given time for each stream it lists,
+// so one of 32 streams loads whole; a load whose time runs out answers false
+// and names each of its file's streams the engine does not show.
+TEST_F(TesselProxy, ALoadIsGivenTimeForEachStreamAndNamesWhatIsMissingWhenItRunsOut) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 32; ++i) many.push_back("239.1.1." + std::to_string(i + 1));
+  const struct {
+    std::vector<std::string> groups;
+    bool loaded;
+    std::vector<std::string> named;
+  } loads[] = {
+      {many, true, {}},
+      // 32 removals before the add of its second stream.
+      {{"239.1.1.1", "239.1.2.1"}, false, {"MediaReceiver1Address"}},
+  };
+  ask("tick 700 1", "ticking");
+  const std::string file = scratchDirectory() + "/slow.ini";
+  for (const auto& load : loads) {
+    SCOPED_TRACE(load.groups.size());
+    Settings settings = {{"NumberOfMediaReceiver", std::to_string(load.groups.size())}};
+    for (std::size_t i = 0; i < load.groups.size(); ++i)
+      settings["MediaReceiver" + std::to_string(i) + "Address"] = load.groups[i];
+    writeSection(file, "MultiReceiver", settings);
+    log.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(TesselReadIniFile(file.c_str()), load.loaded);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(took, proxies::kLoadLimit);
+    EXPECT_LT(took, proxies::kLoadLimit + 250ms * static_cast<int>(load.groups.size()) + 1s);
+    EXPECT_EQ(log.named("SettingNotApplied"), load.named);
+    if (!load.loaded) continue;
+    std::string list = "list " + std::to_string(load.groups.size());
+    for (const std::string& group : load.groups) list += " " + group;
+    EXPECT_EQ(ask("list", "list"), list);
+  }
+}
+
 // A file that is no settings file (binary, another engine's section) sends
 // nothing and answers false. A byte-order mark hides no section; a count
 // beyond any list queues the addresses listed, an address listed twice
