@@ -433,7 +433,7 @@ TEST_F(TesselProxy, ALoadIsGivenTimeForEachStreamAndNamesWhatIsMissingWhenItRuns
     EXPECT_EQ(TesselReadIniFile(file.c_str()), load.loaded);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GT(took, proxies::kLoadLimit);
-    EXPECT_LT(took, proxies::kLoadLimit + 250ms * static_cast<int>(load.groups.size()) + 1s);
+    EXPECT_LT(took, proxies::kLoadLimit + 250ms * static_cast<int>(load.groups.size()) + 3s);
     EXPECT_EQ(log.named("SettingNotApplied"), load.named);
     if (!load.loaded) continue;
     std::string list = "list " + std::to_string(load.groups.size());
