@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <variant>
 
 #include "durable_file.h"
@@ -257,6 +258,16 @@ const char* hiveFile(Hive hive) {
   return "HKEY_UNKNOWN.reg";
 }
 
+// Once per file and process: a caller repeating writes to such a hive, a
+// peer's remote calls among them, does not fill the log.
+void warnUnreadable(const fs::path& file) {
+  static std::mutex lock;
+  static std::set<std::string> warned;  // guarded by lock
+  std::lock_guard guard(lock);
+  if (warned.insert(file.string()).second)
+    platform::log::post(platform::log::Warn, "settings store: %s cannot be read; it is left as it is", file.c_str());
+}
+
 // The hive's tree (none yet where no file stands); nothing when a file stands
 // there that the store cannot read: it is left as it is, and no write
 // replaces it.
@@ -265,7 +276,7 @@ std::optional<Key> load(const fs::path& file) {
   switch (readSettingsFile(file, text)) {
     case ReadResult::Missing: return Key();
     case ReadResult::Refused:
-      platform::log::post(platform::log::Warn, "settings store: %s cannot be read; it is left as it is", file.c_str());
+      warnUnreadable(file);
       return std::nullopt;
     case ReadResult::Ok: break;
   }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "log.h"
+
 namespace fs = std::filesystem;
 using platform::settings::Hive;
 using platform::settings::Store;
@@ -349,6 +351,20 @@ TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
     EXPECT_EQ(after.st_size, before.st_size);
     EXPECT_FALSE(fs::exists(dir / "HKEY_CURRENT_USER.reg.tmp"));
   }
+}
+
+// A caller repeating writes to a hive the store cannot read (a peer's remote
+// calls among them) is warned of it once, not once a write.
+TEST_F(SettingsStore, WarnsOnceOfAHiveFileItCannotRead) {
+  static int warnings;
+  warnings = 0;
+  ASSERT_EQ(::mkfifo((dir / "HKEY_CURRENT_USER.reg").c_str(), 0600), 0);
+  const auto previous = platform::log::setSink(
+      [](std::string_view line) { warnings += line.find("cannot be read") != std::string_view::npos; });
+  Store s(dir);
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(s.writeDword(Hive::CurrentUser, "K", "v", static_cast<uint32_t>(i)));
+  platform::log::setSink(previous);
+  EXPECT_EQ(warnings, 1);
 }
 
 // A hive file saved with one or more UTF-8 byte-order marks: its first key
