@@ -124,8 +124,7 @@ TEST_F(Texts, MarkupFromALanguageFileShowsAsItStands) {
     _streams->refused = {"239.1.1.2"};
     _form->AddReceiver("239.1.1.2", TMultiReceiverMainForm::Failure::Report);
   }
-  _form->MultiReceiverTimer.tick();
-  _form->MultiReceiverTick.settle();
+  statusTick();
   dm().SelectedIndex = 0;
   paintWindows(windows());
   EXPECT_EQ(richTextLabels(windows()), QStringList{});

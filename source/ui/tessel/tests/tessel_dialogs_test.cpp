@@ -109,8 +109,7 @@ TEST_F(Dialogs, ReceiveMonitorShowsTheSelectedStreamAndTheTotals) {
   };
   for (const auto& c : cases) {
     dm().SelectedIndex = c.selected;
-    dm().ReceiveMonitorTimerTimer();
-    _form->ReceiveMonitorTick.settle();
+    monitorTick();
     EXPECT_EQ(monitor.ReceiveRateVideoLabel->text(), c.heading);
     EXPECT_EQ(monitor.ReceiveRateVideoLabel->isEnabled(), c.headingEnabled);
     EXPECT_EQ(values(), c.values) << c.selected;

@@ -104,6 +104,21 @@ class TesselProgram : public vz_gui_test::ProgramTest<TMultiReceiverMainForm> {
     return *_streams;
   }
 
+  // A status tick by hand, its answer shown. The running timer may have
+  // started a tick of its own, which would have this one skipped: that one
+  // is settled first.
+  void statusTick() {
+    _form->MultiReceiverTick.settle();
+    ASSERT_TRUE(_form->MultiReceiverTimer.tick());
+    _form->MultiReceiverTick.settle();
+  }
+  // The receive monitor's tick alike.
+  void monitorTick() {
+    _form->ReceiveMonitorTick.settle();
+    _form->MainDataModule->ReceiveMonitorTimerTimer();
+    _form->ReceiveMonitorTick.settle();
+  }
+
   std::unique_ptr<FakeStreams> _streams;
 };
 

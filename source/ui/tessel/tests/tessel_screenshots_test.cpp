@@ -51,11 +51,9 @@ class Screenshots : public TesselProgram {
   // each cuts. `opened`: every window is at the size it opened with (at
   // least its design size, larger only as far as its contents need).
   QStringList shootAll(const QString& suffix, bool opened) {
-    _form->MultiReceiverTimer.tick();
-    _form->MultiReceiverTick.settle();
+    statusTick();
     _form->ReceiveMonitorForm->show();
-    dm().ReceiveMonitorTimerTimer();
-    _form->ReceiveMonitorTick.settle();
+    monitorTick();
     QStringList faults;
     auto check = [&](QWidget* window, const QString& name, QSize design) {
       faults << shootAndMeasure(window, (kTesselPanel ? "tesselpanel_" : "tesseldesk_") + name + "_" + suffix);

@@ -44,6 +44,9 @@ struct StreamState {
 
 class DeskTick : public TesselProgram {
  protected:
+  // The tests tick it themselves: a tick of the running timer would take
+  // requests and count calls of its own.
+  void created(TMultiReceiverMainForm& form) override { form.MultiReceiverTimer.setEnabled(false); }
   void states(std::vector<StreamState> list) {
     _states = std::move(list);
     auto of = [this](const Values& arguments) -> const StreamState& {
@@ -70,8 +73,7 @@ class DeskTick : public TesselProgram {
   TErrorMessageForm& errors() { return *_form->ErrorMessageForm; }
   // A tick, and the round of requests it started to its end.
   void tick() {
-    ASSERT_TRUE(_form->MultiReceiverTimer.tick());
-    _form->MultiReceiverTick.settle();
+    statusTick();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !_form->CarryingOutRequests(); }, 10000));
   }
 
