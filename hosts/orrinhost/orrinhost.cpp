@@ -11,11 +11,13 @@
 #include <QLocale>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -138,16 +140,28 @@ bool selectSource(const HostOptions& options) {
   return false;
 }
 
+// Whether a settings file's text holds nothing but blanks and comment lines.
+bool holdsNoSettings(std::string_view text) {
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string_view::npos && line[first] != ';') return false;
+  }
+  return true;
+}
+
 // Whether the host starts with its defaults and saves into the file at exit:
 // where no file stands (or a link names none), and where one holds nothing but
-// blanks and byte-order marks. Whatever else stands there, one this host cannot
-// read included, is the engine's read to take or refuse.
+// blanks, comment lines and byte-order marks. Whatever else stands there, one
+// this host cannot read included, is the engine's read to take or refuse.
 bool isNewSettingsFile(const std::string& path) {
   std::string content;
   switch (platform::settings::readSettingsFile(path, content)) {
     case platform::settings::ReadResult::Missing: return true;
     case platform::settings::ReadResult::Refused: return false;
-    case platform::settings::ReadResult::Ok: return content.find_first_not_of(" \t\r\n") == std::string::npos;
+    case platform::settings::ReadResult::Ok: return holdsNoSettings(content);
   }
   return false;
 }

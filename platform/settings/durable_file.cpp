@@ -77,10 +77,15 @@ std::optional<fs::path> followLinks(const fs::path& given) {
     if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
     char target[PATH_MAX];
     const ssize_t n = ::readlink(file.c_str(), target, sizeof target);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return std::nullopt;
+    if (n < 0) return std::nullopt;
+    if (n == 0 || static_cast<size_t>(n) >= sizeof target) {
+      errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
     const fs::path next(std::string_view(target, static_cast<size_t>(n)));
     file = next.is_absolute() ? next : file.parent_path() / next;
   }
+  errno = ELOOP;
   return std::nullopt;
 }
 
@@ -94,8 +99,10 @@ FileLock::FileLock(const fs::path& file, mode_t mode) {
   if (_fd < 0) return;
   while (::flock(_fd, LOCK_EX) != 0) {
     if (errno != EINTR) {
+      const int error = errno;
       ::close(_fd);
       _fd = -1;
+      errno = error;
       return;
     }
   }
@@ -118,7 +125,9 @@ bool replaceFile(const fs::path& given, std::string_view content, mode_t mode) {
   ok = ok && writeAll(fd, content) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (!ok || ::rename(temporary.c_str(), file->c_str()) != 0) {
+    const int error = errno;
     ::unlink(temporary.c_str());
+    errno = error;
     return false;
   }
   syncFolder(*file);  // the new file is in place; a folder that cannot sync changes nothing now

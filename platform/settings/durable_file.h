@@ -28,13 +28,13 @@ ReadResult readSettingsFile(const std::filesystem::path& file, std::string& cont
 
 // The file a symbolic link at `file` names, through every link on the way;
 // `file` itself when it is no link (or does not exist). Nothing for a loop of
-// links.
+// links (errno ELOOP) or a link that cannot be read (errno says why).
 std::optional<std::filesystem::path> followLinks(const std::filesystem::path& file);
 
 // An exclusive flock on "<file>.lock" beside the file `file` names through its
 // links, held while the object lives: the writers of one file take one lock,
 // by whatever name or link they reach it. Not held when the links loop or the
-// lock file cannot be made.
+// lock file cannot be made (errno says why).
 class FileLock {
  public:
   // `mode`: the lock file's when it is made (less the umask).
@@ -60,7 +60,8 @@ class FileLock {
 // The caller holds the file's FileLock, which serialises its writers, so one
 // temporary name serves them all. The new file keeps the permissions of the one
 // it replaces, else `mode` (less the umask). False when any step fails (the
-// file is then unchanged and the temporary file gone), and for a loop of links.
+// file is then unchanged, the temporary file gone and errno says why), and for
+// a loop of links.
 bool replaceFile(const std::filesystem::path& file, std::string_view content, mode_t mode);
 
 }  // namespace platform::settings

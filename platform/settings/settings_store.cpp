@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -166,8 +168,54 @@ bool readQuoted(std::string_view s, size_t& pos, std::string& out) {
   return true;
 }
 
+// A line without its leading blanks and byte-order marks.
+std::string_view withoutBlanks(std::string_view line) {
+  for (;;) {
+    if (line.starts_with(' ') || line.starts_with('\t')) {
+      line.remove_prefix(1);
+    } else if (line.starts_with("\xEF\xBB\xBF")) {
+      line.remove_prefix(3);
+    } else {
+      return line;
+    }
+  }
+}
+
+// What a hive file's lines were: of the store's format (key lines, values
+// read), or other lines that were skipped. Blank and comment lines are neither.
+struct Lines {
+  size_t stored = 0;
+  size_t skipped = 0;
+};
+
+// A value line ("name"=dword:N or "name"=sz:"text") into `key`; false when
+// the line is none or damaged.
+bool readValue(std::string_view line, Key& key) {
+  size_t p = 0;
+  std::string name;
+  if (!readQuoted(line, p, name) || p >= line.size() || line[p] != '=') return false;
+  std::string_view rest = line.substr(p + 1);
+  if (rest.starts_with("dword:")) {
+    uint32_t v = 0;
+    auto digits = rest.substr(6);
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc() || ptr != digits.data() + digits.size()) return false;
+    key.values[lower(name)] = {name, v};
+    return true;
+  }
+  if (rest.starts_with("sz:")) {
+    size_t q = 3;
+    std::string v;
+    if (!readQuoted(rest, q, v)) return false;
+    key.values[lower(name)] = {name, std::move(v)};
+    return true;
+  }
+  return false;
+}
+
 // Parses a hive file; lines it cannot read are skipped.
-void parse(std::string_view text, Key& root) {
+Lines parse(std::string_view text, Key& root) {
+  Lines lines;
   Key* current = &root;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -176,34 +224,32 @@ void parse(std::string_view text, Key& root) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
-      if (line.back() != ']') continue;
+    if (const std::string_view bare = withoutBlanks(line); bare.empty() || bare[0] == ';') continue;
+    if (line[0] == '[' && line.back() == ']') {
+      ++lines.stored;
       std::string path;
       for (auto part : split(line.substr(1, line.size() - 2))) {
         if (!path.empty()) path += '\\';
         path += unescape(part);
       }
       if (Key* k = create(root, path)) current = k;  // too deep: skipped like a damaged line
-      continue;
-    }
-    size_t p = 0;
-    std::string name;
-    if (!readQuoted(line, p, name) || p >= line.size() || line[p] != '=') continue;
-    std::string_view rest = line.substr(p + 1);
-    if (rest.starts_with("dword:")) {
-      uint32_t v = 0;
-      auto digits = rest.substr(6);
-      auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-      if (ec != std::errc() || ptr != digits.data() + digits.size()) continue;
-      current->values[lower(name)] = {name, v};
-    } else if (rest.starts_with("sz:")) {
-      size_t q = 3;
-      std::string v;
-      if (!readQuoted(rest, q, v)) continue;
-      current->values[lower(name)] = {name, std::move(v)};
+    } else if (readValue(line, *current)) {
+      ++lines.stored;
+    } else {
+      ++lines.skipped;
     }
   }
+  return lines;
+}
+
+// Why a file's bytes are no text the store can read and write back; null
+// when they are (they may still hold no line of its format).
+const char* notText(std::string_view text) {
+  using namespace std::string_view_literals;
+  if (text.starts_with("\xFF\xFE\0\0"sv) || text.starts_with("\0\0\xFE\xFF"sv)) return "UTF-32 text";
+  if (text.starts_with("\xFF\xFE"sv) || text.starts_with("\xFE\xFF"sv)) return "UTF-16 text";
+  if (text.find('\0') != std::string_view::npos) return "no text: it holds zero bytes";
+  return nullptr;
 }
 
 void printValues(const Key& key, const std::string& path, std::string& out) {
@@ -258,30 +304,55 @@ const char* hiveFile(Hive hive) {
   return "HKEY_UNKNOWN.reg";
 }
 
-// Once per file and process: a caller repeating writes to such a hive, a
-// peer's remote calls among them, does not fill the log.
-void warnUnreadable(const fs::path& file) {
+// Once per file, kind and process: a caller repeating writes to such a hive,
+// a peer's remote calls among them, does not fill the log.
+bool firstWarning(const fs::path& file, char kind) {
   static std::mutex lock;
   static std::set<std::string> warned;  // guarded by lock
   std::lock_guard guard(lock);
-  if (warned.insert(file.string()).second)
+  return warned.insert(kind + file.string()).second;
+}
+
+void warnUnreadable(const fs::path& file, const char* why = nullptr) {
+  if (!firstWarning(file, 'r')) return;
+  if (why)
+    platform::log::post(platform::log::Warn, "settings store: %s cannot be read (%s); it is left as it is",
+                        file.c_str(), why);
+  else
     platform::log::post(platform::log::Warn, "settings store: %s cannot be read; it is left as it is", file.c_str());
+}
+
+// False, having said so once: a write the file did not take (`error`: errno).
+bool unwritable(const fs::path& file, int error) {
+  if (firstWarning(file, 'w'))
+    platform::log::post(platform::log::Warn, "settings store: %s cannot be written (%s)", file.c_str(),
+                        error != 0 ? std::strerror(error) : "unknown cause");
+  return false;
 }
 
 // The hive's tree (none yet where no file stands); nothing when a file stands
 // there that the store cannot read: it is left as it is, and no write
-// replaces it.
-std::optional<Key> load(const fs::path& file) {
+// replaces it. A file with neither values nor keys is a new hive only while it
+// holds nothing else: a text of other lines is no hive file of the store's.
+// `named`: the file as the store names it, for the log.
+std::optional<Key> load(const fs::path& file, const fs::path& named) {
   std::string text;
   switch (readSettingsFile(file, text)) {
     case ReadResult::Missing: return Key();
     case ReadResult::Refused:
-      warnUnreadable(file);
+      warnUnreadable(named);
       return std::nullopt;
     case ReadResult::Ok: break;
   }
+  if (const char* why = notText(text)) {
+    warnUnreadable(named, why);
+    return std::nullopt;
+  }
   Key root;
-  parse(text, root);
+  if (const Lines lines = parse(text, root); lines.stored == 0 && lines.skipped > 0) {
+    warnUnreadable(named, "no line of a settings store");
+    return std::nullopt;
+  }
   return root;
 }
 
@@ -292,10 +363,11 @@ fs::path hiveToWrite(const fs::path& root, Hive hive) {
   return root / hiveFile(hive);
 }
 
-bool save(const fs::path& file, const Key& root) {
+// `named`: the file as the store names it, for the log.
+bool save(const fs::path& file, const Key& root, const fs::path& named) {
   std::string text = "; Varzel settings store\n\n";
   print(root, text);
-  return replaceFile(file, text, 0600);
+  return replaceFile(file, text, 0600) || unwritable(named, errno);
 }
 
 // The parsed hive files of the process, each kept while its file is unchanged
@@ -310,7 +382,7 @@ class SnapshotCache {
     std::lock_guard guard(_lock);
     auto& entry = _entries[file.string()];
     if (!entry.tree || !(entry.id == id)) {
-      auto tree = std::make_shared<Key>(load(file).value_or(Key()));
+      auto tree = std::make_shared<Key>(load(file, file).value_or(Key()));
       entry = {id, std::move(tree)};
     }
     return entry.tree;
@@ -349,9 +421,13 @@ struct PendingBatch {
   Key tree;
   bool usable = false;  // the lock is held and the file could be read
   bool dirty = false;
+  int lockError = 0;  // errno of a lock that could not be taken
   PendingBatch(const fs::path& root, Hive hive) : file(root / hiveFile(hive)), lock(hiveToWrite(root, hive), 0600) {
-    if (!lock.held()) return;
-    if (std::optional<Key> loaded = load(lock.file())) {
+    if (!lock.held()) {
+      lockError = errno;
+      return;
+    }
+    if (std::optional<Key> loaded = load(lock.file(), file)) {
       tree = std::move(*loaded);
       usable = true;
     }
@@ -380,16 +456,18 @@ auto withTree(const fs::path& root, Hive hive, Read&& read) {
 // (inside a batch of this thread, the save waits for the batch's end).
 template <typename Change>
 bool modify(const fs::path& root, Hive hive, Change&& change) {
-  if (auto* batch = batchFor(root / hiveFile(hive))) {
-    if (!batch->usable || !change(batch->tree)) return false;
+  const fs::path file = root / hiveFile(hive);
+  if (auto* batch = batchFor(file)) {
+    if (!batch->usable) return batch->lock.held() ? false : unwritable(file, batch->lockError);
+    if (!change(batch->tree)) return false;
     batch->dirty = true;
     return true;
   }
   FileLock lock(hiveToWrite(root, hive), 0600);
-  if (!lock.held()) return false;
-  std::optional<Key> tree = load(lock.file());
+  if (!lock.held()) return unwritable(file, errno);
+  std::optional<Key> tree = load(lock.file(), file);
   if (!tree || !change(*tree)) return false;
-  return save(lock.file(), *tree);
+  return save(lock.file(), *tree, file);
 }
 
 }  // namespace
@@ -510,7 +588,8 @@ Store::Batch::~Batch() { commit(); }
 
 bool Store::Batch::commit() {
   if (!_pending) return true;
-  const bool ok = _pending->usable && (!_pending->dirty || save(_pending->lock.file(), _pending->tree));
+  const bool ok =
+      _pending->usable && (!_pending->dirty || save(_pending->lock.file(), _pending->tree, _pending->file));
   pendingBatch = nullptr;
   delete _pending;
   _pending = nullptr;

@@ -81,4 +81,14 @@ TEST(HostOptions, UsageNamesEveryOption) {
     EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
+// What --settings does with an empty file (a new one) and with one it cannot
+// read, as the host does it.
+TEST(HostOptions, UsageSaysWhatAnEmptySettingsFileIs) {
+  const std::string text = orrinhost::usage("orrinhost");
+  const std::string settings = text.substr(text.find("--settings FILE  "), text.find("--source SOURCE  ") - text.find("--settings FILE  "));
+  EXPECT_NE(settings.find("empty"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("comment lines) is a new"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("unless it could"), std::string::npos) << settings;
+}
+
 }  // namespace

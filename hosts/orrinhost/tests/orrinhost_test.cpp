@@ -288,9 +288,9 @@ TEST_F(OrrinHost, RefusesAFifoAsItsSettingsFileWithoutHanging) {
 
 // What stands at --settings: a file that is no settings file of the sender's
 // is refused at start and left as it was (the host says so and ends with 1,
-// as its settings were not saved); an empty one is a new one, as where no file
-// stands: the host starts with its defaults and writes its settings into it
-// at exit.
+// as its settings were not saved); an empty one, or one of comment lines only,
+// is a new one, as where no file stands: the host starts with its defaults and
+// writes its settings into it at exit, the comments kept.
 TEST_F(OrrinHost, SavesIntoAnEmptyFileAndLeavesOneItCouldNotReadAsItWas) {
   const struct {
     const char* name;
@@ -301,6 +301,7 @@ TEST_F(OrrinHost, SavesIntoAnEmptyFileAndLeavesOneItCouldNotReadAsItWas) {
       {"another engine's settings", "[Receiver]\nMulticastAddress=234.5.6.7\n", false},
       {"no bytes", "", true},
       {"a byte-order mark and blank lines", "\xEF\xBB\xBF\n \r\n\t\n", true},
+      {"comment lines", "; the sender's settings\n\n  ; kept by hand\r\n;\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,6 +316,11 @@ TEST_F(OrrinHost, SavesIntoAnEmptyFileAndLeavesOneItCouldNotReadAsItWas) {
     if (c.saved) {
       EXPECT_NE(now.find("[Sender]"), std::string::npos) << now;
       EXPECT_NE(now.find("VideoSource=Digital Clock"), std::string::npos) << now;
+      for (const char* comment : {"; the sender's settings", "; kept by hand"}) {
+        if (c.content.find(comment) != std::string::npos) {
+          EXPECT_NE(now.find(comment), std::string::npos) << now;
+        }
+      }
     } else {
       EXPECT_EQ(now, c.content);
     }

@@ -1,6 +1,7 @@
 #include "settings_store.h"
 
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,12 +15,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "log.h"
+#include "log_capture.h"
 
 namespace fs = std::filesystem;
 using platform::settings::Hive;
@@ -69,6 +72,35 @@ std::string inChildAsAUser(const std::function<std::string()>& body) {
   ::waitpid(pid, &status, 0);
   if (WIFSIGNALED(status)) failure += WTERMSIG(status) == SIGALRM ? "waited 10 s" : "ended by a signal";
   return failure;
+}
+
+// ASCII text as UTF-16 or UTF-32, with its byte-order mark.
+std::string utf16(std::string_view text, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : text) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+
+std::string utf32(std::string_view text, bool bigEndian) {
+  std::string out = bigEndian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+  for (char c : text) out += bigEndian ? std::string{'\0', '\0', '\0', c} : std::string{c, '\0', '\0', '\0'};
+  return out;
+}
+
+// The same bytes every run, of every value.
+std::string binaryBytes(size_t size) {
+  std::mt19937 random(69);
+  std::string out(size, '\0');
+  for (char& c : out) c = static_cast<char>(random() & 0xFF);
+  return out;
+}
+
+// Empty when exactly one of the lines the log took holds `phrase`.
+std::string saidOnce(LogCapture& log, std::string_view phrase) {
+  const auto lines = log.lines();
+  const auto said = std::count_if(lines.begin(), lines.end(),
+                                  [&](const std::string& line) { return line.find(phrase) != std::string::npos; });
+  return said == 1 ? std::string() : "said " + std::to_string(said) + " times";
 }
 
 class SettingsStore : public ::testing::Test {
@@ -306,9 +338,14 @@ TEST_F(SettingsStore, ReadsFollowWritesOfOtherProcesses) {
 
 // A hive file the store cannot take as its own is outside input too: read at
 // once as holding nothing, never waited on, and left as it was, however
-// many writes, alone or in a batch, are refused meanwhile.
+// many writes, alone or in a batch, are refused meanwhile; the log says so
+// once.
 TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
   const std::string content = "[K]\n\"v\"=dword:5\n";
+  const std::string values = "[Software\\Sender]\n\"Port\"=dword:8100\n\"Address\"=sz:\"234.5.6.7\"\n\"Rate\"=dword:9\n";
+  const auto write = [](const fs::path& hive, const std::string& bytes) {
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << bytes;
+  };
   const struct {
     const char* what;
     std::function<void(const fs::path& hive)> arrange;
@@ -325,6 +362,17 @@ TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
          std::ofstream(hive) << content;
          fs::resize_file(hive, 17u << 20);
        }},
+      // As some editors save: three values the store would drop by a write.
+      {"UTF-16 text, little-endian", [&](const fs::path& hive) { write(hive, utf16(values, false)); }},
+      {"UTF-16 text, big-endian", [&](const fs::path& hive) { write(hive, utf16(values, true)); }},
+      {"UTF-16 text after a UTF-8 mark",
+       [&](const fs::path& hive) { write(hive, "\xEF\xBB\xBF" + utf16(values, false)); }},
+      {"UTF-32 text, little-endian", [&](const fs::path& hive) { write(hive, utf32(values, false)); }},
+      {"UTF-32 text, big-endian", [&](const fs::path& hive) { write(hive, utf32(values, true)); }},
+      {"values and zero bytes", [&](const fs::path& hive) { write(hive, values + std::string(4, '\0')); }},
+      {"8 KB of binary bytes", [&](const fs::path& hive) { write(hive, binaryBytes(8192)); }},
+      {"text without a line of the store's",
+       [&](const fs::path& hive) { write(hive, "; exported\nPort=8100\nAddress=234.5.6.7\n"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,13 +383,16 @@ TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
     struct stat before {};
     ASSERT_EQ(::lstat(hive.c_str(), &before), 0);
     const std::string failure = inChildAsAUser([&]() -> std::string {
+      LogCapture log;
       Store s(dir);
-      if (s.readDword(Hive::CurrentUser, "K", "v")) return "a value was read";
-      if (s.writeDword(Hive::CurrentUser, "K", "w", 1)) return "a write answered true";
+      if (s.readDword(Hive::CurrentUser, "K", "v") || s.readDword(Hive::CurrentUser, "Software\\Sender", "Port"))
+        return "a value was read";
+      for (int i = 0; i < 10; ++i)
+        if (s.writeDword(Hive::CurrentUser, "K", "w", 1)) return "a write answered true";
       Store::Batch batch(s, Hive::CurrentUser);
       if (s.writeDword(Hive::CurrentUser, "K", "w", 2)) return "a batch's write answered true";
       if (batch.commit()) return "a batch answered true";
-      return {};
+      return saidOnce(log, "cannot be read");
     });
     EXPECT_EQ(failure, "");
     struct stat after {};
@@ -365,6 +416,106 @@ TEST_F(SettingsStore, WarnsOnceOfAHiveFileItCannotRead) {
   for (int i = 0; i < 100; ++i) EXPECT_FALSE(s.writeDword(Hive::CurrentUser, "K", "v", static_cast<uint32_t>(i)));
   platform::log::setSink(previous);
   EXPECT_EQ(warnings, 1);
+}
+
+// A hive file that holds no value is a new hive while it holds nothing but
+// blanks, comments and byte-order marks; a text of other lines only is no
+// hive file of the store's and is left as it is. Lines it skips beside its
+// values leave those values to the writes.
+TEST_F(SettingsStore, AHiveFileWithoutValuesIsNewOnlyWhenItHoldsNothingElse) {
+  const struct {
+    const char* what;
+    std::string content;
+    bool taken;
+  } cases[] = {
+      {"no bytes", "", true},
+      {"blank lines", "\n  \n\t\r\n", true},
+      {"comments", "; my store\n  ; indented\r\n;\n", true},
+      {"byte-order marks and blanks", "\xEF\xBB\xBF\xEF\xBB\xBF\n\xEF\xBB\xBF \n", true},
+      {"a key without values", "[K]\n", true},
+      {"other lines beside a value", "Port=8100\n[K]\n\"v\"=dword:5\ngarbage\n", true},
+      {"other lines only", "; exported\nPort=8100\n", false},
+      {"a damaged value only", "\"v\"=dword:99999999999\n", false},
+      {"a key line cut short", "[K\n\n", false},
+  };
+  const fs::path hive = dir / "HKEY_CURRENT_USER.reg";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << c.content;
+    EXPECT_EQ(Store(dir).writeDword(Hive::CurrentUser, "K", "w", 7), c.taken);
+    Store reader(dir);
+    if (c.taken) {
+      EXPECT_EQ(reader.readDword(Hive::CurrentUser, "K", "w"), 7u);
+      if (c.content.find("\"v\"=dword:5") != std::string::npos) {
+        EXPECT_EQ(reader.readDword(Hive::CurrentUser, "K", "v"), 5u);
+      }
+    } else {
+      std::ifstream in(hive, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
+      EXPECT_FALSE(reader.keyExists(Hive::CurrentUser, "K"));
+    }
+  }
+}
+
+// A write the hive's file does not take, whatever the cause, answers false,
+// leaves the file as it was and is said once in the log, not once a write.
+TEST_F(SettingsStore, SaysOnceThatAHiveFileCannotBeWritten) {
+  const std::string content = "[K]\n\"v\"=dword:5\n";
+  const fs::path store = dir / "store", hive = store / "HKEY_CURRENT_USER.reg";
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<void()> inChild;  // before the writes
+  } cases[] = {
+      // Files of the process may not grow: a write stops as on a full disk.
+      {"a full disk", [&] { std::ofstream(hive) << content; },
+       [] {
+         ::signal(SIGXFSZ, SIG_IGN);
+         const rlimit limit{8, 8};
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+       }},
+      {"a folder the user may not write",
+       [&] {
+         std::ofstream(hive) << content;
+         fs::permissions(store, fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       [] {}},
+      {"a link to nowhere", [&] { fs::create_symlink("missing/folder/user.reg", hive); }, [] {}},
+      {"a loop of links",
+       [&] {
+         fs::create_symlink("loop.reg", hive);
+         fs::create_symlink("HKEY_CURRENT_USER.reg", store / "loop.reg");
+       },
+       [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directory(store);
+    c.arrange();
+    struct stat before {};
+    ASSERT_EQ(::lstat(hive.c_str(), &before), 0);
+    const std::string failure = inChildAsAUser([&]() -> std::string {
+      LogCapture log;
+      c.inChild();
+      Store s(store);
+      for (int i = 0; i < 10; ++i)
+        if (s.writeDword(Hive::CurrentUser, "K", "w", static_cast<uint32_t>(i))) return "a write answered true";
+      {
+        Store::Batch batch(s, Hive::CurrentUser);
+        s.writeDword(Hive::CurrentUser, "K", "w", 11);
+        if (batch.commit()) return "a batch answered true";
+      }
+      return saidOnce(log, "cannot be written");
+    });
+    EXPECT_EQ(failure, "");
+    fs::permissions(store, fs::perms::owner_all);
+    struct stat after {};
+    ASSERT_EQ(::lstat(hive.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_FALSE(fs::exists(store / "HKEY_CURRENT_USER.reg.tmp"));
+    fs::remove_all(store);
+  }
 }
 
 // A hive file saved with one or more UTF-8 byte-order marks: its first key
