@@ -4,6 +4,9 @@
 // presenter's pointer is).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "netns_test.h"
 #include "pellam_testing.h"
 #include "test_group.h"
@@ -68,18 +71,24 @@ void checkPartialZoom(const Pellam& e, const Picture& p) {
 
 bool anyPicture(const Picture&) { return true; }
 
-// The region at the pointer (its top-left corner at the pointer, 64 x 48)
-// is copied pixel for pixel: the pixel from (340, 260) has the pixels from
-// (341, 260) and (340, 261) beside it.
+// The region at the presenter's pointer (its top-left corner at the pointer,
+// the middle of the picture, 64 x 48) is copied pixel for pixel: nearly all
+// of it lies in one block of the picture. The pointers the mixer draws over
+// the picture (the desk's own among them, where the display's pointer is)
+// may hide some of it; a region still centred for want of a position holds
+// a quarter of it.
 bool zoomsAtPointer(const Picture& p) {
-  for (int y = 0; y + 1 < p.height; ++y)
-    for (int x = 0; x + 1 < p.width; ++x) {
-      int sx = 0, sy = 0, rx = 0, ry = 0, dx = 0, dy = 0;
-      if (!sourceOf(p, x, y, sx, sy) || sx != 340 || sy != 260) continue;
-      return sourceOf(p, x + 1, y, rx, ry) && sourceOf(p, x, y + 1, dx, dy) && rx == 341 && ry == 260 && dx == 340 &&
-             dy == 261;
+  constexpr int kLeft = kMainWidth / 2, kTop = kMainHeight / 2, kWidth = 64, kHeight = 48;
+  std::map<std::pair<int, int>, int> blocks;  // where the region's corner would lie, and how many pixels say so
+  int most = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      int sx = 0, sy = 0;
+      if (!sourceOf(p, x, y, sx, sy) || sx < kLeft || sx >= kLeft + kWidth || sy < kTop || sy >= kTop + kHeight)
+        continue;
+      most = std::max(most, ++blocks[{x - (sx - kLeft), y - (sy - kTop)}]);
     }
-  return false;
+  return most * 10 >= kWidth * kHeight * 9;
 }
 
 // The rest is squeezed about twofold.

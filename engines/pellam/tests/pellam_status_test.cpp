@@ -324,7 +324,9 @@ TEST_F(StatusRig, HostileRecordsChangeNothing) {
     announceMarked(good, marker);
     marker = 1 - marker;
   }
-  EXPECT_EQ(currentPicture(**engine).width, 320) << "still the zoom's picture";
+  // A good record after one whose layout was refused builds that layout
+  // again: its picture comes with the next frame.
+  EXPECT_FALSE(waitForPicture(**engine, 320, 240).empty()) << "still the zoom's picture";
   EXPECT_TRUE((*engine)->isGraphRunning());
 }
 
