@@ -186,7 +186,7 @@ void TMainDataModule::ReceiveMonitorTimerTimer() {
     if (selected != -1 && TesselGetMediaReceiverStreaming(selected))
       for (int k = 0; k < 5; ++k) figures[k] = figure[k](selected);
     if (Unanswered()) return show();
-    const int streams = TesselGetNumMediaReceiver();
+    const int streams = TMultiReceiverMainForm::StreamCount();
     for (int i = 0; i < streams; ++i) {
       const bool streaming = TesselGetMediaReceiverStreaming(i);
       if (Unanswered()) return show();

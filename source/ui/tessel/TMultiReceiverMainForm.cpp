@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "dialog_fields.h"
+#include "engine_lists.h"
 #include "TAddMediaForm.h"
 #include "TErrorMessageForm.h"
 #include "TMainDataModule.h"
@@ -304,11 +305,15 @@ void TMultiReceiverMainForm::RemoveMediaReceiverEvent(int index) {
   if (VideoRenderBaseScrollBox->remove(index)) LayOut();
 }
 
+int TMultiReceiverMainForm::StreamCount() {
+  return engine_lists::walked(TesselGetNumMediaReceiver(), engine_lists::kMaxStreams);
+}
+
 void TMultiReceiverMainForm::TrimVideoPanels() {
   if (VideoRenderBaseScrollBox == nullptr) return;
-  const int streams = TesselGetNumMediaReceiver();
+  const int streams = StreamCount();
   bool trimmed = false;
-  while (static_cast<int>(VideoRenderBaseScrollBox->panels().size()) > std::max(streams, 0))
+  while (static_cast<int>(VideoRenderBaseScrollBox->panels().size()) > streams)
     trimmed = VideoRenderBaseScrollBox->remove(static_cast<int>(VideoRenderBaseScrollBox->panels().size()) - 1);
   if (trimmed) LayOut();
 }
@@ -365,7 +370,7 @@ void TMultiReceiverMainForm::RefitVideoPanels() {
 }
 
 void TMultiReceiverMainForm::ResizeAllVideoPanels() {
-  const int streams = TesselGetNumMediaReceiver();
+  const int streams = StreamCount();
   for (int i = 0; i < streams; ++i) ResizeVideoPanel(i);
   LayOutGrown();
 }
@@ -402,7 +407,7 @@ QString TMultiReceiverMainForm::StatusText() const { return StatusPanel0->text()
 
 bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure) {
   const QByteArray text = address.toUtf8();
-  const int streams = TesselGetNumMediaReceiver();
+  const int streams = StreamCount();
   for (int i = 0; i < streams; ++i) {
     const char* listed = TesselGetMediaReceiverAddress(i);
     if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) {
@@ -462,7 +467,7 @@ void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
 
 #ifdef TESSEL_FLAT_PROXY
 void TMultiReceiverMainForm::PanelTick() {
-  const int streams = TesselGetNumMediaReceiver();
+  const int streams = StreamCount();
   VideoStringGrid->setRowCount(streams > 0 ? streams : 1);
   if (streams <= 0)
     for (int column = 0; column < 3; ++column) setCell(VideoStringGrid, 0, column, QString());
@@ -517,7 +522,7 @@ TMultiReceiverMainForm::DeskState TMultiReceiverMainForm::AskDeskState(bool take
       s.additions.emplace_back(address);
     }
   }
-  const int streams = std::max(TesselGetNumMediaReceiver(), 0);
+  const int streams = StreamCount();
   s.streams.resize(static_cast<std::size_t>(streams));
   for (int i = 0; i < streams; ++i) {
     StreamState& stream = s.streams[static_cast<std::size_t>(i)];

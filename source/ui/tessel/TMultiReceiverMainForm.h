@@ -84,6 +84,9 @@ class TMultiReceiverMainForm : public QMainWindow {
   bool AddReceiver(const QString& address, Failure failure = Failure::Box);
   // The remove rule: removes (desk) or asks to remove (panel) stream `index`.
   bool RemoveReceiver(int index, Failure failure = Failure::Box);
+  // The engine's streams, as many as it can hold: in Tesselpanel the count
+  // is a reply, which a broken desk or any host on the group may forge.
+  static int StreamCount();
   // The linked library's UI events (any thread in Tesseldesk); returns 0.
   int HandleUIEvent(const char* event, std::intptr_t datum);
   // The status tick (MultiReceiverTimer).

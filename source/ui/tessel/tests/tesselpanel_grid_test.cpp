@@ -1,9 +1,11 @@
 // Tesselpanel's grid and status tick over the fake as a proxy: a row per
 // stream of the remote engine, the no-response text when a call goes
-// unanswered, the selection by clicks, the last column following the
-// window's width, and the remote exit.
+// unanswered, forged stream counts, the selection by clicks, the last
+// column following the window's width, and the remote exit.
 #include <QTableWidget>
 #include <QTest>
+
+#include <algorithm>
 
 #include "tessel_program.h"
 
@@ -74,6 +76,47 @@ TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
   tick();
   EXPECT_EQ(_form->StatusText(), "");
   EXPECT_EQ(cell(0, 0), "239.1.1.1");
+}
+
+// Stream counts a broken desk, or any host on the group answering first,
+// forges: the grid, the receive monitor's totals and the add rule's check
+// for a listed address each take at most the desk's 64 streams, and ask
+// about no more; a negative count is none.
+TEST_F(PanelGrid, ForgedStreamCountsShowAndAskAtMostTheDesksStreams) {
+  start("en");
+  reportCallsAsProxy();
+  flat_fake::setResult("TesselGetMediaReceiverSocketOpen", {1});
+  flat_fake::setResult("TesselGetMediaReceiverStreaming", {1});
+  flat_fake::setResult("TesselGetMediaReceiverAddress", {"239.1.1.1"});
+  flat_fake::setResult("TesselGetMediaReceiverCaption", {"Lecture"});
+  flat_fake::setResult("TesselAddMediaReceiver", {1});
+  constexpr int kMost = 64;
+  const struct {
+    std::int64_t count;
+    int streams;
+  } rows[] = {{2147483647, kMost}, {1000000, kMost}, {kMost + 1, kMost}, {-1, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.count);
+    flat_fake::setResult("TesselGetNumMediaReceiver", {row.count});
+    const auto asked = [](const char* entry) { return static_cast<int>(flat_fake::count(entry)); };
+
+    flat_fake::clearCalls();
+    tick();
+    EXPECT_EQ(grid().rowCount(), std::max(row.streams, 1));
+    EXPECT_EQ(cell(grid().rowCount() - 1, 1), row.streams > 0 ? "Lecture" : "");
+    for (const char* entry : {"TesselGetMediaReceiverSocketOpen", "TesselGetMediaReceiverStreaming",
+                              "TesselGetMediaReceiverAddress", "TesselGetMediaReceiverCaption"})
+      EXPECT_EQ(asked(entry), row.streams) << entry;
+
+    flat_fake::clearCalls();
+    dm().ReceiveMonitorTimerTimer();
+    EXPECT_EQ(asked("TesselGetMediaReceiverStreaming"), row.streams);
+    EXPECT_EQ(asked("TesselGetMediaReceiverReceiveRate"), row.streams);
+
+    flat_fake::clearCalls();
+    EXPECT_TRUE(_form->AddReceiver("239.9.9.9"));
+    EXPECT_EQ(asked("TesselGetMediaReceiverAddress"), row.streams);
+  }
 }
 
 TEST_F(PanelGrid, ClickingARowSelectsItsStream) {
