@@ -40,7 +40,7 @@ namespace {
 bool directDVInterleaved() { return OrrinGetDirectVideoModeOn() && OrrinGetDVInterleavedModeOn(); }
 
 // How many entries of an engine list the program takes.
-int entriesOf(int (*count)()) { return std::clamp(count(), 0, orrinpanel::kMaxListEntries); }
+int entriesOf(int (*count)()) { return engine_lists::walked(count(), orrinpanel::kMaxListEntries); }
 
 // Connects a generated item: a click runs `click` with the item, which
 // sets the check marks itself.

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "engine_lists.h"
+
 namespace orrinpanel {
 
 inline constexpr char kRegistrySection[] = "SenderRemote";
@@ -24,7 +26,7 @@ void writeRegistry(const char* key, const QString& value);
 // The most entries the program takes from one of the engine's lists
 // (sources, encoders, property pages): a count is the remote engine's
 // answer, so it is outside input.
-inline constexpr int kMaxListEntries = 256;
+inline constexpr int kMaxListEntries = engine_lists::kMaxEntries;
 
 // Whether the engine answered the last remote call (the main form follows
 // "InvokeSucceeded" and "InvokeFailed"). A walk over an engine list stops
