@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "orrin_flat.h"
 #include "system_rig.h"
 #include "test_clip.h"
+#include "vzRemoteObject.h"
 
 namespace e2e {
 namespace {
@@ -1163,6 +1165,95 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
   tessel->close();
 }
 
+// --- Forged replies ---------------------------------------------------------------
+
+// A peer on an engine's channel that answers every request it sees at once,
+// with four bytes of its own, as a host on the group that answers before
+// the engine does, or a broken engine: each query of a list's count
+// ("getNum...") the next of `counts` in turn, any other 1 (true, a small
+// number, an empty text).
+template <typename Stub>
+class ReplyForger {
+ public:
+  explicit ReplyForger(std::vector<int> counts)
+      : _counts(std::move(counts)), _channel(new vzRemoteObject(&ReplyForger::answer, this)) {
+    // Where the engine's skeleton listens and answers: a calling end's ports swapped.
+    const koObjectPtr<Remote<Stub>> calling(new Remote<Stub>);
+    const koObjectPtr<vzRMIProperty>& to = calling->getRMIProperty();
+    koObjectPtr<vzRMIProperty> serving(new vzRMIProperty(*to));
+    serving->setPort(vzRMIProperty::SendPortID, to->getPort(vzRMIProperty::ReceivePortID));
+    serving->setPort(vzRMIProperty::ReceivePortID, to->getPort(vzRMIProperty::SendPortID));
+    _channel->setProperty(serving);
+    _channel->open();
+  }
+  ~ReplyForger() { _channel->close(); }
+  ReplyForger(const ReplyForger&) = delete;
+  ReplyForger& operator=(const ReplyForger&) = delete;
+
+  // Requests answered so far, and the count queries among them.
+  int answered() const { return _answered; }
+  int countsForged() const { return _forged; }
+
+ private:
+  // The channel's thread.
+  static void answer(const koString& name, vzInvokeData&, vzInvokeData& result, void* user) {
+    auto& self = *static_cast<ReplyForger*>(user);
+    int value = 1;
+    if (!name.isEmpty() && std::string_view(name.c_str()).rfind("getNum", 0) == 0)
+      value = self._counts[static_cast<size_t>(self._forged++) % self._counts.size()];
+    result.writeInt(value);
+    ++self._answered;
+  }
+
+  const std::vector<int> _counts;
+  std::atomic<int> _answered{0};
+  std::atomic<int> _forged{0};
+  koObjectPtr<vzRemoteObject> _channel;
+};
+
+// The three remote controls, no engine on the group, but a peer answering
+// each of their requests first: every count of a list 2^31 - 1, a million,
+// one more than the engine holds and -1 in turn, anything else 1. Each
+// control goes on while the forged replies come (tesselpanel through its
+// status tick's counts, orrinpanel through its menus' lists read at start):
+// it keeps running, its first menu opens and closes, and SIGTERM ends it
+// with 0. How long the end took is printed beside its goal of 2 s, which a
+// loaded or instrumented build does not keep; the scenario fails on a hold
+// up of ten seconds or more.
+void forgedRepliesLeaveEveryPanelAnswering(SystemRig& rig) {
+  constexpr int kLargest = 2147483647;
+  ReplyForger<OrrinStub> toOrrin({kLargest, 1000000, 257, -1});
+  ReplyForger<PellamStub> toPellam({kLargest, 1000000, 257, -1});
+  ReplyForger<TesselStub> toTessel({kLargest, 1000000, 65, -1});
+  Program& senderPanel = startShown(rig, rig.startSenderPanel());
+  Program& receiverPanel = startShown(rig, rig.startReceiverPanel());
+  Program& multiPanel = startShown(rig, rig.startMultiReceiverPanel());
+  rig.note("forged replies flow");
+  // Twice each forged count, to the panel that asks them on its tick.
+  EXPECT_TRUE(waitUntil([&] { return toTessel.countsForged() >= 8; }, 60s)) << toTessel.countsForged();
+  EXPECT_GE(toOrrin.countsForged(), 4);
+  EXPECT_GT(toPellam.answered(), 0);
+
+  const struct {
+    Program& program;
+    const char* name;
+  } panels[] = {{senderPanel, "orrinpanel"}, {receiverPanel, "pellampanel"}, {multiPanel, "tesselpanel"}};
+  for (const auto& panel : panels) {
+    ASSERT_EQ(panel.program.waitForExit(0ms), -1) << panel.name << " ended";
+    EXPECT_TRUE(rig.answersItsFirstMenu(panel.program)) << panel.name << " is held up";
+    rig.screenshot(panel.program, panel.name);
+  }
+  for (const auto& panel : panels) {
+    const Clock::time_point asked = Clock::now();
+    panel.program.signal(SIGTERM);
+    EXPECT_EQ(panel.program.waitForExit(20s), 0) << panel.name << " does not end on SIGTERM";
+    std::printf("SIGTERM ended %s under forged replies in %lld ms (goal 2 s)\n", panel.name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count()));
+  }
+  std::printf("forged replies: %d to orrinpanel, %d to pellampanel, %d to tesselpanel\n", toOrrin.answered(),
+              toPellam.answered(), toTessel.answered());
+}
+
 const Scenario kScenarios[] = {
     {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
     {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
@@ -1190,6 +1281,7 @@ const Scenario kScenarios[] = {
     {"LyingPicturesTakeNoMemory", 0, lyingPicturesTakeNoMemory},
     {"ByHandWithoutSoundCard", 0, byHandWithoutSoundCard, SystemRig::Setup::ByHand},
     {"HostileCallsLeaveEveryProgramAnswering", 0, hostileCallsLeaveEveryProgramAnswering},
+    {"ForgedRepliesLeaveEveryPanelAnswering", 0, forgedRepliesLeaveEveryPanelAnswering},
 };
 
 class System : public ::testing::TestWithParam<Scenario> {};
