@@ -1229,8 +1229,9 @@ void forgedRepliesLeaveEveryPanelAnswering(SystemRig& rig) {
   Program& receiverPanel = startShown(rig, rig.startReceiverPanel());
   Program& multiPanel = startShown(rig, rig.startMultiReceiverPanel());
   rig.note("forged replies flow");
-  // Twice each forged count, to the panel that asks them on its tick.
-  EXPECT_TRUE(waitUntil([&] { return toTessel.countsForged() >= 8; }, 60s)) << toTessel.countsForged();
+  // Twice each forged count, then 2^31 - 1 again, to the panel that asks
+  // them on its tick (its grid then shows 64 rows for a second).
+  EXPECT_TRUE(waitUntil([&] { return toTessel.countsForged() >= 9; }, 60s)) << toTessel.countsForged();
   EXPECT_GE(toOrrin.countsForged(), 4);
   EXPECT_GT(toPellam.answered(), 0);
 
