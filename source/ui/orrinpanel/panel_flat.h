@@ -29,10 +29,13 @@ void writeRegistry(const char* key, const QString& value);
 inline constexpr int kMaxListEntries = engine_lists::kMaxEntries;
 
 // Whether the engine answered the last remote call (the main form follows
-// "InvokeSucceeded" and "InvokeFailed"). A walk over an engine list stops
-// once a call went unanswered, so an engine that stops answering midway
-// costs one time-out, not one per entry.
+// "InvokeSucceeded" and "InvokeFailed").
 bool lastCallAnswered();
+// Whether a walk over an engine list asks on: the last call was answered
+// (an engine that stops answering midway costs one time-out, not one per
+// entry) and the program is not ending (a signal came: its end runs once
+// the GUI thread is back, within one more call however late the replies).
+bool goOnAsking();
 
 // A menu item's caption for a name or path as it stands: an ampersand shows
 // as itself (no accelerator), and a text longer than kMaxCaption characters
