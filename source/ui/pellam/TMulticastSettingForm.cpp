@@ -257,4 +257,4 @@ void TMulticastSettingForm::UpdateActions() {
   _dataModule.RemoveRejectionAddressAction->update();
 }
 
-bool TMulticastSettingForm::Unanswered() const { return kPellamPanel && _dataModule.MainForm.NoResponse; }
+bool TMulticastSettingForm::Unanswered() const { return _dataModule.MainForm.StopAsking(); }

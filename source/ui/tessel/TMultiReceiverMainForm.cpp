@@ -34,6 +34,7 @@
 #include "media_types.h"
 #include "plain_label.h"
 #include "qt_message_box.h"
+#include "signal_end.h"
 #include "tessel_build.h"
 #include "video_panels.h"
 #include "vzFlowLayout.h"
@@ -410,6 +411,8 @@ bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure
   const int streams = StreamCount();
   for (int i = 0; i < streams; ++i) {
     const char* listed = TesselGetMediaReceiverAddress(i);
+    // Ending (a signal came): nothing is added, and the end's turn comes now.
+    if (kTesselPanel && platform::gui::SignalEnd::pending()) return false;
     if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) {
       Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
       return false;
@@ -439,7 +442,9 @@ void TMultiReceiverMainForm::Fail(int message, const QString& detail, Failure fa
 }
 
 bool TMultiReceiverMainForm::Unanswered() {
-  if (!kTesselPanel || !NoResponse) return false;
+  if (!kTesselPanel) return false;
+  if (platform::gui::SignalEnd::pending()) return true;
+  if (!NoResponse) return false;
   StatusPanel0->setText(Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
   return true;
 }
@@ -467,6 +472,7 @@ void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
 
 #ifdef TESSEL_FLAT_PROXY
 void TMultiReceiverMainForm::PanelTick() {
+  const auto begun = platform::gui::TickWalk::Clock::now();
   const int streams = StreamCount();
   VideoStringGrid->setRowCount(streams > 0 ? streams : 1);
   if (streams <= 0)
@@ -475,13 +481,13 @@ void TMultiReceiverMainForm::PanelTick() {
   if (Unanswered()) return;
   StatusPanel0->clear();
   const TesselLanguage& l = *Language;
-  for (int i = 0; i < streams; ++i) {
+  _panelRows.turn(streams, begun, [this, &l](int i) {
     const bool socketOpen = TesselGetMediaReceiverSocketOpen(i);
-    if (Unanswered()) return;
+    if (Unanswered()) return false;
     const bool streaming = TesselGetMediaReceiverStreaming(i);
-    if (Unanswered()) return;
+    if (Unanswered()) return false;
     const QString address = textOf(TesselGetMediaReceiverAddress(i));
-    if (Unanswered()) return;
+    if (Unanswered()) return false;
     QString caption;
     QString state;
     if (!socketOpen) {
@@ -489,14 +495,15 @@ void TMultiReceiverMainForm::PanelTick() {
     } else if (streaming) {
       state = l.getMessage(l.DW_STATUSRECEIVE);
       caption = textOf(TesselGetMediaReceiverCaption(i));
-      if (Unanswered()) return;
+      if (Unanswered()) return false;
     } else {
       state = l.getMessage(l.DW_STATUSSTOP);
     }
     setCell(VideoStringGrid, i, 0, address);
     setCell(VideoStringGrid, i, 1, caption);
     setCell(VideoStringGrid, i, 2, state);
-  }
+    return true;
+  });
 }
 
 #else

@@ -22,7 +22,9 @@
 // requests are taken there too, and carried out on the GUI thread): a tick
 // that finds the last one still waiting for the engine says "Engine busy"
 // instead. Tesselpanel asks on the GUI thread, where its proxy reports
-// each call's outcome.
+// each call's outcome; a turn of either tick asks the streams only for a
+// limited time, the next going on where it stopped (TickWalk), so a desk
+// that answers late holds the windows up no longer than that.
 //
 // Threads: GUI thread, except HandleUIEvent in Tesseldesk, which the
 // engine calls on the thread doing the work (the ticks' own included); off
@@ -42,6 +44,7 @@
 #include "engine_event_port.h"
 #include "engine_tick.h"
 #include "status_timer.h"
+#include "tick_walk.h"
 
 class QLabel;
 class QTableWidget;
@@ -163,7 +166,9 @@ class TMultiReceiverMainForm : public QMainWindow {
   // shrinks) to show them whole, as far as the screen has room.
   void LayOutGrown();
 #ifdef TESSEL_FLAT_PROXY
+  // Asks the rows of a turn (TickWalk); the others keep their last values.
   void PanelTick();
+  platform::gui::TickWalk _panelRows;  // where the next status tick goes on
 #else
   // What a desk tick learns of the engine.
   struct StreamState {
@@ -188,7 +193,8 @@ class TMultiReceiverMainForm : public QMainWindow {
 #endif
   void Fail(int message, const QString& detail, Failure failure);
   // In Tesselpanel, after a remote call: true when it went unanswered, and
-  // then the status bar says so (the tick ends there).
+  // then the status bar says so (the tick ends there), or when the program
+  // is ending (a signal came: its end runs once the GUI thread is back).
   bool Unanswered();
   bool ModalWindowOpen() const;
 
