@@ -360,7 +360,7 @@ Program& SystemRig::startSenderPanel() { return start("senderpanel", VZ_ORRINPAN
 
 Program& SystemRig::startMultiReceiverPanel() { return start("multireceiverpanel", VZ_TESSELPANEL, {}); }
 
-bool SystemRig::chooseFromFirstMenu(const Program& program, int fromLast) {
+bool SystemRig::openFirstMenu(const Program& program) {
   if (!waitForWindow(program)) return false;
   // The main window as it lies now (the first one shown, placed then).
   const std::vector<watch::WindowBox> windows = _screen->windowsOf(program.pid());
@@ -375,6 +375,23 @@ bool SystemRig::chooseFromFirstMenu(const Program& program, int fromLast) {
     note(program.name() + "'s first menu did not open");
     return false;
   }
+  return true;
+}
+
+bool SystemRig::answersItsFirstMenu(const Program& program) {
+  if (!openFirstMenu(program)) return false;
+  const std::size_t open = _screen->windowsOf(program.pid()).size();
+  if (!_screen->pressKey("Escape")) return false;
+  if (!waitUntil([&] { return _screen->windowsOf(program.pid()).size() < open; }, 10s)) {
+    note(program.name() + "'s first menu did not close");
+    return false;
+  }
+  note(program.name() + "'s first menu opened and closed");
+  return true;
+}
+
+bool SystemRig::chooseFromFirstMenu(const Program& program, int fromLast) {
+  if (!openFirstMenu(program)) return false;
   bool pressed = true;
   for (int i = 0; i <= fromLast; ++i) pressed &= _screen->pressKey("Up");
   if (!pressed || !_screen->pressKey("Return")) return false;

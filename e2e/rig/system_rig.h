@@ -182,6 +182,10 @@ class SystemRig {
   // the last one (separators skipped), and Return chooses it. False when
   // the menu did not open (or the display takes no made-up input).
   bool chooseFromFirstMenu(const Program& program, int fromLast);
+  // Whether the first menu of the program's main window opens on a click
+  // and closes again on Escape, as a user finds a program that is not held
+  // up. False as above.
+  bool answersItsFirstMenu(const Program& program);
   // Whether a window titled so is showing (an error window: "Error Messages").
   bool windowShowing(const std::string& title);
   // Answers the box titled so with a key, as a user does: the box takes the
@@ -216,6 +220,9 @@ class SystemRig {
  private:
   Program& start(const std::string& name, const std::string& path, const std::vector<std::string>& arguments,
                  const std::string& store = {});
+  // Clicks the first title of the program's main menu bar; true once its
+  // menu shows.
+  bool openFirstMenu(const Program& program);
   // The store at `store`, or the rig's.
   std::filesystem::path storeAt(const std::string& store) const;
   // Moves a new window to the next free place; that place.

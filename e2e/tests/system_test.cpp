@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -28,6 +31,7 @@
 #include "orrin_flat.h"
 #include "system_rig.h"
 #include "test_clip.h"
+#include "vzRemoteObject.h"
 
 namespace e2e {
 namespace {
@@ -1163,6 +1167,157 @@ void hostileCallsLeaveEveryProgramAnswering(SystemRig& rig) {
   tessel->close();
 }
 
+// --- Forged replies ---------------------------------------------------------------
+
+// A peer on an engine's channel that answers every request it sees, with
+// four bytes of its own, `late` after it came: a host on the group that
+// answers before the engine does, a broken engine, or one that answers
+// every call late. Each query of a list's count ("getNum...") the next of
+// `counts` in turn, any other 1 (true, a small number, an empty text).
+template <typename Stub>
+class ReplyForger {
+ public:
+  explicit ReplyForger(std::vector<int> counts, std::chrono::milliseconds late = 0ms)
+      : _counts(std::move(counts)), _late(late), _channel(new vzRemoteObject(&ReplyForger::answer, this)) {
+    // Where the engine's skeleton listens and answers: a calling end's ports swapped.
+    const koObjectPtr<Remote<Stub>> calling(new Remote<Stub>);
+    const koObjectPtr<vzRMIProperty>& to = calling->getRMIProperty();
+    koObjectPtr<vzRMIProperty> serving(new vzRMIProperty(*to));
+    serving->setPort(vzRMIProperty::SendPortID, to->getPort(vzRMIProperty::ReceivePortID));
+    serving->setPort(vzRMIProperty::ReceivePortID, to->getPort(vzRMIProperty::SendPortID));
+    _channel->setProperty(serving);
+    _channel->open();
+  }
+  ~ReplyForger() { _channel->close(); }
+  ReplyForger(const ReplyForger&) = delete;
+  ReplyForger& operator=(const ReplyForger&) = delete;
+
+  // Requests answered so far, and the count queries among them.
+  int answered() const { return _answered; }
+  int countsForged() const { return _forged; }
+
+ private:
+  // The channel's thread (one request after another).
+  static void answer(const koString& name, vzInvokeData&, vzInvokeData& result, void* user) {
+    auto& self = *static_cast<ReplyForger*>(user);
+    std::this_thread::sleep_for(self._late);
+    int value = 1;
+    if (!name.isEmpty() && std::string_view(name.c_str()).rfind("getNum", 0) == 0)
+      value = self._counts[static_cast<size_t>(self._forged++) % self._counts.size()];
+    result.writeInt(value);
+    ++self._answered;
+  }
+
+  const std::vector<int> _counts;
+  const std::chrono::milliseconds _late;
+  std::atomic<int> _answered{0};
+  std::atomic<int> _forged{0};
+  koObjectPtr<vzRemoteObject> _channel;
+};
+
+// What the peers standing in for the three engines answer: every count of
+// a list in turn from the engine's list, each reply `late`; how many count
+// queries of the multi-stream panel's status tick come before the panels
+// are looked at.
+struct Forgery {
+  std::vector<int> orrinCounts, pellamCounts, tesselCounts;
+  std::chrono::milliseconds late;
+  int tesselCountsFirst;
+};
+
+// Milliseconds since `since`.
+long long millisecondsSince(Clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+// SIGTERM ends the program with 0 and writes its language as its Exit
+// does. How long the end took is printed beside its goal of 2 s, which a
+// loaded or instrumented build does not keep; the scenario fails on a hold
+// up of ten seconds or more.
+void endsOnSigterm(SystemRig& rig, Program& program, const char* name, const char* section, const char* under) {
+  const Clock::time_point asked = Clock::now();
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(10s), 0) << name << " does not end on SIGTERM";
+  std::printf("SIGTERM ended %s under %s in %lld ms (goal 2 s)\n", name, under, millisecondsSince(asked));
+  EXPECT_EQ(rig.registry(section, "Language").value_or("none"), "ja") << name << ": its language not written";
+}
+
+// The three remote controls, no engine on the group, but a peer answering
+// each of their requests first, as `forgery` says. Each control goes on
+// while the replies come (tesselpanel through its status tick's counts and
+// streams, orrinpanel through its menus' lists read at start): it keeps
+// running, its first menu opens and closes, and SIGTERM ends it.
+void everyPanelAnsweringUnder(SystemRig& rig, const Forgery& forgery, const char* under) {
+  ReplyForger<OrrinStub> toOrrin(forgery.orrinCounts, forgery.late);
+  ReplyForger<PellamStub> toPellam(forgery.pellamCounts, forgery.late);
+  ReplyForger<TesselStub> toTessel(forgery.tesselCounts, forgery.late);
+  const Clock::time_point started = Clock::now();
+  Program& senderPanel = startShown(rig, rig.startSenderPanel());
+  std::printf("orrinpanel under %s showed its window after %lld ms\n", under, millisecondsSince(started));
+  Program& receiverPanel = startShown(rig, rig.startReceiverPanel());
+  Program& multiPanel = startShown(rig, rig.startMultiReceiverPanel());
+  rig.note(std::string(under) + " flow");
+  EXPECT_TRUE(waitUntil([&] { return toTessel.countsForged() >= forgery.tesselCountsFirst; }, 60s))
+      << toTessel.countsForged();
+  EXPECT_GE(toOrrin.countsForged(), 4);
+  EXPECT_GT(toPellam.answered(), 0);
+
+  const struct {
+    Program& program;
+    const char* name;
+    const char* section;
+  } panels[] = {{senderPanel, "orrinpanel", "SenderRemote"},
+                {receiverPanel, "pellampanel", "ReceiverRemote"},
+                {multiPanel, "tesselpanel", "MultiReceiverRemote"}};
+  for (const auto& panel : panels) {
+    ASSERT_EQ(panel.program.waitForExit(0ms), -1) << panel.name << " ended";
+    const Clock::time_point clicked = Clock::now();
+    EXPECT_TRUE(rig.answersItsFirstMenu(panel.program)) << panel.name << " is held up";
+    std::printf("%s under %s: its first menu opened and closed in %lld ms\n", panel.name, under,
+                millisecondsSince(clicked));
+    rig.screenshot(panel.program, panel.name);
+  }
+  for (const auto& panel : panels) endsOnSigterm(rig, panel.program, panel.name, panel.section, under);
+  std::printf("%s: %d to orrinpanel, %d to pellampanel, %d to tesselpanel\n", under, toOrrin.answered(),
+              toPellam.answered(), toTessel.answered());
+}
+
+// Forged counts: every count of a list 2^31 - 1, a million, one more than
+// the engine holds and -1 in turn, anything else 1, at once. Twice each
+// forged count, then 2^31 - 1 again, reach the panel that asks them on its
+// tick (its grid then shows 64 rows for a second).
+void forgedRepliesLeaveEveryPanelAnswering(SystemRig& rig) {
+  constexpr int kLargest = 2147483647;
+  everyPanelAnsweringUnder(rig,
+                           {.orrinCounts = {kLargest, 1000000, 257, -1},
+                            .pellamCounts = {kLargest, 1000000, 257, -1},
+                            .tesselCounts = {kLargest, 1000000, 65, -1},
+                            .late = 0ms,
+                            .tesselCountsFirst = 9},
+                           "forged replies");
+}
+
+// An engine that answers every call right but 90 ms late, within the
+// proxies' reply wait: the desk's 64 streams, eight entries of each of the
+// sender's lists. The multi-stream panel's status tick asks its streams
+// for a limited time a turn (it asked them all, 23 s, before). First,
+// SIGTERM while orrinpanel reads lists of 256 entries at its start, which
+// would take minutes: it ends at once, its language written.
+void lateRepliesLeaveEveryPanelAnswering(SystemRig& rig) {
+  constexpr auto kLate = 90ms;
+  {
+    ReplyForger<OrrinStub> longLists({256}, kLate);
+    Program& starting = rig.startSenderPanel();
+    EXPECT_TRUE(waitUntil([&] { return longLists.answered() >= 20; }, 20s)) << longLists.answered();
+    EXPECT_FALSE(rig.registry("SenderRemote", "Language")) << "a language stored before its end";
+    EXPECT_EQ(starting.waitForExit(0ms), -1) << "orrinpanel ended";
+    endsOnSigterm(rig, starting, "orrinpanel", "SenderRemote", "late replies while it starts");
+  }
+  everyPanelAnsweringUnder(
+      rig, {.orrinCounts = {8}, .pellamCounts = {4}, .tesselCounts = {64}, .late = kLate, .tesselCountsFirst = 3},
+      "late replies");
+}
+
 const Scenario kScenarios[] = {
     {"StillPictureWithoutFocusDisplay", 0, stillPictureWithoutFocusDisplay},
     {"EachFocusDisplaySwitchedWhileRunning", 0, eachFocusDisplaySwitchedWhileRunning},
@@ -1190,6 +1345,8 @@ const Scenario kScenarios[] = {
     {"LyingPicturesTakeNoMemory", 0, lyingPicturesTakeNoMemory},
     {"ByHandWithoutSoundCard", 0, byHandWithoutSoundCard, SystemRig::Setup::ByHand},
     {"HostileCallsLeaveEveryProgramAnswering", 0, hostileCallsLeaveEveryProgramAnswering},
+    {"ForgedRepliesLeaveEveryPanelAnswering", 0, forgedRepliesLeaveEveryPanelAnswering},
+    {"LateRepliesLeaveEveryPanelAnswering", 0, lateRepliesLeaveEveryPanelAnswering},
 };
 
 class System : public ::testing::TestWithParam<Scenario> {};

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine_lists.h"
 #include "koString.h"
 #include "rmilink/rmi_codec.h"
 #include "settings_binding.h"
@@ -55,11 +56,13 @@ struct Read {
 };
 
 // The first entry whose display name equals the name; -1 for none (an empty
-// name equals no entry).
+// name equals no entry). Through a proxy the count is a reply: no more
+// entries are asked than an engine lists.
 template <typename NameOf>
 int findByName(int count, const koString& name, NameOf nameOf) {
   if (name.isEmpty()) return -1;
-  for (int i = 0; i < count; ++i)
+  const int entries = engine_lists::walked(count, engine_lists::kMaxEntries);
+  for (int i = 0; i < entries; ++i)
     if (nameOf(i) == name) return i;
   return -1;
 }

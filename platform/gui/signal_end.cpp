@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <atomic>
 #include <cerrno>
 #include <iterator>
 #include <utility>
@@ -18,8 +19,12 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int gPipe[2] = {-1, -1};
+// Set by the handler, on whichever thread the signal came; cleared with the SignalEnd.
+std::atomic<bool> gPending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
 
 void onSignal(int) {
+  gPending.store(true);
   const int saved = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &byte, 1);  // a full pipe already holds a wake-up
@@ -29,6 +34,7 @@ void onSignal(int) {
 }  // namespace
 
 SignalEnd::SignalEnd(std::function<void()> end) : _end(std::move(end)) {
+  gPending.store(false);
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gPipe) != 0) {
     gPipe[0] = gPipe[1] = -1;
     return;
@@ -56,7 +62,10 @@ SignalEnd::~SignalEnd() {
   ::close(gPipe[0]);
   ::close(gPipe[1]);
   gPipe[0] = gPipe[1] = -1;
+  gPending.store(false);
 }
+
+bool SignalEnd::pending() { return gPending.load(); }
 
 void closeModalWindows() {
   answerBoxesAsClosed();

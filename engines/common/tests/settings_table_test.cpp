@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "SampleIfBindings.h"
 #include "SampleIfSettingsDouble.h"
+#include "engine_lists.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -246,6 +248,46 @@ TEST_F(SettingsTable, RegistryValuesAreTheRowsMarkedSo) {
   EXPECT_TRUE(engine.getCaptionOn());
   EXPECT_EQ(engine.getShape(), 2);
   EXPECT_EQ(engine.getTimeToLive(), 1u);  // not a registry value
+}
+
+// A list entry chosen by its display name, through a proxy whose count of
+// the list is a reply a broken engine or any host on the group forged: the
+// walk asks for no more names than a list holds, and none for a negative
+// count. (Unbounded, 2^31 - 1 names would be asked, until the read's time
+// ran out.)
+TEST_F(SettingsTable, AnEntryFoundOverAForgedCountAsksNoMoreNamesThanAListHolds) {
+  struct Lister {
+    int count = 0;
+    int asked = 0;  // names, the selected entry's among them
+  };
+  static constexpr engine_settings::Setting kSource{.key = "VideoSource", .form = engine_settings::Form::Text,
+                                                    .file = true};
+  const engine_settings::Binding<Lister> bindings[] = {
+      {.access = Access::Entry,
+       .row = &kSource,
+       .get = [](Lister&) -> long long { return 0; },
+       .set = [](Lister&, long long) {},
+       .count = [](Lister& e) { return e.count; },
+       .nameAt = [](Lister& e, int i) {
+         ++e.asked;
+         return koString("Camera ") + koString(i);
+       }}};
+  constexpr int kMost = engine_lists::kMaxEntries;
+  const struct {
+    int count;
+    int names;
+  } rows[] = {{2147483647, kMost}, {1000000, kMost}, {kMost + 1, kMost}, {-1, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.count);
+    Lister engine{row.count};
+    engines::ApplyOptions options;
+    options.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);  // a proxy's read
+    std::vector<std::string> absent;
+    options.notApplied = [&absent](const koString& key) { absent.push_back(str(key)); };
+    engines::applySettings<Lister>(engine, bindings, fileOf({{"VideoSource", "Absent"}}), options, kNoOwnRows);
+    EXPECT_EQ(engine.asked, 1 + row.names);
+    EXPECT_EQ(absent, std::vector<std::string>{"VideoSource"});
+  }
 }
 
 }  // namespace

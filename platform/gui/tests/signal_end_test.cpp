@@ -1,11 +1,13 @@
 // Ending a Qt program on a signal: each of SIGTERM, SIGINT and SIGHUP runs
 // the end on the GUI thread, also while a message box waits in its own event
-// loop, which the end closes; a box raised after that answers at once.
+// loop, which the end closes; a box raised after that answers at once; the
+// end is pending from the handler on.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include "gui_app.h"
@@ -43,6 +45,24 @@ TEST_P(SignalEndTest, EndsAWaitingBoxAndLaterOnesAnswerAtOnce) {
   struct sigaction now {};
   sigaction(GetParam(), nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// The end is pending from the moment the handler ran, before the GUI thread
+// has read the signal and run the end (a walk of remote calls on the GUI
+// thread stops at it), and no more once the SignalEnd goes.
+TEST_P(SignalEndTest, PendingFromTheHandlerUntilItGoes) {
+  int ends = 0;
+  {
+    platform::gui::SignalEnd end([&ends] { ++ends; });
+    EXPECT_FALSE(platform::gui::SignalEnd::pending());
+    ::raise(GetParam());
+    EXPECT_TRUE(platform::gui::SignalEnd::pending());
+    EXPECT_FALSE(end.received());
+    EXPECT_TRUE(QTest::qWaitFor([&end] { return end.received(); }, 10000));
+    EXPECT_TRUE(platform::gui::SignalEnd::pending());
+  }
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(platform::gui::SignalEnd::pending());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),

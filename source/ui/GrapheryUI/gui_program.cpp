@@ -84,7 +84,8 @@ class SignalExit {
     QObject::connect(&_retry, &QTimer::timeout, [this] { closeMainForm(); });
   }
   void watch(QWidget* form) { _form = form; }
-  bool ending() const { return _signals.received(); }
+  // A signal came, its end run or not yet (the event loop may not have run).
+  bool ending() const { return _signals.received() || platform::gui::SignalEnd::pending(); }
 
  private:
   void begin() {

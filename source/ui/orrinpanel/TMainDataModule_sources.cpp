@@ -40,7 +40,7 @@ namespace {
 bool directDVInterleaved() { return OrrinGetDirectVideoModeOn() && OrrinGetDVInterleavedModeOn(); }
 
 // How many entries of an engine list the program takes.
-int entriesOf(int (*count)()) { return std::clamp(count(), 0, orrinpanel::kMaxListEntries); }
+int entriesOf(int (*count)()) { return engine_lists::walked(count(), orrinpanel::kMaxListEntries); }
 
 // Connects a generated item: a click runs `click` with the item, which
 // sets the check marks itself.
@@ -154,7 +154,7 @@ void TMainDataModule::updateSourceMenu(const EngineList& list, MenuSpan& items, 
   const int count = entriesOf(list.count);
   const int selected = list.selected();
   items.clear();
-  for (int i = 0; i < count && orrinpanel::lastCallAnswered(); ++i) {
+  for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i) {
     QAction* item = items.insert(i, menuCaption(fromFlat(list.name(i))));
     item->setCheckable(true);
     item->setChecked(i == selected);
@@ -227,7 +227,7 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
     onClick(item, [this, click](QAction* clicked) { (this->*click)(clicked); });
     indexes.insert(indexes.begin() + entryAt, i);
   };
-  for (int i = 0; i < count && orrinpanel::lastCallAnswered(); ++i) {
+  for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i) {
     const QString name = fromFlat(list.name(i));
     switch (list.priority(i)) {
       case flat::PriorityRecommended:

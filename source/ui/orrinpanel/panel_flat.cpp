@@ -3,12 +3,15 @@
 #include "TSenderMainForm.h"
 #include "orrin_flat.h"
 #include "orrinpanel_forms.h"
+#include "signal_end.h"
 
 namespace orrinpanel {
 
 QString fromFlat(const char* text) { return text != nullptr ? QString::fromUtf8(text) : QString(); }
 
 bool lastCallAnswered() { return SenderMainForm == nullptr || !SenderMainForm->NoResponse; }
+
+bool goOnAsking() { return lastCallAnswered() && !platform::gui::SignalEnd::pending(); }
 
 QString readRegistry(const char* key, const QString& defaultValue) {
   char value[VZ_FLAT_REGISTRY_VALUE_SIZE] = {};

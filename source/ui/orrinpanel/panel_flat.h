@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "engine_lists.h"
+
 namespace orrinpanel {
 
 inline constexpr char kRegistrySection[] = "SenderRemote";
@@ -24,13 +26,16 @@ void writeRegistry(const char* key, const QString& value);
 // The most entries the program takes from one of the engine's lists
 // (sources, encoders, property pages): a count is the remote engine's
 // answer, so it is outside input.
-inline constexpr int kMaxListEntries = 256;
+inline constexpr int kMaxListEntries = engine_lists::kMaxEntries;
 
 // Whether the engine answered the last remote call (the main form follows
-// "InvokeSucceeded" and "InvokeFailed"). A walk over an engine list stops
-// once a call went unanswered, so an engine that stops answering midway
-// costs one time-out, not one per entry.
+// "InvokeSucceeded" and "InvokeFailed").
 bool lastCallAnswered();
+// Whether a walk over an engine list asks on: the last call was answered
+// (an engine that stops answering midway costs one time-out, not one per
+// entry) and the program is not ending (a signal came: its end runs once
+// the GUI thread is back, within one more call however late the replies).
+bool goOnAsking();
 
 // A menu item's caption for a name or path as it stands: an ampersand shows
 // as itself (no accelerator), and a text longer than kMaxCaption characters

@@ -15,6 +15,7 @@
 #include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
 #include "dialog_fields.h"
+#include "engine_lists.h"
 #include "pellam_build.h"
 #include "plain_label.h"
 #include "up_down.h"
@@ -23,9 +24,9 @@ namespace {
 
 using platform::gui::Action;
 
-// Rows the rejection list takes from the engine at the most (its count is
-// a remote answer).
-constexpr unsigned kMaxRejectionAddresses = 1024;
+// Rows the rejection list takes from the engine at the most: as many as the
+// engine holds (in Pellampanel the count is a reply, which may be forged).
+constexpr int kMaxRejectionAddresses = static_cast<int>(engine_settings::pellam::kNumberOfRejectionAddress.high);
 
 }  // namespace
 
@@ -196,9 +197,10 @@ void TMulticastSettingForm::LoadSettings() {
 
 void TMulticastSettingForm::LoadRejectionAddresses() {
   RejectionAddressList->clear();
-  const unsigned count = std::min(PellamGetNumRejectionAddress(), kMaxRejectionAddresses);
-  for (unsigned i = 0; i < count && !Unanswered(); ++i) {
-    const QString address = QString::fromUtf8(PellamGetRejectionAddress(i));
+  // Four bytes as every count: above 2^31 - 1 they read as negative, none.
+  const int count = engine_lists::walked(static_cast<int>(PellamGetNumRejectionAddress()), kMaxRejectionAddresses);
+  for (int i = 0; i < count && !Unanswered(); ++i) {
+    const QString address = QString::fromUtf8(PellamGetRejectionAddress(static_cast<unsigned>(i)));
     if (Unanswered()) break;
     RejectionAddressList->addItem(address);
   }
@@ -255,4 +257,4 @@ void TMulticastSettingForm::UpdateActions() {
   _dataModule.RemoveRejectionAddressAction->update();
 }
 
-bool TMulticastSettingForm::Unanswered() const { return kPellamPanel && _dataModule.MainForm.NoResponse; }
+bool TMulticastSettingForm::Unanswered() const { return _dataModule.MainForm.StopAsking(); }

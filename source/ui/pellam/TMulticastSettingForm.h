@@ -77,7 +77,8 @@ class TMulticastSettingForm : public QDialog {
   void DetectEditedAddress();
   void SetDetectAddress(const QString& address);
   void UpdateActions();
-  // In Pellampanel, right after a remote call: true when it went unanswered.
+  // In Pellampanel, right after a remote call: true when it went unanswered
+  // or the program is ending.
   bool Unanswered() const;
 
   TMainDataModule& _dataModule;

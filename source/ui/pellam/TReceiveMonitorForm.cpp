@@ -46,7 +46,8 @@ TReceiveMonitorForm::TReceiveMonitorForm(TMainDataModule& dataModule)
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
       Tick([&dataModule] { dataModule.MainForm.ShowEngineBusy(); },
            kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread),
-      _dataModule(dataModule) {
+      _dataModule(dataModule),
+      _walk(kPellamPanel ? platform::gui::TickWalk::kPanelBudget : platform::gui::TickWalk::kWhole) {
   setObjectName("ReceiveMonitorForm");
   setWindowTitle("受信モニタ");
   setFixedSize(729, 163);
@@ -78,24 +79,25 @@ TReceiveMonitorForm::TReceiveMonitorForm(TMainDataModule& dataModule)
   connect(_dataModule.ReceiveMonitorTimer, &QTimer::timeout, this, [this] { ReceiveMonitorTimerTimer(); });
 }
 
+TReceiveMonitorForm::~TReceiveMonitorForm() { Tick.close(); }
+
 QString TReceiveMonitorForm::RateText(int bitsPerSecond) {
   return QString::asprintf("%5.3f", static_cast<double>(static_cast<float>(bitsPerSecond) * (1.0f / 1024.0f)));
 }
 
 void TReceiveMonitorForm::ReceiveMonitorTimerTimer() {
   Tick.start([this] {
-    // Pellampanel stops asking at the first unanswered call; the figures not
-    // asked show what an unanswered call gives, 0.
-    std::array<std::array<int, kColumns>, kRows> figures{};
-    bool answered = true;
-    for (int column = 0; column < kColumns && answered; ++column) {
-      for (int row = 0; row < kRows && answered; ++row) {
-        figures[row][column] = kGetters[column][row]();
-        answered = !(kPellamPanel && _dataModule.MainForm.NoResponse);
-        if (!answered) figures[row][column] = 0;
-      }
-    }
-    return [this, figures] {
+    // Pellampanel stops asking at the first unanswered call, which shows
+    // what an unanswered call gives, 0.
+    const auto begun = platform::gui::TickWalk::Clock::now();
+    _walk.turn(kColumns * kRows, begun, [this](int entry) {
+      int& figure = _figures[entry % kRows][entry / kRows];
+      figure = kGetters[entry / kRows][entry % kRows]();
+      if (!_dataModule.MainForm.StopAsking()) return true;
+      figure = 0;
+      return false;
+    });
+    return [this, figures = _figures] {
       for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column)
           Values[row][column]->setText(row == 0 ? RateText(figures[row][column])

@@ -4,7 +4,9 @@
 // pointers, as the engine counts them. Not modal; its timer runs while it
 // is open. Pellamdesk asks the engine off the GUI thread (Tick); a turn
 // that finds the last one still waiting says "Engine busy" in the main
-// window's status bar.
+// window's status bar. Pellampanel asks on the GUI thread for a limited
+// time per turn, the next going on where it stopped (TickWalk); figures
+// not asked show their last values.
 //
 // GUI thread only (the engine's figures asked on Tick's thread).
 #pragma once
@@ -14,6 +16,7 @@
 #include <array>
 
 #include "engine_tick.h"
+#include "tick_walk.h"
 
 class QLabel;
 class TMainDataModule;
@@ -25,6 +28,8 @@ class TReceiveMonitorForm : public QWidget {
 
   // Takes the data module's ReceiveMonitorTimer.
   explicit TReceiveMonitorForm(TMainDataModule& dataModule);
+  // Waits for a query still asking (it writes the figures kept here).
+  ~TReceiveMonitorForm() override;
 
   // The data module's ReceiveMonitorTimer: every figure, column by column.
   void ReceiveMonitorTimerTimer();
@@ -52,4 +57,8 @@ class TReceiveMonitorForm : public QWidget {
 
  private:
   TMainDataModule& _dataModule;
+  // The figures last asked and where the next turn goes on, column by
+  // column; Tick's query only.
+  std::array<std::array<int, kColumns>, kRows> _figures{};
+  platform::gui::TickWalk _walk;
 };

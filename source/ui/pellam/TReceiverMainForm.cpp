@@ -27,6 +27,7 @@
 #include "pellam_build.h"
 #include "plain_label.h"
 #include "qt_message_box.h"
+#include "signal_end.h"
 
 namespace {
 
@@ -341,9 +342,13 @@ void TReceiverMainForm::SetStatusText(int panel, const QString& text) {
   (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text);
 }
 
+bool TReceiverMainForm::StopAsking() const {
+  return kPellamPanel && (NoResponse || platform::gui::SignalEnd::pending());
+}
+
 bool TReceiverMainForm::Unanswered() {
-  if (!kPellamPanel || !NoResponse) return false;
-  SetStatusText(0, Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
+  if (!StopAsking()) return false;
+  if (NoResponse) SetStatusText(0, Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
   return true;
 }
 
@@ -367,9 +372,10 @@ void TReceiverMainForm::ReceiverTimerTimer() {
 
 TReceiverMainForm::ReceiverState TReceiverMainForm::AskReceiverState(bool readError) {
   // Pellampanel stops at the first remote call that went unanswered, so a
-  // silent engine costs one time-out per tick, not one per call.
+  // silent engine costs one time-out per tick, not one per call (and once
+  // the program is ending).
   ReceiverState s;
-  auto answered = [&s, this] { return s.answered = !(kPellamPanel && NoResponse); };
+  auto answered = [&s, this] { return s.answered = !StopAsking(); };
 #ifndef PELLAM_FLAT_PROXY
   // A remote quit waits until no modal window is open; nothing else is asked.
   s.quit = PellamCheckQuit();

@@ -79,6 +79,10 @@ class TReceiverMainForm : public QMainWindow {
   bool NoResponse = false;  // Pellampanel: the last remote call went unanswered
   QString UnansweredCall;   // Pellampanel: the name of the last remote call that went unanswered
   QString NotAppliedSetting;  // the first setting of a settings file the engine did not take
+  // In Pellampanel, after a remote call: whether a walk of calls stops
+  // here, the call unanswered or the program ending (a signal came: its
+  // end runs once the GUI thread is back).
+  bool StopAsking() const;
 
   // The program's windows and data module, from FormCreate to FormClose.
   std::unique_ptr<TErrorMessageForm> ErrorMessageForm;
@@ -114,7 +118,8 @@ class TReceiverMainForm : public QMainWindow {
   // never narrower than the menu bar and the status bar need.
   void FitToVideo(unsigned width, unsigned height);
   // In Pellampanel, after a remote call: true when it went unanswered, and
-  // then the status bar says so (the tick ends there).
+  // then the status bar says so (the tick ends there), or when the program
+  // is ending.
   bool Unanswered();
   bool ModalWindowOpen() const;
   void SetStatusText(int panel, const QString& text);

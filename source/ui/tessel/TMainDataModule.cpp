@@ -16,13 +16,17 @@
 #include "TVideoSelectionForm.h"
 #include "TesselLanguage.h"
 #include "dialog_fields.h"
+#include "signal_end.h"
 #include "tessel_build.h"
+
+using platform::gui::TickWalk;
 
 TMainDataModule::TMainDataModule(TMultiReceiverMainForm& mainForm)
     : ProgramDataModule(mainForm),
       MainForm(mainForm),
       MultiReceiverTimer(mainForm.MultiReceiverTimer),
-      ReceiveMonitorTimer(new QTimer(this)) {
+      ReceiveMonitorTimer(new QTimer(this)),
+      _monitorStreams(kTesselPanel ? TickWalk::kPanelBudget : TickWalk::kWhole) {
   ReceiveMonitorTimer->setInterval(500);
   connect(ReceiveMonitorTimer, &QTimer::timeout, this, [this] { ReceiveMonitorTimerTimer(); });
 
@@ -155,18 +159,24 @@ void TMainDataModule::WriteIniFile() {
                       [](const QString& path) { return TesselWriteIniFile(path.toUtf8().constData()); });
 }
 
-bool TMainDataModule::Unanswered() const { return kTesselPanel && MainForm.NoResponse; }
+bool TMainDataModule::Unanswered() const {
+  return kTesselPanel && (MainForm.NoResponse || platform::gui::SignalEnd::pending());
+}
 
 void TMainDataModule::ReceiveMonitorTimerTimer() {
   MainForm.ReceiveMonitorForm->UpdateVideoLabel();
   // The selected stream's figures, zeros while it does not receive; the
-  // totals of every stream that receives (no packet-size total). In
-  // Tesselpanel the first unanswered call ends the tick: the rest would
+  // totals of every stream that receives (no packet-size total), from each
+  // stream's last figures. In Tesselpanel a turn asks the streams for a
+  // limited time, and the first unanswered call ends it: the rest would
   // each wait out their time-out.
   MainForm.ReceiveMonitorTick.start([this, selected = SelectedIndex] {
+    const auto begun = TickWalk::Clock::now();
     std::array<int, 5> figures{};
-    std::array<long long, 4> totals{};
-    const auto show = [this, &figures, &totals] {
+    const auto show = [this, &figures] {
+      std::array<long long, 4> totals{};
+      for (const std::array<int, 4>& stream : _streamFigures)
+        for (int k = 0; k < 4; ++k) totals[k] += stream[k];
       return [this, figures, totals] {
         TReceiveMonitorForm& monitor = *MainForm.ReceiveMonitorForm;
         monitor.ReceiveRateVideoValue->setText(QString::number(figures[0] / 1024));
@@ -184,15 +194,18 @@ void TMainDataModule::ReceiveMonitorTimerTimer() {
                                    TesselGetMediaReceiverNumDropPackets, TesselGetMediaReceiverNumDropFrames,
                                    TesselGetMediaReceiverPacketSize};
     if (selected != -1 && TesselGetMediaReceiverStreaming(selected))
-      for (int k = 0; k < 5; ++k) figures[k] = figure[k](selected);
+      for (int k = 0; k < 5 && !Unanswered(); ++k) figures[k] = figure[k](selected);
     if (Unanswered()) return show();
-    const int streams = TesselGetNumMediaReceiver();
-    for (int i = 0; i < streams; ++i) {
-      const bool streaming = TesselGetMediaReceiverStreaming(i);
-      if (Unanswered()) return show();
-      if (!streaming) continue;
-      for (int k = 0; k < 4; ++k) totals[k] += figure[k](i);
-    }
+    const int streams = TMultiReceiverMainForm::StreamCount();
+    _streamFigures.resize(static_cast<std::size_t>(streams));
+    _monitorStreams.turn(streams, begun, [this, &figure](int i) {
+      std::array<int, 4> asked{};
+      if (TesselGetMediaReceiverStreaming(i))
+        for (int k = 0; k < 4 && !Unanswered(); ++k) asked[k] = figure[k](i);
+      if (Unanswered()) return false;
+      _streamFigures[static_cast<std::size_t>(i)] = asked;
+      return true;
+    });
     return show();
   });
 }

@@ -11,7 +11,11 @@
 // GUI thread only.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "program_data_module.h"
+#include "tick_walk.h"
 
 class QTimer;
 class TMultiReceiverMainForm;
@@ -27,7 +31,8 @@ class TMainDataModule : public ProgramDataModule {
   ~TMainDataModule() override;
 
   // The receive monitor's tick: the selected stream's figures and the
-  // totals of every streaming one.
+  // totals of every streaming one (in Tesselpanel of each stream's figures
+  // last asked: a turn asks the streams for a limited time).
   void ReceiveMonitorTimerTimer();
   // The delete command (action and Delete key): asks, then removes the
   // selected stream; the selection is cleared whatever the removal gives.
@@ -79,6 +84,13 @@ class TMainDataModule : public ProgramDataModule {
   void CreateMenus();
   void ReadIniFile();
   void WriteIniFile();
-  // In Tesselpanel, after a remote call: true when it went unanswered.
+  // In Tesselpanel, after a remote call: true when it went unanswered, or
+  // when the program is ending (a signal came).
   bool Unanswered() const;
+
+  // The receive monitor's walk over the streams and each one's last
+  // figures towards the totals (zeros while it does not receive); the
+  // monitor's query only (ReceiveMonitorTick, one at a time).
+  platform::gui::TickWalk _monitorStreams;
+  std::vector<std::array<int, 4>> _streamFigures;
 };

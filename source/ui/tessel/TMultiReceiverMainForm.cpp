@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "dialog_fields.h"
+#include "engine_lists.h"
 #include "TAddMediaForm.h"
 #include "TErrorMessageForm.h"
 #include "TMainDataModule.h"
@@ -33,6 +34,7 @@
 #include "media_types.h"
 #include "plain_label.h"
 #include "qt_message_box.h"
+#include "signal_end.h"
 #include "tessel_build.h"
 #include "video_panels.h"
 #include "vzFlowLayout.h"
@@ -304,11 +306,15 @@ void TMultiReceiverMainForm::RemoveMediaReceiverEvent(int index) {
   if (VideoRenderBaseScrollBox->remove(index)) LayOut();
 }
 
+int TMultiReceiverMainForm::StreamCount() {
+  return engine_lists::walked(TesselGetNumMediaReceiver(), engine_lists::kMaxStreams);
+}
+
 void TMultiReceiverMainForm::TrimVideoPanels() {
   if (VideoRenderBaseScrollBox == nullptr) return;
-  const int streams = TesselGetNumMediaReceiver();
+  const int streams = StreamCount();
   bool trimmed = false;
-  while (static_cast<int>(VideoRenderBaseScrollBox->panels().size()) > std::max(streams, 0))
+  while (static_cast<int>(VideoRenderBaseScrollBox->panels().size()) > streams)
     trimmed = VideoRenderBaseScrollBox->remove(static_cast<int>(VideoRenderBaseScrollBox->panels().size()) - 1);
   if (trimmed) LayOut();
 }
@@ -365,7 +371,7 @@ void TMultiReceiverMainForm::RefitVideoPanels() {
 }
 
 void TMultiReceiverMainForm::ResizeAllVideoPanels() {
-  const int streams = TesselGetNumMediaReceiver();
+  const int streams = StreamCount();
   for (int i = 0; i < streams; ++i) ResizeVideoPanel(i);
   LayOutGrown();
 }
@@ -402,9 +408,11 @@ QString TMultiReceiverMainForm::StatusText() const { return StatusPanel0->text()
 
 bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure) {
   const QByteArray text = address.toUtf8();
-  const int streams = TesselGetNumMediaReceiver();
+  const int streams = StreamCount();
   for (int i = 0; i < streams; ++i) {
     const char* listed = TesselGetMediaReceiverAddress(i);
+    // Ending (a signal came): nothing is added, and the end's turn comes now.
+    if (kTesselPanel && platform::gui::SignalEnd::pending()) return false;
     if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) {
       Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
       return false;
@@ -434,7 +442,9 @@ void TMultiReceiverMainForm::Fail(int message, const QString& detail, Failure fa
 }
 
 bool TMultiReceiverMainForm::Unanswered() {
-  if (!kTesselPanel || !NoResponse) return false;
+  if (!kTesselPanel) return false;
+  if (platform::gui::SignalEnd::pending()) return true;
+  if (!NoResponse) return false;
   StatusPanel0->setText(Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
   return true;
 }
@@ -462,7 +472,8 @@ void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
 
 #ifdef TESSEL_FLAT_PROXY
 void TMultiReceiverMainForm::PanelTick() {
-  const int streams = TesselGetNumMediaReceiver();
+  const auto begun = platform::gui::TickWalk::Clock::now();
+  const int streams = StreamCount();
   VideoStringGrid->setRowCount(streams > 0 ? streams : 1);
   if (streams <= 0)
     for (int column = 0; column < 3; ++column) setCell(VideoStringGrid, 0, column, QString());
@@ -470,13 +481,13 @@ void TMultiReceiverMainForm::PanelTick() {
   if (Unanswered()) return;
   StatusPanel0->clear();
   const TesselLanguage& l = *Language;
-  for (int i = 0; i < streams; ++i) {
+  _panelRows.turn(streams, begun, [this, &l](int i) {
     const bool socketOpen = TesselGetMediaReceiverSocketOpen(i);
-    if (Unanswered()) return;
+    if (Unanswered()) return false;
     const bool streaming = TesselGetMediaReceiverStreaming(i);
-    if (Unanswered()) return;
+    if (Unanswered()) return false;
     const QString address = textOf(TesselGetMediaReceiverAddress(i));
-    if (Unanswered()) return;
+    if (Unanswered()) return false;
     QString caption;
     QString state;
     if (!socketOpen) {
@@ -484,14 +495,15 @@ void TMultiReceiverMainForm::PanelTick() {
     } else if (streaming) {
       state = l.getMessage(l.DW_STATUSRECEIVE);
       caption = textOf(TesselGetMediaReceiverCaption(i));
-      if (Unanswered()) return;
+      if (Unanswered()) return false;
     } else {
       state = l.getMessage(l.DW_STATUSSTOP);
     }
     setCell(VideoStringGrid, i, 0, address);
     setCell(VideoStringGrid, i, 1, caption);
     setCell(VideoStringGrid, i, 2, state);
-  }
+    return true;
+  });
 }
 
 #else
@@ -517,7 +529,7 @@ TMultiReceiverMainForm::DeskState TMultiReceiverMainForm::AskDeskState(bool take
       s.additions.emplace_back(address);
     }
   }
-  const int streams = std::max(TesselGetNumMediaReceiver(), 0);
+  const int streams = StreamCount();
   s.streams.resize(static_cast<std::size_t>(streams));
   for (int i = 0; i < streams; ++i) {
     StreamState& stream = s.streams[static_cast<std::size_t>(i)];

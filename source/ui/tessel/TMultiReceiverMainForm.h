@@ -22,7 +22,9 @@
 // requests are taken there too, and carried out on the GUI thread): a tick
 // that finds the last one still waiting for the engine says "Engine busy"
 // instead. Tesselpanel asks on the GUI thread, where its proxy reports
-// each call's outcome.
+// each call's outcome; a turn of either tick asks the streams only for a
+// limited time, the next going on where it stopped (TickWalk), so a desk
+// that answers late holds the windows up no longer than that.
 //
 // Threads: GUI thread, except HandleUIEvent in Tesseldesk, which the
 // engine calls on the thread doing the work (the ticks' own included); off
@@ -42,6 +44,7 @@
 #include "engine_event_port.h"
 #include "engine_tick.h"
 #include "status_timer.h"
+#include "tick_walk.h"
 
 class QLabel;
 class QTableWidget;
@@ -84,6 +87,9 @@ class TMultiReceiverMainForm : public QMainWindow {
   bool AddReceiver(const QString& address, Failure failure = Failure::Box);
   // The remove rule: removes (desk) or asks to remove (panel) stream `index`.
   bool RemoveReceiver(int index, Failure failure = Failure::Box);
+  // The engine's streams, as many as it can hold: in Tesselpanel the count
+  // is a reply, which a broken desk or any host on the group may forge.
+  static int StreamCount();
   // The linked library's UI events (any thread in Tesseldesk); returns 0.
   int HandleUIEvent(const char* event, std::intptr_t datum);
   // The status tick (MultiReceiverTimer).
@@ -160,7 +166,9 @@ class TMultiReceiverMainForm : public QMainWindow {
   // shrinks) to show them whole, as far as the screen has room.
   void LayOutGrown();
 #ifdef TESSEL_FLAT_PROXY
+  // Asks the rows of a turn (TickWalk); the others keep their last values.
   void PanelTick();
+  platform::gui::TickWalk _panelRows;  // where the next status tick goes on
 #else
   // What a desk tick learns of the engine.
   struct StreamState {
@@ -185,7 +193,8 @@ class TMultiReceiverMainForm : public QMainWindow {
 #endif
   void Fail(int message, const QString& detail, Failure failure);
   // In Tesselpanel, after a remote call: true when it went unanswered, and
-  // then the status bar says so (the tick ends there).
+  // then the status bar says so (the tick ends there), or when the program
+  // is ending (a signal came: its end runs once the GUI thread is back).
   bool Unanswered();
   bool ModalWindowOpen() const;
 

@@ -1,11 +1,17 @@
 // The source and encoder menus: items made from the engine's lists (long,
-// empty and non-ASCII names), rebuilt only when marked, the encoder groups,
-// clicks that select an engine entry, and the recent clip, sound-file and
-// caption lists with their registry values.
+// empty and non-ASCII names, forged counts, with the property pages'),
+// rebuilt only when marked, the encoder groups, clicks that select an engine
+// entry, and the recent clip, sound-file and caption lists with their
+// registry values.
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <functional>
+
+#include "TSourceSettingForm.h"
+#include "late_engine.h"
 #include "orrinpanel_fixture.h"
 #include "panel_flat.h"
 
@@ -37,6 +43,46 @@ class SourceMenus : public PanelTest {
     flat_fake::raise("InvokeFailed", 0);
     flat_fake::raise("InvokeSucceeded", 0);
   }
+
+  // Each of the engine's lists the program reads, by its count and its
+  // names, with how it reads it: a menu built again (marked), or the source
+  // dialog filled; the entries then shown.
+  struct EngineList {
+    const char* count;
+    const char* name;
+    std::function<int()> shown;
+  };
+  std::vector<EngineList> engineLists() {
+    using Module = TMainDataModule;
+    const auto menu = [this](bool Module::*dirty, void (Module::*update)(),
+                             std::unique_ptr<Module::MenuSpan> Module::*items) {
+      return [this, dirty, update, items] {
+        dm().*dirty = true;
+        (dm().*update)();
+        return (dm().*items)->count();
+      };
+    };
+    const auto pages = [](QComboBox* TSourceSettingForm::*box) {
+      return [box] {
+        SourceSettingForm->LoadSettings();
+        return (SourceSettingForm->*box)->count();
+      };
+    };
+    return {
+        {"OrrinGetNumVideoSources", "OrrinGetVideoSourceFriendlyName",
+         menu(&Module::VideoSourceMenuDirty, &Module::UpdateVideoSourceMenu, &Module::VideoSourceItems)},
+        {"OrrinGetNumAudioSources", "OrrinGetAudioSourceFriendlyName",
+         menu(&Module::AudioSourceMenuDirty, &Module::UpdateAudioSourceMenu, &Module::AudioSourceItems)},
+        {"OrrinGetNumVideoEncoder", "OrrinGetVideoEncoderFriendlyName",
+         menu(&Module::VideoEncoderMenuDirty, &Module::UpdateVideoEncoderMenu, &Module::VideoEncoderItems)},
+        {"OrrinGetNumAudioEncoder", "OrrinGetAudioEncoderFriendlyName",
+         menu(&Module::AudioEncoderMenuDirty, &Module::UpdateAudioEncoderMenu, &Module::AudioEncoderItems)},
+        {"OrrinGetNumVideoSourcePropertyPages", "OrrinGetVideoSourcePropertyPageName",
+         pages(&TSourceSettingForm::VideoSourcePropertyComboBox)},
+        {"OrrinGetNumAudioSourcePropertyPages", "OrrinGetAudioSourcePropertyPageName",
+         pages(&TSourceSettingForm::AudioSourcePropertyComboBox)},
+    };
+  }
 };
 
 TEST_F(SourceMenus, ItemsShowEngineNamesAsTheyStand) {
@@ -57,6 +103,53 @@ TEST_F(SourceMenus, CountFromTheEngineIsCapped) {
   flat_fake::setResult("OrrinGetNumAudioSources", {1000000000});
   start();
   EXPECT_EQ(dm().AudioSourceItems->count(), orrinpanel::kMaxListEntries);
+}
+
+// Counts a broken sender, or any host on the group answering first, forges
+// for each of the engine's lists the program reads (the source and encoder
+// menus, the source dialog's property pages): each shows at most
+// kMaxListEntries entries and asks for no more names; a negative count is
+// none.
+TEST_F(SourceMenus, ForgedListCountsShowAndAskAtMostTheListLimit) {
+  start();
+  const std::vector<EngineList> lists = engineLists();
+  constexpr int kMost = orrinpanel::kMaxListEntries;
+  const struct {
+    std::int64_t count;
+    int shown;
+  } rows[] = {{2147483647, kMost}, {1000000, kMost}, {kMost + 1, kMost}, {-1, 0}};
+  for (const auto& list : lists)
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(list.count) + " " + std::to_string(row.count));
+      flat_fake::setResult(list.count, {row.count});
+      flat_fake::clearCalls();
+      EXPECT_EQ(list.shown(), row.shown);
+      EXPECT_EQ(flat_fake::count(list.name), static_cast<std::size_t>(row.shown));
+      flat_fake::setResult(list.count, {0});
+    }
+}
+
+// SIGTERM while a name of one of the engine's lists waits for its reply:
+// the walk asks no further name (an encoder's priority is asked still), so
+// the end's turn comes within one reply wait however late the engine
+// answers, at start and on a menu's opening alike. (It went on over the
+// 256 entries before.)
+TEST_F(SourceMenus, ListWalksStopWithinOneCallOnceAnEndIsPending) {
+  start();
+  const std::vector<EngineList> lists = engineLists();
+  constexpr int kNth = 3;
+  for (const EngineList& list : lists) {
+    SCOPED_TRACE(list.count);
+    flat_fake::setResult(list.count, {orrinpanel::kMaxListEntries});
+    flat_fake::clearCalls();
+    {
+      vz_gui_test::SignalInCall signal(list.name, kNth);
+      list.shown();
+      ASSERT_TRUE(signal.came());
+      EXPECT_EQ(flat_fake::count(list.name), static_cast<std::size_t>(kNth)) << ::testing::PrintToString(calls());
+    }
+    flat_fake::setResult(list.count, {0});
+  }
 }
 
 TEST_F(SourceMenus, OpeningMovesChecksAndRebuildsOnlyAfterAFailedCall) {

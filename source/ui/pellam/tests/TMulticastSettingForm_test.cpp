@@ -1,6 +1,7 @@
 // The multicast settings dialog in this build: values loaded on showing,
 // the detector following the edited address once the typing pauses, values
-// refused before they are applied, the rejection list and the timer tick.
+// refused before they are applied, the rejection list (forged counts among
+// them) and the timer tick.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,31 @@ TEST_F(MulticastSettings, RejectionListAddsTheCurrentSenderOnceAndRemovesTheSele
     EXPECT_EQ(flat_fake::lastCall("PellamRemoveRejectionAddress"), (Values{1}));
     EXPECT_EQ(d.RejectionAddressList->count(), 1);
     EXPECT_FALSE(d.RemoveRejectionAddressButton->isEnabled());  // nothing selected after a removal
+  });
+}
+
+// Counts of rejected senders a broken desk, or any host on the group
+// answering first, forges: the list shows at most the 256 the engine holds
+// and asks for no more; a negative count (its four bytes read as a signed
+// number, as every other count's) is none.
+TEST_F(MulticastSettings, ForgedRejectionCountsListAtMostWhatTheEngineHolds) {
+  start();
+  engineSettings("239.1.2.3", 1, false);
+  constexpr int kMost = 256;
+  const struct {
+    std::int64_t count;
+    int listed;
+  } rows[] = {{2147483647, kMost}, {1000000, kMost}, {kMost + 1, kMost}, {-1, 0}};
+  showAndDrive([&] {
+    flat_fake::setResult("PellamGetRejectionAddress", {"10.0.0.5"});
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.count);
+      flat_fake::setResult("PellamGetNumRejectionAddress", {row.count});
+      flat_fake::clearCalls();
+      dialog().LoadRejectionAddresses();
+      EXPECT_EQ(dialog().RejectionAddressList->count(), row.listed);
+      EXPECT_EQ(flat_fake::count("PellamGetRejectionAddress"), static_cast<std::size_t>(row.listed));
+    }
   });
 }
 

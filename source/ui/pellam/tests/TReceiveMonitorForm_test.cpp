@@ -1,10 +1,15 @@
 // The receive monitor in this build: every figure asked column by column
-// and shown in its label, its timer running while it is open.
+// and shown in its label, its timer running while it is open; the panel's
+// turns over an engine that answers late.
 #include <QLabel>
 #include <QTimer>
 
+#include <chrono>
+
 #include "TReceiveMonitorForm.h"
+#include "late_engine.h"
 #include "receiver_program.h"
+#include "tick_walk.h"
 
 namespace pellamui_test {
 namespace {
@@ -71,6 +76,46 @@ TEST_F(ReceiveMonitor, PanelStopsAtTheFirstUnansweredCallAndShowsZeros) {
   EXPECT_EQ(monitor.Values[2][0]->text(), "0");
   EXPECT_EQ(monitor.Values[3][0]->text(), "0");
   EXPECT_EQ(monitor.Values[0][4]->text(), "0.000");
+}
+
+// An engine that answers every call late (90 ms, within the reply wait): a
+// turn asks figures only for its time, so the window is back within about
+// that and one call, not after the 25 calls' 2.3 s; the next turn goes on
+// from the first figure not asked, the others showing their last values,
+// until every figure has come round. A slower machine asks fewer a turn.
+TEST_F(ReceiveMonitor, PanelAsksLateFiguresForATurnsTimeAndGoesOnTheNextTurn) {
+  start();
+  std::vector<std::string> order;  // column by column
+  const auto shown = [](int column, int row) {
+    return row == 0 ? TReceiveMonitorForm::RateText(1024 * (column + 1)) : QString::number(10 * column + row);
+  };
+  for (int column = 0; column < 5; ++column)
+    for (int row = 0; row < 5; ++row) {
+      order.push_back(getter(column, row));
+      flat_fake::setResult(order.back(), {row == 0 ? 1024 * (column + 1) : 10 * column + row});
+    }
+  TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
+  constexpr std::chrono::milliseconds kLate{90};
+  vz_gui_test::answerEveryCallLate(kLate);
+  // The calls begun within the turn's time, and the one begun last.
+  const std::size_t most = static_cast<std::size_t>(platform::gui::TickWalk::kPanelBudget / kLate) + 1;
+  std::vector<std::string> asked;
+  for (int turn = 0; turn < 25 && asked.size() < order.size(); ++turn) {
+    flat_fake::clearCalls();
+    monitor.ReceiveMonitorTimerTimer();
+    monitor.Tick.settle();
+    const std::vector<std::string> calls = entries();
+    EXPECT_GE(calls.size(), 1u);
+    EXPECT_LE(calls.size(), most) << turn;
+    asked.insert(asked.end(), calls.begin(), calls.end());
+    for (std::size_t k = asked.size(); k < order.size(); ++k)  // not asked yet
+      EXPECT_EQ(monitor.Values[k % 5][k / 5]->text(), k % 5 == 0 ? "0.000" : "0") << order[k];
+  }
+  ASSERT_GE(asked.size(), order.size());
+  asked.resize(order.size());
+  EXPECT_EQ(asked, order);
+  for (int column = 0; column < 5; ++column)
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(monitor.Values[row][column]->text(), shown(column, row));
 }
 
 #endif

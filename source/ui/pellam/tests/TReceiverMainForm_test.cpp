@@ -12,8 +12,10 @@
 
 #include "TErrorMessageForm.h"
 #include "TLoudmeterForm.h"
+#include "TMulticastSettingForm.h"
 #include "TPointerSettingForm.h"
 #include "TReceiveMonitorForm.h"
+#include "late_engine.h"
 #include "native_video_panel.h"
 #include "receiver_program.h"
 #include "screenshot.h"
@@ -238,6 +240,28 @@ TEST_F(Program, PanelStopsItsTickAtTheFirstUnansweredCall) {
   tick();
   EXPECT_EQ(_form->StatusText(0), "Stopped: ");
   EXPECT_EQ(_form->StatusText(1), "");
+}
+
+// SIGTERM while a call of a walk waits for its reply (the status tick, the
+// receive monitor's figures, the rejected senders of the multicast
+// dialog): the walk stops after at most one more call, so the end's turn
+// comes within one reply wait however late the engine answers. (Each walk
+// went on to its end before: 8 calls, 25 figures, 256 senders.)
+TEST_F(Program, PanelWalksStopWithinOneCallOnceAnEndIsPending) {
+  start("en");
+  flat_fake::setResult("PellamGetStart", {1});
+  flat_fake::setResult("PellamReceiveSenderData", {1});
+  flat_fake::setResult("PellamGetNumRejectionAddress", {256});
+  flat_fake::setResult("PellamGetRejectionAddress", {"10.0.0.5"});
+  vz_gui_test::expectEachStopsWithinOneCall({
+      {"PellamGetValid", 1, [this] { tick(); }},
+      {"PellamGetVideoReceiverMainReceiveRate", 1,
+       [this] {
+         _form->ReceiveMonitorForm->ReceiveMonitorTimerTimer();
+         _form->ReceiveMonitorForm->Tick.settle();
+       }},
+      {"PellamGetRejectionAddress", 3, [this] { _form->MulticastSettingForm->LoadRejectionAddresses(); }},
+  });
 }
 
 TEST_F(Program, PanelIgnoresTheEnginesEvents) {

@@ -1,11 +1,19 @@
 // Tesselpanel's grid and status tick over the fake as a proxy: a row per
 // stream of the remote engine, the no-response text when a call goes
-// unanswered, the selection by clicks, the last column following the
+// unanswered, forged stream counts, late replies and an end pending
+// meanwhile, the selection by clicks, the last column following the
 // window's width, and the remote exit.
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
+
+#include "TReceiveMonitorForm.h"
+#include "late_engine.h"
 #include "tessel_program.h"
+#include "tick_walk.h"
 
 namespace tesselui_test {
 namespace {
@@ -74,6 +82,164 @@ TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
   tick();
   EXPECT_EQ(_form->StatusText(), "");
   EXPECT_EQ(cell(0, 0), "239.1.1.1");
+}
+
+// Stream counts a broken desk, or any host on the group answering first,
+// forges: the grid, the receive monitor's totals and the add rule's check
+// for a listed address each take at most the desk's 64 streams, and ask
+// about no more; a negative count is none. (A tick asks the rows of its
+// turn's time, on a busy machine maybe not all: the next goes on.)
+TEST_F(PanelGrid, ForgedStreamCountsShowAndAskAtMostTheDesksStreams) {
+  start("en");
+  reportCallsAsProxy();
+  flat_fake::setResult("TesselGetMediaReceiverSocketOpen", {1});
+  flat_fake::setResult("TesselGetMediaReceiverStreaming", {1});
+  flat_fake::setResult("TesselGetMediaReceiverAddress", {"239.1.1.1"});
+  flat_fake::setResult("TesselGetMediaReceiverCaption", {"Lecture"});
+  flat_fake::setResult("TesselAddMediaReceiver", {1});
+  constexpr int kMost = 64;
+  const struct {
+    std::int64_t count;
+    int streams;
+  } rows[] = {{2147483647, kMost}, {1000000, kMost}, {kMost + 1, kMost}, {-1, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.count);
+    flat_fake::setResult("TesselGetNumMediaReceiver", {row.count});
+    const auto asked = [](const char* entry) { return static_cast<int>(flat_fake::count(entry)); };
+
+    // The rows asked: each at most once a tick, none beyond the desk's streams.
+    const auto askedRowsBelow = [&](const char* entry, int streams) {
+      std::set<std::int64_t> seen;
+      for (const Call& call : flat_fake::calls(entry)) seen.insert(std::get<std::int64_t>(call.arguments.at(0)));
+      EXPECT_EQ(static_cast<int>(seen.size()), asked(entry)) << entry;
+      EXPECT_TRUE(seen.empty() || (*seen.begin() >= 0 && *seen.rbegin() < streams)) << entry;
+      EXPECT_EQ(seen.empty(), streams == 0) << entry;
+    };
+
+    flat_fake::clearCalls();
+    tick();
+    EXPECT_EQ(grid().rowCount(), std::max(row.streams, 1));
+    for (const char* entry : {"TesselGetMediaReceiverSocketOpen", "TesselGetMediaReceiverStreaming",
+                              "TesselGetMediaReceiverAddress", "TesselGetMediaReceiverCaption"})
+      askedRowsBelow(entry, row.streams);
+    for (int t = 1; t < row.streams && cell(grid().rowCount() - 1, 1) != "Lecture"; ++t) tick();
+    EXPECT_EQ(cell(grid().rowCount() - 1, 1), row.streams > 0 ? "Lecture" : "");
+
+    flat_fake::clearCalls();
+    dm().ReceiveMonitorTimerTimer();
+    askedRowsBelow("TesselGetMediaReceiverStreaming", row.streams);
+    askedRowsBelow("TesselGetMediaReceiverReceiveRate", row.streams);
+
+    flat_fake::clearCalls();
+    EXPECT_TRUE(_form->AddReceiver("239.9.9.9"));
+    EXPECT_EQ(asked("TesselGetMediaReceiverAddress"), row.streams);
+  }
+}
+
+// A desk that answers every call late (90 ms, within the reply wait): a
+// status tick asks rows only for its turn's time, so the window is back
+// within about that and one row's calls however many streams (64 took
+// 23 s); the rows not asked keep what they showed and come first in the
+// next tick, until every row has come round. A slower machine asks fewer.
+TEST_F(PanelGrid, LateRepliesTakeATurnsTimeAndTheNextTickGoesOn) {
+  start("en");
+  reportCallsAsProxy();
+  constexpr int kStreams = 6;
+  std::vector<std::string> listed;
+  for (int i = 0; i < kStreams; ++i) listed.push_back("239.1.1." + std::to_string(i + 1));
+  streams(listed);
+  states(std::vector<std::tuple<bool, bool, std::string>>(kStreams, {true, true, "Before"}));
+  // Answered at once: every row shows (a tick asks at least one).
+  for (int t = 0; t < kStreams && cell(kStreams - 1, 1) != "Before"; ++t) tick();
+  for (int row = 0; row < kStreams; ++row) ASSERT_EQ(cell(row, 1), "Before") << row;
+
+  states(std::vector<std::tuple<bool, bool, std::string>>(kStreams, {true, true, "After"}));
+  constexpr std::chrono::milliseconds kLate{90};
+  vz_gui_test::answerEveryCallLate(kLate);
+  // The calls begun within the turn's time (the count's among them) and a
+  // row begun last: socket, streaming, address, caption.
+  const int most = static_cast<int>(platform::gui::TickWalk::kPanelBudget / kLate) + 4;
+  std::vector<int> asked;  // rows, tick after tick
+  for (int t = 0; t < kStreams && static_cast<int>(asked.size()) < kStreams; ++t) {
+    flat_fake::clearCalls();
+    tick();
+    EXPECT_LE(static_cast<int>(flat_fake::calls().size()), most) << t;
+    const std::size_t before = asked.size();
+    for (const Call& call : flat_fake::calls("TesselGetMediaReceiverSocketOpen"))
+      asked.push_back(static_cast<int>(std::get<std::int64_t>(call.arguments.at(0))));
+    ASSERT_GT(asked.size(), before) << t;
+    for (int row = 0; row < kStreams; ++row) {
+      const bool reached = std::find(asked.begin(), asked.end(), row) != asked.end();
+      EXPECT_EQ(cell(row, 1), reached ? "After" : "Before") << t << ", " << row;
+    }
+  }
+  // One after another from where the last tick stopped.
+  ASSERT_GE(static_cast<int>(asked.size()), kStreams);
+  for (std::size_t k = 1; k < asked.size(); ++k) EXPECT_EQ(asked[k], (asked[k - 1] + 1) % kStreams) << k;
+}
+
+// The receive monitor over a desk that answers every call late: a turn
+// asks streams only for its time, and the totals are those of each
+// stream's figures last asked, the whole list's once every stream came
+// round, though a turn asks only some.
+TEST_F(PanelGrid, LateRepliesLeaveTheMonitorsTotalsOfEachStreamsLastFigures) {
+  start("en");
+  reportCallsAsProxy();
+  constexpr int kStreams = 5;
+  flat_fake::setResult("TesselGetNumMediaReceiver", {kStreams});
+  flat_fake::setResult("TesselGetMediaReceiverStreaming", {1});
+  flat_fake::setAnswer("TesselGetMediaReceiverFrameRate",
+                       [](const Values& a) -> Values { return {std::get<std::int64_t>(a.at(0)) + 1}; });
+  constexpr std::chrono::milliseconds kLate{90};
+  vz_gui_test::answerEveryCallLate(kLate);
+  // The calls begun within the turn's time and a stream begun last:
+  // streaming and its four figures.
+  const int most = static_cast<int>(platform::gui::TickWalk::kPanelBudget / kLate) + 5;
+  const QLabel& frames = *_form->ReceiveMonitorForm->FrameRateVideoAllValue;
+  std::vector<int> asked;
+  for (int t = 0; t < kStreams && static_cast<int>(asked.size()) < kStreams; ++t) {
+    flat_fake::clearCalls();
+    dm().ReceiveMonitorTimerTimer();
+    _form->ReceiveMonitorTick.settle();
+    EXPECT_LE(static_cast<int>(flat_fake::calls().size()), most) << t;
+    for (const Call& call : flat_fake::calls("TesselGetMediaReceiverFrameRate"))
+      asked.push_back(static_cast<int>(std::get<std::int64_t>(call.arguments.at(0))));
+    int sum = 0;
+    for (int i = 0; i < kStreams; ++i) sum += std::find(asked.begin(), asked.end(), i) != asked.end() ? i + 1 : 0;
+    EXPECT_EQ(frames.text(), QString::number(sum)) << t;
+  }
+  ASSERT_GE(static_cast<int>(asked.size()), kStreams);
+  // A further turn: the totals stay the whole list's.
+  dm().ReceiveMonitorTimerTimer();
+  _form->ReceiveMonitorTick.settle();
+  EXPECT_EQ(frames.text(), "15");
+}
+
+// SIGTERM while a call of a walk over the streams waits for its reply (the
+// status tick, the receive monitor, the add rule's check for a listed
+// address): the walk stops after at most one more call, so the end's turn
+// comes within one reply wait however late the desk answers, and nothing
+// is added. (Each walk went on over the 64 streams before.)
+TEST_F(PanelGrid, WalksOverTheStreamsStopWithinOneCallOnceAnEndIsPending) {
+  start("en");
+  flat_fake::setResult("TesselGetNumMediaReceiver", {64});
+  flat_fake::setResult("TesselGetMediaReceiverSocketOpen", {1});
+  flat_fake::setResult("TesselGetMediaReceiverStreaming", {1});
+  flat_fake::setResult("TesselGetMediaReceiverAddress", {"239.1.1.1"});
+  flat_fake::setResult("TesselAddMediaReceiver", {1});
+  vz_gui_test::expectEachStopsWithinOneCall({
+      {"TesselGetMediaReceiverSocketOpen", 1, [this] { tick(); }},
+      {"TesselGetMediaReceiverReceiveRate", 1,
+       [this] {
+         dm().ReceiveMonitorTimerTimer();
+         _form->ReceiveMonitorTick.settle();
+       }},
+      {"TesselGetMediaReceiverAddress", 3,
+       [this] {
+         EXPECT_FALSE(_form->AddReceiver("239.9.9.9"));
+         EXPECT_EQ(flat_fake::count("TesselAddMediaReceiver"), 0u);
+       }},
+  });
 }
 
 TEST_F(PanelGrid, ClickingARowSelectsItsStream) {

@@ -1,0 +1,81 @@
+// A remote panel's engine as its tests play it over the recording fake:
+// one that answers every call late, and a signal that comes while a call
+// waits for its reply, with what a walk of calls then does.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "flat_fake.h"
+#include "signal_end.h"
+
+namespace vz_gui_test {
+
+// Every later call reported answered as a proxy reports it, after `late`
+// (within the proxy's reply wait). A slower machine only makes it later.
+inline void answerEveryCallLate(std::chrono::milliseconds late) {
+  flat_fake::setOnCall([late](const std::string& entry) {
+    std::this_thread::sleep_for(late);
+    flat_fake::raise("InvokeSucceeded", reinterpret_cast<std::intptr_t>(entry.c_str()));
+  });
+}
+
+// SIGTERM while the `nth` call of `entry` waits for its reply (every call
+// reported answered), with the program's SignalEnd installed meanwhile
+// (its end does not run: no event loop turns). Then the calls made after
+// the one the signal came in.
+class SignalInCall {
+ public:
+  SignalInCall(std::string entry, int nth) : _state(std::make_shared<State>()) {
+    flat_fake::setOnCall([state = _state, entry = std::move(entry), nth](const std::string& called) {
+      flat_fake::raise("InvokeSucceeded", reinterpret_cast<std::intptr_t>(called.c_str()));
+      if (called != entry || ++state->seen != nth) return;
+      state->callsThen = flat_fake::calls().size();
+      ::raise(SIGTERM);
+    });
+  }
+  ~SignalInCall() { flat_fake::setOnCall(nullptr); }
+  SignalInCall(const SignalInCall&) = delete;
+  SignalInCall& operator=(const SignalInCall&) = delete;
+
+  bool came() const { return _state->callsThen > 0; }
+  std::size_t callsAfter() const { return flat_fake::calls().size() - _state->callsThen; }
+
+ private:
+  struct State {
+    int seen = 0;
+    std::size_t callsThen = 0;  // calls recorded when it came, its own among them
+  };
+  platform::gui::SignalEnd _end{[] {}};
+  std::shared_ptr<State> _state;
+};
+
+// A walk of remote calls, and the call SIGTERM comes in: the `nth` of `entry`.
+struct WalkUnderSignal {
+  const char* entry;
+  int nth;
+  std::function<void()> walk;
+};
+
+// Each walk, SIGTERM coming in its call, makes at most one call after it.
+inline void expectEachStopsWithinOneCall(const std::vector<WalkUnderSignal>& walks) {
+  for (const WalkUnderSignal& w : walks) {
+    SCOPED_TRACE(w.entry);
+    flat_fake::clearCalls();
+    SignalInCall signal(w.entry, w.nth);
+    w.walk();
+    ASSERT_TRUE(signal.came());
+    EXPECT_LE(signal.callsAfter(), 1u) << ::testing::PrintToString(flat_fake::entries());
+  }
+}
+
+}  // namespace vz_gui_test
