@@ -59,16 +59,20 @@ constexpr auto kPoll = std::chrono::milliseconds(200);
 // lists, beyond the loads' own limit.
 constexpr auto kLimitPerStream = std::chrono::milliseconds(250);
 
-// One read of a stream list into the engine. The engine's host carries the
-// queued requests out in the order they came, removals before adds, and a
-// request whose reply was lost may or may not have been queued. So the
-// requests up to an add are known carried out once its stream shows, when it
-// was missing as the add went out; the removals up to one once its stream
-// shows no more often than it will after it; all requests once the list
-// stood still for kSettle. Then what is still not the file's is requested again, in any
-// order: a stream not the file's is removed, a missing one added again,
-// unless the engine had queued its add and had room for it (no stream to
-// remove showed): that add was refused, and the desk told its user so.
+// One read of a stream list into the engine. The engine's host takes the
+// queued removals, then the queued adds, and carries them out in that order;
+// a removal queued while it takes them waits for its next take, after adds
+// that came later. A request whose reply was lost may or may not have been
+// queued. So the adds up to one are known carried out once its stream shows,
+// when it was missing as it went out, and with them the removals before it
+// whose reply was lost (one the engine queued holds its stream: a removal
+// sent again while it waits would take the next one); the removals up to one
+// once its stream shows no more often than it will after it; all requests
+// once the list stood still for kSettle. Then what is still not the file's
+// is requested again: a stream not the file's, or the later of two copies,
+// is removed, a missing one added again (at the end), unless the engine had
+// queued its add and had room for it (no stream to remove showed): that add
+// was refused, and the desk told its user so.
 class StreamLoad {
  public:
   StreamLoad(Tesselproxy& proxy, proxies::ProxyEvents& events, engines::SettingsLink<Tesselproxy>& link,
@@ -290,7 +294,9 @@ class StreamLoad {
       else
         _waiting.push_back(request->stream);
     }
-    _sent.erase(_sent.begin(), known);
+    _sent.erase(std::remove_if(_sent.begin(), known,
+                               [settled](const Request& r) { return settled || r.add || !r.queued; }),
+                known);
     if (_sent.empty()) {
       // Nothing on its way: every stream missing, also one a removal took.
       _waiting.clear();
