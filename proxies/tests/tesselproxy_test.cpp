@@ -475,6 +475,33 @@ TEST_F(TesselProxy, ReadsAskOnceForAStreamItsHostCannotAdd) {
   }
 }
 
+// An engine's host that shows nothing for a while after the requests (its
+// tick, or its first stream, slow on a busy machine) is not taken as refusing
+// the stream it then adds: the load answers true, naming nothing.
+TEST_F(TesselProxy, AHostSlowToStartItsStreamIsNotTakenAsRefusingIt) {
+  addStreams({"239.1.0.35"});
+  const std::string file = scratchDirectory() + "/slow.ini";
+  writeSection(file, "MultiReceiver",
+               {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.0.35"},
+                {"MediaReceiver1Address", "239.1.0.36"}});
+  ask("hold", "holding");
+  log.clear();
+  std::atomic<bool> added{false};
+  log.onEvent = [&](const std::string& event) { added = added || event == "InvokeSucceeded _requestAddMediaReceiver"; };
+  // The host carries the add out 3.5 s after it was queued.
+  std::thread release([&] {
+    EXPECT_TRUE(eventually([&] { return added.load(); }, 30s));
+    std::this_thread::sleep_for(3500ms);
+    host->writeLine("go");
+  });
+  EXPECT_TRUE(TesselReadIniFile(file.c_str()));
+  release.join();
+  log.onEvent = nullptr;
+  EXPECT_TRUE(log.named("SettingNotApplied").empty());
+  EXPECT_EQ(requests(), std::vector<std::string>{"_requestAddMediaReceiver"});
+  EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.35 239.1.0.36");
+}
+
 // An engine's host slower than the load's first 20 s allow (it carries one
 // request out every 0.7 s): a file is given time for each stream it lists,
 // so one of 32 streams loads whole; a load whose time runs out answers false
