@@ -51,6 +51,12 @@ namespace {
 // list changes with each add carried out: a list that stood still this long
 // after the last request has had every request queued before carried out.
 constexpr auto kSettle = std::chrono::seconds(3);
+// Before the list moved after the last request the desk may still wait for
+// its tick, and the stream it starts first can take over three seconds on a
+// busy machine: a list still since requests the engine all queued is given
+// this long before an add it did not carry out counts as refused. A request
+// whose reply was lost may be lost itself, and goes again after kSettle.
+constexpr auto kFirstSettle = std::chrono::seconds(8);
 constexpr auto kPoll = std::chrono::milliseconds(200);
 // The desk adds a stream in about a tenth of a second (its receiver opened
 // four times, each open waiting 20 ms), a busy machine's desk slower, and at
@@ -59,16 +65,21 @@ constexpr auto kPoll = std::chrono::milliseconds(200);
 // lists, beyond the loads' own limit.
 constexpr auto kLimitPerStream = std::chrono::milliseconds(250);
 
-// One read of a stream list into the engine. The engine's host carries the
-// queued requests out in the order they came, removals before adds, and a
-// request whose reply was lost may or may not have been queued. So the
-// requests up to an add are known carried out once its stream shows, when it
-// was missing as the add went out; the removals up to one once its stream
-// shows no more often than it will after it; all requests once the list
-// stood still for kSettle. Then what is still not the file's is requested again, in any
-// order: a stream not the file's is removed, a missing one added again,
-// unless the engine had queued its add and had room for it (no stream to
-// remove showed): that add was refused, and the desk told its user so.
+// One read of a stream list into the engine. The engine's host takes the
+// queued removals, then the queued adds, and carries them out in that order;
+// a removal queued while it takes them waits for its next take, after adds
+// that came later. A request whose reply was lost may or may not have been
+// queued. So the adds up to one are known carried out once its stream shows,
+// when it was missing as it went out, and with them the removals before it
+// whose reply was lost (one the engine queued holds its stream: a removal
+// sent again while it waits would take the next one); the removals up to one
+// once its stream shows no more often than it will after it; all requests
+// once the list stood still for kSettle (kFirstSettle before it moved).
+// Then what is still not the file's is requested again: a stream not the
+// file's, or the later of two copies, is removed, a missing one added again
+// (at the end), unless the engine had queued its add and had room for it (no
+// stream to remove showed): that add was refused, and the desk told its user
+// so.
 class StreamLoad {
  public:
   StreamLoad(Tesselproxy& proxy, proxies::ProxyEvents& events, engines::SettingsLink<Tesselproxy>& link,
@@ -89,8 +100,11 @@ class StreamLoad {
       const std::vector<koString> before = _list;
       if (!readList()) break;
       const auto now = std::chrono::steady_clock::now();
-      if (_list != before) _quietSince = now;
-      if (!judge(now - _quietSince >= kSettle)) return false;
+      if (_list != before) {
+        _quietSince = now;
+        _moved = true;
+      }
+      if (!judge(now - _quietSince >= (_moved || _unansweredSince ? kSettle : kFirstSettle))) return false;
     }
     // The file's streams once each, in any order, as last read. Those
     // missing are named when the time ran out, else those refused.
@@ -208,6 +222,8 @@ class StreamLoad {
         add ? _proxy._requestAddMediaReceiver(_wanted[stream]) : _proxy._requestRemoveMediaReceiver(index);
     _quietSince = std::chrono::steady_clock::now();
     const bool answered = _events.failures() == before;
+    _unansweredSince = (!_moved && _unansweredSince) || !answered;
+    _moved = false;
     Request request{add, stream, index, koString(), 0, answered, wasMissing};
     if (!add) {
       // Each removal on its way holds a stream of the list as read, from
@@ -290,7 +306,9 @@ class StreamLoad {
       else
         _waiting.push_back(request->stream);
     }
-    _sent.erase(_sent.begin(), known);
+    _sent.erase(std::remove_if(_sent.begin(), known,
+                               [settled](const Request& r) { return settled || r.add || !r.queued; }),
+                known);
     if (_sent.empty()) {
       // Nothing on its way: every stream missing, also one a removal took.
       _waiting.clear();
@@ -315,6 +333,8 @@ class StreamLoad {
   std::vector<std::size_t> _waiting;  // streams to add once the engine has room
   std::vector<koString> _leaving;     // streams the first round's removals took
   std::chrono::steady_clock::time_point _quietSince;
+  bool _moved = false;            // the list changed since the last request
+  bool _unansweredSince = false;  // a request since it last changed lost its reply
 };
 
 }  // namespace

@@ -25,8 +25,8 @@ class Tesselproxy : public proxies::ProxyObject<TesselStub> {
   // queued requests for the engine's host (removals, then adds: the engine's
   // first streams are kept as far as they equal the file's) and answers once
   // the engine shows each of the file's streams once, requesting again what
-  // a lost request left wrong (in the file's order unless a request was
-  // lost); no freeze or timer events. An add the engine queued and its host
+  // a lost request left wrong (in the file's order unless a request or its
+  // reply was lost); no freeze or timer events. An add the engine queued and its host
   // did not carry out is not requested again: told as "SettingNotApplied"
   // with its key. False for an empty path, a file that cannot be opened, a
   // query the engine does not answer, a request it refuses (a full queue),

@@ -4,6 +4,9 @@
 // out the requests queued, removals before additions. One line on standard
 // output for each thing it does; commands on standard input:
 //   hold / go      stop and resume carrying requests out
+//   adds           "took adds": carries out the adds queued and leaves the
+//                  removals queued, as a take that found no removal yet does
+//                  (a removal may come between the host's two looks)
 //   tick <ms> [n]  "ticking": carries requests out once every <ms> (0: at
 //                  once), as the multi-stream program does on its status tick;
 //                  with n, at most n of them each time (a slower program)
@@ -67,10 +70,11 @@ bool addWithoutPlugIns(const char* address) {
 
 // As the multi-stream program's tick: takes the requests queued so far, then
 // carries them out, removals first; what comes meanwhile waits for the next.
-void carryOutRequests(Pace& pace) {
+void carryOutRequests(Pace& pace, bool takeRemovals = true) {
   const auto room = [&](std::size_t taken) { return pace.most == 0 || taken < pace.most; };
   std::vector<int> removals;
-  for (int index = 0; room(removals.size()) && TesselCheckRequestRemoveMediaReceiver(&index);) removals.push_back(index);
+  for (int index = 0; takeRemovals && room(removals.size()) && TesselCheckRequestRemoveMediaReceiver(&index);)
+    removals.push_back(index);
   std::vector<std::string> additions;
   for (char address[VZ_FLAT_QUEUED_ADDRESS_SIZE];
        room(removals.size() + additions.size()) && TesselCheckRequestAddMediaReceiver(address);)
@@ -98,6 +102,9 @@ void answer(const std::string& line, Pace& pace) {
   } else if (command == "go") {
     pace.holding = false;
     std::printf("going\n");
+  } else if (command == "adds") {
+    carryOutRequests(pace, false);
+    std::printf("took adds\n");
   } else if (command == "tick") {
     int ms = 0;
     std::size_t most = 0;

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -150,6 +152,30 @@ class TesselProxy : public ::testing::Test {
     for (const std::string& event : log.events())
       if (event.rfind("InvokeSucceeded _request", 0) == 0) sent.push_back(event.substr(event.find(' ') + 1));
     return sent;
+  }
+
+  // Whether the log shows a request whose reply was lost: the load may have
+  // sent it again.
+  bool requestUnanswered() const {
+    const std::vector<std::string> failed = log.named("InvokeFailed");
+    return std::any_of(failed.begin(), failed.end(), [](const std::string& call) { return call.rfind("_request", 0) == 0; });
+  }
+  // The host's list after a load of `groups`: in their order, or, where the
+  // reply of a request was lost (too late on a busy machine), each once in
+  // any order.
+  void expectLoaded(const std::vector<std::string>& groups) {
+    const std::string line = ask("list", "list");
+    std::string inOrder = "list " + std::to_string(groups.size());
+    for (const std::string& group : groups) inOrder += " " + group;
+    if (!requestUnanswered()) {
+      EXPECT_EQ(line, inOrder);
+      return;
+    }
+    std::istringstream words(line);
+    std::string word;
+    std::multiset<std::string> listed;
+    for (words >> word >> word; words >> word;) listed.insert(word);
+    EXPECT_EQ(listed, std::multiset<std::string>(groups.begin(), groups.end())) << line;
   }
 
   InvokeLog log;
@@ -297,7 +323,8 @@ TEST_F(TesselProxy, SettingsFilesListOnlyMulticastGroups) {
 
 // Loads in a row through a host that carries requests out on a tick, as the
 // multi-stream program does: each load answers once the engine shows exactly
-// its file's streams, in the file's order, so the next one starts from them.
+// its file's streams, in the file's order (after a lost reply in any), so the
+// next one starts from them.
 // The streams first in both lists are kept; every later one is removed.
 TEST_F(TesselProxy, LoadsInARowEndWithTheirFilesStreams) {
   ask("tick 1000", "ticking");
@@ -314,6 +341,7 @@ TEST_F(TesselProxy, LoadsInARowEndWithTheirFilesStreams) {
       {{}, 1, 0},
   };
   const std::string file = scratchDirectory() + "/row.ini";
+  bool exact = true;
   for (const auto& load : loads) {
     Settings settings = {{"NumberOfMediaReceiver", std::to_string(load.groups.size())}};
     std::string list = "list " + std::to_string(load.groups.size());
@@ -325,7 +353,10 @@ TEST_F(TesselProxy, LoadsInARowEndWithTheirFilesStreams) {
     writeSection(file, "MultiReceiver", settings);
     log.clear();
     ASSERT_TRUE(TesselReadIniFile(file.c_str()));
-    EXPECT_EQ(ask("list", "list"), list);
+    expectLoaded(load.groups);
+    // From a lost reply on, the engine's order and so the requests may differ.
+    exact = exact && !requestUnanswered();
+    if (!exact) continue;
     const std::vector<std::string> sent = requests();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestRemoveMediaReceiver"), load.removals);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestAddMediaReceiver"), load.adds);
@@ -367,6 +398,46 @@ TEST_F(TesselProxy, ReadsWhileRemovalsAreOnTheirWayAskOnlyForTheStreamsTheyCanMo
   }
 }
 
+// The engine's host takes its removals, then its adds: a removal that came
+// between its two looks waits for its next take, after adds that came
+// later. The load waits for that removal rather than sending it again (at
+// the engine the second one would take the next stream), and leaves the
+// file's streams in its order.
+TEST_F(TesselProxy, ARemovalCarriedOutAfterLaterAddsIsNotSentAgain) {
+  addStreams({"239.1.0.51"});
+  const std::vector<std::string> groups = {"239.1.0.52", "239.1.0.53", "239.1.0.54"};
+  const std::string file = scratchDirectory() + "/late.ini";
+  writeSection(file, "MultiReceiver",
+               {{"NumberOfMediaReceiver", "3"}, {"MediaReceiver0Address", groups[0]},
+                {"MediaReceiver1Address", groups[1]}, {"MediaReceiver2Address", groups[2]}});
+  ask("hold", "holding");
+  log.clear();
+  std::atomic<int> adds{0};
+  std::atomic<int> reads{0};
+  log.onEvent = [&](const std::string& event) {
+    adds += event == "InvokeSucceeded _requestAddMediaReceiver";
+    reads += event == "InvokeSucceeded getNumMediaReceiver";
+  };
+  // Once the three adds are queued the host carries them out alone; the
+  // removal goes once the load has read the list a few times after them.
+  std::thread release([&] {
+    EXPECT_TRUE(eventually([&] { return adds == 3; }, 30s));
+    host->writeLine("adds");
+    EXPECT_TRUE(host->waitForLine("took adds", 30s));
+    const int before = reads;
+    EXPECT_TRUE(eventually([&] { return reads >= before + 3; }, 30s));
+    host->writeLine("go");
+  });
+  EXPECT_TRUE(TesselReadIniFile(file.c_str()));
+  release.join();
+  log.onEvent = nullptr;
+  expectLoaded(groups);
+  if (requestUnanswered()) return;
+  const std::vector<std::string> sent = requests();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestRemoveMediaReceiver"), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestAddMediaReceiver"), 3);
+}
+
 // A stream the engine's host cannot add (its plug-ins missing, a box each
 // time) is asked for once, whether later adds show it was carried out or the
 // list stands still after it: the read answers false within a few seconds,
@@ -402,6 +473,33 @@ TEST_F(TesselProxy, ReadsAskOnceForAStreamItsHostCannotAdd) {
       if (g != refused) listed += " " + groups[g];
     EXPECT_EQ(line, listed);
   }
+}
+
+// An engine's host that shows nothing for a while after the requests (its
+// tick, or its first stream, slow on a busy machine) is not taken as refusing
+// the stream it then adds: the load answers true, naming nothing.
+TEST_F(TesselProxy, AHostSlowToStartItsStreamIsNotTakenAsRefusingIt) {
+  addStreams({"239.1.0.35"});
+  const std::string file = scratchDirectory() + "/slow.ini";
+  writeSection(file, "MultiReceiver",
+               {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.0.35"},
+                {"MediaReceiver1Address", "239.1.0.36"}});
+  ask("hold", "holding");
+  log.clear();
+  std::atomic<bool> added{false};
+  log.onEvent = [&](const std::string& event) { added = added || event == "InvokeSucceeded _requestAddMediaReceiver"; };
+  // The host carries the add out 3.5 s after it was queued.
+  std::thread release([&] {
+    EXPECT_TRUE(eventually([&] { return added.load(); }, 30s));
+    std::this_thread::sleep_for(3500ms);
+    host->writeLine("go");
+  });
+  EXPECT_TRUE(TesselReadIniFile(file.c_str()));
+  release.join();
+  log.onEvent = nullptr;
+  EXPECT_TRUE(log.named("SettingNotApplied").empty());
+  EXPECT_EQ(requests(), std::vector<std::string>{"_requestAddMediaReceiver"});
+  EXPECT_EQ(ask("list", "list"), "list 2 239.1.0.35 239.1.0.36");
 }
 
 // An engine's host slower than the load's first 20 s allow (it carries one
@@ -461,7 +559,8 @@ TEST_F(TesselProxy, SettingsFilesQueueWhatTheAddMenuWould) {
                                           "MediaReceiver0Address=239.1.0.16\nMediaReceiver1Address=FF15::1:16\n"
                                           "MediaReceiver2Address=239.1.0.16\nMediaReceiver3Address=ff15:0::1:16\n";
   ASSERT_TRUE(TesselReadIniFile(file.c_str()));
-  EXPECT_EQ(ask("list", "list"), "list 3 239.1.0.16 FF15::1:16 ff15:0::1:16");
+  expectLoaded({"239.1.0.16", "FF15::1:16", "ff15:0::1:16"});
+  if (requestUnanswered()) return;
   const std::vector<std::string> sent = requests();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestRemoveMediaReceiver"), 1);
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "_requestAddMediaReceiver"), 3);
