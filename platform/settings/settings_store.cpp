@@ -16,6 +16,7 @@
 
 #include "durable_file.h"
 #include "log.h"
+#include "text_lines.h"
 
 // File format, one file per hive ("HKEY_CURRENT_USER.reg" and so on):
 //
@@ -240,16 +241,6 @@ Lines parse(std::string_view text, Key& root) {
     }
   }
   return lines;
-}
-
-// Why a file's bytes are no text the store can read and write back; null
-// when they are (they may still hold no line of its format).
-const char* notText(std::string_view text) {
-  using namespace std::string_view_literals;
-  if (text.starts_with("\xFF\xFE\0\0"sv) || text.starts_with("\0\0\xFE\xFF"sv)) return "UTF-32 text";
-  if (text.starts_with("\xFF\xFE"sv) || text.starts_with("\xFE\xFF"sv)) return "UTF-16 text";
-  if (text.find('\0') != std::string_view::npos) return "no text: it holds zero bytes";
-  return nullptr;
 }
 
 void printValues(const Key& key, const std::string& path, std::string& out) {
