@@ -1,7 +1,8 @@
-// Settings files on disk (the settings files and the settings store's hive
-// files): read whole as outside input, replaced so that readers see either the
-// old file or the new one whole and a power loss after the save keeps the new
-// one, their writers serialised on the file itself.
+// Settings files on disk (the settings files, the settings store's hive
+// files, the encoder priority files): read whole as outside input, replaced
+// so that readers see either the old file or the new one whole and a power
+// loss after the save keeps the new one, their writers serialised on the file
+// itself.
 #pragma once
 
 #include <sys/types.h>
