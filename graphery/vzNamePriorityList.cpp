@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
+#include "durable_file.h"
 #include "koFile.h"
+#include "koNotify.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -16,24 +21,6 @@ constexpr unsigned kGrowBy = 64;
 constexpr unsigned kBuckets = 101;
 // Longer lines are no entry of ours: skipped whole, never cut into pieces.
 constexpr std::size_t kMaxLineLength = 1023;
-
-// Reads one line without its end (LF, CR LF); false at the end of the file.
-// `tooLong` tells a line over kMaxLineLength, whose text is dropped.
-bool readLine(std::FILE* file, std::string& line, bool& tooLong) {
-  line.clear();
-  tooLong = false;
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (line.size() < kMaxLineLength + 1) line.push_back(static_cast<char>(c));
-    else tooLong = true;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > kMaxLineLength) tooLong = true;
-  return any;
-}
 
 std::string joined(const koString& dir, const koString& fileName) {
   return std::string(dir.isEmpty() ? "" : dir.c_str()) + "/" + (fileName.isEmpty() ? "" : fileName.c_str());
@@ -47,13 +34,18 @@ vzNamePriorityList::vzNamePriorityList() : _lookup(kBuckets) {
 }
 
 vzNamePriorityList::vzNamePriorityList(const vzNamePriorityList& other)
-    : koObject(other), _names(other._names), _priorities(other._priorities), _lookup(other._lookup) {}
+    : koObject(other),
+      _names(other._names),
+      _priorities(other._priorities),
+      _lookup(other._lookup),
+      _unread(other._unread) {}
 
 vzNamePriorityList& vzNamePriorityList::operator=(const vzNamePriorityList& other) {
   if (this != &other) {
     _names = other._names;
     _priorities = other._priorities;
     _lookup = other._lookup;
+    _unread = other._unread;
   }
   return *this;
 }
@@ -80,16 +72,26 @@ bool vzNamePriorityList::parsePriorityWord(const char* word, PriorityEnum& prior
 }
 
 bool vzNamePriorityList::load(const koString& path) {
+  _unread = koString();
   if (path.isEmpty()) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  std::string text;
+  const char* why = nullptr;
+  switch (platform::settings::readSettingsFile(path.c_str(), text)) {
+    case platform::settings::ReadResult::Missing: return false;
+    case platform::settings::ReadResult::Refused: why = std::strerror(errno); break;
+    case platform::settings::ReadResult::Ok: why = platform::settings::notText(text); break;
+  }
+  if (why) {
+    koNotify::post(koNotify::Warn, "priority file %s cannot be read (%s); it is left as it is", path.c_str(), why);
+    _unread = path;
+    return false;
+  }
   removeAllPriorities();
-  std::string line;
-  bool tooLong = false;
-  while (readLine(file, line, tooLong)) {
-    if (tooLong) continue;
+  std::string_view rest(text), line;
+  while (platform::settings::nextLine(rest, line)) {
+    if (line.size() > kMaxLineLength) continue;
     const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line.compare(first, 2, "//") == 0) continue;
+    if (first == std::string_view::npos || line.substr(first).starts_with("//")) continue;
     // Pieces between commas; empty pieces do not count (a leading comma
     // makes the word the first piece).
     std::string pieces[2];
@@ -97,7 +99,7 @@ bool vzNamePriorityList::load(const koString& path) {
     std::size_t at = 0;
     while (count < 2 && at <= line.size()) {
       std::size_t comma = line.find(',', at);
-      if (comma == std::string::npos) comma = line.size();
+      if (comma == std::string_view::npos) comma = line.size();
       if (comma > at) pieces[count++] = line.substr(at, comma - at);
       at = comma + 1;
     }
@@ -107,21 +109,18 @@ bool vzNamePriorityList::load(const koString& path) {
     if (_lookup.contains(name)) continue;
     append(name, priority);
   }
-  std::fclose(file);
   return true;
 }
 
 bool vzNamePriorityList::save(const koString& path) const {
-  if (path.isEmpty()) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  bool ok = true;
+  if (path.isEmpty() || path == _unread) return false;
+  std::string text;
   for (unsigned i = 0; i < _names.getSize(); ++i) {
-    const char* name = _names[i].isEmpty() ? "" : _names[i].c_str();
-    if (std::fprintf(file, "%s,%s\r\n", name, priorityWord(static_cast<PriorityEnum>(_priorities[i]))) < 0) ok = false;
+    if (!_names[i].isEmpty()) text += _names[i].c_str();
+    text.append(",").append(priorityWord(static_cast<PriorityEnum>(_priorities[i]))).append("\r\n");
   }
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
+  const platform::settings::FileLock lock(path.c_str(), 0666);
+  return lock.held() && platform::settings::replaceFile(lock.file(), text, 0666);
 }
 
 // A copy in the configuration directory is the latest save (the program's
@@ -136,17 +135,23 @@ bool vzNamePriorityList::loadFromProgramDirectory(const koString& fileName) {
 }
 
 bool vzNamePriorityList::saveToProgramDirectory(const koString& fileName) const {
+  if (!_unread.isEmpty()) return false;  // the file the user keeps stays the latest
   const koString configDir = koFile::getConfigurationPath();
   const std::string configFile = configDir.isEmpty() ? std::string() : joined(configDir, fileName);
-  if (save(koString(joined(koFile::getModulePath(), fileName).c_str()))) {
+  const std::string programFile = joined(koFile::getModulePath(), fileName);
+  if (save(koString(programFile.c_str()))) {
     if (!configFile.empty()) ::unlink(configFile.c_str());  // no longer the latest
     return true;
   }
-  if (configFile.empty()) return false;
-  const std::string dir = configDir.c_str();
-  ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
-  ::mkdir(dir.c_str(), 0700);
-  return save(koString(configFile.c_str()));
+  if (!configFile.empty()) {
+    const std::string dir = configDir.c_str();
+    ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
+    ::mkdir(dir.c_str(), 0700);
+    if (save(koString(configFile.c_str()))) return true;
+  }
+  koNotify::post(koNotify::Warn, "priority file %s cannot be written (%s)",
+                 configFile.empty() ? programFile.c_str() : configFile.c_str(), std::strerror(errno));
+  return false;
 }
 
 vzNamePriorityList::PriorityEnum vzNamePriorityList::getPriority(const koString& name) {

@@ -22,17 +22,23 @@ class GRAPHERY_API vzNamePriorityList : public koObject {
   vzNamePriorityList& operator=(const vzNamePriorityList& other);
   ~vzNamePriorityList() override;
 
-  // Reads a priority file (LF or CR LF line ends); false, the list left as
-  // it was, when the file cannot be opened.
+  // Reads a priority file (lines end at LF, CR LF or a lone CR); false, the
+  // list left as it was, when no file stands there, and when one stands
+  // that cannot be read or is no 8-bit text (UTF-16, zero bytes): that one
+  // is said in the log and no save replaces it.
   bool load(const koString& path);
-  // Writes one "name,word" line per entry (CR LF); false when the file
-  // cannot be created.
+  // Replaces the file whole with one "name,word" line per entry (CR LF),
+  // under the file's lock, through a symbolic link to the file it names;
+  // false when it cannot be written (errno says why) or is the file the
+  // last load could not read.
   bool save(const koString& path) const;
 
   // The file `fileName` of the host program's directory. Where that file
   // cannot be written (an installed program), saving writes the user's
   // configuration directory ($XDG_CONFIG_HOME/Kestova) instead, and loading
-  // reads that copy while it exists.
+  // reads that copy while it exists. Saving writes nowhere after a load
+  // that could not read the file it found, and says in the log when it
+  // could write neither file.
   bool loadFromProgramDirectory(const koString& fileName);
   bool saveToProgramDirectory(const koString& fileName) const;
 
@@ -57,4 +63,5 @@ class GRAPHERY_API vzNamePriorityList : public koObject {
   koArray<koString> _names;  // in the order added or read; unique
   koArray<int> _priorities;  // the PriorityEnum of the name at the same index
   koHash<int> _lookup;       // name -> priority, the same pairs as the arrays
+  koString _unread;          // the file the last load found and could not read
 };

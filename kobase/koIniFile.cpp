@@ -10,6 +10,7 @@
 #include "durable_file.h"
 #include "koNotify.h"
 #include "src/text_helpers.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -66,32 +67,26 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c) {
   return text;
 }
 
-// The file as lines without their line ends.
+// The file as lines without their line ends, written back with the end of
+// its first line (LF, CR LF or a lone CR).
 struct IniText {
   std::vector<std::string> lines;
-  bool crlf = false;
+  std::string lineEnd = "\n";
 
-  void parse(const std::string& content) {
-    std::size_t start = 0;
-    while (start < content.size()) {
-      std::size_t end = content.find('\n', start);
-      if (end == std::string::npos) end = content.size();
-      std::string line = content.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-        if (lines.empty()) crlf = true;
+  void parse(std::string_view content) {
+    std::string_view rest = content, line;
+    while (platform::settings::nextLine(rest, line)) {
+      if (lines.empty()) {  // its end lies between it and the rest
+        const std::size_t taken = content.size() - rest.size();
+        if (taken > line.size()) lineEnd.assign(content.substr(line.size(), taken - line.size()));
       }
-      lines.push_back(std::move(line));
-      start = end + 1;
+      lines.emplace_back(line);
     }
   }
 
   std::string text() const {
     std::string content;
-    for (const std::string& line : lines) {
-      content += line;
-      content += crlf ? "\r\n" : "\n";
-    }
+    for (const std::string& line : lines) content.append(line).append(lineEnd);
     return content;
   }
 
@@ -181,9 +176,8 @@ struct koIniFile::Snapshot::Parsed {
       const std::size_t first = rest.find_first_not_of(" \t\r\n");
       if (first == std::string_view::npos) break;
       rest.remove_prefix(first);
-      const std::size_t end = std::min(rest.find('\n'), rest.size());
-      const std::string_view line = rest.substr(0, end);
-      rest.remove_prefix(std::min(end + 1, rest.size()));
+      std::string_view line;
+      platform::settings::nextLine(rest, line);
       if (auto name = sectionOf(line)) {
         headers.push_back({*name, keys.size()});
       } else if (auto entry = keyOf(line); entry && !headers.empty()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "koObjectPtr.h"
+#include "log_capture.h"
 
 namespace {
 
@@ -91,6 +92,15 @@ const FileCase kFileCases[] = {
      std::string(1100, 'x') + ",General\n" + std::string(1000, 'y') + "Z,General\nok,General\n",
      {{std::string(1000, 'y') + "Z", P::GeneralPriority}, {"ok", P::GeneralPriority}}},
     {"no line end after the last line", "Last,Recommended", {{"Last", P::RecommendedPriority}}},
+    {"lone CR line ends",
+     "A,Recommended\rB,Un-Recommended\r",
+     {{"A", P::RecommendedPriority}, {"B", P::UnRecommendedPriority}}},
+    {"mixed line ends",
+     "A,Recommended\r\nB,General\rC,Un-Recommended\n",
+     {{"A", P::RecommendedPriority}, {"B", P::GeneralPriority}, {"C", P::UnRecommendedPriority}}},
+    {"a UTF-8 byte-order mark is no part of the first name",
+     "\xEF\xBB\xBF" "A,Recommended\r\n",
+     {{"A", P::RecommendedPriority}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, NamePriorityFile, ::testing::ValuesIn(kFileCases));
@@ -139,6 +149,92 @@ TEST(NamePriorityList, MissingFileLeavesTheListAndEmptyListSavesEmptyFile) {
   EXPECT_FALSE(list->save((dir.path / "no/such/dir.txt").c_str()));
 }
 
+// Saved whole: a new file takes the old one's place (a hard link keeps the
+// old text), through a symbolic link to the file it names, the link kept.
+TEST(NamePriorityList, SaveReplacesTheFileWholeThroughALink) {
+  TempDir dir;
+  fs::create_directory(dir.path / "dotfiles");
+  const fs::path file = dir.path / "dotfiles" / "p.txt", link = dir.path / "p.txt", old = dir.path / "old.txt";
+  write(file, "enc,General\r\n");
+  fs::create_hard_link(file, old);
+  fs::create_symlink(file, link);
+  auto list = makeList();
+  list->setPriority("enc", P::RecommendedPriority);
+  ASSERT_TRUE(list->save(link.c_str()));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read(file), "enc,Recommended\r\n");
+  EXPECT_EQ(read(old), "enc,General\r\n");
+  EXPECT_FALSE(fs::exists(dir.path / "dotfiles" / "p.txt.tmp"));
+}
+
+// Two of the user's choices in a file that is no 8-bit text: the load takes
+// nothing from it and says so once, and no save replaces it, beside the
+// program or in the configuration directory.
+TEST(NamePriorityList, AFileThatIsNoTextIsLeftAsItIsAndSaidOnce) {
+  const std::string choices = "Enc A,Recommended\r\nEnc B,Un-Recommended\r\n";
+  // ASCII as `width`-byte characters, little- or big-endian, after `mark`.
+  const auto widened = [&](std::string mark, size_t width, bool bigEndian) {
+    for (char c : choices) {
+      std::string unit(width, '\0');
+      unit[bigEndian ? width - 1 : 0] = c;
+      mark += unit;
+    }
+    return mark;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16, little-endian", widened("\xFF\xFE", 2, false)},
+      {"UTF-16, big-endian", widened("\xFE\xFF", 2, true)},
+      {"UTF-32, little-endian", widened(std::string("\xFF\xFE\0\0", 4), 4, false)},
+      {"zero bytes", "Enc A,Recommended\r\n" + std::string(4, '\0') + "Enc B,General\r\n"},
+  };
+  TempDir config;
+  setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+  const std::string name = "graphery_test_text_" + std::to_string(::getpid()) + ".txt";
+  const fs::path programFile = fs::read_symlink("/proc/self/exe").parent_path() / name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(programFile, c.bytes);
+    LogCapture log;
+    auto list = makeList();
+    list->setPriority("kept", P::RecommendedPriority);
+    EXPECT_FALSE(list->loadFromProgramDirectory(name.c_str()));
+    EXPECT_EQ(list->getNumNames(), 1u);
+    EXPECT_EQ(list->getPriority("kept"), P::RecommendedPriority);
+    const auto said = log.lines();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(programFile.string() + " cannot be read"), std::string::npos) << said[0];
+    EXPECT_FALSE(list->saveToProgramDirectory(name.c_str()));
+    EXPECT_FALSE(list->save(programFile.c_str()));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(read(programFile), c.bytes);
+    EXPECT_FALSE(fs::exists(config.path / "Kestova" / name));
+  }
+  fs::remove(programFile);
+}
+
+// Where neither the program's file nor the copy in the configuration
+// directory can be written, the log says so with the cause.
+TEST(NamePriorityList, SaysWhenItCanWriteNeitherFile) {
+  TempDir dir;
+  write(dir.path / "config", "a file where a folder belongs");
+  setenv("XDG_CONFIG_HOME", (dir.path / "config").c_str(), 1);
+  const std::string name = "graphery_test_unwritable_" + std::to_string(::getpid()) + ".txt";
+  const fs::path programFile = fs::read_symlink("/proc/self/exe").parent_path() / name;
+  fs::create_directory(programFile);
+  LogCapture log;
+  auto list = makeList();
+  list->setPriority("enc", P::GeneralPriority);
+  EXPECT_FALSE(list->saveToProgramDirectory(name.c_str()));
+  const auto said = log.lines();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find(name + " cannot be written (Not a directory)"), std::string::npos) << said[0];
+  fs::remove(programFile);
+  fs::remove(fs::path(programFile) += ".lock");
+}
+
 TEST(NamePriorityList, CopiesAreIndependent) {
   vzNamePriorityList a;
   a.setPriority("x", P::RecommendedPriority);
@@ -181,6 +277,7 @@ TEST(NamePriorityList, ProgramDirectoryFilesFallBackToTheConfigurationDirectory)
   ASSERT_TRUE(loaded->loadFromProgramDirectory(name.c_str()));
   EXPECT_EQ(loaded->getPriority("enc"), P::UnRecommendedPriority);
   fs::remove(programFile);
+  fs::remove(fs::path(programFile) += ".lock");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +30,7 @@
 #include "property_frame.h"
 #include "qt_message_box.h"
 #include "signal_end.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -142,28 +143,33 @@ bool selectSource(const HostOptions& options) {
 
 // Whether a settings file's text holds nothing but blanks and comment lines.
 bool holdsNoSettings(std::string_view text) {
-  while (!text.empty()) {
-    const size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    const size_t first = line.find_first_not_of(" \t\r");
+  std::string_view line;
+  while (platform::settings::nextLine(text, line)) {
+    const size_t first = line.find_first_not_of(" \t");
     if (first != std::string_view::npos && line[first] != ';') return false;
   }
   return true;
 }
 
-// Whether the host starts with its defaults and saves into the file at exit:
-// where no file stands (or a link names none), and where one holds nothing but
-// blanks, comment lines and byte-order marks. Whatever else stands there, one
-// this host cannot read included, is the engine's read to take or refuse.
-bool isNewSettingsFile(const std::string& path) {
+// The settings file as the host finds it at start. A new one (where no file
+// stands, or a link names none, and one of nothing but blanks, comment lines
+// and byte-order marks) the host starts with its defaults and saves into at
+// exit. Whatever else stands there is the engine's read to take or refuse;
+// `whyNot` says why the host could not take it, should the engine refuse it.
+struct FoundSettings {
+  bool isNew = false;
+  std::string whyNot;
+};
+
+FoundSettings findSettingsFile(const std::string& path) {
   std::string content;
   switch (platform::settings::readSettingsFile(path, content)) {
-    case platform::settings::ReadResult::Missing: return true;
-    case platform::settings::ReadResult::Refused: return false;
-    case platform::settings::ReadResult::Ok: return holdsNoSettings(content);
+    case platform::settings::ReadResult::Missing: return {true, {}};
+    case platform::settings::ReadResult::Refused: return {false, std::strerror(errno)};
+    case platform::settings::ReadResult::Ok: break;
   }
-  return false;
+  if (const char* why = platform::settings::notText(content)) return {false, why};
+  return {holdsNoSettings(content), "it holds no section [Sender]"};
 }
 
 // Makes the folders above a file, as far as they are missing.
@@ -250,7 +256,8 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   // A file it could not read is no settings file of its own: left as it is.
   bool save = !options.settingsFile.empty();
-  if (options.settingsFile.empty() || isNewSettingsFile(options.settingsFile)) {
+  const FoundSettings found = save ? findSettingsFile(options.settingsFile) : FoundSettings{true, {}};
+  if (found.isNew) {
     raiseEngineDefaultRates();
   } else {
     // A read that refused a value applied the others.
@@ -261,7 +268,7 @@ int main(int argc, char** argv) {
       OrrinSetAddress(group.c_str());
     } else {
       // No settings file (no section "Sender"): nothing was read.
-      std::fprintf(stderr, "orrinhost: cannot read %s\n", options.settingsFile.c_str());
+      std::fprintf(stderr, "orrinhost: cannot read %s: %s\n", options.settingsFile.c_str(), found.whyNot.c_str());
       raiseEngineDefaultRates();
       save = false;
     }
@@ -319,8 +326,11 @@ int main(int argc, char** argv) {
   events.close();
   window.setEngineRunning(false);
   if (save) makeFoldersFor(options.settingsFile);
+  errno = 0;
   if (save && !OrrinWriteIniFile(options.settingsFile.c_str())) {
-    std::fprintf(stderr, "orrinhost: cannot write %s\n", options.settingsFile.c_str());
+    const int cause = errno;  // as the engine's failed step left it
+    std::fprintf(stderr, "orrinhost: cannot write %s: %s\n", options.settingsFile.c_str(),
+                 cause != 0 ? std::strerror(cause) : "unknown cause");
     exitCode = 1;
   } else if (!save && !options.settingsFile.empty()) {
     std::fprintf(stderr, "orrinhost: %s not written: it could not be read at start\n", options.settingsFile.c_str());

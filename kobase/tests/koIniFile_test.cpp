@@ -121,6 +121,34 @@ TEST_F(koIniFileTest, KeepsOtherSectionsAndLines) {
   EXPECT_EQ(_ini.readUInt("Second", "Old", 0), 2u);
 }
 
+// A line ends at LF, CR LF or a lone CR, whichever the file's editor wrote:
+// its keys are read, a write changes them in place, and the file keeps its
+// comment and its line ends.
+TEST_F(koIniFileTest, ReadsAndWritesBackEveryLineEnd) {
+  const struct {
+    const char* what;
+    const char* end;
+  } cases[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"lone CR", "\r"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string e = c.end;
+    for (const std::string& comment : {std::string(), "; my sender" + e}) {
+      put(comment + "[Sender]" + e + "MulticastTimeToLive=3" + e + "MulticastPacketSize=1400" + e);
+      EXPECT_EQ(_ini.readUInt("Sender", "MulticastTimeToLive", 1), 3u);
+      const koIniFile::Snapshot snapshot = _ini.load();
+      EXPECT_EQ(snapshot.readUInt("Sender", "MulticastPacketSize", 1024), 1400u);
+      EXPECT_EQ(snapshot.readUInt("Sender", "MulticastTimeToLive", 1), 3u);
+
+      koIniFile::Batch batch(_ini);
+      ASSERT_TRUE(batch.writeUInt("Sender", "MulticastTimeToLive", 4));
+      ASSERT_TRUE(batch.writeString("Sender", "Caption", "kept"));
+      ASSERT_TRUE(batch.commit());
+      EXPECT_EQ(content(), comment + "[Sender]" + e + "MulticastTimeToLive=4" + e + "MulticastPacketSize=1400" + e +
+                               "Caption=kept" + e);
+    }
+  }
+}
+
 // A file saved with UTF-8 byte-order marks (a file that went through two
 // editors may carry two): its first section is read, a write finds it there
 // instead of appending a second one, and a read after the write gives back

@@ -1,7 +1,10 @@
 #include "durable_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,14 +21,44 @@ namespace fs = std::filesystem;
 // As many links as the system itself follows in one path.
 constexpr int kMaxLinks = 40;
 
+// Whether the process's file size limit takes a file of `size` bytes; EFBIG
+// where it does not. A write past the limit would raise SIGXFSZ, which ends
+// the process, so no such write is begun.
+bool fitsSizeLimit(size_t size) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || size <= limit.rlim_cur)
+    return true;
+  errno = EFBIG;
+  return false;
+}
+
+// Writes the whole content into a new file. SIGXFSZ is held back in this
+// thread meanwhile: a limit lowered since fitsSizeLimit (by another thread,
+// or from outside the process) fails the write with EFBIG, and the signal it
+// raised here is taken back instead of ending the process. No process-wide
+// disposition changes.
 bool writeAll(int fd, std::string_view content) {
-  while (!content.empty()) {
+  sigset_t sizeSignal, before;
+  sigemptyset(&sizeSignal);
+  sigaddset(&sizeSignal, SIGXFSZ);
+  pthread_sigmask(SIG_BLOCK, &sizeSignal, &before);
+  bool ok = true;
+  while (ok && !content.empty()) {
     const ssize_t n = ::write(fd, content.data(), content.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    content.remove_prefix(static_cast<size_t>(n));
+    ok = n > 0;
+    if (ok) content.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
+  const int error = errno;
+  sigset_t pending;
+  if (!ok && error == EFBIG && !sigismember(&before, SIGXFSZ) && sigpending(&pending) == 0 &&
+      sigismember(&pending, SIGXFSZ)) {
+    const timespec now{};
+    sigtimedwait(&sizeSignal, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return ok;
 }
 
 // The rename lives in the folder's entries: syncing the folder makes it last.
@@ -117,6 +150,7 @@ bool replaceFile(const fs::path& given, std::string_view content, mode_t mode) {
   if (!file) return false;
   fs::path temporary = *file;
   temporary += ".tmp";
+  if (!fitsSizeLimit(content.size())) return false;
   if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return false;
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return false;

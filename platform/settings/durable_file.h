@@ -1,7 +1,8 @@
-// Settings files on disk (the settings files and the settings store's hive
-// files): read whole as outside input, replaced so that readers see either the
-// old file or the new one whole and a power loss after the save keeps the new
-// one, their writers serialised on the file itself.
+// Settings files on disk (the settings files, the settings store's hive
+// files, the encoder priority files): read whole as outside input, replaced
+// so that readers see either the old file or the new one whole and a power
+// loss after the save keeps the new one, their writers serialised on the file
+// itself.
 #pragma once
 
 #include <sys/types.h>
@@ -60,8 +61,10 @@ class FileLock {
 // The caller holds the file's FileLock, which serialises its writers, so one
 // temporary name serves them all. The new file keeps the permissions of the one
 // it replaces, else `mode` (less the umask). False when any step fails (the
-// file is then unchanged, the temporary file gone and errno says why), and for
-// a loop of links.
+// file is then unchanged, the temporary file gone and errno says why), for a
+// loop of links, and with EFBIG for content past the process's file size
+// limit (RLIMIT_FSIZE): such a write ends with that error, never with the
+// SIGXFSZ that would end the process.
 bool replaceFile(const std::filesystem::path& file, std::string_view content, mode_t mode);
 
 }  // namespace platform::settings

@@ -37,10 +37,13 @@ namespace {
 class HostProcess {
  public:
   // `environment`: entries added to this process's (replacing those of the
-  // same name); `errors`: a file that takes its standard error.
+  // same name); `errors`: a file that takes its standard error; `launcher`:
+  // a command that runs the host (prlimit and its options).
   explicit HostProcess(std::vector<std::string> arguments, bool withDisplay = true,
-                       const std::vector<std::string>& environment = {}, const std::string& errors = {}) {
+                       const std::vector<std::string>& environment = {}, const std::string& errors = {},
+                       const std::vector<std::string>& launcher = {}) {
     arguments.insert(arguments.begin(), VZ_ORRINHOST);
+    arguments.insert(arguments.begin(), launcher.begin(), launcher.end());
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -59,7 +62,7 @@ class HostProcess {
     posix_spawn_file_actions_init(&actions);
     if (!errors.empty())
       posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&_pid, VZ_ORRINHOST, &actions, nullptr, argv.data(), envp.data()) != 0) _pid = 0;
+    if (posix_spawnp(&_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) _pid = 0;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~HostProcess() {
@@ -287,21 +290,28 @@ TEST_F(OrrinHost, RefusesAFifoAsItsSettingsFileWithoutHanging) {
 }
 
 // What stands at --settings: a file that is no settings file of the sender's
-// is refused at start and left as it was (the host says so and ends with 1,
-// as its settings were not saved); an empty one, or one of comment lines only,
-// is a new one, as where no file stands: the host starts with its defaults and
-// writes its settings into it at exit, the comments kept.
+// is refused at start and left as it was (the host says so and why, and ends
+// with 1, as its settings were not saved); an empty one, or one of comment
+// lines only, is a new one, as where no file stands: the host starts with its
+// defaults and writes its settings into it at exit, the comments kept.
 TEST_F(OrrinHost, SavesIntoAnEmptyFileAndLeavesOneItCouldNotReadAsItWas) {
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("[Sender]\r\nCaption=wide\r\n")) utf16 += {c, '\0'};
   const struct {
     const char* name;
     std::string content;
     bool saved;
+    const char* why;  // said when it is not saved
   } cases[] = {
-      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20), false},
-      {"another engine's settings", "[Receiver]\nMulticastAddress=234.5.6.7\n", false},
-      {"no bytes", "", true},
-      {"a byte-order mark and blank lines", "\xEF\xBB\xBF\n \r\n\t\n", true},
-      {"comment lines", "; the sender's settings\n\n  ; kept by hand\r\n;\n", true},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20), false,
+       "no text: it holds zero bytes"},
+      {"UTF-16 text", utf16, false, "UTF-16 text"},
+      {"another engine's settings", "[Receiver]\nMulticastAddress=234.5.6.7\n", false,
+       "it holds no section [Sender]"},
+      {"no bytes", "", true, ""},
+      {"a byte-order mark and blank lines", "\xEF\xBB\xBF\n \r\n\t\n", true, ""},
+      {"comment lines", "; the sender's settings\n\n  ; kept by hand\r\n;\n", true, ""},
+      {"comment lines with lone CR line ends", "; the sender's settings\r\r; kept by hand\r", true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,7 +321,7 @@ TEST_F(OrrinHost, SavesIntoAnEmptyFileAndLeavesOneItCouldNotReadAsItWas) {
     ASSERT_TRUE(host.started());
     EXPECT_EQ(host.waitForExit(60s), c.saved ? 0 : 1) << readText(errors);
     const std::string said = readText(errors), now = readText(file);
-    EXPECT_EQ(said.find("cannot read " + file) == std::string::npos, c.saved) << said;
+    EXPECT_EQ(said.find("cannot read " + file + ": " + c.why + "\n") == std::string::npos, c.saved) << said;
     EXPECT_EQ(said.find(file + " not written") == std::string::npos, c.saved) << said;
     if (c.saved) {
       EXPECT_NE(now.find("[Sender]"), std::string::npos) << now;
@@ -325,6 +335,78 @@ TEST_F(OrrinHost, SavesIntoAnEmptyFileAndLeavesOneItCouldNotReadAsItWas) {
       EXPECT_EQ(now, c.content);
     }
   }
+}
+
+// A settings file with the line ends of any editor (LF, CR LF, or a lone CR
+// as old Mac editors wrote), after a comment or not: the host starts with its
+// values, and its save keeps the comment and the file's line ends.
+TEST_F(OrrinHost, ReadsAndSavesItsSettingsFileAsItsLinesEnd) {
+  const struct {
+    const char* name;
+    std::string comment;
+    std::string end;
+  } cases[] = {{"lone CR after a comment", "; my sender", "\r"},
+               {"lone CR", "", "\r"},
+               {"CR LF after a comment", "; my sender", "\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& e = c.end;
+    std::ofstream(settings, std::ios::binary | std::ios::trunc)
+        << (c.comment.empty() ? "" : c.comment + e) << "[Sender]" << e << "MulticastAddress=" << group.c_str() << e
+        << "MulticastTimeToLive=3" << e << "MulticastPacketSize=1400" << e << "Caption=at start" << e;
+    HostProcess host({"--settings", settings, "--source", "clock"}, false);
+    ASSERT_TRUE(host.started());
+    koObjectPtr<QuietStub> stub = connect();
+    ASSERT_TRUE(stub) << "the file's group and caption were not read";
+    EXPECT_EQ(stub->getTimeToLive(), 3u);
+    EXPECT_EQ(stub->getPacketSize(), 1400u);
+    EXPECT_EQ(quit(*stub, host), 0);
+    stub->close();
+    const std::string saved = readText(settings);
+    EXPECT_EQ(saved.rfind(c.comment + (c.comment.empty() ? "" : e) + "[Sender]" + e, 0), 0u) << saved;
+    EXPECT_NE(saved.find(e + "MulticastTimeToLive=3" + e), std::string::npos) << saved;
+    EXPECT_NE(saved.find(e + "MulticastPacketSize=1400" + e), std::string::npos) << saved;
+    std::string ends = saved;
+    for (size_t at = 0; (at = ends.find(e, at)) != std::string::npos;) ends.replace(at, e.size(), "");
+    EXPECT_EQ(ends.find_first_of("\r\n"), std::string::npos) << "line ends other than the file's: " << saved;
+  }
+}
+
+// A settings file the host cannot read (a loop of links) or write (under a
+// file size limit, as on a full disk) is said with its cause; the host ends
+// with 1, as its settings were not saved, never by SIGXFSZ; the file is left
+// as it was and no temporary file is left beside it.
+TEST_F(OrrinHost, SaysWhyItCannotReadOrWriteItsSettingsFile) {
+  namespace fs = std::filesystem;
+  const std::string loop = scratchDirectory() + "/loop.ini", other = scratchDirectory() + "/loop-back.ini";
+  fs::remove(loop);
+  fs::remove(other);
+  fs::create_symlink(other, loop);
+  fs::create_symlink(loop, other);
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<std::string> launcher;
+    std::string said;
+  } cases[] = {
+      {"a loop of links", loop, {}, "cannot read " + loop + ": Too many levels of symbolic links\n"},
+      {"a file size limit below the settings", settings, {"prlimit", "--fsize=512"},
+       "cannot write " + settings + ": File too large\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = fs::is_symlink(c.file) ? std::string() : readText(c.file);
+    const std::string errors = scratchDirectory() + "/cause.err";
+    HostProcess host({"--settings", c.file, "--source", "clock", "--run-time", "2"}, false, {}, errors, c.launcher);
+    ASSERT_TRUE(host.started());
+    EXPECT_EQ(host.waitForExit(60s), 1) << readText(errors);
+    EXPECT_NE(readText(errors).find(c.said), std::string::npos) << readText(errors);
+    if (!before.empty()) {
+      EXPECT_EQ(readText(c.file), before);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(c.file + ".tmp")));
+  }
+  EXPECT_TRUE(fs::is_symlink(loop));
 }
 
 // A FIFO at the settings store's file of the user's values: the engine reads

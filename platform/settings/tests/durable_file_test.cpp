@@ -1,8 +1,11 @@
 #include "durable_file.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +102,38 @@ TEST_F(DurableFile, SavesThroughLinksAndNeverThroughTheTemporaryName) {
       EXPECT_EQ(content(dir / "victim"), "untouched");
     }
     EXPECT_FALSE(fs::exists(dir / "created"));
+  }
+}
+
+// Under a file size limit (as prlimit --fsize sets it) a save the limit
+// cannot take fails with EFBIG, as on a full disk: the process lives on
+// (no SIGXFSZ), the old file stays whole and no temporary file is left. A
+// save of exactly the limit is made.
+TEST_F(DurableFile, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProcess) {
+  constexpr rlim_t kLimit = 64;
+  const struct {
+    const char* what;
+    size_t size;
+    bool saved;
+  } cases[] = {{"below the limit", 10, true}, {"at the limit", kLimit, true}, {"past the limit", 4096, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(dir / "s.ini", "old");
+    const std::string text(c.size, 'n');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{kLimit, kLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+      const bool saved = replaceFile(dir / "s.ini", text, 0600);
+      ::_exit(saved == c.saved && (saved || errno == EFBIG) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(content(dir / "s.ini"), c.saved ? text : "old");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "s.ini.tmp")));
   }
 }
 

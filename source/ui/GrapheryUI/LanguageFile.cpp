@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "text_lines.h"
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -105,12 +107,15 @@ bool LanguageFile::open(const QString& path) {
     bytes.append(chunk, n);
   }
   std::fclose(f);
-  // Text mode: a carriage return before a line feed is not part of the line.
-  std::string text = toUtf8(bytes);
+  // Each line end (LF, CR LF or a lone CR) becomes one line feed.
+  const std::string text = toUtf8(bytes);
   _text.clear();
   _text.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) _text += text[i];
+  std::string_view rest(text), line;
+  while (platform::settings::nextLine(rest, line)) {
+    _text += line;
+    if (line.data() + line.size() != text.data() + text.size()) _text += '\n';
+  }
   _position = 0;
   _open = true;
   return true;

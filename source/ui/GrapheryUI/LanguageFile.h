@@ -1,8 +1,8 @@
 // A language file beside a program: read, never written. The bytes are
 // UTF-8, or code page 932 when they are not valid UTF-8 (files made on a
 // Japanese system); either way the lines come out in UTF-8. A line ends at
-// a line feed; a carriage return before it is not part of the line. Lines
-// come out at most 1023 bytes at a time, the line feed counted: a longer
+// LF, CR LF or a lone CR, whichever the file's editor wrote. Lines come out
+// at most 1023 bytes at a time, the line end counted as one byte: a longer
 // line is cut there (back to the start of a cut character) and its rest
 // comes out as the next line.
 //

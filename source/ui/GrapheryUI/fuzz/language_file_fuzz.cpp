@@ -43,7 +43,7 @@ void readLines(const QString& path) {
   std::string line, key, value, code, name;
   while (file.readLine(line)) {
     check(line.size() <= LanguageFile::kMaxLineBytes, "a line longer than a line is read");
-    check(line.find('\n') == std::string::npos, "a line feed inside a line");
+    check(line.find_first_of("\r\n") == std::string::npos, "a line end inside a line");
     check(isValidUtf8(line), "a line that is no UTF-8");
     LanguageFile::parseEntry(line, key, value);
     check(!hasBlank(key), "a key with a blank");

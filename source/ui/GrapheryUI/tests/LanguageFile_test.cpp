@@ -40,7 +40,9 @@ TEST(LanguageFile, CutsLinesLikeTheReaderOfTheFormat) {
   const std::string beforeA(1021, 'k');
   const LineCase cases[] = {
       {"carriage return before a line feed dropped", "a\r\nb\r\n", {"a", "b"}},
-      {"a lone carriage return stays", "a\rb\n", {"a\rb"}},
+      {"a lone carriage return ends a line", "a\rb\n", {"a", "b"}},
+      {"lone carriage returns only", "k one\r\rv two\r", {"k one", "", "v two"}},
+      {"1022 bytes and a lone carriage return are one line", x1022 + "\rz", {x1022, "z"}},
       {"last line without a line feed", "a\nb", {"a", "b"}},
       {"1022 bytes and the line feed are one line", x1022 + "\nz", {x1022, "z"}},
       {"1023 bytes leave the line feed to an empty line", x1023 + "\nz", {x1023, "", "z"}},
