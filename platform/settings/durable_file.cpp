@@ -1,8 +1,6 @@
 #include "durable_file.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,33 +30,14 @@ bool fitsSizeLimit(size_t size) {
   return false;
 }
 
-// Writes the whole content into a new file. SIGXFSZ is held back in this
-// thread meanwhile: a limit lowered since fitsSizeLimit (by another thread,
-// or from outside the process) fails the write with EFBIG, and the signal it
-// raised here is taken back instead of ending the process. No process-wide
-// disposition changes.
 bool writeAll(int fd, std::string_view content) {
-  sigset_t sizeSignal, before;
-  sigemptyset(&sizeSignal);
-  sigaddset(&sizeSignal, SIGXFSZ);
-  pthread_sigmask(SIG_BLOCK, &sizeSignal, &before);
-  bool ok = true;
-  while (ok && !content.empty()) {
+  while (!content.empty()) {
     const ssize_t n = ::write(fd, content.data(), content.size());
     if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) content.remove_prefix(static_cast<size_t>(n));
+    if (n <= 0) return false;
+    content.remove_prefix(static_cast<size_t>(n));
   }
-  const int error = errno;
-  sigset_t pending;
-  if (!ok && error == EFBIG && !sigismember(&before, SIGXFSZ) && sigpending(&pending) == 0 &&
-      sigismember(&pending, SIGXFSZ)) {
-    const timespec now{};
-    sigtimedwait(&sizeSignal, nullptr, &now);
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  errno = error;
-  return ok;
+  return true;
 }
 
 // The rename lives in the folder's entries: syncing the folder makes it last.
