@@ -304,13 +304,10 @@ bool firstWarning(const fs::path& file, char kind) {
   return warned.insert(kind + file.string()).second;
 }
 
-void warnUnreadable(const fs::path& file, const char* why = nullptr) {
-  if (!firstWarning(file, 'r')) return;
-  if (why)
+void warnUnreadable(const fs::path& file, const char* why) {
+  if (firstWarning(file, 'r'))
     platform::log::post(platform::log::Warn, "settings store: %s cannot be read (%s); it is left as it is",
                         file.c_str(), why);
-  else
-    platform::log::post(platform::log::Warn, "settings store: %s cannot be read; it is left as it is", file.c_str());
 }
 
 // False, having said so once: a write the file did not take (`error`: errno).
@@ -331,7 +328,7 @@ std::optional<Key> load(const fs::path& file, const fs::path& named) {
   switch (readSettingsFile(file, text)) {
     case ReadResult::Missing: return Key();
     case ReadResult::Refused:
-      warnUnreadable(named);
+      warnUnreadable(named, std::strerror(errno));
       return std::nullopt;
     case ReadResult::Ok: break;
   }

@@ -339,7 +339,7 @@ TEST_F(SettingsStore, ReadsFollowWritesOfOtherProcesses) {
 // A hive file the store cannot take as its own is outside input too: read at
 // once as holding nothing, never waited on, and left as it was, however
 // many writes, alone or in a batch, are refused meanwhile; the log says so
-// once.
+// once, with the cause.
 TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
   const std::string content = "[K]\n\"v\"=dword:5\n";
   const std::string values = "[Software\\Sender]\n\"Port\"=dword:8100\n\"Address\"=sz:\"234.5.6.7\"\n\"Rate\"=dword:9\n";
@@ -348,30 +348,33 @@ TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
   };
   const struct {
     const char* what;
+    const char* cause;  // as the log gives it
     std::function<void(const fs::path& hive)> arrange;
   } cases[] = {
-      {"a FIFO", [](const fs::path& hive) { ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0); }},
-      {"a file the user may not read",
+      {"a FIFO", "Invalid argument", [](const fs::path& hive) { ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0); }},
+      {"a file the user may not read", "Permission denied",
        [&](const fs::path& hive) {
          std::ofstream(hive) << content;
          fs::permissions(hive, fs::perms::none);
        }},
-      {"a folder", [](const fs::path& hive) { fs::create_directory(hive); }},
-      {"a file larger than any settings",
+      {"a folder", "Is a directory", [](const fs::path& hive) { fs::create_directory(hive); }},
+      {"a file larger than any settings", "File too large",
        [&](const fs::path& hive) {
          std::ofstream(hive) << content;
          fs::resize_file(hive, 17u << 20);
        }},
       // As some editors save: three values the store would drop by a write.
-      {"UTF-16 text, little-endian", [&](const fs::path& hive) { write(hive, utf16(values, false)); }},
-      {"UTF-16 text, big-endian", [&](const fs::path& hive) { write(hive, utf16(values, true)); }},
-      {"UTF-16 text after a UTF-8 mark",
+      {"UTF-16 text, little-endian", "UTF-16 text", [&](const fs::path& hive) { write(hive, utf16(values, false)); }},
+      {"UTF-16 text, big-endian", "UTF-16 text", [&](const fs::path& hive) { write(hive, utf16(values, true)); }},
+      {"UTF-16 text after a UTF-8 mark", "UTF-16 text",
        [&](const fs::path& hive) { write(hive, "\xEF\xBB\xBF" + utf16(values, false)); }},
-      {"UTF-32 text, little-endian", [&](const fs::path& hive) { write(hive, utf32(values, false)); }},
-      {"UTF-32 text, big-endian", [&](const fs::path& hive) { write(hive, utf32(values, true)); }},
-      {"values and zero bytes", [&](const fs::path& hive) { write(hive, values + std::string(4, '\0')); }},
-      {"8 KB of binary bytes", [&](const fs::path& hive) { write(hive, binaryBytes(8192)); }},
-      {"text without a line of the store's",
+      {"UTF-32 text, little-endian", "UTF-32 text", [&](const fs::path& hive) { write(hive, utf32(values, false)); }},
+      {"UTF-32 text, big-endian", "UTF-32 text", [&](const fs::path& hive) { write(hive, utf32(values, true)); }},
+      {"values and zero bytes", "no text: it holds zero bytes",
+       [&](const fs::path& hive) { write(hive, values + std::string(4, '\0')); }},
+      {"8 KB of binary bytes", "no text: it holds zero bytes",
+       [&](const fs::path& hive) { write(hive, binaryBytes(8192)); }},
+      {"text without a line of the store's", "no line of a settings store",
        [&](const fs::path& hive) { write(hive, "; exported\nPort=8100\nAddress=234.5.6.7\n"); }},
   };
   for (const auto& c : cases) {
@@ -392,7 +395,7 @@ TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
       Store::Batch batch(s, Hive::CurrentUser);
       if (s.writeDword(Hive::CurrentUser, "K", "w", 2)) return "a batch's write answered true";
       if (batch.commit()) return "a batch answered true";
-      return saidOnce(log, "cannot be read");
+      return saidOnce(log, std::string("cannot be read (") + c.cause);
     });
     EXPECT_EQ(failure, "");
     struct stat after {};
