@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,7 +200,7 @@ TEST_F(SettingsStore, DamagedLinesAreSkipped) {
   EXPECT_EQ(s.readDword(Hive::CurrentUser, "K", "Good"), 5u);
   EXPECT_FALSE(s.readDword(Hive::CurrentUser, "K", "Bad"));
   EXPECT_FALSE(s.readString(Hive::CurrentUser, "K", "Half"));
-  EXPECT_EQ(s.readDword(Hive::CurrentUser, "K", "After"), 6u);
+  EXPECT_FALSE(s.readDword(Hive::CurrentUser, "K", "After")) << "it stands under a damaged key line";
 }
 
 // A hive file is outside input: one absurdly deep key (a 100 KB line) is
@@ -458,6 +459,99 @@ TEST_F(SettingsStore, AHiveFileWithoutValuesIsNewOnlyWhenItHoldsNothingElse) {
       EXPECT_FALSE(reader.keyExists(Hive::CurrentUser, "K"));
     }
   }
+}
+
+// Every value of the hive as "path/name=d:N" or "path/name=s:text".
+std::set<std::string> everyValue(const Store& s, const std::string& path = "") {
+  std::set<std::string> out;
+  for (const std::string& name : s.valueNames(Hive::CurrentUser, path)) {
+    const auto d = s.readDword(Hive::CurrentUser, path, name);
+    const auto text = s.readString(Hive::CurrentUser, path, name);
+    out.insert(path + '/' + name + (d ? "=d:" + std::to_string(*d) : "=s:" + text.value_or("?")));
+  }
+  for (const std::string& sub : s.subKeys(Hive::CurrentUser, path))
+    out.merge(everyValue(s, path.empty() ? sub : path + '\\' + sub));
+  return out;
+}
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Lines the store cannot read beside its own, in each line end: what it reads
+// stands in the file under the key read; what it cannot read, a damaged key
+// line with the lines under it among them, is read into no key and is in the
+// file as it stood after a write (of a value of the same name too), where it
+// is still not read; a second write changes no byte, and the log says once
+// that the file holds lines the store cannot read.
+TEST_F(SettingsStore, KeepsTheLinesItCannotReadWhereTheyStood) {
+  const std::string head = "; Varzel settings store\n\n[App\\Receiver]\n\"Port\"=dword:8200\n\"Rate\"=dword:1\n";
+  std::string deep = "[k";
+  for (int i = 0; i < Store::kMaxKeyDepth; ++i) deep += "\\k";
+  struct Case {
+    const char* what;
+    std::string lines;  // after `head`, LF line ends
+    bool unread = true;  // lines the store cannot read, to be said
+    std::vector<std::string> keys = {"Receiver"};  // under "App"
+  };
+  const Case cases[] = {
+      {"a key line without its ]", "[App\\Sender\n\"Port\"=dword:8100\n"},
+      {"a blank after the key line", "[App\\Sender] \n\"Port\"=dword:8100\n\"Name\"=sz:\"s\"\n"},
+      {"a stray character after the key line", "[App\\Sender]x\n\"Port\"=dword:8100\n"},
+      {"a byte-order mark before the key line", "\xEF\xBB\xBF[App\\Sender]\n\"Port\"=dword:8100\n"},
+      {"an indented key line", "  [App\\Sender]\n; the sender's\n\"Port\"=dword:8100\n"},
+      {"a key line too deep", deep + "]\n\"Port\"=dword:8100\n"},
+      {"a user's note", "; Port=8100 on the old switch\n", false},
+      {"an indented value", "  \"Port\"=dword:8100\n"},
+      {"blanks around =", "\"Port\" = dword:8100\n"},
+      {"a hexadecimal number", "\"Port\"=dword:0x1FA4\n"},
+      {"a cut last line", "\"Name\"=sz:\"recei"},
+      {"a key line last, without its line end", "[App\\Sender]", false, {"Receiver", "Sender"}},
+  };
+  const struct {
+    const char* what;
+    const char* end;
+  } ends[] = {{"LF", "\n"}, {"CRLF", "\r\n"}, {"lone CR", "\r"}};
+  const std::set<std::string> read = {"App\\Receiver/Port=d:8200", "App\\Receiver/Rate=d:1"};
+  const std::set<std::string> written = {"App\\Receiver/Port=d:8300", "App\\Receiver/Rate=d:1"};
+  int folder = 0;
+  for (const Case& c : cases) {
+    for (const auto& e : ends) {
+      SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+      const fs::path root = dir / name("store", ++folder);  // the log speaks once per file
+      fs::create_directory(root);
+      std::string bytes;
+      for (char ch : head + c.lines) ch == '\n' ? bytes += e.end : bytes += ch;
+      std::ofstream(root / "HKEY_CURRENT_USER.reg", std::ios::binary) << bytes;
+      LogCapture log;
+      Store s(root);
+      EXPECT_EQ(everyValue(s), read);
+      EXPECT_EQ(s.subKeys(Hive::CurrentUser, ""), std::vector<std::string>{"App"});
+      EXPECT_EQ(s.subKeys(Hive::CurrentUser, "App"), c.keys);
+      ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "App\\Receiver", "Port", 8300));
+      const std::string saved = bytesOf(root / "HKEY_CURRENT_USER.reg");
+      EXPECT_NE(saved.find(c.lines.ends_with('\n') ? c.lines : c.lines + '\n'), std::string::npos) << saved;
+      EXPECT_EQ(everyValue(Store(root)), written);
+      EXPECT_EQ(Store(root).subKeys(Hive::CurrentUser, "App"), c.keys);
+      ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "App\\Receiver", "Port", 8300));
+      EXPECT_EQ(bytesOf(root / "HKEY_CURRENT_USER.reg"), saved);
+      EXPECT_EQ(saidOnce(log, "it cannot read"), c.unread ? "" : "said 0 times");
+    }
+  }
+}
+
+// Deleting a key deletes the lines kept under it, not the lines of no key
+// that followed it.
+TEST_F(SettingsStore, DeletingAKeyKeepsTheLinesOfNoKeyAfterIt) {
+  const std::string strays = "[App\\Sender\n\"Port\"=dword:8100\n";
+  std::ofstream(dir / "HKEY_CURRENT_USER.reg")
+      << "[App\\Receiver]\n\"Port\"=dword:8200\n; the receiver's\n" + strays + "[Other]\n\"v\"=dword:1\n";
+  ASSERT_TRUE(Store(dir).deleteKey(Hive::CurrentUser, "App"));
+  const std::string saved = bytesOf(dir / "HKEY_CURRENT_USER.reg");
+  EXPECT_NE(saved.find(strays), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("the receiver's"), std::string::npos) << saved;
+  EXPECT_EQ(everyValue(Store(dir)), std::set<std::string>{"Other/v=d:1"});
 }
 
 // A write the hive's file does not take, whatever the cause, answers false,
