@@ -409,11 +409,13 @@ fs::path hiveToWrite(const fs::path& root, Hive hive) {
   return root / hiveFile(hive);
 }
 
-// `named`: the file as the store names it, for the log.
+// `named`: the file as the store names it, for the log. A hive larger than
+// any settings file is not written: no reader would take it.
 bool save(const fs::path& file, const Key& root, const fs::path& named) {
   std::string text(kHeader);
   text += "\n\n";
   print(root, text);
+  if (text.size() > static_cast<size_t>(kSettingsFileLimit)) return unwritable(named, EFBIG);
   return replaceFile(file, text, 0600) || unwritable(named, errno);
 }
 

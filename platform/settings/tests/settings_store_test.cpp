@@ -17,11 +17,13 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "durable_file.h"
 #include "log.h"
 #include "log_capture.h"
 
@@ -475,8 +477,9 @@ std::set<std::string> everyValue(const Store& s, const std::string& path = "") {
 }
 
 std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream out;
+  out << std::ifstream(file, std::ios::binary).rdbuf();
+  return out.str();
 }
 
 // Lines the store cannot read beside its own, in each line end: what it reads
@@ -613,6 +616,21 @@ TEST_F(SettingsStore, SaysOnceThatAHiveFileCannotBeWritten) {
     EXPECT_FALSE(fs::exists(store / "HKEY_CURRENT_USER.reg.tmp"));
     fs::remove_all(store);
   }
+}
+
+// A write that would make the hive's file larger than any settings file (which
+// no reader takes), here by the lines it keeps, answers false and leaves the
+// file as it was.
+TEST_F(SettingsStore, AWriteNeverMakesTheHiveFileTooLargeToRead) {
+  const fs::path hive = dir / "HKEY_CURRENT_USER.reg";
+  std::string text = "[K]\n\"v\"=dword:1\n";
+  text += std::string(platform::settings::kSettingsFileLimit - text.size() - 8, 'x') + '\n';
+  std::ofstream(hive, std::ios::binary) << text;
+  LogCapture log;
+  EXPECT_FALSE(Store(dir).writeDword(Hive::CurrentUser, "K", "w", 1));
+  EXPECT_EQ(saidOnce(log, "cannot be written (File too large)"), "");
+  EXPECT_TRUE(bytesOf(hive) == text) << "the file changed";
+  EXPECT_EQ(Store(dir).valueNames(Hive::CurrentUser, "K"), std::vector<std::string>{"v"});
 }
 
 // A hive file saved with one or more UTF-8 byte-order marks: its first key
