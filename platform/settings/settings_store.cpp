@@ -275,9 +275,10 @@ Lines parse(std::string_view text, Key& root) {
   return lines;
 }
 
-// A key's line, values and the lines kept under it and after it, then a
-// blank line. The root has no key line while it holds no values: lines above
-// the first key line are the root's, and "[]" reads back as the root.
+// A key's line, its values and the lines kept under it, then, after a blank
+// line, the lines of no key that followed it. The root has no key line while
+// it holds no values: lines above the first key line are the root's, and
+// "[]" reads back as the root.
 void printKey(const Key& key, const std::string& path, bool isRoot, std::string& out) {
   const bool keyLine = !isRoot || !key.values.empty();
   if (!keyLine && !key.unread) return;
@@ -302,6 +303,7 @@ void printKey(const Key& key, const std::string& path, bool isRoot, std::string&
   }
   if (key.unread) {
     out += key.unread->kept;
+    if (!key.unread->strays.empty() && (keyLine || !key.unread->kept.empty())) out += '\n';
     out += key.unread->strays;
   }
   out += '\n';
