@@ -361,10 +361,14 @@ void warnUnreadable(const fs::path& file, const char* why) {
 }
 
 void warnUnread(const fs::path& file, const Lines& lines) {
-  if (firstWarning(file, 'k'))
+  if (!firstWarning(file, 'k')) return;
+  if (lines.unread == 1)
+    platform::log::post(platform::log::Warn, "settings store: %s: line %zu it cannot read is kept as it stands",
+                        file.c_str(), lines.firstUnread);
+  else
     platform::log::post(platform::log::Warn,
-                        "settings store: %s: %zu line%s it cannot read, the first line %zu, kept as they stand",
-                        file.c_str(), lines.unread, lines.unread == 1 ? "" : "s", lines.firstUnread);
+                        "settings store: %s: %zu lines it cannot read, from line %zu on, are kept as they stand",
+                        file.c_str(), lines.unread, lines.firstUnread);
 }
 
 // False, having said so once: a write the file did not take (`error`: errno).

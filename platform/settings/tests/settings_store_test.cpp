@@ -98,11 +98,12 @@ std::string binaryBytes(size_t size) {
   return out;
 }
 
-// Empty when exactly one of the lines the log took holds `phrase`.
-std::string saidOnce(LogCapture& log, std::string_view phrase) {
+// Empty when exactly one of the lines the log took holds `phrase` (and `also`).
+std::string saidOnce(LogCapture& log, std::string_view phrase, std::string_view also = {}) {
   const auto lines = log.lines();
-  const auto said = std::count_if(lines.begin(), lines.end(),
-                                  [&](const std::string& line) { return line.find(phrase) != std::string::npos; });
+  const auto said = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find(phrase) != std::string::npos && line.find(also) != std::string::npos;
+  });
   return said == 1 ? std::string() : "said " + std::to_string(said) + " times";
 }
 
@@ -539,7 +540,7 @@ TEST_F(SettingsStore, KeepsTheLinesItCannotReadWhereTheyStood) {
       EXPECT_EQ(Store(root).subKeys(Hive::CurrentUser, "App"), c.keys);
       ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "App\\Receiver", "Port", 8300));
       EXPECT_EQ(bytesOf(root / "HKEY_CURRENT_USER.reg"), saved);
-      EXPECT_EQ(saidOnce(log, "it cannot read"), c.unread ? "" : "said 0 times");
+      EXPECT_EQ(saidOnce(log, "it cannot read", "line 6 "), c.unread ? "" : "said 0 times");
     }
   }
 }
