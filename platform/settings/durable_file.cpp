@@ -58,19 +58,34 @@ ReadResult readSettingsFile(const fs::path& file, std::string& content) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Refused;
   struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kSettingsFileLimit;
+  int error = 0;
+  if (::fstat(fd, &info) != 0)
+    error = errno;
+  else if (S_ISDIR(info.st_mode))
+    error = EISDIR;
+  else if (!S_ISREG(info.st_mode))
+    error = EINVAL;
+  else if (info.st_size > kSettingsFileLimit)
+    error = EFBIG;
   char buffer[8192];
-  while (ok) {
+  while (error == 0) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
     // A file that grows past the limit while it is read is refused as well.
-    ok = got >= 0 && content.size() + static_cast<size_t>(got) <= static_cast<size_t>(kSettingsFileLimit);
-    if (got <= 0) break;
+    if (content.size() + static_cast<size_t>(got) > static_cast<size_t>(kSettingsFileLimit)) {
+      error = EFBIG;
+      break;
+    }
     content.append(buffer, static_cast<size_t>(got));
   }
   ::close(fd);
-  if (!ok) {
+  if (error != 0) {
     content.clear();
+    errno = error;
     return ReadResult::Refused;
   }
   // Byte-order marks are no part of the first line: skipped, however many

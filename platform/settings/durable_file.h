@@ -24,7 +24,10 @@ enum class ReadResult { Ok, Missing, Refused };
 // file this process may not read or one larger than kSettingsFileLimit. A link
 // is followed. UTF-8 byte-order marks at the start, however many, are no part
 // of the text. Missing when nothing stands at the name (or the link names
-// nothing).
+// nothing). On Refused errno says why: EISDIR a folder, EINVAL anything else
+// that is no regular file, EFBIG a file larger than the limit (or one that
+// grows past it while read), else the cause open or read gave (EACCES,
+// ELOOP, EIO, ...).
 ReadResult readSettingsFile(const std::filesystem::path& file, std::string& content);
 
 // The file a symbolic link at `file` names, through every link on the way;

@@ -26,7 +26,12 @@
 //
 // Key lines name the full path ("[]" the hive's root); names and texts escape
 // control bytes, '%', '"', '\' (in names) and ']' as %HH. A key line may have
-// no values.
+// no values. A line ends at LF, CRLF or a lone CR. Comment lines (';') and
+// lines the store cannot read are kept as they stand, under the key they stood
+// under, after its values. A damaged key line (one that opens with '[' after
+// blanks or byte-order marks but is no key line) and the lines under it up to
+// the next key line belong to no key: none is read, and they are kept after
+// the key above them.
 
 namespace platform::settings {
 namespace {
@@ -41,14 +46,25 @@ std::string lower(std::string_view s) {
 
 using Value = std::variant<uint32_t, std::string>;
 
+// A key's lines that the store does not read, each ending in '\n'.
+struct Unread {
+  std::string kept;    // the key's own
+  std::string strays;  // damaged key lines with the lines under them, that followed the key
+};
+
 struct Key {
   std::string name;                                 // as first written
   std::map<std::string, std::pair<std::string, Value>> values;  // lower name -> (name, value)
   std::map<std::string, std::unique_ptr<Key>> subkeys;          // lower name -> key
+  std::unique_ptr<Unread> unread;  // null while there are none (most keys)
 
   Key() = default;
   Key(Key&&) = default;
   Key& operator=(Key&&) = default;
+  Unread& unreadLines() {
+    if (!unread) unread = std::make_unique<Unread>();
+    return *unread;
+  }
   // Frees the subtree without recursion.
   ~Key() {
     std::vector<std::unique_ptr<Key>> doomed;
@@ -182,12 +198,16 @@ std::string_view withoutBlanks(std::string_view line) {
   }
 }
 
-// What a hive file's lines were: of the store's format (key lines, values
-// read), or other lines that were skipped. Blank and comment lines are neither.
+// What became of a hive file's lines: read (key lines and values), or kept
+// unread; comments and blank lines are neither.
 struct Lines {
-  size_t stored = 0;
-  size_t skipped = 0;
+  size_t read = 0;
+  size_t unread = 0;
+  size_t firstUnread = 0;  // its line number, from 1
 };
+
+// The comment line that opens every file the store writes.
+constexpr std::string_view kHeader = "; Varzel settings store";
 
 // A value line ("name"=dword:N or "name"=sz:"text") into `key`; false when
 // the line is none or damaged.
@@ -214,39 +234,59 @@ bool readValue(std::string_view line, Key& key) {
   return false;
 }
 
-// Parses a hive file; lines it cannot read are skipped.
+// The key a well-formed key line names, made where missing; null for a
+// damaged key line, or a path deeper than the store allows.
+Key* keyOf(std::string_view line, Key& root) {
+  if (!line.starts_with('[') || !line.ends_with(']') || line.size() < 2) return nullptr;
+  std::string path;
+  for (auto part : split(line.substr(1, line.size() - 2))) {
+    if (!path.empty()) path += '\\';
+    path += unescape(part);
+  }
+  return create(root, path);
+}
+
+// Parses a hive file: lines it cannot read are kept where they stood, never
+// read into a key other than the one they stood under.
 Lines parse(std::string_view text, Key& root) {
   Lines lines;
-  Key* current = &root;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (const std::string_view bare = withoutBlanks(line); bare.empty() || bare[0] == ';') continue;
-    if (line[0] == '[' && line.back() == ']') {
-      ++lines.stored;
-      std::string path;
-      for (auto part : split(line.substr(1, line.size() - 2))) {
-        if (!path.empty()) path += '\\';
-        path += unescape(part);
+  Key* current = &root;  // null below a damaged key line
+  Key* last = &root;     // the last key a key line named
+  std::string_view line;
+  for (size_t number = 1; nextLine(text, line); ++number) {
+    const std::string_view bare = withoutBlanks(line);
+    if (bare.empty() || (number == 1 && line == kHeader)) continue;  // the store writes these itself
+    if (bare[0] == '[') {
+      if (Key* k = keyOf(line, root)) {
+        current = last = k;
+        ++lines.read;
+        continue;
       }
-      if (Key* k = create(root, path)) current = k;  // too deep: skipped like a damaged line
-    } else if (readValue(line, *current)) {
-      ++lines.stored;
-    } else {
-      ++lines.skipped;
+      current = nullptr;
+    } else if (current && readValue(line, *current)) {
+      ++lines.read;
+      continue;
     }
+    std::string& kept = current ? current->unreadLines().kept : last->unreadLines().strays;
+    kept += line;
+    kept += '\n';
+    if (bare[0] != ';' && lines.unread++ == 0) lines.firstUnread = number;
   }
   return lines;
 }
 
-void printValues(const Key& key, const std::string& path, std::string& out) {
-  out += '[';
-  out += path;
-  out += "]\n";
+// A key's line, its values and the lines kept under it, then, after a blank
+// line, the lines of no key that followed it. The root has no key line while
+// it holds no values: lines above the first key line are the root's, and
+// "[]" reads back as the root.
+void printKey(const Key& key, const std::string& path, bool isRoot, std::string& out) {
+  const bool keyLine = !isRoot || !key.values.empty();
+  if (!keyLine && !key.unread) return;
+  if (keyLine) {
+    out += '[';
+    out += path;
+    out += "]\n";
+  }
   for (const auto& [_, nv] : key.values) {
     out += '"';
     out += escape(nv.first, true);
@@ -261,11 +301,18 @@ void printValues(const Key& key, const std::string& path, std::string& out) {
     }
     out += '\n';
   }
+  if (key.unread) {
+    out += key.unread->kept;
+    if (!key.unread->strays.empty() && (keyLine || !key.unread->kept.empty())) out += '\n';
+    out += key.unread->strays;
+  }
   out += '\n';
 }
 
-// Every key below the root, parents first and siblings in order, without recursion.
-void print(const Key& root, std::string& out) {
+// Calls visit(key, path) for every key below `top`, parents first and
+// siblings in order, without recursion.
+template <typename Visit>
+void forEachBelow(const Key& top, Visit&& visit) {
   std::vector<std::pair<const Key*, std::string>> pending;
   auto pushSubkeys = [&](const Key& key, const std::string& path) {
     for (auto it = key.subkeys.rbegin(); it != key.subkeys.rend(); ++it) {
@@ -273,15 +320,18 @@ void print(const Key& root, std::string& out) {
       pending.emplace_back(it->second.get(), path.empty() ? name : path + '\\' + name);
     }
   };
-  // The root's own values go under "[]", which reads back as the root.
-  if (!root.values.empty()) printValues(root, "", out);
-  pushSubkeys(root, "");
+  pushSubkeys(top, "");
   while (!pending.empty()) {
     auto [key, path] = std::move(pending.back());
     pending.pop_back();
-    printValues(*key, path, out);
+    visit(*key, path);
     pushSubkeys(*key, path);
   }
+}
+
+void print(const Key& root, std::string& out) {
+  printKey(root, "", true, out);
+  forEachBelow(root, [&](const Key& key, const std::string& path) { printKey(key, path, false, out); });
 }
 
 const char* hiveFile(Hive hive) {
@@ -304,13 +354,21 @@ bool firstWarning(const fs::path& file, char kind) {
   return warned.insert(kind + file.string()).second;
 }
 
-void warnUnreadable(const fs::path& file, const char* why = nullptr) {
-  if (!firstWarning(file, 'r')) return;
-  if (why)
+void warnUnreadable(const fs::path& file, const char* why) {
+  if (firstWarning(file, 'r'))
     platform::log::post(platform::log::Warn, "settings store: %s cannot be read (%s); it is left as it is",
                         file.c_str(), why);
+}
+
+void warnUnread(const fs::path& file, const Lines& lines) {
+  if (!firstWarning(file, 'k')) return;
+  if (lines.unread == 1)
+    platform::log::post(platform::log::Warn, "settings store: %s: line %zu it cannot read is kept as it stands",
+                        file.c_str(), lines.firstUnread);
   else
-    platform::log::post(platform::log::Warn, "settings store: %s cannot be read; it is left as it is", file.c_str());
+    platform::log::post(platform::log::Warn,
+                        "settings store: %s: %zu lines it cannot read, from line %zu on, are kept as they stand",
+                        file.c_str(), lines.unread, lines.firstUnread);
 }
 
 // False, having said so once: a write the file did not take (`error`: errno).
@@ -325,13 +383,14 @@ bool unwritable(const fs::path& file, int error) {
 // there that the store cannot read: it is left as it is, and no write
 // replaces it. A file with neither values nor keys is a new hive only while it
 // holds nothing else: a text of other lines is no hive file of the store's.
-// `named`: the file as the store names it, for the log.
+// Lines a hive file holds beside its keys and values that the store cannot
+// read are said once. `named`: the file as the store names it, for the log.
 std::optional<Key> load(const fs::path& file, const fs::path& named) {
   std::string text;
   switch (readSettingsFile(file, text)) {
     case ReadResult::Missing: return Key();
     case ReadResult::Refused:
-      warnUnreadable(named);
+      warnUnreadable(named, std::strerror(errno));
       return std::nullopt;
     case ReadResult::Ok: break;
   }
@@ -340,10 +399,12 @@ std::optional<Key> load(const fs::path& file, const fs::path& named) {
     return std::nullopt;
   }
   Key root;
-  if (const Lines lines = parse(text, root); lines.stored == 0 && lines.skipped > 0) {
+  const Lines lines = parse(text, root);
+  if (lines.read == 0 && lines.unread > 0) {
     warnUnreadable(named, "no line of a settings store");
     return std::nullopt;
   }
+  if (lines.unread > 0) warnUnread(named, lines);
   return root;
 }
 
@@ -354,10 +415,13 @@ fs::path hiveToWrite(const fs::path& root, Hive hive) {
   return root / hiveFile(hive);
 }
 
-// `named`: the file as the store names it, for the log.
+// `named`: the file as the store names it, for the log. A hive larger than
+// any settings file is not written: no reader would take it.
 bool save(const fs::path& file, const Key& root, const fs::path& named) {
-  std::string text = "; Varzel settings store\n\n";
+  std::string text(kHeader);
+  text += "\n\n";
   print(root, text);
+  if (text.size() > static_cast<size_t>(kSettingsFileLimit)) return unwritable(named, EFBIG);
   return replaceFile(file, text, 0600) || unwritable(named, errno);
 }
 
@@ -506,7 +570,17 @@ bool Store::deleteKey(Hive hive, std::string_view path) {
       parentPath += '\\';
     }
     Key* parent = find(tree, parentPath);
-    return parent && parent->subkeys.erase(lower(parts.back())) > 0;
+    if (!parent) return false;
+    const auto doomed = parent->subkeys.find(lower(parts.back()));
+    if (doomed == parent->subkeys.end()) return false;
+    // Lines of no key that followed keys of the subtree stay, after the parent's.
+    auto keepStrays = [&](const Key& key, const std::string& = {}) {
+      if (key.unread && !key.unread->strays.empty()) parent->unreadLines().strays += key.unread->strays;
+    };
+    keepStrays(*doomed->second);
+    forEachBelow(*doomed->second, keepStrays);
+    parent->subkeys.erase(doomed);
+    return true;
   });
 }
 

@@ -7,10 +7,16 @@
 // not readable, larger than any settings, UTF-16 or UTF-32 text, zero bytes,
 // lines of which none is of the store's format) holds nothing for the readers
 // and stays as it is: every write to that hive answers false. One that holds
-// nothing but blanks and comments is a new hive. The log says once per hive
-// file and process that one cannot be read, and once that one cannot be
-// written. Key and value names are compared without regard to case; keys are
-// separated by '\'.
+// nothing but blanks and comments is a new hive. In a file it reads, a line
+// ends at LF, CRLF or a lone CR; comment lines and lines it cannot read are
+// kept as they stand, under the key they stood under (after its values),
+// through every write, a write of a value of the same name too; a damaged key
+// line and the lines under it up to the next key line belong to no key: none
+// of them is read, and they are kept after the key they followed. The log
+// says once per hive file and process that one cannot be read and why, once
+// how many lines of one it cannot read and where the first stands, and once
+// that one cannot be written. Key and value names are compared without regard
+// to case; keys are separated by '\'.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +37,8 @@ enum class Hive { ClassesRoot = 0, CurrentUser = 1, LocalMachine = 2, Users = 3,
 
 class Store {
  public:
-  // Keys nest at most this deep (the file is outside input: deeper key lines
-  // are skipped when read, deeper paths refused when written).
+  // Keys nest at most this deep (the file is outside input: a deeper key line
+  // is read as a damaged one, deeper paths are refused when written).
   static constexpr int kMaxKeyDepth = 512;
 
   // The process-wide store; it follows the environment (see rootFromEnvironment).
@@ -50,7 +56,8 @@ class Store {
   // Creates the key and every missing key above it. False on an I/O failure.
   bool createKey(Hive hive, std::string_view path);
   bool keyExists(Hive hive, std::string_view path) const;
-  // Deletes the key with its values and subkeys. False when it does not exist.
+  // Deletes the key with its values, subkeys and kept lines (lines of no key
+  // after them stay). False when it does not exist.
   bool deleteKey(Hive hive, std::string_view path);
 
   // Readers give nothing when the key or value is missing or of the other type.

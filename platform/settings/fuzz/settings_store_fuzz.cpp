@@ -1,7 +1,9 @@
 // libFuzzer target: the settings store over any hive file. The input is the
 // file, then (each after a zero byte) a key path, a value name and a text. The
 // store must read any file; writing the text must give the tree it read with
-// that one value set, as the file the store writes reads back.
+// that one value set, as the file the store writes reads back, and writing it
+// again must change no byte of that file (the lines it keeps unread stay
+// unread, where they stood).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,6 +52,11 @@ void collect(const Store& store, const std::string& path, Tree& tree, int depth)
   if (depth > 64) return;
   for (const std::string& sub : store.subKeys(Hive::CurrentUser, path))
     collect(store, path.empty() ? sub : path + '\\' + sub, tree, depth + 1);
+}
+
+std::string bytesOf(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The path as the store keeps it: its non-empty components.
@@ -104,5 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   before[lower(path)][lower(parts[2])] = "s:" + parts[3];
   if (before != after) fail();
+  const std::string saved = bytesOf(file);
+  if (!store.writeString(Hive::CurrentUser, parts[1], parts[2], parts[3]) || bytesOf(file) != saved) fail();
   return 0;
 }

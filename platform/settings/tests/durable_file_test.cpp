@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+using platform::settings::ReadResult;
+using platform::settings::readSettingsFile;
 using platform::settings::replaceFile;
 
 namespace {
@@ -145,6 +147,42 @@ TEST_F(DurableFile, KeepsThePermissionsOfTheFileALinkNames) {
   struct stat info {};
   ASSERT_EQ(::stat((dir / "dotfiles/s.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A refused read says why in errno, for the caller's log line.
+TEST_F(DurableFile, ARefusedReadSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& file)> arrange;
+    int error;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, EISDIR},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, EINVAL},
+      {"a file over the limit",
+       [](const fs::path& f) {
+         put(f, "[K]\n");
+         fs::resize_file(f, platform::settings::kSettingsFileLimit + 1);
+       },
+       EFBIG},
+      {"a loop of links",
+       [](const fs::path& f) {
+         fs::create_symlink("b.ini", f);
+         fs::create_symlink("s.ini", f.parent_path() / "b.ini");
+       },
+       ELOOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    c.arrange(dir / "s.ini");
+    std::string content = "left over";
+    errno = 0;
+    EXPECT_EQ(readSettingsFile(dir / "s.ini", content), ReadResult::Refused);
+    EXPECT_EQ(errno, c.error);
+    EXPECT_EQ(content, "");
+  }
 }
 
 TEST_F(DurableFile, ALoopOfLinksIsRefused) {

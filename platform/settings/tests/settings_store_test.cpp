@@ -16,11 +16,14 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "durable_file.h"
 #include "log.h"
 #include "log_capture.h"
 
@@ -95,11 +98,12 @@ std::string binaryBytes(size_t size) {
   return out;
 }
 
-// Empty when exactly one of the lines the log took holds `phrase`.
-std::string saidOnce(LogCapture& log, std::string_view phrase) {
+// Empty when exactly one of the lines the log took holds `phrase` (and `also`).
+std::string saidOnce(LogCapture& log, std::string_view phrase, std::string_view also = {}) {
   const auto lines = log.lines();
-  const auto said = std::count_if(lines.begin(), lines.end(),
-                                  [&](const std::string& line) { return line.find(phrase) != std::string::npos; });
+  const auto said = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find(phrase) != std::string::npos && line.find(also) != std::string::npos;
+  });
   return said == 1 ? std::string() : "said " + std::to_string(said) + " times";
 }
 
@@ -199,7 +203,7 @@ TEST_F(SettingsStore, DamagedLinesAreSkipped) {
   EXPECT_EQ(s.readDword(Hive::CurrentUser, "K", "Good"), 5u);
   EXPECT_FALSE(s.readDword(Hive::CurrentUser, "K", "Bad"));
   EXPECT_FALSE(s.readString(Hive::CurrentUser, "K", "Half"));
-  EXPECT_EQ(s.readDword(Hive::CurrentUser, "K", "After"), 6u);
+  EXPECT_FALSE(s.readDword(Hive::CurrentUser, "K", "After")) << "it stands under a damaged key line";
 }
 
 // A hive file is outside input: one absurdly deep key (a 100 KB line) is
@@ -339,7 +343,7 @@ TEST_F(SettingsStore, ReadsFollowWritesOfOtherProcesses) {
 // A hive file the store cannot take as its own is outside input too: read at
 // once as holding nothing, never waited on, and left as it was, however
 // many writes, alone or in a batch, are refused meanwhile; the log says so
-// once.
+// once, with the cause.
 TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
   const std::string content = "[K]\n\"v\"=dword:5\n";
   const std::string values = "[Software\\Sender]\n\"Port\"=dword:8100\n\"Address\"=sz:\"234.5.6.7\"\n\"Rate\"=dword:9\n";
@@ -348,30 +352,33 @@ TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
   };
   const struct {
     const char* what;
+    const char* cause;  // as the log gives it
     std::function<void(const fs::path& hive)> arrange;
   } cases[] = {
-      {"a FIFO", [](const fs::path& hive) { ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0); }},
-      {"a file the user may not read",
+      {"a FIFO", "Invalid argument", [](const fs::path& hive) { ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0); }},
+      {"a file the user may not read", "Permission denied",
        [&](const fs::path& hive) {
          std::ofstream(hive) << content;
          fs::permissions(hive, fs::perms::none);
        }},
-      {"a folder", [](const fs::path& hive) { fs::create_directory(hive); }},
-      {"a file larger than any settings",
+      {"a folder", "Is a directory", [](const fs::path& hive) { fs::create_directory(hive); }},
+      {"a file larger than any settings", "File too large",
        [&](const fs::path& hive) {
          std::ofstream(hive) << content;
          fs::resize_file(hive, 17u << 20);
        }},
       // As some editors save: three values the store would drop by a write.
-      {"UTF-16 text, little-endian", [&](const fs::path& hive) { write(hive, utf16(values, false)); }},
-      {"UTF-16 text, big-endian", [&](const fs::path& hive) { write(hive, utf16(values, true)); }},
-      {"UTF-16 text after a UTF-8 mark",
+      {"UTF-16 text, little-endian", "UTF-16 text", [&](const fs::path& hive) { write(hive, utf16(values, false)); }},
+      {"UTF-16 text, big-endian", "UTF-16 text", [&](const fs::path& hive) { write(hive, utf16(values, true)); }},
+      {"UTF-16 text after a UTF-8 mark", "UTF-16 text",
        [&](const fs::path& hive) { write(hive, "\xEF\xBB\xBF" + utf16(values, false)); }},
-      {"UTF-32 text, little-endian", [&](const fs::path& hive) { write(hive, utf32(values, false)); }},
-      {"UTF-32 text, big-endian", [&](const fs::path& hive) { write(hive, utf32(values, true)); }},
-      {"values and zero bytes", [&](const fs::path& hive) { write(hive, values + std::string(4, '\0')); }},
-      {"8 KB of binary bytes", [&](const fs::path& hive) { write(hive, binaryBytes(8192)); }},
-      {"text without a line of the store's",
+      {"UTF-32 text, little-endian", "UTF-32 text", [&](const fs::path& hive) { write(hive, utf32(values, false)); }},
+      {"UTF-32 text, big-endian", "UTF-32 text", [&](const fs::path& hive) { write(hive, utf32(values, true)); }},
+      {"values and zero bytes", "no text: it holds zero bytes",
+       [&](const fs::path& hive) { write(hive, values + std::string(4, '\0')); }},
+      {"8 KB of binary bytes", "no text: it holds zero bytes",
+       [&](const fs::path& hive) { write(hive, binaryBytes(8192)); }},
+      {"text without a line of the store's", "no line of a settings store",
        [&](const fs::path& hive) { write(hive, "; exported\nPort=8100\nAddress=234.5.6.7\n"); }},
   };
   for (const auto& c : cases) {
@@ -392,7 +399,7 @@ TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
       Store::Batch batch(s, Hive::CurrentUser);
       if (s.writeDword(Hive::CurrentUser, "K", "w", 2)) return "a batch's write answered true";
       if (batch.commit()) return "a batch answered true";
-      return saidOnce(log, "cannot be read");
+      return saidOnce(log, std::string("cannot be read (") + c.cause);
     });
     EXPECT_EQ(failure, "");
     struct stat after {};
@@ -457,6 +464,100 @@ TEST_F(SettingsStore, AHiveFileWithoutValuesIsNewOnlyWhenItHoldsNothingElse) {
   }
 }
 
+// Every value of the hive as "path/name=d:N" or "path/name=s:text".
+std::set<std::string> everyValue(const Store& s, const std::string& path = "") {
+  std::set<std::string> out;
+  for (const std::string& name : s.valueNames(Hive::CurrentUser, path)) {
+    const auto d = s.readDword(Hive::CurrentUser, path, name);
+    const auto text = s.readString(Hive::CurrentUser, path, name);
+    out.insert(path + '/' + name + (d ? "=d:" + std::to_string(*d) : "=s:" + text.value_or("?")));
+  }
+  for (const std::string& sub : s.subKeys(Hive::CurrentUser, path))
+    out.merge(everyValue(s, path.empty() ? sub : path + '\\' + sub));
+  return out;
+}
+
+std::string bytesOf(const fs::path& file) {
+  std::ostringstream out;
+  out << std::ifstream(file, std::ios::binary).rdbuf();
+  return out.str();
+}
+
+// Lines the store cannot read beside its own, in each line end: what it reads
+// stands in the file under the key read; what it cannot read, a damaged key
+// line with the lines under it among them, is read into no key and is in the
+// file as it stood after a write (of a value of the same name too), where it
+// is still not read; a second write changes no byte, and the log says once
+// that the file holds lines the store cannot read.
+TEST_F(SettingsStore, KeepsTheLinesItCannotReadWhereTheyStood) {
+  const std::string head = "; Varzel settings store\n\n[App\\Receiver]\n\"Port\"=dword:8200\n\"Rate\"=dword:1\n";
+  std::string deep = "[k";
+  for (int i = 0; i < Store::kMaxKeyDepth; ++i) deep += "\\k";
+  struct Case {
+    const char* what;
+    std::string lines;  // after `head`, LF line ends
+    bool unread = true;  // lines the store cannot read, to be said
+    std::vector<std::string> keys = {"Receiver"};  // under "App"
+  };
+  const Case cases[] = {
+      {"a key line without its ]", "[App\\Sender\n\"Port\"=dword:8100\n"},
+      {"a blank after the key line", "[App\\Sender] \n\"Port\"=dword:8100\n\"Name\"=sz:\"s\"\n"},
+      {"a stray character after the key line", "[App\\Sender]x\n\"Port\"=dword:8100\n"},
+      {"a byte-order mark before the key line", "\xEF\xBB\xBF[App\\Sender]\n\"Port\"=dword:8100\n"},
+      {"an indented key line", "  [App\\Sender]\n; the sender's\n\"Port\"=dword:8100\n"},
+      {"a key line too deep", deep + "]\n\"Port\"=dword:8100\n"},
+      {"a user's note", "; Port=8100 on the old switch\n", false},
+      {"an indented value", "  \"Port\"=dword:8100\n"},
+      {"blanks around =", "\"Port\" = dword:8100\n"},
+      {"a hexadecimal number", "\"Port\"=dword:0x1FA4\n"},
+      {"a cut last line", "\"Name\"=sz:\"recei"},
+      {"a key line last, without its line end", "[App\\Sender]", false, {"Receiver", "Sender"}},
+  };
+  const struct {
+    const char* what;
+    const char* end;
+  } ends[] = {{"LF", "\n"}, {"CRLF", "\r\n"}, {"lone CR", "\r"}};
+  const std::set<std::string> read = {"App\\Receiver/Port=d:8200", "App\\Receiver/Rate=d:1"};
+  const std::set<std::string> written = {"App\\Receiver/Port=d:8300", "App\\Receiver/Rate=d:1"};
+  int folder = 0;
+  for (const Case& c : cases) {
+    for (const auto& e : ends) {
+      SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+      const fs::path root = dir / name("store", ++folder);  // the log speaks once per file
+      fs::create_directory(root);
+      std::string bytes;
+      for (char ch : head + c.lines) ch == '\n' ? bytes += e.end : bytes += ch;
+      std::ofstream(root / "HKEY_CURRENT_USER.reg", std::ios::binary) << bytes;
+      LogCapture log;
+      Store s(root);
+      EXPECT_EQ(everyValue(s), read);
+      EXPECT_EQ(s.subKeys(Hive::CurrentUser, ""), std::vector<std::string>{"App"});
+      EXPECT_EQ(s.subKeys(Hive::CurrentUser, "App"), c.keys);
+      ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "App\\Receiver", "Port", 8300));
+      const std::string saved = bytesOf(root / "HKEY_CURRENT_USER.reg");
+      EXPECT_NE(saved.find(c.lines.ends_with('\n') ? c.lines : c.lines + '\n'), std::string::npos) << saved;
+      EXPECT_EQ(everyValue(Store(root)), written);
+      EXPECT_EQ(Store(root).subKeys(Hive::CurrentUser, "App"), c.keys);
+      ASSERT_TRUE(s.writeDword(Hive::CurrentUser, "App\\Receiver", "Port", 8300));
+      EXPECT_EQ(bytesOf(root / "HKEY_CURRENT_USER.reg"), saved);
+      EXPECT_EQ(saidOnce(log, "it cannot read", "line 6 "), c.unread ? "" : "said 0 times");
+    }
+  }
+}
+
+// Deleting a key deletes the lines kept under it, not the lines of no key
+// that followed it.
+TEST_F(SettingsStore, DeletingAKeyKeepsTheLinesOfNoKeyAfterIt) {
+  const std::string strays = "[App\\Sender\n\"Port\"=dword:8100\n";
+  std::ofstream(dir / "HKEY_CURRENT_USER.reg")
+      << "[App\\Receiver]\n\"Port\"=dword:8200\n; the receiver's\n" + strays + "[Other]\n\"v\"=dword:1\n";
+  ASSERT_TRUE(Store(dir).deleteKey(Hive::CurrentUser, "App"));
+  const std::string saved = bytesOf(dir / "HKEY_CURRENT_USER.reg");
+  EXPECT_NE(saved.find(strays), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("the receiver's"), std::string::npos) << saved;
+  EXPECT_EQ(everyValue(Store(dir)), std::set<std::string>{"Other/v=d:1"});
+}
+
 // A write the hive's file does not take, whatever the cause, answers false,
 // leaves the file as it was and is said once in the log, not once a write.
 TEST_F(SettingsStore, SaysOnceThatAHiveFileCannotBeWritten) {
@@ -516,6 +617,21 @@ TEST_F(SettingsStore, SaysOnceThatAHiveFileCannotBeWritten) {
     EXPECT_FALSE(fs::exists(store / "HKEY_CURRENT_USER.reg.tmp"));
     fs::remove_all(store);
   }
+}
+
+// A write that would make the hive's file larger than any settings file (which
+// no reader takes), here by the lines it keeps, answers false and leaves the
+// file as it was.
+TEST_F(SettingsStore, AWriteNeverMakesTheHiveFileTooLargeToRead) {
+  const fs::path hive = dir / "HKEY_CURRENT_USER.reg";
+  std::string text = "[K]\n\"v\"=dword:1\n";
+  text += std::string(platform::settings::kSettingsFileLimit - text.size() - 8, 'x') + '\n';
+  std::ofstream(hive, std::ios::binary) << text;
+  LogCapture log;
+  EXPECT_FALSE(Store(dir).writeDword(Hive::CurrentUser, "K", "w", 1));
+  EXPECT_EQ(saidOnce(log, "cannot be written (File too large)"), "");
+  EXPECT_TRUE(bytesOf(hive) == text) << "the file changed";
+  EXPECT_EQ(Store(dir).valueNames(Hive::CurrentUser, "K"), std::vector<std::string>{"v"});
 }
 
 // A hive file saved with one or more UTF-8 byte-order marks: its first key
