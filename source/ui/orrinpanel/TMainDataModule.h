@@ -34,6 +34,7 @@
 #include "action.h"
 #include "menu_span.h"
 #include "status_timer.h"
+#include "tick_walk.h"
 
 class OrrinCommandHistory;
 class QFileDialog;
@@ -292,4 +293,6 @@ class TMainDataModule : public QObject {
   static bool settingsFileDone(bool (*procedure)(const char*), const QString& path, Unfinished& unfinished);
 
   std::vector<ActionList*> _lists;  // every list, for findAction
+  // Where the transmission monitor's next turn goes on (it stops at a lost reply).
+  platform::gui::TickWalk _monitorFigures{platform::gui::TickWalk::kWhole};
 };

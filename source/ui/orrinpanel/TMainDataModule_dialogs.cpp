@@ -17,6 +17,7 @@
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
 #include "panel_numbers.h"
+#include "tick_walk.h"
 
 using namespace orrinpanel::data_module;
 using orrinpanel::fromFlat;
@@ -143,32 +144,48 @@ void TMainDataModule::SenderTimerTimer() {
 void TMainDataModule::TransmissionMonitorTimerTimer() {
   TTransmissionMonitorForm* form = TransmissionMonitorForm;
   if (form == nullptr) return;
-  struct Stream {
-    int (*rate)();
-    int (*frames)();
-    QLabel* TTransmissionMonitorForm::*rateValue;
-    QLabel* TTransmissionMonitorForm::*frameValue;
+  struct Figure {
+    int (*get)();
+    QLabel* TTransmissionMonitorForm::*value;
+    bool rate;  // bits per second, shown as kilobits; else frames per second
   };
-  static constexpr Stream kStreams[] = {
-      {&OrrinGetVideoSenderMainTransmissionRate, &OrrinGetVideoSenderMainFrameRate,
-       &TTransmissionMonitorForm::SendRateVideoMainValue, &TTransmissionMonitorForm::FrameRateVideoMainValue},
-      {&OrrinGetVideoSenderSubTransmissionRate, &OrrinGetVideoSenderSubFrameRate,
-       &TTransmissionMonitorForm::SendRateVideoSubValue, &TTransmissionMonitorForm::FrameRateVideoSubValue},
-      {&OrrinGetAudioSenderTransmissionRate, &OrrinGetAudioSenderFrameRate,
-       &TTransmissionMonitorForm::SendRateAudioValue, &TTransmissionMonitorForm::FrameRateAudioValue},
-      {&OrrinGetPointerSenderTransmissionRate, &OrrinGetPointerSenderFrameRate,
-       &TTransmissionMonitorForm::SendRatePointerValue, &TTransmissionMonitorForm::FrameRatePointerValue},
+  static constexpr Figure kFigures[] = {
+      {&OrrinGetVideoSenderMainTransmissionRate, &TTransmissionMonitorForm::SendRateVideoMainValue, true},
+      {&OrrinGetVideoSenderMainFrameRate, &TTransmissionMonitorForm::FrameRateVideoMainValue, false},
+      {&OrrinGetVideoSenderSubTransmissionRate, &TTransmissionMonitorForm::SendRateVideoSubValue, true},
+      {&OrrinGetVideoSenderSubFrameRate, &TTransmissionMonitorForm::FrameRateVideoSubValue, false},
+      {&OrrinGetAudioSenderTransmissionRate, &TTransmissionMonitorForm::SendRateAudioValue, true},
+      {&OrrinGetAudioSenderFrameRate, &TTransmissionMonitorForm::FrameRateAudioValue, false},
+      {&OrrinGetPointerSenderTransmissionRate, &TTransmissionMonitorForm::SendRatePointerValue, true},
+      {&OrrinGetPointerSenderFrameRate, &TTransmissionMonitorForm::FrameRatePointerValue, false},
   };
-  for (const Stream& stream : kStreams) {
-    const float kilobits = static_cast<float>(stream.rate()) / 1024.0f;
-    (form->*stream.rateValue)->setText(QString::asprintf("%5.3f", static_cast<double>(kilobits)));
-    (form->*stream.frameValue)->setText(QString::number(stream.frames()));
-  }
+  const auto show = [form](const Figure& figure, int value) {
+    const float kilobits = static_cast<float>(value) / 1024.0f;
+    (form->*figure.value)
+        ->setText(figure.rate ? QString::asprintf("%5.3f", static_cast<double>(kilobits)) : QString::number(value));
+  };
+  // The first unanswered call ends the turn, every figure as it was; the
+  // next turn goes on from it. A gone sender's figures all show 0.
+  _monitorFigures.turn(static_cast<int>(std::size(kFigures)), platform::gui::TickWalk::Clock::now(), [&](int i) {
+    const int value = kFigures[i].get();
+    if (orrinpanel::goOnAsking()) {
+      show(kFigures[i], value);
+      return true;
+    }
+    if (orrinpanel::senderGone())
+      for (const Figure& figure : kFigures) show(figure, 0);
+    return false;
+  });
 }
 
 void TMainDataModule::MulticastDetectionTimerTimer() {
   TMulticastSettingForm* form = MulticastSettingForm;
   if (form == nullptr) return;
   const QString& address = form->DetectionAddress;
-  form->MulticastDetectLabel->setVisible(!address.isEmpty() && OrrinWasDetectedMulticast(toFlat(address).constData()));
+  if (address.isEmpty()) return form->MulticastDetectLabel->hide();
+  const bool detected = OrrinWasDetectedMulticast(toFlat(address).constData());
+  if (orrinpanel::lastCallAnswered())
+    form->MulticastDetectLabel->setVisible(detected);
+  else if (orrinpanel::senderGone())  // a lost reply leaves the sign as it was
+    form->MulticastDetectLabel->hide();
 }

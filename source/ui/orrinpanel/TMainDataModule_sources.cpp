@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include <utility>
+
 #include "OrrinCommandHistory.h"
 #include "OrrinLanguage.h"
 #include "TCaptionSettingForm.h"
@@ -151,11 +153,19 @@ void TMainDataModule::updateSourceMenu(const EngineList& list, MenuSpan& items, 
                                        void (TMainDataModule::*click)(QAction*)) {
   if (!dirty) return;
   dirty = false;
+  // Read whole before the menu changes: a lost reply leaves it as it was
+  // (marked for reading again), a gone sender's menu is empty.
   const int count = entriesOf(list.count);
-  const int selected = list.selected();
+  const int selected = orrinpanel::goOnAsking() ? list.selected() : -1;
+  QStringList names;
+  for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i) names << menuCaption(fromFlat(list.name(i)));
+  if (!orrinpanel::goOnAsking()) {
+    if (orrinpanel::senderGone()) items.clear();
+    return;
+  }
   items.clear();
-  for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i) {
-    QAction* item = items.insert(i, menuCaption(fromFlat(list.name(i))));
+  for (int i = 0; i < names.size(); ++i) {
+    QAction* item = items.insert(i, names[i]);
     item->setCheckable(true);
     item->setChecked(i == selected);
     onClick(item, [this, click](QAction* clicked) { (this->*click)(clicked); });
@@ -164,6 +174,7 @@ void TMainDataModule::updateSourceMenu(const EngineList& list, MenuSpan& items, 
 
 void TMainDataModule::checkSourceMenu(const EngineList& list, MenuSpan& items) {
   const int selected = list.selected();
+  if (!orrinpanel::goOnAsking()) return;  // a lost reply moves no check mark
   const QList<QAction*> walk = items.items();
   for (int k = 0; k < walk.size(); ++k) walk[k]->setChecked(k == selected);
 }
@@ -212,7 +223,20 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
                                         void (TMainDataModule::*click)(QAction*)) {
   if (!dirty) return;
   dirty = false;
+  // Read whole before the menu changes, as a source menu.
   const int count = entriesOf(list.count);
+  std::vector<std::pair<QString, int>> entries;  // name, priority
+  for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i) {
+    QString name = fromFlat(list.name(i));
+    if (orrinpanel::goOnAsking()) entries.emplace_back(std::move(name), list.priority(i));
+  }
+  if (!orrinpanel::goOnAsking()) {
+    if (orrinpanel::senderGone()) {
+      items.clear();
+      indexes.clear();
+    }
+    return;
+  }
   items.clear();
   indexes.clear();
   // Insertion points (items, index entries) of the three groups: the
@@ -227,9 +251,9 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
     onClick(item, [this, click](QAction* clicked) { (this->*click)(clicked); });
     indexes.insert(indexes.begin() + entryAt, i);
   };
-  for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i) {
-    const QString name = fromFlat(list.name(i));
-    switch (list.priority(i)) {
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+    const auto& [name, priority] = entries[static_cast<std::size_t>(i)];
+    switch (priority) {
       case flat::PriorityRecommended:
         insert(itemR, entryR, i, name);
         ++itemR, ++itemG, ++itemU, ++entryR, ++entryG, ++entryU;
@@ -262,6 +286,7 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
 
 void TMainDataModule::checkEncoderMenu(const EngineList& list, MenuSpan& items, const std::vector<int>& indexes) {
   const int current = list.selected();
+  if (!orrinpanel::goOnAsking()) return;  // a lost reply moves no check mark
   std::size_t k = 0;
   for (QAction* item : items.items()) {
     if (item->isSeparator()) continue;

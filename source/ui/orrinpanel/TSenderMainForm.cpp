@@ -82,6 +82,7 @@ std::unique_ptr<TSenderMainForm> TSenderMainForm::create(const QString& programP
 TSenderMainForm::TSenderMainForm(const QString& programPath)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      Answers([] { OrrinGetValid(); }),
       StatusBar(new QStatusBar(this)) {
   setObjectName("SenderMainForm");
   SenderMainForm = this;
@@ -209,8 +210,10 @@ int TSenderMainForm::HandleUIEvent(const char* event, intptr_t datum) {
   if (event == nullptr) return 0;
   if (std::strcmp(event, "InvokeSucceeded") == 0) {
     NoResponse = false;
+    Answers.note(true);
   } else if (std::strcmp(event, "InvokeFailed") == 0) {
     NoResponse = true;
+    Answers.note(false);
     if (datum != 0) UnansweredCall = QString::fromUtf8(reinterpret_cast<const char*>(datum));
     if (MainDataModule != nullptr) MainDataModule->SetAllMenusDirty();
   } else if (std::strcmp(event, "SettingNotApplied") == 0) {
@@ -228,29 +231,41 @@ void TSenderMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
 // Audio goes out while its switch is on and an audio source is selected (the
 // engine builds no audio path without one, as on a machine without a sound card).
 bool TSenderMainForm::SendsAudio() {
-  if (!OrrinGetAudioTransmissionOn()) return false;
+  if (!OrrinGetAudioTransmissionOn() || NoResponse) return false;
   const int source = OrrinGetAudioSource();
-  return source >= 0 && source < OrrinGetNumAudioSources();
+  return !NoResponse && source >= 0 && source < OrrinGetNumAudioSources();
+}
+
+bool TSenderMainForm::Unanswered() {
+  if (!NoResponse) return false;
+  StatusPanels[0]->setText(message(DW_REMOTEINVOKETIMEOUT));
+  return true;
 }
 
 void TSenderMainForm::ShowStatus() {
+  // The first unanswered call ends the tick, so a lost reply changes
+  // nothing shown but the word of the status bar.
   const bool valid = OrrinGetValid();
-  if (NoResponse) {
-    StatusPanels[0]->setText(message(DW_REMOTEINVOKETIMEOUT));
-    return;
-  }
+  if (Unanswered()) return;
   const bool started = OrrinGetStart();
-  QString text;
+  if (Unanswered()) return;
+  QString text = message(DW_STATUSSTOP);
   if (valid && started) {
+    const bool video = OrrinGetVideoTransmissionOn();
+    if (Unanswered()) return;
+    const bool audio = SendsAudio();
+    if (Unanswered()) return;
+    const bool focus = OrrinGetFocusTransmissionOn();
+    if (Unanswered()) return;
+    const bool soundFile = OrrinIsPlaySoundFile();
+    if (Unanswered()) return;
     QString streams;
-    if (OrrinGetVideoTransmissionOn()) streams += "(" + message(DW_STATUSVIDEO) + ")";
-    if (SendsAudio()) streams += "(" + message(DW_STATUSAUDIO) + ")";
-    if (OrrinGetFocusTransmissionOn()) streams += "(" + message(DW_STATUSFOCUS) + ")";
+    if (video) streams += "(" + message(DW_STATUSVIDEO) + ")";
+    if (audio) streams += "(" + message(DW_STATUSAUDIO) + ")";
+    if (focus) streams += "(" + message(DW_STATUSFOCUS) + ")";
     if (streams.isEmpty()) streams = "(" + message(DW_STATUSNODATA) + ")";
     text = message(DW_STATUSTRANSMIT) + ": " + streams;
-    if (OrrinIsPlaySoundFile()) text += " (" + message(DW_STATUSPLAYSOUNDFILE) + ")";
-  } else {
-    text = message(DW_STATUSSTOP);
+    if (soundFile) text += " (" + message(DW_STATUSPLAYSOUNDFILE) + ")";
   }
   StatusPanels[0]->setText(text);
   if (valid) {
@@ -262,7 +277,7 @@ void TSenderMainForm::ShowStatus() {
   char step[VZ_FLAT_ERROR_TEXT_SIZE] = {};
   OrrinGetErrorMessage(&count, &category, step);
   // An unanswered query holds no failure: it must not reach the window.
-  if (orrinpanel::lastCallAnswered() && ErrorMessageForm != nullptr)
+  if (!Unanswered() && ErrorMessageForm != nullptr)
     ErrorMessageForm->AddErrorMessage(count, category, QString::fromUtf8(step));
 }
 

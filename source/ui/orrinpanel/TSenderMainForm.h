@@ -20,6 +20,8 @@
 #include <array>
 #include <memory>
 
+#include "answer_watch.h"
+
 class OrrinLanguage;
 class QLabel;
 class QStatusBar;
@@ -45,7 +47,8 @@ class TSenderMainForm : public QMainWindow {
   void LoudmeterGetVolume(int* levels, int evaluationTimeMs);
   // One tick of the status display (the data module's SenderTimer).
   void ShowStatus();
-  // Whether the sender sends audio: its switch is on and an audio source is selected.
+  // Whether the sender sends audio: its switch is on and an audio source is
+  // selected (asked up to the first unanswered call).
   bool SendsAudio();
   // Shows the error window (Ctrl+E).
   void ShowErrorWindow();
@@ -54,6 +57,7 @@ class TSenderMainForm : public QMainWindow {
 
   std::unique_ptr<OrrinLanguage> Language;
   bool NoResponse = false;  // the last remote call got no reply
+  platform::gui::AnswerWatch Answers;  // whether the sender answers, from each call's outcome
   QString UnansweredCall;   // the name of the last remote call that got no reply
   QString NotAppliedSetting;  // the first setting of a settings file the sender did not take
   QStatusBar* StatusBar;
@@ -71,6 +75,9 @@ class TSenderMainForm : public QMainWindow {
   std::array<QWidget*, 9> Windows();
   // Widens the status panels to the longest texts of the current language.
   void FitStatusPanels();
+  // After a call of the status tick: true when it went unanswered, and then
+  // the status bar says so (the tick ends there, the rest as it was).
+  bool Unanswered();
 
   bool _closed = false;  // FormClose ran
 };

@@ -13,6 +13,8 @@ bool lastCallAnswered() { return SenderMainForm == nullptr || !SenderMainForm->N
 
 bool goOnAsking() { return lastCallAnswered() && !platform::gui::SignalEnd::pending(); }
 
+bool senderGone() { return SenderMainForm != nullptr && SenderMainForm->NoResponse && SenderMainForm->Answers.gone(); }
+
 QString readRegistry(const char* key, const QString& defaultValue) {
   char value[VZ_FLAT_REGISTRY_VALUE_SIZE] = {};
   OrrinReadRegistry(kRegistrySection, key, toFlat(defaultValue).constData(), value);

@@ -36,6 +36,10 @@ bool lastCallAnswered();
 // entry) and the program is not ending (a signal came: its end runs once
 // the GUI thread is back, within one more call however late the replies).
 bool goOnAsking();
+// After an unanswered call: whether the sender is gone (nothing answered
+// for a while), so that what the program shows of it reads as an
+// unanswered sender gives; a lost reply alone changes nothing shown.
+bool senderGone();
 
 // A menu item's caption for a name or path as it stands: an ampersand shows
 // as itself (no accelerator), and a text longer than kMaxCaption characters

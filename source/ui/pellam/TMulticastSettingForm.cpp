@@ -196,13 +196,17 @@ void TMulticastSettingForm::LoadSettings() {
 }
 
 void TMulticastSettingForm::LoadRejectionAddresses() {
-  RejectionAddressList->clear();
   // Four bytes as every count: above 2^31 - 1 they read as negative, none.
   const int count = engine_lists::walked(static_cast<int>(PellamGetNumRejectionAddress()), kMaxRejectionAddresses);
-  for (int i = 0; i < count && !Unanswered(); ++i) {
-    const QString address = QString::fromUtf8(PellamGetRejectionAddress(static_cast<unsigned>(i)));
-    if (Unanswered()) break;
-    RejectionAddressList->addItem(address);
+  bool answered = !Unanswered();
+  QStringList addresses;
+  for (int i = 0; i < count && answered; ++i) {
+    addresses << QString::fromUtf8(PellamGetRejectionAddress(static_cast<unsigned>(i)));
+    answered = !Unanswered();
+  }
+  if (answered || _dataModule.MainForm.EngineGone()) {
+    RejectionAddressList->clear();
+    if (answered) RejectionAddressList->addItems(addresses);
   }
   RejectionAddressList->setCurrentRow(-1);
   RejectionAddressList->clearSelection();
@@ -213,14 +217,18 @@ void TMulticastSettingForm::MulticastSettingTimerTimer() {
   bool detected = false;
   if (!DetectAddress.isEmpty()) {
     detected = PellamWasDetectedMulticast(DetectAddress.toUtf8().constData());
-    if (Unanswered()) {
-      MulticastDetectLabel->hide();
-      return;
-    }
+    if (Unanswered()) return ForgetIfGone();
   }
   MulticastDetectLabel->setVisible(detected);
   const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
-  if (!Unanswered()) CurrentAddressValueLabel->setText(current);
+  if (Unanswered()) return ForgetIfGone();
+  CurrentAddressValueLabel->setText(current);
+}
+
+void TMulticastSettingForm::ForgetIfGone() {
+  if (!_dataModule.MainForm.EngineGone()) return;
+  MulticastDetectLabel->hide();
+  CurrentAddressValueLabel->clear();
 }
 
 void TMulticastSettingForm::AddressEditChange() {

@@ -38,8 +38,12 @@ class TMulticastSettingForm : public QDialog {
   explicit TMulticastSettingForm(TMainDataModule& dataModule);
 
   void LoadSettings();
+  // The engine's rejected senders; in Pellampanel a lost reply leaves the
+  // list as it was, and a gone engine empties it.
   void LoadRejectionAddresses();
-  // The data module's MulticastSettingTimer: detection and current sender.
+  // The data module's MulticastSettingTimer: detection and current sender;
+  // in Pellampanel a lost reply leaves both as they were, and a gone engine
+  // hides the sign and empties the address.
   void MulticastSettingTimerTimer();
 
   bool Watching = false;  // from the end of FormShow to FormHide
@@ -80,6 +84,9 @@ class TMulticastSettingForm : public QDialog {
   // In Pellampanel, right after a remote call: true when it went unanswered
   // or the program is ending.
   bool Unanswered() const;
+  // After an unanswered call of the timer: a gone engine's detection and
+  // current sender, none.
+  void ForgetIfGone();
 
   TMainDataModule& _dataModule;
   QTimer* _settle;  // single shot: the typing has paused

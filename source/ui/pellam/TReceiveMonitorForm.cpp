@@ -87,15 +87,18 @@ QString TReceiveMonitorForm::RateText(int bitsPerSecond) {
 
 void TReceiveMonitorForm::ReceiveMonitorTimerTimer() {
   Tick.start([this] {
-    // Pellampanel stops asking at the first unanswered call, which shows
-    // what an unanswered call gives, 0.
+    // Pellampanel stops asking at the first unanswered call, which leaves
+    // every figure as it was; once the engine is gone they all show what an
+    // unanswered call gives, 0.
     const auto begun = platform::gui::TickWalk::Clock::now();
     _walk.turn(kColumns * kRows, begun, [this](int entry) {
-      int& figure = _figures[entry % kRows][entry / kRows];
-      figure = kGetters[entry / kRows][entry % kRows]();
-      if (!_dataModule.MainForm.StopAsking()) return true;
-      figure = 0;
-      return false;
+      const int figure = kGetters[entry / kRows][entry % kRows]();
+      if (_dataModule.MainForm.StopAsking()) {
+        if (_dataModule.MainForm.EngineGone()) _figures = {};
+        return false;
+      }
+      _figures[entry % kRows][entry / kRows] = figure;
+      return true;
     });
     return [this, figures = _figures] {
       for (int row = 0; row < kRows; ++row)

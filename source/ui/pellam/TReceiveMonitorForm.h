@@ -6,7 +6,8 @@
 // that finds the last one still waiting says "Engine busy" in the main
 // window's status bar. Pellampanel asks on the GUI thread for a limited
 // time per turn, the next going on where it stopped (TickWalk); figures
-// not asked show their last values.
+// not asked or not answered show their last values, and all show 0 once
+// the engine is gone.
 //
 // GUI thread only (the engine's figures asked on Tick's thread).
 #pragma once

@@ -110,7 +110,8 @@ StatusPanel* addPanel(QStatusBar* bar, const char* name, int width) {
 }  // namespace
 
 TReceiverMainForm::TReceiverMainForm()
-    : ReceiverTick([this] { ShowEngineBusy(); }, kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread),
+    : Answers([] { PellamGetValid(); }),
+      ReceiverTick([this] { ShowEngineBusy(); }, kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread),
       VolumeTick([this] { ShowEngineBusy(); }, kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread) {
   setObjectName("ReceiverMainForm");
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -287,8 +288,10 @@ int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
     // Raised on the GUI thread inside the remote call it reports.
     if (name == "InvokeSucceeded") {
       NoResponse = false;
+      Answers.note(true);
     } else if (name == "InvokeFailed") {
       NoResponse = true;
+      Answers.note(false);
       UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
     } else if (name == "SettingNotApplied") {
       NoteNotApplied(datum);
@@ -345,6 +348,8 @@ void TReceiverMainForm::SetStatusText(int panel, const QString& text) {
 bool TReceiverMainForm::StopAsking() const {
   return kPellamPanel && (NoResponse || platform::gui::SignalEnd::pending());
 }
+
+bool TReceiverMainForm::EngineGone() { return kPellamPanel && NoResponse && Answers.gone(); }
 
 bool TReceiverMainForm::Unanswered() {
   if (!StopAsking()) return false;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "answer_watch.h"
 #include "engine_event_port.h"
 #include "engine_tick.h"
 #include "status_timer.h"
@@ -83,6 +84,13 @@ class TReceiverMainForm : public QMainWindow {
   // here, the call unanswered or the program ending (a signal came: its
   // end runs once the GUI thread is back).
   bool StopAsking() const;
+  // In Pellampanel, after an unanswered call: whether the engine is gone
+  // (nothing answered for a while, Answers), so that what the panel shows
+  // of it reads as an unanswered engine gives; a lost reply alone changes
+  // nothing shown.
+  bool EngineGone();
+  // Pellampanel: whether the engine answers, from each call's outcome.
+  platform::gui::AnswerWatch Answers;
 
   // The program's windows and data module, from FormCreate to FormClose.
   std::unique_ptr<TErrorMessageForm> ErrorMessageForm;

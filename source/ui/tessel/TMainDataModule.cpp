@@ -168,16 +168,16 @@ void TMainDataModule::ReceiveMonitorTimerTimer() {
   // The selected stream's figures, zeros while it does not receive; the
   // totals of every stream that receives (no packet-size total), from each
   // stream's last figures. In Tesselpanel a turn asks the streams for a
-  // limited time, and the first unanswered call ends it: the rest would
-  // each wait out their time-out.
+  // limited time, and the first unanswered call ends it (the rest would
+  // each wait out their time-out), leaving every figure as it was; once the
+  // engine is gone they all show 0.
   MainForm.ReceiveMonitorTick.start([this, selected = SelectedIndex] {
     const auto begun = TickWalk::Clock::now();
-    std::array<int, 5> figures{};
-    const auto show = [this, &figures] {
+    const auto show = [this] {
       std::array<long long, 4> totals{};
       for (const std::array<int, 4>& stream : _streamFigures)
         for (int k = 0; k < 4; ++k) totals[k] += stream[k];
-      return [this, figures, totals] {
+      return [this, figures = _selectedFigures, totals] {
         TReceiveMonitorForm& monitor = *MainForm.ReceiveMonitorForm;
         monitor.ReceiveRateVideoValue->setText(QString::number(figures[0] / 1024));
         monitor.FrameRateVideoValue->setText(QString::number(figures[1]));
@@ -190,19 +190,38 @@ void TMainDataModule::ReceiveMonitorTimerTimer() {
         monitor.DropFrameVideoAllValue->setText(QString::number(totals[3]));
       };
     };
+    const auto unanswered = [this] {
+      if (!Unanswered()) return false;
+      if (MainForm.EngineGone()) {
+        _selectedFigures = {};
+        _streamFigures.clear();
+      }
+      return true;
+    };
     int (*const figure[5])(int) = {TesselGetMediaReceiverReceiveRate, TesselGetMediaReceiverFrameRate,
                                    TesselGetMediaReceiverNumDropPackets, TesselGetMediaReceiverNumDropFrames,
                                    TesselGetMediaReceiverPacketSize};
-    if (selected != -1 && TesselGetMediaReceiverStreaming(selected))
-      for (int k = 0; k < 5 && !Unanswered(); ++k) figures[k] = figure[k](selected);
-    if (Unanswered()) return show();
+    std::array<int, 5> selectedFigures{};
+    if (selected != -1) {
+      const bool streaming = TesselGetMediaReceiverStreaming(selected);
+      if (unanswered()) return show();
+      for (int k = 0; k < 5 && streaming; ++k) {
+        selectedFigures[k] = figure[k](selected);
+        if (unanswered()) return show();
+      }
+    }
+    _selectedFigures = selectedFigures;
     const int streams = TMultiReceiverMainForm::StreamCount();
+    if (unanswered()) return show();
     _streamFigures.resize(static_cast<std::size_t>(streams));
-    _monitorStreams.turn(streams, begun, [this, &figure](int i) {
+    _monitorStreams.turn(streams, begun, [this, &figure, &unanswered](int i) {
       std::array<int, 4> asked{};
-      if (TesselGetMediaReceiverStreaming(i))
-        for (int k = 0; k < 4 && !Unanswered(); ++k) asked[k] = figure[k](i);
-      if (Unanswered()) return false;
+      const bool streaming = TesselGetMediaReceiverStreaming(i);
+      if (unanswered()) return false;
+      for (int k = 0; k < 4 && streaming; ++k) {
+        asked[k] = figure[k](i);
+        if (unanswered()) return false;
+      }
       _streamFigures[static_cast<std::size_t>(i)] = asked;
       return true;
     });

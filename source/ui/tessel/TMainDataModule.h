@@ -32,7 +32,8 @@ class TMainDataModule : public ProgramDataModule {
 
   // The receive monitor's tick: the selected stream's figures and the
   // totals of every streaming one (in Tesselpanel of each stream's figures
-  // last asked: a turn asks the streams for a limited time).
+  // last answered: a turn asks the streams for a limited time, and stops at
+  // a lost reply; all are 0 once the engine is gone).
   void ReceiveMonitorTimerTimer();
   // The delete command (action and Delete key): asks, then removes the
   // selected stream; the selection is cleared whatever the removal gives.
@@ -88,9 +89,11 @@ class TMainDataModule : public ProgramDataModule {
   // when the program is ending (a signal came).
   bool Unanswered() const;
 
-  // The receive monitor's walk over the streams and each one's last
-  // figures towards the totals (zeros while it does not receive); the
-  // monitor's query only (ReceiveMonitorTick, one at a time).
+  // The receive monitor's walk over the streams, each one's last figures
+  // towards the totals (zeros while it does not receive) and the selected
+  // stream's last figures; the monitor's query only (ReceiveMonitorTick,
+  // one at a time).
   platform::gui::TickWalk _monitorStreams;
   std::vector<std::array<int, 4>> _streamFigures;
+  std::array<int, 5> _selectedFigures{};
 };

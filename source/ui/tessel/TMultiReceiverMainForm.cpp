@@ -106,7 +106,8 @@ class StatusPanel : public PlainLabel {
 }  // namespace
 
 TMultiReceiverMainForm::TMultiReceiverMainForm()
-    : MultiReceiverTick([this] { ShowEngineBusy(); }),
+    : Answers([] { TesselGetNumMediaReceiver(); }),
+      MultiReceiverTick([this] { ShowEngineBusy(); }),
       ReceiveMonitorTick([this] { ShowEngineBusy(); },
                          kTesselPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread) {
   setObjectName("MultiReceiverMainForm");
@@ -263,8 +264,10 @@ int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum
     // Raised on the GUI thread inside the remote call it reports.
     if (name == "InvokeSucceeded") {
       NoResponse = false;
+      Answers.note(true);
     } else if (name == "InvokeFailed") {
       NoResponse = true;
+      Answers.note(false);
       UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
     } else if (name == "SettingNotApplied" && datum != 0 && NotAppliedSetting.isEmpty()) {
       NotAppliedSetting = QString::fromUtf8(reinterpret_cast<const char*>(datum));
@@ -449,6 +452,8 @@ bool TMultiReceiverMainForm::Unanswered() {
   return true;
 }
 
+bool TMultiReceiverMainForm::EngineGone() { return kTesselPanel && NoResponse && Answers.gone(); }
+
 bool TMultiReceiverMainForm::ModalWindowOpen() const {
   // A modal window's handler returns into the windows a close would free:
   // the add dialog and the about box, but also the multicast settings, a
@@ -473,21 +478,26 @@ void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
 #ifdef TESSEL_FLAT_PROXY
 void TMultiReceiverMainForm::PanelTick() {
   const auto begun = platform::gui::TickWalk::Clock::now();
+  // A silent engine costs one time-out per tick, not one per call; a lost
+  // reply leaves the rows as they were, a gone engine shows none.
+  const auto unanswered = [this] {
+    if (!Unanswered()) return false;
+    if (EngineGone()) ShowNoStreams();
+    return true;
+  };
   const int streams = StreamCount();
-  VideoStringGrid->setRowCount(streams > 0 ? streams : 1);
-  if (streams <= 0)
-    for (int column = 0; column < 3; ++column) setCell(VideoStringGrid, 0, column, QString());
-  // A silent engine costs one time-out per tick, not one per call.
-  if (Unanswered()) return;
+  if (unanswered()) return;
   StatusPanel0->clear();
+  if (streams <= 0) return ShowNoStreams();
+  VideoStringGrid->setRowCount(streams);
   const TesselLanguage& l = *Language;
-  _panelRows.turn(streams, begun, [this, &l](int i) {
+  _panelRows.turn(streams, begun, [this, &l, &unanswered](int i) {
     const bool socketOpen = TesselGetMediaReceiverSocketOpen(i);
-    if (Unanswered()) return false;
+    if (unanswered()) return false;
     const bool streaming = TesselGetMediaReceiverStreaming(i);
-    if (Unanswered()) return false;
+    if (unanswered()) return false;
     const QString address = textOf(TesselGetMediaReceiverAddress(i));
-    if (Unanswered()) return false;
+    if (unanswered()) return false;
     QString caption;
     QString state;
     if (!socketOpen) {
@@ -495,7 +505,7 @@ void TMultiReceiverMainForm::PanelTick() {
     } else if (streaming) {
       state = l.getMessage(l.DW_STATUSRECEIVE);
       caption = textOf(TesselGetMediaReceiverCaption(i));
-      if (Unanswered()) return false;
+      if (unanswered()) return false;
     } else {
       state = l.getMessage(l.DW_STATUSSTOP);
     }
@@ -504,6 +514,11 @@ void TMultiReceiverMainForm::PanelTick() {
     setCell(VideoStringGrid, i, 2, state);
     return true;
   });
+}
+
+void TMultiReceiverMainForm::ShowNoStreams() {
+  VideoStringGrid->setRowCount(1);
+  for (int column = 0; column < 3; ++column) setCell(VideoStringGrid, 0, column, QString());
 }
 
 #else

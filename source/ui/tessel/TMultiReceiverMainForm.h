@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_watch.h"
 #include "engine_event_port.h"
 #include "engine_tick.h"
 #include "status_timer.h"
@@ -123,6 +124,7 @@ class TMultiReceiverMainForm : public QMainWindow {
   std::unique_ptr<TesselLanguage> Language;
   std::unique_ptr<vzFlowLayout> FlowLayout;  // Tesseldesk only
   bool NoResponse = false;                   // Tesselpanel: the last remote call went unanswered
+  platform::gui::AnswerWatch Answers;        // Tesselpanel: whether the engine answers, from each call's outcome
   QString UnansweredCall;                    // Tesselpanel: the name of the last remote call that went unanswered
   QString NotAppliedSetting;                 // Tesselpanel: the first stream of a settings file the engine did not add
 
@@ -144,6 +146,11 @@ class TMultiReceiverMainForm : public QMainWindow {
   EngineTick ReceiveMonitorTick;
   // The status bar says a tick found the engine busy (Tesseldesk).
   void ShowEngineBusy();
+  // In Tesselpanel, after an unanswered call: whether the engine is gone
+  // (nothing answered for a while, Answers), so that what the panel shows
+  // of it reads as an unanswered engine gives; a lost reply alone changes
+  // nothing shown.
+  bool EngineGone();
 
  protected:
   void closeEvent(QCloseEvent* event) override;     // FormClose
@@ -166,8 +173,11 @@ class TMultiReceiverMainForm : public QMainWindow {
   // shrinks) to show them whole, as far as the screen has room.
   void LayOutGrown();
 #ifdef TESSEL_FLAT_PROXY
-  // Asks the rows of a turn (TickWalk); the others keep their last values.
+  // Asks the rows of a turn (TickWalk); the others keep their last values,
+  // and so do all after a lost reply.
   void PanelTick();
+  // The grid of an engine that answers nothing: one empty row.
+  void ShowNoStreams();
   platform::gui::TickWalk _panelRows;  // where the next status tick goes on
 #else
   // What a desk tick learns of the engine.

@@ -1,6 +1,7 @@
 // A remote panel's engine as its tests play it over the recording fake:
-// one that answers every call late, and a signal that comes while a call
-// waits for its reply, with what a walk of calls then does.
+// one that answers every call late, one that has been silent long enough to
+// count as gone, and a signal that comes while a call waits for its reply,
+// with what a walk of calls then does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "answer_watch.h"
 #include "flat_fake.h"
 #include "signal_end.h"
 
@@ -28,6 +30,10 @@ inline void answerEveryCallLate(std::chrono::milliseconds late) {
     flat_fake::raise("InvokeSucceeded", reinterpret_cast<std::intptr_t>(entry.c_str()));
   });
 }
+
+// Lets the time pass after which a panel whose calls go unanswered counts
+// its engine as gone (once its probe goes unanswered too).
+inline void outlastSilence() { std::this_thread::sleep_for(platform::gui::AnswerWatch::kSilence); }
 
 // SIGTERM while the `nth` call of `entry` waits for its reply (every call
 // reported answered), with the program's SignalEnd installed meanwhile

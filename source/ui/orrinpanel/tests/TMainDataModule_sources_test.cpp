@@ -181,6 +181,55 @@ TEST_F(SourceMenus, ListingStopsWhenTheEngineStopsAnswering) {
   EXPECT_EQ(dm().VideoSourceItems->count(), 0);
 }
 
+// A menu read again after a failed call, whose reading meets a lost reply
+// (read as the proxy gives it: 0, ""): the menu stays as it was, and is
+// read again at its next opening; a gone sender's menu is empty. (A lost
+// count emptied the menu, a lost name cut it short.)
+TEST_F(SourceMenus, ALostReplyLeavesAMenuAsItWasAndAGoneSendersIsEmpty) {
+  flat_fake::setResult("OrrinGetNumVideoSources", {2});
+  flat_fake::setResult("OrrinGetVideoSource", {1});
+  flat_fake::setAnswer("OrrinGetVideoSourceFriendlyName",
+                       [](const flat_fake::Values& a) -> flat_fake::Values { return {"cam" + std::to_string(std::get<std::int64_t>(a.at(0)))}; });
+  flat_fake::setResult("OrrinGetNumVideoEncoder", {2});
+  flat_fake::setResult("OrrinGetVideoEncoderPriority", {flat::PriorityRecommended});
+  flat_fake::setAnswer("OrrinGetVideoEncoderFriendlyName",
+                       [](const flat_fake::Values& a) -> flat_fake::Values { return {"enc" + std::to_string(std::get<std::int64_t>(a.at(0)))}; });
+  start();
+  const QStringList sources{"cam0", "cam1"};
+  const QStringList encoders{"enc0", "enc1"};
+  ASSERT_EQ(captions(*dm().VideoSourceItems), sources);
+  ASSERT_EQ(captions(*dm().VideoEncoderItems), encoders);
+  const auto reopen = [this] {
+    dm().VideoSourceMenuDirty = dm().VideoEncoderMenuDirty = true;
+    open(dm().VideoSourceMenuItem);
+    open(dm().VideoEncoderMenuItem);
+  };
+  // The lost calls: the selected source's twice (reading the menu, then
+  // moving its check mark).
+  const struct {
+    const char* entry;
+    flat_fake::Values lost;
+    int calls;
+  } lost[] = {{"OrrinGetNumVideoSources", {0}, 1},          {"OrrinGetVideoSource", {0}, 2},
+              {"OrrinGetVideoSourceFriendlyName", {""}, 1}, {"OrrinGetNumVideoEncoder", {0}, 1},
+              {"OrrinGetVideoEncoderFriendlyName", {""}, 1}, {"OrrinGetVideoEncoderPriority", {0}, 1}};
+  for (const auto& call : lost) {
+    SCOPED_TRACE(call.entry);
+    flat_fake::reportCallsAsProxy({call.entry});
+    for (int k = 0; k < call.calls; ++k) flat_fake::queueResult(call.entry, call.lost);
+    reopen();
+    EXPECT_EQ(captions(*dm().VideoSourceItems), sources);
+    EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"cam1"});
+    EXPECT_EQ(captions(*dm().VideoEncoderItems), encoders);
+  }
+
+  flat_fake::reportCallsAsProxy({}, true);
+  vz_gui_test::outlastSilence();
+  reopen();
+  EXPECT_EQ(dm().VideoSourceItems->count(), 0);
+  EXPECT_EQ(dm().VideoEncoderItems->count(), 0);
+}
+
 TEST_F(SourceMenus, ClickSelectsTheEngineEntryAndAddsAReplayEntry) {
   videoSources({"cam0", "cam1", "カメラ2"}, 0);
   start();

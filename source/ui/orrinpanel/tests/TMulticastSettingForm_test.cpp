@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "TMulticastSettingForm.h"
+#include "late_engine.h"
 #include "orrinpanel_fixture.h"
 #include "up_down.h"
 
@@ -114,6 +115,31 @@ TEST_F(MulticastDialog, DetectionLabelShowsWhileTheEngineSeesAnotherSender) {
   flat_fake::setResult("OrrinWasDetectedMulticast", {0});
   dm().MulticastDetectionTimerTimer();
   EXPECT_FALSE(ms->MulticastDetectLabel->isVisible());
+}
+
+// A lost reply (which reads false) leaves the sign as it was; a sender
+// gone (nothing answered for a while, the probe unanswered too) detects
+// nothing. (A lost reply hid the sign.)
+TEST_F(MulticastDialog, DetectionSignStaysOverALostReplyAndHidesForAGoneSender) {
+  show();
+  ms->AddressEdit->setText("239.4.4.4");
+  flat_fake::reportCallsAsProxy();
+  flat_fake::setResult("OrrinWasDetectedMulticast", {1});
+  dm().MulticastDetectionTimerTimer();
+  ASSERT_TRUE(ms->MulticastDetectLabel->isVisible());
+
+  flat_fake::reportCallsAsProxy({}, true);
+  flat_fake::setResult("OrrinWasDetectedMulticast", {0});
+  dm().MulticastDetectionTimerTimer();
+  EXPECT_TRUE(ms->MulticastDetectLabel->isVisible());
+  vz_gui_test::outlastSilence();
+  dm().MulticastDetectionTimerTimer();
+  EXPECT_FALSE(ms->MulticastDetectLabel->isVisible());
+
+  flat_fake::reportCallsAsProxy();
+  flat_fake::setResult("OrrinWasDetectedMulticast", {1});
+  dm().MulticastDetectionTimerTimer();
+  EXPECT_TRUE(ms->MulticastDetectLabel->isVisible());
 }
 
 TEST_F(MulticastDialog, AddressApplyNeedsAChangedNonEmptyAddress) {

@@ -144,6 +144,27 @@ TEST_F(MainForm, Status_NoResponseShownUntilTheEngineAnswersAgain) {
   EXPECT_EQ(panel(1), "");
 }
 
+// A lost reply of any call of the tick: the status bar says so for that
+// tick, and nothing is asked after it (the unanswered call read as "not
+// sending" before, and the tick asked on).
+TEST_F(MainForm, Status_ALostReplyEndsTheTickWithTheNoResponseText) {
+  start();
+  answer({true, true, true, true, true, true});
+  for (const char* lost : {"OrrinGetStart", "OrrinGetVideoTransmissionOn", "OrrinGetAudioTransmissionOn",
+                           "OrrinGetAudioSource", "OrrinGetNumAudioSources", "OrrinGetFocusTransmissionOn",
+                           "OrrinIsPlaySoundFile"}) {
+    SCOPED_TRACE(lost);
+    flat_fake::reportCallsAsProxy();
+    dm().SenderTimer.tick();
+    EXPECT_EQ(panel(0), "送信中: (ビデオ)(オーディオ)(フォーカス) (サウンド再生中)");
+    flat_fake::reportCallsAsProxy({lost});
+    flat_fake::clearCalls();
+    dm().SenderTimer.tick();
+    EXPECT_EQ(panel(0), "応答がありません。");
+    EXPECT_EQ(flat_fake::calls().back().entry, lost);
+  }
+}
+
 TEST_F(MainForm, UIEvents_OnlyTheTwoProxyEventsCount) {
   start();
   dm().VideoSourceMenuDirty = dm().AudioSourceMenuDirty = false;

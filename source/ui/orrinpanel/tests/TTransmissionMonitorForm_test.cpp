@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "TTransmissionMonitorForm.h"
+#include "late_engine.h"
 #include "orrinpanel_fixture.h"
 
 namespace {
@@ -34,6 +35,50 @@ TEST_F(Monitor, RatesInKilobitsAndFramesPerSecond) {
     EXPECT_EQ(tm->SendRateVideoMainValue->text(), "0.000");
   }
   EXPECT_EQ(calls().size(), 5u * 8u);  // every stream's rate and frame rate each tick
+}
+
+// A sender that stops answering: a lost reply leaves every figure as it
+// was (the tick ends there and the next goes on from it); once nothing was
+// answered for a while and the panel's probe goes unanswered too, every
+// figure shows 0, until the sender answers again. (A lost reply showed 0.)
+TEST_F(Monitor, ALostReplyKeepsTheFiguresAndAGoneSenderShowsZeros) {
+  const char* const entries[] = {
+      "OrrinGetVideoSenderMainTransmissionRate", "OrrinGetVideoSenderMainFrameRate",
+      "OrrinGetVideoSenderSubTransmissionRate",  "OrrinGetVideoSenderSubFrameRate",
+      "OrrinGetAudioSenderTransmissionRate",     "OrrinGetAudioSenderFrameRate",
+      "OrrinGetPointerSenderTransmissionRate",   "OrrinGetPointerSenderFrameRate"};
+  const QLabel* const labels[] = {tm->SendRateVideoMainValue, tm->FrameRateVideoMainValue, tm->SendRateVideoSubValue,
+                                  tm->FrameRateVideoSubValue,  tm->SendRateAudioValue,      tm->FrameRateAudioValue,
+                                  tm->SendRatePointerValue,    tm->FrameRatePointerValue};
+  const auto answering = [&entries](bool live) {
+    for (const char* entry : entries) flat_fake::setResult(entry, {live ? 2048 : 0});
+  };
+  const auto expectShown = [&labels](bool live, const char* when) {
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(labels[i]->text(), i % 2 == 0 ? (live ? "2.000" : "0.000") : (live ? "2048" : "0")) << when << " " << i;
+  };
+  answering(true);
+  flat_fake::reportCallsAsProxy();
+  dm().TransmissionMonitorTimerTimer();
+  expectShown(true, "answered");
+
+  answering(false);
+  flat_fake::reportCallsAsProxy({}, true);
+  flat_fake::clearCalls();
+  dm().TransmissionMonitorTimerTimer();
+  expectShown(true, "a lost reply");
+  EXPECT_EQ(calls().size(), 1u);
+
+  vz_gui_test::outlastSilence();
+  flat_fake::clearCalls();
+  dm().TransmissionMonitorTimerTimer();
+  expectShown(false, "gone");
+  EXPECT_EQ(calls(), (Strings{std::string(entries[0]) + "()", "OrrinGetValid()"}));
+
+  answering(true);
+  flat_fake::reportCallsAsProxy();
+  dm().TransmissionMonitorTimerTimer();
+  expectShown(true, "answering again");
 }
 
 TEST_F(Monitor, TimerRunsOnlyWhileTheMonitorShows) {

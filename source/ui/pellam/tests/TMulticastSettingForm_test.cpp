@@ -12,6 +12,7 @@
 
 #include "TMulticastSettingForm.h"
 #include "dialog_fields.h"
+#include "late_engine.h"
 #include "up_down.h"
 #include "receiver_program.h"
 
@@ -290,6 +291,61 @@ TEST_F(MulticastSettings, PanelStopsAskingWhenTheEngineIsSilent) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetCurrentReceiveAddress"}));
     EXPECT_EQ(dialog().CurrentAddressValueLabel->text(), "10.0.0.7");
     flat_fake::setOnCall(nullptr);
+  });
+}
+
+// A lost reply (read as the proxy gives it: false, "", 0) leaves the sign,
+// the current sender and the rejected senders as they were; a gone engine
+// (nothing answered for a while, the probe unanswered too) shows none of
+// them. (A lost reply hid the sign and emptied the list.)
+TEST_F(MulticastSettings, PanelKeepsWhatItShowsOverALostReplyAndForgetsAGoneEngine) {
+  start();
+  engineSettings("239.1.2.3", 1, false, {"10.0.0.1", "10.0.0.2"});
+  showAndDrive([this] {
+    TMulticastSettingForm& d = dialog();
+    const QStringList rejected{"10.0.0.1", "10.0.0.2"};
+    const auto listed = [&d] {
+      QStringList list;
+      for (int i = 0; i < d.RejectionAddressList->count(); ++i) list << d.RejectionAddressList->item(i)->text();
+      return list;
+    };
+    ASSERT_EQ(listed(), rejected);
+    flat_fake::setAnswer("PellamGetRejectionAddress", [rejected](const Values& a) -> Values {
+      return {rejected.at(std::get<std::int64_t>(a.at(0))).toStdString()};
+    });
+    reportCallsAsProxy();
+    flat_fake::setResult("PellamWasDetectedMulticast", {1});
+    flat_fake::setResult("PellamGetCurrentReceiveAddress", {"10.0.0.5"});
+    d.MulticastSettingTimerTimer();
+    ASSERT_TRUE(d.MulticastDetectLabel->isVisible());
+
+    const struct {
+      const char* entry;
+      Values lost;
+    } lost[] = {{"PellamWasDetectedMulticast", {0}},
+                {"PellamGetCurrentReceiveAddress", {""}},
+                {"PellamGetNumRejectionAddress", {0}},
+                {"PellamGetRejectionAddress", {""}}};
+    for (const auto& call : lost) {
+      SCOPED_TRACE(call.entry);
+      reportCallsAsProxy({call.entry});
+      flat_fake::queueResult(call.entry, call.lost);
+      d.MulticastSettingTimerTimer();
+      d.LoadRejectionAddresses();
+      EXPECT_TRUE(d.MulticastDetectLabel->isVisible());
+      EXPECT_EQ(d.CurrentAddressValueLabel->text(), "10.0.0.5");
+      EXPECT_EQ(listed(), rejected);
+    }
+
+    reportCallsAsProxy({}, true);
+    vz_gui_test::outlastSilence();
+    d.MulticastSettingTimerTimer();
+    EXPECT_FALSE(d.MulticastDetectLabel->isVisible());
+    EXPECT_EQ(d.CurrentAddressValueLabel->text(), "");
+    d.LoadRejectionAddresses();
+    EXPECT_EQ(d.RejectionAddressList->count(), 0);
+    flat_fake::setOnCall(nullptr);
+    flat_fake::setAnswer("PellamGetRejectionAddress", nullptr);
   });
 }
 

@@ -78,6 +78,56 @@ TEST_F(ReceiveMonitor, PanelStopsAtTheFirstUnansweredCallAndShowsZeros) {
   EXPECT_EQ(monitor.Values[0][4]->text(), "0.000");
 }
 
+// An engine that stops answering (stopped or killed): a lost reply leaves
+// every figure as it was; once nothing was answered for a while and the
+// panel's probe goes unanswered too, every figure shows what an unanswered
+// call gives, and the live ones come back with the first answers. (The
+// unanswered figure became 0 and the other 24 kept their live values.)
+TEST_F(ReceiveMonitor, PanelShowsZerosForAGoneEngineAndKeepsFiguresOverALostReply) {
+  start();
+  TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
+  const auto answering = [](bool live) {
+    for (int column = 0; column < 5; ++column)
+      for (int row = 0; row < 5; ++row) flat_fake::setResult(getter(column, row), {live ? 1024 * (row + 1) : 0});
+  };
+  const auto expectAll = [&monitor](bool live, const char* when) {
+    for (int column = 0; column < 5; ++column)
+      for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(monitor.Values[row][column]->text(),
+                  row == 0 ? TReceiveMonitorForm::RateText(live ? 1024 : 0) : QString::number(live ? 1024 * (row + 1) : 0))
+            << when << " " << getter(column, row);
+  };
+  const auto tick = [&monitor] {
+    flat_fake::clearCalls();
+    monitor.ReceiveMonitorTimerTimer();
+    monitor.Tick.settle();
+  };
+  answering(true);
+  reportCallsAsProxy();
+  tick();
+  expectAll(true, "answered");
+
+  // Silent: each call reads 0, as the proxy gives it.
+  answering(false);
+  reportCallsAsProxy({}, true);
+  tick();
+  expectAll(true, "a lost reply");
+  EXPECT_EQ(flat_fake::calls().size(), 1u);
+
+  vz_gui_test::outlastSilence();
+  tick();
+  expectAll(false, "gone");
+  EXPECT_EQ(entries(), (std::vector<std::string>{entries().front(), "PellamGetValid"}));
+  tick();  // gone it stays, one call a tick
+  expectAll(false, "still gone");
+  EXPECT_EQ(flat_fake::calls().size(), 1u);
+
+  answering(true);
+  reportCallsAsProxy();
+  tick();
+  expectAll(true, "answering again");
+}
+
 // An engine that answers every call late (90 ms, within the reply wait): a
 // turn asks figures only for its time, so the window is back within about
 // that and one call, not after the 25 calls' 2.3 s; the next turn goes on

@@ -67,14 +67,15 @@ TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
   tick();
   EXPECT_EQ(cell(1, 1), "B");
 
-  // A silent engine: its count answers 0 and nothing more is asked.
+  // A silent engine: its count answers 0 and nothing more is asked; the
+  // rows stay as they were (a lost reply).
   reportCallsAsProxy({}, true);
   flat_fake::clearCalls();
   _streams->streams.clear();
   tick();
   EXPECT_EQ(_form->StatusText(), "There is no response.");
   EXPECT_EQ(entries(), std::vector<std::string>{"TesselGetNumMediaReceiver"});
-  EXPECT_EQ(grid().rowCount(), 1);
+  EXPECT_EQ(grid().rowCount(), 2);
 
   // It answers again.
   reportCallsAsProxy();
@@ -82,6 +83,134 @@ TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
   tick();
   EXPECT_EQ(_form->StatusText(), "");
   EXPECT_EQ(cell(0, 0), "239.1.1.1");
+}
+
+// A lost reply, whichever call of the tick it was (the call reading what
+// the proxy gives then: 0, false, ""), changes nothing the grid shows but
+// the status bar's word for that tick. (A lost count emptied the grid.)
+TEST_F(PanelGrid, ALostReplyLeavesEveryRowAsItWas) {
+  start("en");
+  reportCallsAsProxy();
+  streams({"239.1.1.1", "239.1.1.2", "239.1.1.3"});
+  states({{true, true, "A"}, {true, true, "B"}, {true, true, "C"}});
+  const auto expectRows = [this] {
+    ASSERT_EQ(grid().rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_EQ(cell(row, 0), QString("239.1.1.%1").arg(row + 1)) << row;
+      EXPECT_EQ(cell(row, 1), QString(QChar('A' + row))) << row;
+      EXPECT_EQ(cell(row, 2), "Receiving") << row;
+    }
+  };
+  tick();
+  expectRows();
+  const struct {
+    const char* entry;
+    Values lost;
+  } lost[] = {
+      {"TesselGetNumMediaReceiver", {0}},         {"TesselGetMediaReceiverSocketOpen", {0}},
+      {"TesselGetMediaReceiverStreaming", {0}},   {"TesselGetMediaReceiverAddress", {""}},
+      {"TesselGetMediaReceiverCaption", {""}},
+  };
+  for (const auto& call : lost) {
+    SCOPED_TRACE(call.entry);
+    reportCallsAsProxy({call.entry});
+    flat_fake::queueResult(call.entry, call.lost);
+    tick();
+    EXPECT_EQ(_form->StatusText(), "There is no response.");
+    expectRows();
+    reportCallsAsProxy();
+    tick();
+    EXPECT_EQ(_form->StatusText(), "");
+    expectRows();
+  }
+}
+
+// A desk that stops answering: its rows stay over the first lost replies;
+// once nothing was answered for a while and the panel's probe goes
+// unanswered too, the grid shows its one empty row under the header and the
+// status bar the no-response text, until the desk answers again.
+TEST_F(PanelGrid, AGoneDeskShowsTheEmptyRowUntilItAnswersAgain) {
+  start("en");
+  reportCallsAsProxy();
+  streams({"239.1.1.1", "239.1.1.2"});
+  states({{true, true, "A"}, {true, true, "B"}});
+  tick();
+  ASSERT_EQ(cell(1, 0), "239.1.1.2");
+
+  reportCallsAsProxy({}, true);
+  const std::vector<std::string> listed = _streams->streams;
+  _streams->streams.clear();  // an unanswered count reads 0
+  tick();
+  EXPECT_EQ(_form->StatusText(), "There is no response.");
+  ASSERT_EQ(grid().rowCount(), 2);
+  EXPECT_EQ(cell(1, 0), "239.1.1.2");
+
+  vz_gui_test::outlastSilence();
+  flat_fake::clearCalls();
+  tick();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"TesselGetNumMediaReceiver", "TesselGetNumMediaReceiver"}));
+  EXPECT_EQ(_form->StatusText(), "There is no response.");
+  ASSERT_EQ(grid().rowCount(), 1);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(cell(0, c), "") << c;
+
+  reportCallsAsProxy();
+  _streams->streams = listed;
+  tick();
+  EXPECT_EQ(_form->StatusText(), "");
+  ASSERT_EQ(grid().rowCount(), 2);
+  EXPECT_EQ(cell(0, 0), "239.1.1.1");
+  EXPECT_EQ(cell(1, 1), "B");
+}
+
+// The receive monitor over a desk that stops answering: the selected
+// stream's figures and the totals stay over a lost reply, all read 0 once
+// the desk is gone, and live figures come back with its answers. (A lost
+// reply zeroed the selected stream's figures; a gone desk kept its totals.)
+TEST_F(PanelGrid, TheMonitorKeepsItsFiguresOverALostReplyAndShowsZerosForAGoneDesk) {
+  start("en");
+  reportCallsAsProxy();
+  flat_fake::setResult("TesselGetNumMediaReceiver", {2});
+  const char* const figureEntries[] = {"TesselGetMediaReceiverReceiveRate", "TesselGetMediaReceiverFrameRate",
+                                       "TesselGetMediaReceiverNumDropPackets", "TesselGetMediaReceiverNumDropFrames",
+                                       "TesselGetMediaReceiverPacketSize"};
+  // Stream i's figure k: 1024 (k + 1) (i + 1), or 0 as an unanswered call reads.
+  const auto answering = [&figureEntries](bool live) {
+    flat_fake::setResult("TesselGetMediaReceiverStreaming", {live ? 1 : 0});
+    for (int k = 0; k < 5; ++k)
+      flat_fake::setAnswer(figureEntries[k], [k, live](const Values& a) -> Values {
+        return {live ? 1024 * (k + 1) * (std::get<std::int64_t>(a.at(0)) + 1) : 0};
+      });
+  };
+  TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
+  const QLabel* const selected[] = {monitor.ReceiveRateVideoValue, monitor.FrameRateVideoValue,
+                                    monitor.DropPacketVideoValue, monitor.DropFrameVideoValue,
+                                    monitor.PacketSizeVideoValue};
+  const QLabel* const totals[] = {monitor.ReceiveRateVideoAllValue, monitor.FrameRateVideoAllValue,
+                                  monitor.DropPacketVideoAllValue, monitor.DropFrameVideoAllValue};
+  const auto expectShown = [&](bool live, const char* when) {
+    SCOPED_TRACE(when);
+    // Stream 1 selected; the totals of both; the rate in kilobits.
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(selected[k]->text(), QString::number(live ? (k + 1) * (k == 0 ? 2 : 2048) : 0)) << k;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(totals[k]->text(), QString::number(live ? (k + 1) * (k == 0 ? 3 : 3072) : 0)) << k;
+  };
+  dm().SelectedIndex = 1;
+  answering(true);
+  monitorTick();
+  expectShown(true, "answered");
+
+  answering(false);
+  reportCallsAsProxy({}, true);
+  monitorTick();
+  expectShown(true, "a lost reply");
+
+  vz_gui_test::outlastSilence();
+  monitorTick();
+  expectShown(false, "gone");
+
+  answering(true);
+  reportCallsAsProxy();
+  monitorTick();
+  expectShown(true, "answering again");
 }
 
 // Stream counts a broken desk, or any host on the group answering first,
