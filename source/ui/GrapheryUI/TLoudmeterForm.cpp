@@ -173,7 +173,7 @@ void TLoudmeterForm::DisplayPauseCheckBoxClick(bool checked) {
 
 void TLoudmeterForm::TimerTick() {
   if (!OnGetVolume) return;
-  int levels[2] = {-10000, -10000};
+  int levels[2] = {kSilence, kSilence};
   OnGetVolume(levels, _evaluationTime);
   const int left = levels[0] / 100;
   const int right = levels[1] / 100;

@@ -54,8 +54,9 @@ class TLoudmeterTimer : public QObject {
 class TLoudmeterForm : public QWidget {
  public:
   // Fills levels[0] (left) and levels[1] (right) in hundredths of a
-  // decibel (-10000 for silence), measured over `evaluationTimeMs`.
+  // decibel (kSilence for silence), measured over `evaluationTimeMs`.
   using VolumeGetter = std::function<void(int* levels, int evaluationTimeMs)>;
+  static constexpr int kSilence = -10000;
 
   struct DisplayTime {
     int seconds;

@@ -225,7 +225,15 @@ int TSenderMainForm::HandleUIEvent(const char* event, intptr_t datum) {
 
 void TSenderMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
   OrrinSetVolumeEvaluationTime(evaluationTimeMs);
-  OrrinGetVolume(&levels[0], &levels[1]);
+  std::array<int, 2> asked{};
+  OrrinGetVolume(&asked[0], &asked[1]);
+  // A lost reply keeps the last levels; a gone sender is silent.
+  if (!NoResponse)
+    _volume = asked;
+  else if (Answers.gone())
+    _volume = kSilence;
+  levels[0] = _volume[0];
+  levels[1] = _volume[1];
 }
 
 // Audio goes out while its switch is on and an audio source is selected (the

@@ -20,6 +20,7 @@
 #include <array>
 #include <memory>
 
+#include "TLoudmeterForm.h"
 #include "answer_watch.h"
 
 class OrrinLanguage;
@@ -80,4 +81,6 @@ class TSenderMainForm : public QMainWindow {
   bool Unanswered();
 
   bool _closed = false;  // FormClose ran
+  static constexpr std::array<int, 2> kSilence{TLoudmeterForm::kSilence, TLoudmeterForm::kSilence};
+  std::array<int, 2> _volume{kSilence};  // the last levels answered
 };

@@ -321,6 +321,8 @@ void TReceiverMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
     std::array<int, 2> asked = _volume;
     PellamSetVolumeEvaluationTime(evaluationTimeMs);
     PellamGetVolume(&asked[0], &asked[1]);
+    // A lost reply keeps the last levels; a gone engine is silent.
+    if (StopAsking()) asked = EngineGone() ? kSilence : _volume;
     return [this, asked] { _volume = asked; };
   });
   levels[0] = _volume[0];

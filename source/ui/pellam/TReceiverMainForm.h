@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "TLoudmeterForm.h"
 #include "answer_watch.h"
 #include "engine_event_port.h"
 #include "engine_tick.h"
@@ -35,7 +36,6 @@
 class QLabel;
 class PellamLanguage;
 class TErrorMessageForm;
-class TLoudmeterForm;
 class TMainDataModule;
 class TMulticastSettingForm;
 class TPointerSettingForm;
@@ -157,5 +157,6 @@ class TReceiverMainForm : public QMainWindow {
   bool _initialized = false;  // the library's Initialize succeeded
   bool _closed = false;       // FormClose has run
   bool _invalidSeen = false;  // the last tick found the engine invalid
-  std::array<int, 2> _volume{-10000, -10000};  // the last levels answered (silence before)
+  static constexpr std::array<int, 2> kSilence{TLoudmeterForm::kSilence, TLoudmeterForm::kSilence};
+  std::array<int, 2> _volume{kSilence};  // the last levels answered
 };

@@ -7,9 +7,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 
 #include "TErrorMessageForm.h"
 #include "TLoudmeterForm.h"
+#include "late_engine.h"
 #include "orrinpanel_fixture.h"
 
 namespace {
@@ -213,6 +215,29 @@ TEST_F(MainForm, VolumeWindowAsksTheEngineOverItsEvaluationTime) {
   EXPECT_EQ(calls(), (Strings{"OrrinSetVolumeEvaluationTime(250)", "OrrinGetVolume()"}));
   EXPECT_EQ(levels[0], -1200);
   EXPECT_EQ(levels[1], -3400);
+}
+
+// A lost reply keeps the levels shown; a gone sender is silent, not at full
+// scale (an unanswered level reads 0 dB).
+TEST_F(MainForm, VolumeWindowKeepsItsLevelsOverALostReplyAndIsSilentForAGoneSender) {
+  start();
+  const auto levelsShown = [] {
+    std::array<int, 2> levels{};
+    LoudmeterForm->OnGetVolume(levels.data(), 250);
+    return levels;
+  };
+  flat_fake::setResult("OrrinGetVolume", {-1200, -3400});
+  flat_fake::reportCallsAsProxy();
+  EXPECT_EQ(levelsShown(), (std::array<int, 2>{-1200, -3400})) << "answered";
+  flat_fake::setResult("OrrinGetVolume", {0, 0});
+  flat_fake::reportCallsAsProxy({"OrrinGetVolume"});
+  EXPECT_EQ(levelsShown(), (std::array<int, 2>{-1200, -3400})) << "a lost reply";
+  vz_gui_test::outlastSilence();
+  flat_fake::reportCallsAsProxy({}, true);
+  EXPECT_EQ(levelsShown(), (std::array<int, 2>{-10000, -10000})) << "gone";
+  flat_fake::setResult("OrrinGetVolume", {-500, -600});
+  flat_fake::reportCallsAsProxy();
+  EXPECT_EQ(levelsShown(), (std::array<int, 2>{-500, -600})) << "answering again";
 }
 
 TEST_F(MainForm, Close_WritesTheValuesFreesTheWindowsThenShutsDown) {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <thread>
 
@@ -216,6 +217,30 @@ TEST_F(Program, VolumeWindowAsksTheEngineOverItsEvaluationTime) {
 }
 
 #ifdef PELLAM_FLAT_PROXY
+
+// A lost reply keeps the levels shown; a gone engine is silent, not at full
+// scale (an unanswered level reads 0 dB).
+TEST_F(Program, PanelVolumeWindowKeepsItsLevelsOverALostReplyAndIsSilentForAGoneEngine) {
+  start();
+  const auto levelsShown = [this] {
+    std::array<int, 2> levels{};
+    _form->LoudmeterForm->OnGetVolume(levels.data(), 250);
+    _form->VolumeTick.settle();
+    return levels;
+  };
+  flat_fake::setResult("PellamGetVolume", {-300, -1250});
+  reportCallsAsProxy();
+  EXPECT_EQ(levelsShown(), (std::array<int, 2>{-300, -1250})) << "answered";
+  flat_fake::setResult("PellamGetVolume", {0, 0});
+  reportCallsAsProxy({"PellamGetVolume"});
+  EXPECT_EQ(levelsShown(), (std::array<int, 2>{-300, -1250})) << "a lost reply";
+  vz_gui_test::outlastSilence();
+  reportCallsAsProxy({}, true);
+  EXPECT_EQ(levelsShown(), (std::array<int, 2>{-10000, -10000})) << "gone";
+  flat_fake::setResult("PellamGetVolume", {-500, -600});
+  reportCallsAsProxy();
+  EXPECT_EQ(levelsShown(), (std::array<int, 2>{-500, -600})) << "answering again";
+}
 
 TEST_F(Program, PanelStopsItsTickAtTheFirstUnansweredCall) {
   start("en");
