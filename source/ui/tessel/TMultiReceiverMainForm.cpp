@@ -259,6 +259,12 @@ void TMultiReceiverMainForm::resizeEvent(QResizeEvent* event) {
 int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
   if (event == nullptr) return 0;
   const std::string_view name(event);
+  if (name == "SettingNotApplied") {
+    // Raised inside the settings file read the GUI thread called.
+    if (datum != 0 && NotAppliedSetting.isEmpty())
+      NotAppliedSetting = QString::fromUtf8(reinterpret_cast<const char*>(datum));
+    return 0;
+  }
   if constexpr (kTesselPanel) {
     // Raised on the GUI thread inside the remote call it reports.
     if (name == "InvokeSucceeded") {
@@ -266,8 +272,6 @@ int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum
     } else if (name == "InvokeFailed") {
       NoResponse = true;
       UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
-    } else if (name == "SettingNotApplied" && datum != 0 && NotAppliedSetting.isEmpty()) {
-      NotAppliedSetting = QString::fromUtf8(reinterpret_cast<const char*>(datum));
     }
     return 0;
   }

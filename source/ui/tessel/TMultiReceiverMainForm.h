@@ -124,7 +124,7 @@ class TMultiReceiverMainForm : public QMainWindow {
   std::unique_ptr<vzFlowLayout> FlowLayout;  // Tesseldesk only
   bool NoResponse = false;                   // Tesselpanel: the last remote call went unanswered
   QString UnansweredCall;                    // Tesselpanel: the name of the last remote call that went unanswered
-  QString NotAppliedSetting;                 // Tesselpanel: the first stream of a settings file the engine did not add
+  QString NotAppliedSetting;                 // the first stream of a settings file not added
 
   // The program's windows and data module, from FormCreate to FormClose.
   std::unique_ptr<TErrorMessageForm> ErrorMessageForm;  // Tesseldesk only
