@@ -411,6 +411,12 @@ void TMultiReceiverMainForm::VideoStringGridClick(int row) {
 QString TMultiReceiverMainForm::StatusText() const { return StatusPanel0->text(); }
 
 bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure) {
+  // Only a multicast group makes a stream: the panel's add is refused here,
+  // as the engine refuses the desk's.
+  if (!isMulticastGroup(address)) {
+    Fail(Language->DW_ADDRECEIVERERROR, address, failure);
+    return false;
+  }
   const QByteArray text = address.toUtf8();
   const int streams = StreamCount();
   for (int i = 0; i < streams; ++i) {

@@ -82,8 +82,9 @@ class TMultiReceiverMainForm : public QMainWindow {
   // FormClose when it has not run, then the library's Shutdown (FormDestroy).
   ~TMultiReceiverMainForm() override;
 
-  // The add rule: refuses an address listed already (compared byte for
-  // byte), then adds (desk) or asks the remote engine to add (panel).
+  // The add rule: refuses what is no multicast group and an address listed
+  // already (compared byte for byte), then adds (desk) or asks the remote
+  // engine to add (panel).
   bool AddReceiver(const QString& address, Failure failure = Failure::Box);
   // The remove rule: removes (desk) or asks to remove (panel) stream `index`.
   bool RemoveReceiver(int index, Failure failure = Failure::Box);
