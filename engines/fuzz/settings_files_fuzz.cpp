@@ -166,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkValues<PellamIf>(receiver, pellam::kSettings);
 
   constexpr unsigned kStreams = 3;
-  const std::vector<koString> streams = tessel::readStreamList(path, kStreams).value_or(std::vector<koString>{});
+  const tessel::StreamList list = tessel::readStreamList(path, kStreams).value_or(tessel::StreamList{});
+  const std::vector<koString>& streams = list.addresses;
   check(streams.size() <= kStreams, "more streams than the engine shows");
   for (std::size_t i = 0; i < streams.size(); ++i) {
     check(rmilink::isMulticastAddress(streams[i]), "a stream that is no multicast group");

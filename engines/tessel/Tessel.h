@@ -24,7 +24,8 @@
 // which may be waiting for _lock): a removal from inside an event handler
 // that holds _lock is finished when the outermost holding operation ends.
 // "AddMediaReceiver" and "RemoveMediaReceiver" are raised holding _lock,
-// "ResizePanel", "ResizePanelAll", "TimerStop" and "TimerStart" without it;
+// "ResizePanel", "ResizePanelAll", "TimerStop", "TimerStart" and
+// "SettingNotApplied" without it;
 // a "ResizePanel" handler must not remove the stream it names (it runs on
 // that stream's event thread).
 #pragma once

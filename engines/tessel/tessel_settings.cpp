@@ -4,6 +4,7 @@
 #include "koRegistry.h"
 #include "settings_file_access.h"
 #include "tessel_settings_file.h"
+#include "ui_events.h"
 
 namespace {
 
@@ -26,17 +27,22 @@ bool Tessel::writeIniFile(const koString& path) {
 // Replaces every stream by those of the file, one operation at a time on the
 // caller's thread, between "TimerStop" and "TimerStart". The count is capped
 // at the number of streams the engine takes. A file without the section
-// changes nothing.
+// changes nothing. False when an entry could not be taken (its address is
+// no multicast group, or its add failed), each key raised after the others
+// are added as "SettingNotApplied", those of the file's faults first.
 bool Tessel::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
   const auto streams = tessel::readStreamList(path, _maxMediaReceivers);
   if (!streams) return false;
+  std::vector<koString> notApplied = streams->refused;
   raise("TimerStop", 0);
   while (getNumMediaReceiver() > 0)
     if (!removeMediaReceiver(0)) break;
-  for (const koString& address : *streams) addMediaReceiver(address);
+  for (std::size_t i = 0; i < streams->addresses.size(); ++i)
+    if (!addMediaReceiver(streams->addresses[i])) notApplied.push_back(streams->keys[i]);
   raise("TimerStart", 0);
-  return true;
+  for (const koString& key : notApplied) raise(engines::kSettingNotApplied, engines::textDatum(key.c_str()));
+  return notApplied.empty();
 }
 
 void Tessel::loadRegistry() {

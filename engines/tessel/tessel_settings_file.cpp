@@ -31,25 +31,27 @@ bool writeStreamList(const koString& path, const std::vector<koString>& addresse
   return file.commit() && written;
 }
 
-std::optional<std::vector<koString>> readStreamList(const koString& path, unsigned limit,
-                                                    std::vector<koString>* keys) {
+std::optional<StreamList> readStreamList(const koString& path, unsigned limit) {
   const engines::SettingsFileReader file(path, kSection);
   if (!file.holdsSection()) return std::nullopt;
   bool beyond = false;
   const unsigned count = file.count(kCount, limit, &beyond);
-  std::vector<koString> addresses;
+  StreamList list;
   for (unsigned i = 0; i < count; ++i) {
     const koString key = addressKey(i);
     const koString address = file.text(key, beyond ? "" : kDefaultAddress);
     if (beyond && address.isEmpty()) continue;
-    if ((rmilink::isMulticastAddress(address) &&
-         std::find(addresses.begin(), addresses.end(), address) == addresses.end()) ||
-        file.refuse(key, address)) {
-      addresses.push_back(address);
-      if (keys != nullptr) keys->push_back(key);
+    if (!rmilink::isMulticastAddress(address)) {
+      file.refuse(key, address);
+      list.refused.push_back(key);
+    } else if (std::find(list.addresses.begin(), list.addresses.end(), address) != list.addresses.end()) {
+      file.refuse(key, address);
+    } else {
+      list.addresses.push_back(address);
+      list.keys.push_back(key);
     }
   }
-  return addresses;
+  return list;
 }
 
 }  // namespace tessel

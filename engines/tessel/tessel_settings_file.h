@@ -23,14 +23,21 @@ inline constexpr unsigned kMaxStreams = engine_settings::tessel::kMediaReceiverC
 // them. False when the file or a key could not be written.
 bool writeStreamList(const koString& path, const std::vector<koString>& addresses);
 
+// A file's list of streams, each with its key, and the keys of the entries
+// left out because their address is no numeric multicast group.
+struct StreamList {
+  std::vector<koString> addresses;
+  std::vector<koString> keys;
+  std::vector<koString> refused;
+};
+
 // The file's list, at most `limit` entries; nothing when the file holds no
 // section "MultiReceiver" (no settings file). A missing address key reads
 // as "234.5.6.7", a missing, empty or negative count as 0; a count beyond
 // any engine's reads only the address keys present. An address that is no
-// numeric multicast group, or an address listed before as it stands, is
-// reported and left out, as the Add menu refuses it. `keys`, when given,
-// gets the key of each address listed.
-std::optional<std::vector<koString>> readStreamList(const koString& path, unsigned limit,
-                                                    std::vector<koString>* keys = nullptr);
+// numeric multicast group is reported and refused, and an address listed
+// before as it stands is reported and left out (its stream is listed), as
+// the Add menu refuses both.
+std::optional<StreamList> readStreamList(const koString& path, unsigned limit);
 
 }  // namespace tessel

@@ -83,15 +83,15 @@ constexpr auto kLimitPerStream = std::chrono::milliseconds(250);
 class StreamLoad {
  public:
   StreamLoad(Tesselproxy& proxy, proxies::ProxyEvents& events, engines::SettingsLink<Tesselproxy>& link,
-             std::chrono::steady_clock::time_point deadline, const std::vector<koString>& wanted,
-             const std::vector<koString>& keys)
+             std::chrono::steady_clock::time_point deadline, const tessel::StreamList& file)
       : _proxy(proxy),
         _events(events),
         _link(link),
         _deadline(deadline),
-        _wanted(wanted),
-        _keys(keys),
-        _refused(wanted.size()) {}
+        _wanted(file.addresses),
+        _keys(file.keys),
+        _unlisted(file.refused),
+        _refused(file.addresses.size()) {}
 
   bool run() {
     if (!readList() || !requestFirst()) return false;
@@ -106,10 +106,13 @@ class StreamLoad {
       }
       if (!judge(now - _quietSince >= (_moved || _unansweredSince ? kSettle : kFirstSettle))) return false;
     }
-    // The file's streams once each, in any order, as last read. Those
-    // missing are named when the time ran out, else those refused.
+    // The file's streams once each, in any order, as last read. The
+    // file's entries that list no stream are named first, then those
+    // missing when the time ran out, else those refused.
     const bool late = std::chrono::steady_clock::now() >= _deadline;
-    bool loaded = whole();
+    bool loaded = whole() && _unlisted.empty();
+    if (late || !_link.stopped())
+      for (const koString& key : _unlisted) _events.notApplied(key);
     for (std::size_t i = 0; i < _wanted.size(); ++i)
       if (shows(i) == 0) {
         loaded = false;
@@ -324,6 +327,7 @@ class StreamLoad {
   const std::chrono::steady_clock::time_point _deadline;  // the link's
   const std::vector<koString>& _wanted;
   const std::vector<koString>& _keys;
+  const std::vector<koString>& _unlisted;  // keys of the file's entries that are no group
   std::vector<bool> _refused;
   std::vector<koString> _list;  // the engine's streams, as last read
   // Of _list, from where the last read may be wrong: it was made while a
@@ -342,14 +346,13 @@ class StreamLoad {
 bool Tesselproxy::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path)) return false;
   // A file without the section changes nothing.
-  std::vector<koString> keys;
-  const auto list = tessel::readStreamList(path, tessel::kMaxStreams, &keys);
+  const auto list = tessel::readStreamList(path, tessel::kMaxStreams);
   if (!list) return false;
   engines::LinkOptions options;
   options.unanswered = [this] { return _events.failures(); };
   options.queryAttempts = proxies::kLoadQueryAttempts;
   options.deadline = std::chrono::steady_clock::now() + proxies::kLoadLimit +
-                     kLimitPerStream * static_cast<long>(list->size());
+                     kLimitPerStream * static_cast<long>(list->addresses.size());
   engines::SettingsLink<Tesselproxy> link(*this, options);
-  return StreamLoad(*this, _events, link, options.deadline, *list, keys).run();
+  return StreamLoad(*this, _events, link, options.deadline, *list).run();
 }

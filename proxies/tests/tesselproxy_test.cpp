@@ -301,7 +301,8 @@ TEST_F(TesselProxy, SettingsFilesEqualTheEnginesOwn) {
 
 // A count without a value lists no stream, and an address that is no
 // multicast group is left out: the proxy queues the removals and the adds
-// of the file's groups only.
+// of the file's groups only, and the read answers false, naming each key
+// left out.
 TEST_F(TesselProxy, SettingsFilesListOnlyMulticastGroups) {
   addStreams({"239.1.0.11"});
   const std::string file = scratchDirectory() + "/empty.ini";
@@ -316,7 +317,9 @@ TEST_F(TesselProxy, SettingsFilesListOnlyMulticastGroups) {
                 {"MediaReceiver1Address", "5abc"}, {"MediaReceiver2Address", "239.1.0.13"},
                 {"MediaReceiver3Address", ""}});
   log.clear();
-  ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+  EXPECT_FALSE(TesselReadIniFile(file.c_str()));
+  EXPECT_EQ(log.named("SettingNotApplied"),
+            (std::vector<std::string>{"MediaReceiver0Address", "MediaReceiver1Address", "MediaReceiver3Address"}));
   EXPECT_EQ(requests(), std::vector<std::string>{"_requestAddMediaReceiver"});
   EXPECT_EQ(ask("list", "list"), "list 1 239.1.0.13");
 }

@@ -2,32 +2,28 @@
 
 #include <time.h>
 
-namespace {
-
-// Milliseconds of the monotonic clock, never 0.
-uint32_t milliseconds() {
+uint32_t zeThroughputMeter::now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   const auto ms = static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000);
   return ms == 0 ? 1 : ms;
 }
 
-}  // namespace
-
 void zeThroughputMeter::reset() { *this = zeThroughputMeter(); }
 
-void zeThroughputMeter::mark() {
-  const uint32_t now = milliseconds();
+void zeThroughputMeter::mark(uint32_t nowMs) {
+  if (_lastStamp != 0 && silent(nowMs)) reset();
   if (_lastStamp != 0) {
-    _intervals[_slot] = now - _lastStamp;
+    _intervals[_slot] = nowMs - _lastStamp;
     _slot = (_slot + 1) % kSlots;
     _intervals[_slot] = 0;
     _counts[_slot] = 0;
   }
-  _lastStamp = now;
+  _lastStamp = nowMs;
 }
 
-float zeThroughputMeter::getRate() const {
+float zeThroughputMeter::getRate(uint32_t nowMs) const {
+  if (_lastStamp == 0 || silent(nowMs)) return 0.0f;
   uint64_t counts = 0, intervals = 0;
   for (int i = 0; i < kSlots; ++i) {
     if (_intervals[i] == 0) continue;

@@ -11,12 +11,15 @@ int EventLog::callback(const char* event, intptr_t datum, void* user) {
     panels = log->_panels;
     handler = log->_handler;
   }
-  Event entry{event ? event : "", datum, "", std::this_thread::get_id()};
+  Event entry{event ? event : "", datum, "", "", std::this_thread::get_id()};
   if (entry.name == "AddMediaReceiver") {
     auto* info = reinterpret_cast<AddMediaReceiverInfo*>(datum);
     entry.address = info->address ? info->address : "";
     entry.datum = 0;
     if (panels) info->window = panels(entry.address);
+  } else if (entry.name == "SettingNotApplied") {
+    entry.key = datum != 0 ? reinterpret_cast<const char*>(datum) : "";
+    entry.datum = 0;
   }
   if (handler) handler(entry);
   {
@@ -46,6 +49,13 @@ std::vector<std::string> EventLog::names() const {
   std::vector<std::string> names;
   for (const Event& event : events()) names.push_back(event.name);
   return names;
+}
+
+std::vector<std::string> EventLog::notApplied() const {
+  std::vector<std::string> keys;
+  for (const Event& event : events())
+    if (event.name == "SettingNotApplied") keys.push_back(event.key);
+  return keys;
 }
 
 int EventLog::count(const std::string& name, intptr_t datum) const {

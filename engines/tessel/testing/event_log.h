@@ -21,6 +21,7 @@ class EventLog {
     std::string name;
     intptr_t datum;         // the index for the index events, else 0
     std::string address;    // "AddMediaReceiver": the address it carried
+    std::string key;        // "SettingNotApplied": the key it carried
     std::thread::id thread;
   };
 
@@ -35,6 +36,8 @@ class EventLog {
 
   std::vector<Event> events() const;
   std::vector<std::string> names() const;
+  // The keys of the "SettingNotApplied" events, in order.
+  std::vector<std::string> notApplied() const;
   // Events of that name (and datum, unless -1).
   int count(const std::string& name, intptr_t datum = -1) const;
   bool waitFor(const std::string& name, intptr_t datum, int atLeast,

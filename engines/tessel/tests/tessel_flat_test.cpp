@@ -184,7 +184,7 @@ TEST_F(FlatTest, SettingsFilesAndAdds_MakeStreamsOfMulticastGroupsOnly) {
   std::ofstream(file) << "[MultiReceiver]\nNumberOfMediaReceiver=3\nMediaReceiver0Address=5abc\n"
                          "MediaReceiver1Address=2147483647\nMediaReceiver2Address="
                       << group << "\n";
-  ASSERT_TRUE(TesselReadIniFile(file.c_str()));
+  EXPECT_FALSE(TesselReadIniFile(file.c_str()));  // its entries that are no group not taken
   ASSERT_EQ(TesselGetNumMediaReceiver(), 1);
   EXPECT_EQ(std::string(TesselGetMediaReceiverAddress(0)), group);
   std::remove(file.c_str());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 
 #include "engine_rig.h"
 #include "koIniFile.h"
+#include "message_box.h"
+#include "temporary_registry.h"
 
 namespace {
 
@@ -103,6 +106,7 @@ struct ReadCase {
   const char* name;
   const char* file;
   std::vector<std::string> addresses;  // after reading
+  std::vector<std::string> notApplied;  // keys named; any makes the read fail
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
@@ -113,8 +117,9 @@ TEST_P(ReadIniFile, ReplacesEveryStream) {
   add(0);
   writeFile(GetParam().file);
   log.clear();
-  ASSERT_TRUE(engine->readIniFile(file.c_str()));
+  EXPECT_EQ(engine->readIniFile(file.c_str()), GetParam().notApplied.empty());
   EXPECT_EQ(addresses(), GetParam().addresses);
+  EXPECT_EQ(log.notApplied(), GetParam().notApplied);
   EXPECT_EQ(log.count("TimerStop"), 1);
   EXPECT_EQ(log.count("TimerStart"), 1);
 }
@@ -122,46 +127,82 @@ TEST_P(ReadIniFile, ReplacesEveryStream) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadIniFile,
     ::testing::Values(
-        ReadCase{"NoCount", "[MultiReceiver]\nMediaReceiver0Address=239.9.9.9\n", {}},
+        ReadCase{"NoCount", "[MultiReceiver]\nMediaReceiver0Address=239.9.9.9\n", {}, {}},
         // A missing address key reads as the default group.
         ReadCase{"MissingAddress", "[MultiReceiver]\nNumberOfMediaReceiver=2\nMediaReceiver0Address=239.9.9.9\n",
-                 {"239.9.9.9", "234.5.6.7"}},
+                 {"239.9.9.9", "234.5.6.7"}, {}},
         // Address keys beyond the count are not read.
         ReadCase{"KeysBeyondTheCount",
                  "[MultiReceiver]\nNumberOfMediaReceiver=1\nMediaReceiver0Address=239.9.9.8\n"
                  "MediaReceiver1Address=239.9.9.9\n",
-                 {"239.9.9.8"}},
+                 {"239.9.9.8"}, {}},
         // A count without a value lists nothing.
-        ReadCase{"EmptyCount", "[MultiReceiver]\nNumberOfMediaReceiver=\nMediaReceiver0Address=239.9.9.9\n", {}},
-        // Addresses that are no multicast group are left out.
+        ReadCase{"EmptyCount", "[MultiReceiver]\nNumberOfMediaReceiver=\nMediaReceiver0Address=239.9.9.9\n", {}, {}},
+        // Addresses that are no multicast group are refused and named; the
+        // others are read.
         ReadCase{"AddressesThatAreNoGroup",
                  "[MultiReceiver]\nNumberOfMediaReceiver=5\nMediaReceiver0Address=2147483647\n"
                  "MediaReceiver1Address=5abc\nMediaReceiver2Address=\nMediaReceiver3Address=239.9.9.7\n"
                  "MediaReceiver4Address=ff15::9\n",
-                 {"239.9.9.7", "ff15::9"}},
+                 {"239.9.9.7", "ff15::9"},
+                 {"MediaReceiver0Address", "MediaReceiver1Address", "MediaReceiver2Address"}},
+        ReadCase{"AnAddressOutOfRange",
+                 "[MultiReceiver]\nNumberOfMediaReceiver=3\nMediaReceiver0Address=234.5.6.3\n"
+                 "MediaReceiver1Address=234.5.6.300\nMediaReceiver2Address=234.5.6.5\n",
+                 {"234.5.6.3", "234.5.6.5"},
+                 {"MediaReceiver1Address"}},
         // A byte-order mark hides no section.
         ReadCase{"ByteOrderMark",
                  "\xEF\xBB\xBF[MultiReceiver]\nNumberOfMediaReceiver=1\nMediaReceiver0Address=239.9.9.9\n",
-                 {"239.9.9.9"}},
+                 {"239.9.9.9"}, {}},
         // A count beyond any list reads the addresses present, no default.
         ReadCase{"CountBeyondAnyList",
                  "[MultiReceiver]\nNumberOfMediaReceiver=99999999999999999999\nMediaReceiver0Address=239.9.9.1\n"
                  "MediaReceiver1Address=239.9.9.2\nMediaReceiver3Address=239.9.9.3\n",
-                 {"239.9.9.1", "239.9.9.2", "239.9.9.3"}},
-        // An address listed before as it stands is left out: the missing
-        // keys' default group comes once.
+                 {"239.9.9.1", "239.9.9.2", "239.9.9.3"}, {}},
+        // An address listed before as it stands is left out, and the read
+        // holds (its stream is listed): the missing keys' default group
+        // comes once.
         ReadCase{"GroupsListedTwice",
                  "[MultiReceiver]\nNumberOfMediaReceiver=6\nMediaReceiver0Address=FF15::1234\n"
                  "MediaReceiver1Address=FF15::1234\nMediaReceiver2Address=239.9.9.9\n"
                  "MediaReceiver3Address=239.9.9.9\n",
-                 {"FF15::1234", "239.9.9.9", "234.5.6.7"}},
+                 {"FF15::1234", "239.9.9.9", "234.5.6.7"}, {}},
         // One group in other spellings is listed in each: the Add menu takes
         // each of them.
         ReadCase{"OneGroupInOtherSpellings",
                  "[MultiReceiver]\nNumberOfMediaReceiver=3\nMediaReceiver0Address=FF15::AB\n"
                  "MediaReceiver1Address=ff15::ab\nMediaReceiver2Address=ff15:0::ab\n",
-                 {"FF15::AB", "ff15::ab", "ff15:0::ab"}}),
+                 {"FF15::AB", "ff15::ab", "ff15:0::ab"}, {}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A stream the engine cannot make (its plug-ins missing: a box) fails the
+// read, which names its key after those of the file's entries that are no
+// group; the file's other streams are added.
+TEST_F(SettingsTest, EntriesNotTaken_FailTheReadAndAreNamedTheFilesFirst) {
+  writeFile(std::string("[MultiReceiver]\nNumberOfMediaReceiver=4\nMediaReceiver0Address=") + group(0).c_str() +
+            "\nMediaReceiver1Address=" + group(1).c_str() + "\nMediaReceiver2Address=hello\nMediaReceiver3Address=" +
+            group(3).c_str() + "\n");
+  int boxes = 0;
+  auto previous = platform::setMessageBoxHandler([&](std::string_view, std::string_view, auto) {
+    ++boxes;
+    return platform::MessageBoxAnswer::Ok;
+  });
+  // Group 1's receiver is made in a store without the plug-ins.
+  std::unique_ptr<TemporaryRegistry> empty;
+  log.setHandler([&](const tesseltest::EventLog::Event& event) {
+    if (event.name == "AddMediaReceiver")
+      empty = event.address == group(1).c_str() ? std::make_unique<TemporaryRegistry>() : nullptr;
+  });
+  const bool read = engine->readIniFile(file.c_str());
+  log.setHandler(nullptr);
+  empty.reset();
+  platform::setMessageBoxHandler(previous);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(addresses(), (std::vector<std::string>{group(0).c_str(), group(3).c_str()}));
+  EXPECT_EQ(log.notApplied(), (std::vector<std::string>{"MediaReceiver2Address", "MediaReceiver1Address"}));
+}
 
 // A count is cut to what the engine takes; a negative one lists nothing.
 TEST_F(SettingsTest, CountsOutsideTheEnginesRange_AddNoMoreStreamsThanItTakes) {

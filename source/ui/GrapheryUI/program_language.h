@@ -31,7 +31,7 @@ class ProgramLanguage : public vzLanguage {
   int DW_READINIFILEERROR;
   int DW_WRITEINIFILEERROR;
   int DW_REMOTEINVOKETIMEOUT = -1;  // remote controls only
-  int DW_SETTINGNOTAPPLIED = -1;    // remote controls whose engine is frozen for a settings file
+  int DW_SETTINGNOTAPPLIED = -1;    // programs told which setting of a settings file was not applied
   int DW_ENGINEBUSY = -1;           // desks only: a status tick found the engine busy
 
  protected:

@@ -150,7 +150,7 @@ void TMainDataModule::ReadIniFile() {
                         MainForm.TrimVideoPanels();
                         return read;
                       },
-                      kTesselPanel ? &MainForm.NotAppliedSetting : nullptr);
+                      &MainForm.NotAppliedSetting);
 }
 
 void TMainDataModule::WriteIniFile() {

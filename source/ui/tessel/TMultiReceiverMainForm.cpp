@@ -260,6 +260,12 @@ void TMultiReceiverMainForm::resizeEvent(QResizeEvent* event) {
 int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
   if (event == nullptr) return 0;
   const std::string_view name(event);
+  if (name == "SettingNotApplied") {
+    // Raised inside the settings file read the GUI thread called.
+    if (datum != 0 && NotAppliedSetting.isEmpty())
+      NotAppliedSetting = QString::fromUtf8(reinterpret_cast<const char*>(datum));
+    return 0;
+  }
   if constexpr (kTesselPanel) {
     // Raised on the GUI thread inside the remote call it reports.
     if (name == "InvokeSucceeded") {
@@ -269,8 +275,6 @@ int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum
       NoResponse = true;
       Answers.note(false);
       UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
-    } else if (name == "SettingNotApplied" && datum != 0 && NotAppliedSetting.isEmpty()) {
-      NotAppliedSetting = QString::fromUtf8(reinterpret_cast<const char*>(datum));
     }
     return 0;
   }
@@ -410,6 +414,12 @@ void TMultiReceiverMainForm::VideoStringGridClick(int row) {
 QString TMultiReceiverMainForm::StatusText() const { return StatusPanel0->text(); }
 
 bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure) {
+  // Only a multicast group makes a stream: the panel's add is refused here,
+  // as the engine refuses the desk's.
+  if (!isMulticastGroup(address)) {
+    Fail(Language->DW_ADDRECEIVERERROR, address, failure);
+    return false;
+  }
   const QByteArray text = address.toUtf8();
   const int streams = StreamCount();
   for (int i = 0; i < streams; ++i) {

@@ -83,8 +83,9 @@ class TMultiReceiverMainForm : public QMainWindow {
   // FormClose when it has not run, then the library's Shutdown (FormDestroy).
   ~TMultiReceiverMainForm() override;
 
-  // The add rule: refuses an address listed already (compared byte for
-  // byte), then adds (desk) or asks the remote engine to add (panel).
+  // The add rule: refuses what is no multicast group and an address listed
+  // already (compared byte for byte), then adds (desk) or asks the remote
+  // engine to add (panel).
   bool AddReceiver(const QString& address, Failure failure = Failure::Box);
   // The remove rule: removes (desk) or asks to remove (panel) stream `index`.
   bool RemoveReceiver(int index, Failure failure = Failure::Box);
@@ -126,7 +127,7 @@ class TMultiReceiverMainForm : public QMainWindow {
   bool NoResponse = false;                   // Tesselpanel: the last remote call went unanswered
   platform::gui::AnswerWatch Answers;        // Tesselpanel: whether the engine answers, from each call's outcome
   QString UnansweredCall;                    // Tesselpanel: the name of the last remote call that went unanswered
-  QString NotAppliedSetting;                 // Tesselpanel: the first stream of a settings file the engine did not add
+  QString NotAppliedSetting;                 // the first stream of a settings file not added
 
   // The program's windows and data module, from FormCreate to FormClose.
   std::unique_ptr<TErrorMessageForm> ErrorMessageForm;  // Tesseldesk only

@@ -127,6 +127,6 @@ void TesselLanguage::AddMessages() {
   DW_REMOVERECEIVERERROR =
       addMessage("DW_REMOVERECEIVERERROR", "ビデオ受信の削除に失敗しました。", "Deletion of video reception went wrong.");
   addSettingsFileMessages(kTesselPanel);
-  if constexpr (kTesselPanel) addSettingNotAppliedMessage();
+  addSettingNotAppliedMessage();
   if constexpr (!kTesselPanel) addEngineBusyMessage();
 }

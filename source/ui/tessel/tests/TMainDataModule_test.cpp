@@ -147,17 +147,18 @@ TEST_F(DataModule, SettingsFileCommands) {
   EXPECT_EQ(flat_fake::count("TesselReadIniFile"), 0u);
 }
 
-// The remote control's failed read names the first stream the engine did
-// not add, else the call that got no reply; the desk's names neither.
+// A failed read names the first stream of its file not added, else (in the
+// remote control) the call that got no reply.
 TEST_F(DataModule, AFailedReadNamesTheStreamNotAddedElseTheUnansweredCall) {
   const struct {
     flat_fake::Events raised;
     const char* shown;
+    bool byTheDesk;  // the desk's engine raises it too
   } cases[] = {
       {{{"SettingNotApplied", "MediaReceiver1Address"}, {"SettingNotApplied", "MediaReceiver3Address"}},
-       "Failed to Load setting.\nThe setting was not applied. (MediaReceiver1Address)"},
+       "Failed to Load setting.\nThe setting was not applied. (MediaReceiver1Address)", true},
       {{{"InvokeFailed", "getMediaReceiverAddress"}},
-       "Failed to Load setting.\nThere is no response. (getMediaReceiverAddress)"},
+       "Failed to Load setting.\nThere is no response. (getMediaReceiverAddress)", false},
   };
   start("en");
   const QString path = _dir.filePath("streams.ini");
@@ -172,7 +173,7 @@ TEST_F(DataModule, AFailedReadNamesTheStreamNotAddedElseTheUnansweredCall) {
       static_cast<QDialog*>(dialog)->accept();
     });
     action("ReadIniFileAction")->execute();
-    EXPECT_EQ(box.text, kTesselPanel ? c.shown : "Failed to Load setting.");
+    EXPECT_EQ(box.text, kTesselPanel || c.byTheDesk ? c.shown : "Failed to Load setting.");
   }
 }
 

@@ -82,23 +82,28 @@ TEST_F(Program, AnUnknownStoredLanguageAppliesNothing) {
   EXPECT_EQ(_form->windowTitle(), kTesselPanel ? "Varzel (Remote)" : "Varzel");
 }
 
-// The add rule: an address listed as it stands is refused before any add;
-// a failed add tells so in a box.
+// The add rule: an address that is no multicast group, or one listed as it
+// stands, is refused before any add (in the panel, before anything is sent
+// to the desk); a failed add tells so in a box.
 TEST_F(Program, AddRule) {
   const struct {
     const char* address;
-    bool listed;
     unsigned queries;  // of the listed addresses, up to the one that matched
+    bool sent;         // the add went to the library
     bool refusedByEngine;
     bool added;
     const char* box;  // empty: none
   } cases[] = {
-      {"239.1.1.2", true, 2, false, false, "Address is already exist."},
-      {"239.1.1.2 ", false, 3, false, true, ""},  // a trailing blank makes no group: another address
-      {"239.1.1.9", false, 3, false, true, ""},
-      {"ff15::ab", true, 3, false, false, "Address is already exist."},
-      {"FF15::AB", false, 3, false, true, ""},  // the listed group in another spelling
-      {"239.1.1.7", false, 3, true, false, "The addition of video reception went wrong."},
+      {"239.1.1.2", 2, false, false, false, "Address is already exist."},
+      {"239.1.1.9", 3, true, false, true, ""},
+      {"ff15::ab", 3, false, false, false, "Address is already exist."},
+      {"FF15::AB", 3, true, false, true, ""},  // the listed group in another spelling
+      {"239.1.1.7", 3, true, true, false, "The addition of video reception went wrong."},
+      // No multicast group: a trailing blank, a name, a byte out of range, a unicast address.
+      {"239.1.1.2 ", 0, false, false, false, "The addition of video reception went wrong."},
+      {"hello", 0, false, false, false, "The addition of video reception went wrong."},
+      {"234.5.6.300", 0, false, false, false, "The addition of video reception went wrong."},
+      {"192.168.1.1", 0, false, false, false, "The addition of video reception went wrong."},
   };
   start("en");
   // Only this test's calls: no status tick lists the streams while a box shows.
@@ -114,9 +119,8 @@ TEST_F(Program, AddRule) {
     if (*c.box != '\0') {
       EXPECT_EQ(box.title, "Error");
     }
-    const bool listed = c.listed;
-    EXPECT_EQ(flat_fake::count("TesselAddMediaReceiver"), listed ? 0u : 1u) << c.address;
-    if (!listed) {
+    EXPECT_EQ(flat_fake::count("TesselAddMediaReceiver"), c.sent ? 1u : 0u) << c.address;
+    if (c.sent) {
       EXPECT_EQ(flat_fake::lastCall("TesselAddMediaReceiver"), (Values{c.address}));
     }
     // Only the list queries come before the add.

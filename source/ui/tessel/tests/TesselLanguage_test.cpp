@@ -49,17 +49,17 @@ TEST_F(Texts, EachProgramHasItsKeys) {
   start("en");
   const QStringList keys = language().keys();
   EXPECT_EQ(QStringList(keys).removeDuplicates(), 0);
-  // 43 texts and 14 messages; the desk 43 and 15, and its error window's 7.
-  EXPECT_EQ(keys.size(), kTesselPanel ? 57 : 58 + 7);
+  // 43 texts and 14 messages; the desk 45 and 14, and its error window's 7.
+  EXPECT_EQ(keys.size(), kTesselPanel ? 57 : 59 + 7);
   EXPECT_EQ(keys.first(), "MultiReceiverMainFormCaption");
-  for (const char* key : {"mdmExitRemoteActionCaption", "DW_REMOTEINVOKETIMEOUT", "DW_SETTINGNOTAPPLIED"})
+  for (const char* key : {"mdmExitRemoteActionCaption", "DW_REMOTEINVOKETIMEOUT"})
     EXPECT_EQ(keys.contains(key), kTesselPanel) << key;
   for (const char* key : {"DW_ENGINEBUSY", "vsfCaption", "vsfSelectCaptionGroupBoxCaption", "vsfSelectAddressGroupBoxCaption",
                           "emfCaption", "emf_T_REMOTE_REQUEST"})
     EXPECT_EQ(keys.contains(key), !kTesselPanel) << key;
   for (const char* key : {"mdmShowVideoSelectionPanelCaption", "mdmIniFileOpenDialogFilter", "mdmIniFileSaveDialogTitle",
                           "rmfReceiveRateVideoAllLabelCaption", "msTTLLabelCaption", "vfVersionInfoSoftwareNameLabelCaption",
-                          "DW_RECEIVEVIDEO", "DW_WRITEINIFILEERROR"})
+                          "DW_RECEIVEVIDEO", "DW_WRITEINIFILEERROR", "DW_SETTINGNOTAPPLIED"})
     EXPECT_TRUE(keys.contains(key)) << key;
 }
 
@@ -160,7 +160,7 @@ TEST_F(Texts, SingleFileLines) {
     // Keys of the other program are unknown here; messages keep their count.
     EXPECT_EQ(_form->VideoSelectionForm->windowTitle(), "Pick");
     EXPECT_EQ(message(language().DW_ENGINEBUSY), "Engine busy");
-    EXPECT_EQ(message(13), "");
+    EXPECT_EQ(message(14), "");
     EXPECT_EQ(message(language().DW_WRITEINIFILEERROR), "Failed to Save setting.");
   }
   if constexpr (kTesselPanel) {

@@ -38,7 +38,8 @@ TEST_F(Dialogs, AddDialogAddsWhatWasTypedAndListsItOnce) {
   EXPECT_EQ(combo.currentText(), "239.1.1.1");
 
   // The text stays; the same address again is refused and not listed twice;
-  // a failed add is not listed; the dialog closes in every case.
+  // a failed add, and what is no multicast group, is not listed; the dialog
+  // closes in every case.
   const struct {
     const char* text;
     int boxes;
@@ -46,7 +47,8 @@ TEST_F(Dialogs, AddDialogAddsWhatWasTypedAndListsItOnce) {
   } cases[] = {{"239.1.1.1", 1, {"239.1.1.1"}},
                {"239.1.1.8", 1, {"239.1.1.1"}},
                {"239.1.1.2", 0, {"239.1.1.1", "239.1.1.2"}},
-               {"239.1.1.2", 1, {"239.1.1.1", "239.1.1.2"}}};
+               {"239.1.1.2", 1, {"239.1.1.1", "239.1.1.2"}},
+               {"hello", 1, {"239.1.1.1", "239.1.1.2"}}};
   for (const auto& c : cases) {
     dialog.show();
     combo.setEditText(c.text);

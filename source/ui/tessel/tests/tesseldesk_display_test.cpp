@@ -233,30 +233,42 @@ TEST_F(DeskOnDisplay, RemoteAddAndRemoveGoThroughTheQueues) {
 }
 
 // Load Settings with a file whose count has no value: no stream. Addresses
-// that are no multicast group make none, and neither does a remote
-// control's add of one, which the desk reports.
+// that are no multicast group make none: the load makes the file's other
+// streams and then says it failed, naming the first such entry. Neither does
+// a remote control's add of one make a stream, which the desk reports.
 TEST_F(DeskOnDisplay, OnlyMulticastGroupsBecomeStreams) {
   send(0);
   ASSERT_TRUE(form->AddReceiver(testGroup(0).c_str()));
   const QString path = _dir.filePath("streams.ini");
-  const auto load = [&](const QByteArray& content) {
+  QString box;
+  const auto load = [&](const QByteArray& content, bool refused) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
     file.close();
-    vz_gui_test::whenShown<QFileDialog>([path](QFileDialog* dialog) {
+    box.clear();
+    vz_gui_test::whenShown<QFileDialog>([path, refused, &box](QFileDialog* dialog) {
       dialog->selectFile(path);
+      if (refused)
+        vz_gui_test::whenShown<QMessageBox>([&box](QMessageBox* shown) {
+          box = shown->text();
+          shown->accept();
+        });
       static_cast<QDialog*>(dialog)->accept();
     });
     form->MainDataModule->ReadIniFileAction->trigger();
   };
-  load("[MultiReceiver]\nNumberOfMediaReceiver=\nMediaReceiver0Address=239.1.2.3\n");
+  load("[MultiReceiver]\nNumberOfMediaReceiver=\nMediaReceiver0Address=239.1.2.3\n", false);
   EXPECT_EQ(TesselGetNumMediaReceiver(), 0);
   EXPECT_EQ(panels(), 0u);
 
   load(QByteArray("[MultiReceiver]\nNumberOfMediaReceiver=3\nMediaReceiver0Address=2147483647\n"
                   "MediaReceiver1Address=5abc\nMediaReceiver2Address=") +
-       testGroup(0).c_str() + "\n");
+           testGroup(0).c_str() + "\n",
+       true);
+  const TesselLanguage& l = *form->Language;
+  EXPECT_EQ(box, l.getMessage(l.DW_READINIFILEERROR) + "\n" + l.getMessage(l.DW_SETTINGNOTAPPLIED) +
+                     " (MediaReceiver0Address)");
   ASSERT_EQ(TesselGetNumMediaReceiver(), 1);
   EXPECT_STREQ(TesselGetMediaReceiverAddress(0), testGroup(0).c_str());
   ASSERT_TRUE(QTest::qWaitFor([&] { return panelsSized(1); }, 10000));
