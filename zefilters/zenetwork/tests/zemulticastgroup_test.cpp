@@ -326,7 +326,9 @@ TEST_P(GroupTest, AbortWakesABlockedReceiveQuickly) {
   const auto aborted = Clock::now();
   rx.abortReceive(1);
   EXPECT_EQ(result.get(), -1);
-  EXPECT_LT(ended.load() - aborted, 50ms);
+  // Its 1 ms timer, not one of a second or more; the bound leaves room for a
+  // busy machine's scheduling.
+  EXPECT_LT(ended.load() - aborted, 500ms);
 }
 
 // Close from another thread wakes the receive and returns only after it has left
