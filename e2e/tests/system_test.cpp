@@ -553,10 +553,15 @@ void joiningDeskBlendsAtTheParkedPointer(SystemRig& rig, bool inside) {
   const auto firstPicture = Clock::now();
   rig.note("the desk's first picture");
   BlendedView view;
+  int looks = 0;  // at both windows' pixels
   const bool right = waitUntil([&] {
+    // Found anew each time: a desk may still lay out or grow its window after
+    // its first picture, which moves the picture within it.
+    if (auto now = rig.screen().findStamp(rig.screen().windowsOf(desk.pid()))) place = now;
     const auto shown = rig.screen().pixels(place->window);
     const auto sent = rig.screen().pixels(senderWindow->window);
     if (!shown || !sent) return false;
+    ++looks;
     view = blendedView(*shown, {place->x, place->y}, *sent, region);
     return view.likeSender >= 0.95 && view.sharpRegion >= 0.95;
   }, 6s);
@@ -568,7 +573,8 @@ void joiningDeskBlendsAtTheParkedPointer(SystemRig& rig, bool inside) {
   std::printf("pointer parked %s: the blended view %s %lld ms after the desk's first picture\n",
               inside ? "inside" : "outside", right ? "right" : "still wrong", static_cast<long long>(after));
   EXPECT_TRUE(right) << "like the sender's picture: " << view.likeSender * 100 << " %, the sharp region at the pointer: "
-                     << view.sharpRegion * 100 << " %";
+                     << view.sharpRegion * 100 << " % (" << looks << " looks at both windows, the picture at "
+                     << place->x << ", " << place->y << " of its window)";
 }
 void joiningDeskBlendsWithThePointerParkedOutside(SystemRig& rig) { joiningDeskBlendsAtTheParkedPointer(rig, false); }
 void joiningDeskBlendsWithThePointerParkedInside(SystemRig& rig) { joiningDeskBlendsAtTheParkedPointer(rig, true); }
