@@ -304,7 +304,7 @@ TEST_F(OrrinHost, SavesIntoAnEmptyFileAndLeavesOneItCouldNotReadAsItWas) {
     const char* why;  // said when it is not saved
   } cases[] = {
       {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20), false,
-       "no text: it holds zero bytes"},
+       "no text: it holds NUL bytes"},
       {"UTF-16 text", utf16, false, "UTF-16 text"},
       {"another engine's settings", "[Receiver]\nMulticastAddress=234.5.6.7\n", false,
        "it holds no section [Sender]"},
