@@ -24,7 +24,7 @@ class GRAPHERY_API vzNamePriorityList : public koObject {
 
   // Reads a priority file (lines end at LF, CR LF or a lone CR); false, the
   // list left as it was, when no file stands there, and when one stands
-  // that cannot be read or is no 8-bit text (UTF-16, zero bytes): that one
+  // that cannot be read or is no 8-bit text (UTF-16, NUL bytes): that one
   // is said in the log and no save replaces it.
   bool load(const koString& path);
   // Replaces the file whole with one "name,word" line per entry (CR LF),

@@ -1,6 +1,7 @@
 #include "koIniFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -201,7 +202,8 @@ struct koIniFile::Snapshot::Parsed {
 
 koIniFile::Snapshot koIniFile::load() const {
   auto parsed = std::make_shared<Snapshot::Parsed>();
-  if (!_path.isEmpty() && platform::settings::readSettingsFile(_path.c_str(), parsed->text) == ReadResult::Ok)
+  if (!_path.isEmpty() && platform::settings::readSettingsFile(_path.c_str(), parsed->text) == ReadResult::Ok &&
+      !platform::settings::notText(parsed->text))
     parsed->parse();
   return Snapshot(std::move(parsed));
 }
@@ -250,11 +252,18 @@ struct koIniFile::Batch::State {
   std::string path;  // as given
   platform::settings::FileLock lock;
   IniText ini;
-  bool readable = false;
+  int error = 0;  // why the file cannot be written (errno); 0 when it can
   explicit State(std::string file) : path(std::move(file)), lock(path, 0666) {
     std::string content;
-    readable = lock.held() && platform::settings::readSettingsFile(lock.file(), content) != ReadResult::Refused;
-    if (readable) ini.parse(content);
+    if (!lock.held() || platform::settings::readSettingsFile(lock.file(), content) == ReadResult::Refused) {
+      error = errno != 0 ? errno : EIO;
+    } else if (const char* why = platform::settings::notText(content)) {
+      // Lines merged into a text of other characters would mangle it.
+      koNotify::post(koNotify::Warn, "ini file %s cannot be written (%s); it is left as it is", path.c_str(), why);
+      error = EILSEQ;
+    } else {
+      ini.parse(content);
+    }
   }
 };
 
@@ -290,7 +299,12 @@ bool koIniFile::Batch::writeFloat(const koString& section, const koString& key, 
 
 bool koIniFile::Batch::commit() {
   const std::unique_ptr<State> state = std::move(_state);
-  return state && state->readable && platform::settings::replaceFile(state->lock.file(), state->ini.text(), 0666);
+  if (!state) return false;
+  if (state->error != 0) {
+    errno = state->error;
+    return false;
+  }
+  return platform::settings::replaceFile(state->lock.file(), state->ini.text(), 0666);
 }
 
 bool koIniFile::writeString(const koString& section, const koString& key, const koString& value) {

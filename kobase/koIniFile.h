@@ -5,7 +5,10 @@
 // "<file>.lock" beside the file a link names, so writers in several processes,
 // by the file's name or through links, do not lose each other's keys; a Batch
 // writes many keys with one such rewrite. A FIFO or anything else that is no
-// regular file is refused at once, never waited on.
+// regular file is refused at once, never waited on. A file that is no 8-bit
+// text (UTF-16 or UTF-32 by its byte-order mark, or NUL bytes anywhere) holds
+// no key and is never written: a write answers false, says why in the log and
+// leaves it as it is.
 #pragma once
 
 #include <memory>
@@ -67,8 +70,9 @@ class KO_API koIniFile::Batch {
   bool writeUInt(const koString& section, const koString& key, unsigned value);
   bool writeFloat(const koString& section, const koString& key, float value);
 
-  // Writes the file; false when it could not be read or written (the file is
-  // then as it was). Ends the batch: later writes and commits answer false.
+  // Writes the file; false when it could not be read or written, or is no
+  // 8-bit text (the file is then as it was, and errno says why: EILSEQ for
+  // no text). Ends the batch: later writes and commits answer false.
   bool commit();
 
  private:

@@ -188,7 +188,7 @@ TEST(NamePriorityList, AFileThatIsNoTextIsLeftAsItIsAndSaidOnce) {
       {"UTF-16, little-endian", widened("\xFF\xFE", 2, false)},
       {"UTF-16, big-endian", widened("\xFE\xFF", 2, true)},
       {"UTF-32, little-endian", widened(std::string("\xFF\xFE\0\0", 4), 4, false)},
-      {"zero bytes", "Enc A,Recommended\r\n" + std::string(4, '\0') + "Enc B,General\r\n"},
+      {"NUL bytes", "Enc A,Recommended\r\n" + std::string(4, '\0') + "Enc B,General\r\n"},
   };
   TempDir config;
   setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);

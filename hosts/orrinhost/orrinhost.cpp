@@ -172,6 +172,15 @@ FoundSettings findSettingsFile(const std::string& path) {
   return {holdsNoSettings(content), "it holds no section [Sender]"};
 }
 
+// Why the settings file was not written, from the cause the engine's failed
+// step left: for a file that is no text (EILSEQ), what it holds instead.
+std::string whyNotWritten(const std::string& path, int cause) {
+  std::string content;
+  if (cause == EILSEQ && platform::settings::readSettingsFile(path, content) == platform::settings::ReadResult::Ok)
+    if (const char* why = platform::settings::notText(content)) return why;
+  return cause != 0 ? std::strerror(cause) : "unknown cause";
+}
+
 // Makes the folders above a file, as far as they are missing.
 void makeFoldersFor(const std::string& path) {
   std::error_code ignored;
@@ -330,7 +339,7 @@ int main(int argc, char** argv) {
   if (save && !OrrinWriteIniFile(options.settingsFile.c_str())) {
     const int cause = errno;  // as the engine's failed step left it
     std::fprintf(stderr, "orrinhost: cannot write %s: %s\n", options.settingsFile.c_str(),
-                 cause != 0 ? std::strerror(cause) : "unknown cause");
+                 whyNotWritten(options.settingsFile, cause).c_str());
     exitCode = 1;
   } else if (!save && !options.settingsFile.empty()) {
     std::fprintf(stderr, "orrinhost: %s not written: it could not be read at start\n", options.settingsFile.c_str());

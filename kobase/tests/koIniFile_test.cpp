@@ -1,5 +1,7 @@
 #include "koIniFile.h"
 #include "killed_saves.h"
+#include "log_capture.h"
+#include "not_text_files.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -175,6 +178,29 @@ TEST_F(koIniFileTest, ByteOrderMarksHideNoSection) {
     ASSERT_TRUE(_ini.writeString("s", "k", ""));
     EXPECT_STREQ(_ini.readString("", "", "missing").c_str(), "X");
     EXPECT_TRUE(_ini.readString("s", "k", "missing").isEmpty());
+  }
+}
+
+// A file that is no 8-bit text (an editor's UTF-16 or UTF-32, NUL bytes)
+// holds no key, and a write into it, alone or in a batch, answers false with
+// EILSEQ, says why in the log and leaves every byte of it.
+TEST_F(koIniFileTest, LeavesAFileThatIsNoTextAsItWas) {
+  for (const NotTextFile& c : notTextFiles("[Sender]\r\nPort=8100\r\n")) {
+    SCOPED_TRACE(c.name);
+    put(c.bytes);
+    EXPECT_EQ(_ini.readUInt("Sender", "Port", 1), 1u);
+    EXPECT_FALSE(_ini.load().hasSection("Sender"));
+    LogCapture log;
+    errno = 0;
+    EXPECT_FALSE(_ini.writeString("Sender", "Port", "9"));
+    EXPECT_EQ(errno, EILSEQ);
+    koIniFile::Batch batch(_ini);
+    EXPECT_TRUE(batch.writeUInt("Sender", "Ttl", 2));
+    EXPECT_FALSE(batch.commit());
+    EXPECT_EQ(content(), c.bytes);
+    const std::vector<std::string> said = log.lines();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find("ini file " + _path + " cannot be written (" + c.why + ")"), std::string::npos) << said[0];
   }
 }
 

@@ -75,9 +75,11 @@ HRESULT registerModule(std::span<const ClassEntry> classes, std::span<const Filt
 
 HRESULT unregisterModule(std::span<const ClassEntry> classes, std::span<const FilterInfo> filters) {
   try {
+    // One write of the store; the module stays registered where it fails.
     settings::Store::Batch batch(settings::Store::instance(), settings::Hive::ClassesRoot);
     for (const FilterInfo& filter : filters) unregisterFilter(filter.clsid, filter.category, filter.instance);
     for (const ClassEntry& entry : classes) unregisterClass(entry.clsid);
+    if (!batch.commit()) return E_FAIL;
   } catch (...) {
     platform::log::caught(__func__);
     return E_OUTOFMEMORY;

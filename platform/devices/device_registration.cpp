@@ -4,6 +4,7 @@
 #include "device_interfaces.h"
 #include "device_list.h"
 #include "media_types.h"
+#include "settings_store.h"
 
 namespace platform::devices {
 
@@ -64,10 +65,14 @@ HRESULT registerDevicesModule(std::span<const com::ClassEntry> classes, const st
 }
 
 HRESULT unregisterDevicesModule(std::span<const com::ClassEntry> classes) {
+  // The device entries and the module's own in one write of the store,
+  // which decides the answer.
+  settings::Store::Batch batch(settings::Store::instance(), settings::Hive::ClassesRoot);
   for (const CLSID* category : kDeviceCategories)
     for (const com::FilterInfo& entry : com::enumerateFilters(*category))
       if (ours(entry.clsid)) (void)com::unregisterFilter(entry.clsid, *category, entry.instance);
-  return classes.empty() ? S_OK : com::unregisterModule(classes, rendererFilterEntries());
+  const HRESULT hr = classes.empty() ? S_OK : com::unregisterModule(classes, rendererFilterEntries());
+  return FAILED(hr) || batch.commit() ? hr : E_FAIL;
 }
 
 }  // namespace platform::devices

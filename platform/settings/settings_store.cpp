@@ -26,9 +26,10 @@
 //
 // Key lines name the full path ("[]" the hive's root); names and texts escape
 // control bytes, '%', '"', '\' (in names) and ']' as %HH. A key line may have
-// no values. A line ends at LF, CRLF or a lone CR. Comment lines (';') and
-// lines the store cannot read are kept as they stand, under the key they stood
-// under, after its values. A damaged key line (one that opens with '[' after
+// no values; a value line holds nothing before its name or after its value.
+// A line ends at LF, CRLF or a lone CR. Comment lines (';') and lines the
+// store cannot read are kept as they stand, under the key they stood under,
+// after its values. A damaged key line (one that opens with '[' after
 // blanks or byte-order marks but is no key line) and the lines under it up to
 // the next key line belong to no key: none is read, and they are kept after
 // the key above them.
@@ -210,7 +211,9 @@ struct Lines {
 constexpr std::string_view kHeader = "; Varzel settings store";
 
 // A value line ("name"=dword:N or "name"=sz:"text") into `key`; false when
-// the line is none or damaged.
+// the line is none or damaged. The value ends the line: nothing stands after
+// it, not a blank (the store writes none), so that no value is read from part
+// of a line (a text cut at a stray quote, a note after it).
 bool readValue(std::string_view line, Key& key) {
   size_t p = 0;
   std::string name;
@@ -227,7 +230,7 @@ bool readValue(std::string_view line, Key& key) {
   if (rest.starts_with("sz:")) {
     size_t q = 3;
     std::string v;
-    if (!readQuoted(rest, q, v)) return false;
+    if (!readQuoted(rest, q, v) || q != rest.size()) return false;
     key.values[lower(name)] = {name, std::move(v)};
     return true;
   }

@@ -4,7 +4,7 @@
 // One human-readable file per hive; every write is atomic (temporary file and
 // rename) and serialised between processes by a lock on the hive's file (the
 // one a link there names). A hive file the store cannot read (no regular file,
-// not readable, larger than any settings, UTF-16 or UTF-32 text, zero bytes,
+// not readable, larger than any settings, UTF-16 or UTF-32 text, NUL bytes,
 // lines of which none is of the store's format) holds nothing for the readers
 // and stays as it is: every write to that hive answers false. One that holds
 // nothing but blanks and comments is a new hive. In a file it reads, a line

@@ -25,13 +25,13 @@ inline bool nextLine(std::string_view& rest, std::string_view& line) {
 }
 
 // Why bytes read from a file are no text the readers take line by line:
-// UTF-16 or UTF-32 by their byte-order mark, or zero bytes anywhere; null
+// UTF-16 or UTF-32 by their byte-order mark, or NUL bytes anywhere; null
 // when they are text (of whatever 8-bit encoding).
 inline const char* notText(std::string_view text) {
   using namespace std::string_view_literals;
   if (text.starts_with("\xFF\xFE\0\0"sv) || text.starts_with("\0\0\xFE\xFF"sv)) return "UTF-32 text";
   if (text.starts_with("\xFF\xFE"sv) || text.starts_with("\xFE\xFF"sv)) return "UTF-16 text";
-  if (text.find('\0') != std::string_view::npos) return "no text: it holds zero bytes";
+  if (text.find('\0') != std::string_view::npos) return "no text: it holds NUL bytes";
   return nullptr;
 }
 

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -19,6 +21,7 @@
 #include "koRegistry.h"
 #include "losing_read.h"
 #include "netns_test.h"
+#include "not_text_files.h"
 #include "orrin_flat.h"
 #include "orrinproxy_library.h"
 #include "plain_multicast.h"
@@ -343,6 +346,25 @@ TEST_F(OrrinProxy, SettingsFilesEqualTheEnginesOwn) {
   EXPECT_EQ(local.size(), 37u);
   EXPECT_EQ(without(local, kEngineOnlyKeys), changed);
   EXPECT_NE(local.at("StillPictureFilePath"), "/nowhere/picture.bmp");
+}
+
+// A settings file that is no 8-bit text (an editor's UTF-16, say): a save
+// through the proxy answers false and leaves every byte; a load changes
+// nothing.
+TEST_F(OrrinProxy, AFileThatIsNoTextIsLeftAsItWas) {
+  startEngine();
+  const std::string file = scratchDirectory() + "/wide.ini";
+  for (const NotTextFile& c : notTextFiles("[Sender]\r\nCaption=wide\r\n")) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_FALSE(OrrinWriteIniFile(file.c_str()));
+    std::ostringstream now;
+    now << std::ifstream(file, std::ios::binary).rdbuf();
+    EXPECT_EQ(now.str(), c.bytes);
+    EXPECT_FALSE(OrrinReadIniFile(file.c_str()));
+  }
+  EXPECT_STRNE(OrrinGetCaption(), "wide");
+  EXPECT_FALSE(failed());
 }
 
 // A file from another machine names a camera and an encoder this one lacks:

@@ -17,6 +17,7 @@
 #include "engine_rig.h"
 #include "koNotify.h"
 #include "koRegistry.h"
+#include "not_text_files.h"
 
 using namespace orrintest;
 using namespace std::chrono_literals;
@@ -357,6 +358,20 @@ TEST_F(OrrinSettings, PathsThatNameNoFile) {
   EXPECT_FALSE(engine->writeIniFile((scratchDirectory() + "/no/such/folder/x.ini").c_str()));
   EXPECT_FALSE(engine->writeIniFile(scratchDirectory().c_str()));
   EXPECT_EQ(snapshot(engine), before);
+}
+
+// A settings file that is no 8-bit text (an editor's UTF-16, say): a save
+// into it answers false and leaves every byte, and a load changes nothing.
+TEST_F(OrrinSettings, AFileThatIsNoTextIsLeftAsItWas) {
+  const Settings before = snapshot(engine);
+  for (const NotTextFile& c : notTextFiles("[Sender]\r\nMulticastTimeToLive=7\r\nCaption=wide\r\n")) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_FALSE(engine->writeIniFile(file.c_str()));
+    EXPECT_EQ(readText(file), c.bytes);
+    EXPECT_FALSE(engine->readIniFile(file.c_str()));
+    EXPECT_EQ(snapshot(engine), before);
+  }
 }
 
 // Rates, sources, encoders and the window settings come back after a

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "koRegistry.h"
 #include "log_capture.h"
 #include "netns_test.h"
+#include "not_text_files.h"
 #include "pellam_testing.h"
 #include "temporary_registry.h"
 #include "test_group.h"
@@ -256,6 +258,25 @@ TEST_F(Settings, RefusedValuesAreNamedToTheHost) {
   EXPECT_EQ(e->getTimeToLive(), 1ul);
   EXPECT_EQ(e->getGeneralPointer(), 5);
   e->setCallbackFunction(&pellamtest::EventLog::callback, &e.events());
+}
+
+// A settings file that is no 8-bit text (an editor's UTF-16, say): a save
+// into it answers false and leaves every byte, and a load changes nothing.
+TEST_F(Settings, AFileThatIsNoTextIsLeftAsItWas) {
+  Engine e(testOptions(testGroup()));
+  ASSERT_TRUE(e.started());
+  e->setTimeToLive(3);
+  const std::string path = file("wide.ini");
+  for (const NotTextFile& c : notTextFiles("[Receiver]\r\nMulticastTimeToLive=7\r\n")) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_FALSE(e->writeIniFile(path.c_str()));
+    std::ostringstream now;
+    now << std::ifstream(path, std::ios::binary).rdbuf();
+    EXPECT_EQ(now.str(), c.bytes);
+    EXPECT_FALSE(e->readIniFile(path.c_str()));
+    EXPECT_EQ(e->getTimeToLive(), 3ul);
+  }
 }
 
 TEST_F(Settings, UnreadableFilesChangeNothing) {

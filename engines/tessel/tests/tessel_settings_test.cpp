@@ -14,6 +14,7 @@
 #include "engine_rig.h"
 #include "koIniFile.h"
 #include "message_box.h"
+#include "not_text_files.h"
 #include "temporary_registry.h"
 
 namespace {
@@ -78,6 +79,21 @@ TEST_F(SettingsTest, AFileThatCannotBeUsed_IsRefusedWithoutEvents) {
   EXPECT_FALSE(engine->writeIniFile(""));
   EXPECT_FALSE(engine->writeIniFile((folder / "no" / "such.ini").string().c_str()));
   EXPECT_TRUE(log.names().empty());
+}
+
+// A settings file that is no 8-bit text (an editor's UTF-16, say): a save
+// into it answers false and leaves every byte, and a load changes nothing.
+TEST_F(SettingsTest, AFileThatIsNoText_IsLeftAsItWas) {
+  add(2);
+  const std::vector<std::string> streams = addresses();
+  for (const NotTextFile& c : notTextFiles("[MultiReceiver]\r\nNumberOfMediaReceiver=0\r\n")) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_FALSE(engine->writeIniFile(file.c_str()));
+    EXPECT_EQ(contents(), c.bytes);
+    EXPECT_FALSE(engine->readIniFile(file.c_str()));
+    EXPECT_EQ(addresses(), streams);
+  }
 }
 
 // A file that holds no section "MultiReceiver" is no settings file: refused,

@@ -23,6 +23,7 @@
 
 #include "OrrinStub.h"
 #include "netns_test.h"
+#include "not_text_files.h"
 #include "orrin_testing.h"
 #include "test_group.h"
 
@@ -304,7 +305,7 @@ TEST_F(OrrinHost, SavesIntoAnEmptyFileAndLeavesOneItCouldNotReadAsItWas) {
     const char* why;  // said when it is not saved
   } cases[] = {
       {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20), false,
-       "no text: it holds zero bytes"},
+       "no text: it holds NUL bytes"},
       {"UTF-16 text", utf16, false, "UTF-16 text"},
       {"another engine's settings", "[Receiver]\nMulticastAddress=234.5.6.7\n", false,
        "it holds no section [Sender]"},
@@ -407,6 +408,31 @@ TEST_F(OrrinHost, SaysWhyItCannotReadOrWriteItsSettingsFile) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(c.file + ".tmp")));
   }
   EXPECT_TRUE(fs::is_symlink(loop));
+}
+
+// The settings file saved by an editor as no 8-bit text (UTF-16, say) while
+// the host runs: the host's save at SIGTERM leaves every byte of it, says
+// why, and the host ends with 1, as its settings were not saved.
+TEST_F(OrrinHost, LeavesItsSettingsFileAsItWasWhenItBecameNoText) {
+  const std::string text = "[Sender]\r\nMulticastAddress=" + std::string(group.c_str()) + "\r\nCaption=at start\r\n";
+  for (const NotTextFile& c : notTextFiles(text)) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+    const std::string errors = scratchDirectory() + "/wide.err";
+    HostProcess host({"--settings", settings, "--source", "clock"}, false, {}, errors);
+    ASSERT_TRUE(host.started());
+    koObjectPtr<QuietStub> stub = connect();
+    ASSERT_TRUE(stub) << readText(errors);
+    stub->close();
+    // As an editor saves: a new file renamed over the old.
+    std::ofstream(settings + ".new", std::ios::binary | std::ios::trunc) << c.bytes;
+    std::filesystem::rename(settings + ".new", settings);
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.waitForExit(30s), 1) << readText(errors);
+    EXPECT_NE(readText(errors).find("cannot write " + settings + ": " + c.why + "\n"), std::string::npos)
+        << readText(errors);
+    EXPECT_EQ(readText(settings), c.bytes);
+  }
 }
 
 // A FIFO at the settings store's file of the user's values: the engine reads

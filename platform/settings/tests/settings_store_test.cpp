@@ -118,6 +118,8 @@ class SettingsStore : public ::testing::Test {
   fs::path dir;
 };
 
+// What the store writes reads back whole, however its names and texts are
+// made: no line of its own is one it cannot read.
 TEST_F(SettingsStore, TypedValuesRoundTripAcrossStores) {
   struct Row {
     const char* what;
@@ -131,14 +133,21 @@ TEST_F(SettingsStore, TypedValuesRoundTripAcrossStores) {
       {"line breaks and tabs", "Multi\nLine", "a\nb\r\n\tc"},
       {"backslash in name and value", "back\\slash", "C:\\dir\\file"},
       {"UTF-8", "Caption", "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"quotes at both ends", "\"Quoted\"", "\"say\" \"hi\""},
+      {"a backslash last", "Folder\\", "C:\\dir\\"},
   };
+  LogCapture log;
   Store writer(dir);
   for (const auto& r : rows) ASSERT_TRUE(writer.writeString(Hive::CurrentUser, "Software\\A\\B", r.name, r.text)) << r.what;
   ASSERT_TRUE(writer.writeDword(Hive::CurrentUser, "Software\\A\\B", "Port", 4294967295u));
+  const char* oddKey = "Software\\[Odd] \"Key\" 100%";
+  ASSERT_TRUE(writer.writeDword(Hive::CurrentUser, oddKey, "v", 1));
 
   Store reader(dir);  // a fresh store reads only what the file holds
+  EXPECT_EQ(reader.readDword(Hive::CurrentUser, oddKey, "v"), 1u);
   for (const auto& r : rows) EXPECT_EQ(reader.readString(Hive::CurrentUser, "Software\\A\\B", r.name), r.text) << r.what;
   EXPECT_EQ(reader.readDword(Hive::CurrentUser, "software\\a\\b", "PORT"), 4294967295u);
+  EXPECT_EQ(saidOnce(log, "it cannot read"), "said 0 times");
 }
 
 // Values of the hive's root, written through the store or found at the top
@@ -374,9 +383,9 @@ TEST_F(SettingsStore, LeavesAHiveFileItCannotReadAsItWas) {
        [&](const fs::path& hive) { write(hive, "\xEF\xBB\xBF" + utf16(values, false)); }},
       {"UTF-32 text, little-endian", "UTF-32 text", [&](const fs::path& hive) { write(hive, utf32(values, false)); }},
       {"UTF-32 text, big-endian", "UTF-32 text", [&](const fs::path& hive) { write(hive, utf32(values, true)); }},
-      {"values and zero bytes", "no text: it holds zero bytes",
+      {"values and NUL bytes", "no text: it holds NUL bytes",
        [&](const fs::path& hive) { write(hive, values + std::string(4, '\0')); }},
-      {"8 KB of binary bytes", "no text: it holds zero bytes",
+      {"8 KB of binary bytes", "no text: it holds NUL bytes",
        [&](const fs::path& hive) { write(hive, binaryBytes(8192)); }},
       {"text without a line of the store's", "no line of a settings store",
        [&](const fs::path& hive) { write(hive, "; exported\nPort=8100\nAddress=234.5.6.7\n"); }},
@@ -511,6 +520,13 @@ TEST_F(SettingsStore, KeepsTheLinesItCannotReadWhereTheyStood) {
       {"blanks around =", "\"Port\" = dword:8100\n"},
       {"a hexadecimal number", "\"Port\"=dword:0x1FA4\n"},
       {"a cut last line", "\"Name\"=sz:\"recei"},
+      // No value is read from part of a line: a text cut at a stray quote,
+      // anything after a value, a blank too.
+      {"a stray quote in a text", "\"Name\"=sz:\"say \"hi\" to them\"\n"},
+      {"a note after a text", "\"Name\"=sz:\"x\" ; my note\n"},
+      {"a character after a text", "\"Name\"=sz:\"y\"junk\n"},
+      {"a blank after a text", "\"Name\"=sz:\"y\" \n"},
+      {"a blank after a number", "\"Port\"=dword:8100 \n"},
       {"a key line last, without its line end", "[App\\Sender]", false, {"Receiver", "Sender"}},
   };
   const struct {

@@ -47,7 +47,7 @@ TEST(TextLines, BytesOfOtherEncodingsOrWithZerosAreNoText) {
       {"\xFE\xFF\0[\0a"sv, "UTF-16 text"},
       {"\xFF\xFE\0\0[\0\0\0"sv, "UTF-32 text"},
       {"\0\0\xFE\xFF\0\0\0["sv, "UTF-32 text"},
-      {"a=1\n\0"sv, "no text: it holds zero bytes"},
+      {"a=1\n\0"sv, "no text: it holds NUL bytes"},
       {"\xEF\xBB\xBF[a]\r\n"sv, nullptr},
       {"caf\xE9\n"sv, nullptr},
       {""sv, nullptr},
