@@ -37,7 +37,9 @@ void frameSize(int code, unsigned& width, unsigned& height) {
 FocusRegion focusRegion(int coordinate, int x, int y, unsigned w, unsigned h, unsigned desktopWidth,
                         unsigned desktopHeight) {
   if (coordinate != VideoWindow) return {};
-  if (w == 0 || h == 0) return {0, 0, 0, 0};
+  // No window to point at yet: every position lies off the picture, which
+  // leaves the focus region where it was.
+  if (w == 0 || h == 0) return {-1, -1, 0, 0};
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   return {static_cast<float>(-x) / fw, static_cast<float>(-y) / fh, static_cast<float>(desktopWidth) / fw,
           static_cast<float>(desktopHeight) / fh};

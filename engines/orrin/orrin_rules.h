@@ -40,7 +40,8 @@ struct FocusRegion {
 // The desktop placed relative to the video window (at x, y, of w x h), in
 // units of the window's size, for CoordinateEnum VideoWindow; the whole
 // desktop (0, 0, 1, 1) for any other coordinate. A window without width or
-// height gives an empty region (0, 0, 0, 0): there is no picture to map to.
+// height gives an empty region at (-1, -1): there is no picture to map to,
+// so every position lies off it.
 FocusRegion focusRegion(int coordinate, int x, int y, unsigned w, unsigned h, unsigned desktopWidth,
                         unsigned desktopHeight);
 

@@ -185,8 +185,8 @@ HRESULT CBulgelensFilter::Transform(IMediaSample* in, IMediaSample* out) {
       g.x = static_cast<int>(static_cast<long long>(_x) * working.width / inSize.width);
       g.y = static_cast<int>(static_cast<long long>(_y) * working.height / inSize.height);
     }
-    video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, g.inWidth, g.inHeight, g.maskWidth,
-                                 g.maskHeight, &g.x, &g.y);
+    video_filter::focusRegionCorner(_pointerPin, _pointerInDisable, _pointer, g.inWidth, g.inHeight, g.maskWidth,
+                                    g.maskHeight, &g.x, &g.y, pointerPixel);
     bulgelens::ZoomPlacement place;
     if (g.maskType == static_cast<int>(bulgelens::ZoomMask::Oval) && placeRegion(g, place) &&
         (_ovalRebuild || !_oval->fits(place.maskWidth, place.maskHeight, g.outWidth, g.outHeight))) {

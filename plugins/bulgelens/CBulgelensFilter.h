@@ -26,7 +26,7 @@
 #include "IvzBulgelens.h"
 #include "persist_stream_base.h"
 #include "CPointerInputPin.h"
-#include "PointerRecord.h"
+#include "video_filter_support.h"
 #include "property_page.h"
 #include "transform_filter.h"
 
@@ -109,5 +109,5 @@ class CBulgelensFilter : public CTransformFilter,
   bulgelens::ZoomGeometry _lastGeometry;  // the previous frame's
   std::vector<std::uint8_t> _enlarged;     // a small input, enlarged to the output (workingSize)
   std::atomic<unsigned> _ovalBuildsOnStream{0};
-  PointerRecord _pointer;
+  video_filter::FocusPointer _pointer;
 };

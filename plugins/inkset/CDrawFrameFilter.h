@@ -1,6 +1,7 @@
 // CDrawFrameFilter: draws a rectangle or oval outline into every RGB24
 // frame, in place, at a configured place or at the presenter's pointer read
-// from a pointer stream on a third pin.
+// from a pointer stream on a third pin: there it marks the focus region,
+// kept inside the picture (video_filter_support.h).
 //
 // Pins: 0 "Input" (id "In"), 1 "Output" (id "Out"), 2 "PointerIn".
 //
@@ -12,7 +13,7 @@
 #include "frame_outline.h"
 #include "IvzDrawFrame.h"
 #include "CPointerInputPin.h"
-#include "PointerRecord.h"
+#include "video_filter_support.h"
 
 class CDrawFrameFilter : public CDrawFilter, public IvzDrawFrame, public PointerPinOwner {
  public:
@@ -64,5 +65,5 @@ class CDrawFrameFilter : public CDrawFilter, public IvzDrawFrame, public Pointer
   unsigned _width = 100, _height = 100;
   inkset::FrameColour _colour;
   unsigned _thickness = 1;
-  PointerRecord _pointer;
+  video_filter::FocusPointer _pointer;
 };

@@ -246,11 +246,12 @@ void CLayerblendFilter::blendAdded(BYTE* out, std::size_t length) {
   if (_addedLength == 0 || !addedFrameFormat(&format, &aw, &ah, &addedSize) || _addedLength < addedSize ||
       !readVideoFrameFormat(OutputPin()->CurrentMediaType(), output))
     return;
-  // The added video is the region at the pointer: until the pointer gives
-  // its place, anywhere it went would show the wrong part of the picture.
+  // The added video is the region at the pointer: until the pointer was
+  // over the picture, anywhere it went would show the wrong part of it.
   if (video_filter::awaitsPointerPosition(_pointerPin, _pointerInDisable, _pointer)) return;
   int x = _x, y = _y;
-  video_filter::effectPosition(_pointerPin, _pointerInDisable, _pointer, output.width, output.height, aw, ah, &x, &y);
+  video_filter::focusRegionCorner(_pointerPin, _pointerInDisable, _pointer, output.width, output.height, aw, ah, &x, &y,
+                                  pointerPixel);
   const layerblend::OverlayGeometry g{output.width, output.height, aw, ah, x, y};
   layerblend::blendOverlay({_addedFrame.data(), _addedLength}, {out, length}, g, format, _currentMask);
 }

@@ -26,7 +26,7 @@
 #include "OverlayMaskSet.h"
 #include "persist_stream_base.h"
 #include "CPointerInputPin.h"
-#include "PointerRecord.h"
+#include "video_filter_support.h"
 #include "property_page.h"
 #include "CTransformNFilter.h"
 
@@ -114,7 +114,7 @@ class CLayerblendFilter : public CTransformNFilter,
   std::vector<BYTE> _blankFrame;  // one output frame of blue
   std::unique_ptr<layerblend::OverlayMaskSet> _maskSet;
   std::span<const std::int32_t> _currentMask;  // runs of _maskSet, or empty
-  PointerRecord _pointer;
+  video_filter::FocusPointer _pointer;
   bool _baseGap = false, _addedGap = false;  // the latest sample came after a gap, or was the first
   std::uint32_t _baseArrival = 0, _addedArrival = 0;  // tick ms of the latest sample
   std::vector<BYTE> _baseFrame;   // the latest base frame; the next output starts from it

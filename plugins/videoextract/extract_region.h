@@ -1,8 +1,7 @@
 // The region of a frame the video extract filter cuts out: the output's
 // size, its top-left corner where the focus region lies
-// (video_filter_support.h). It keeps its size and place at the frame's
-// edges, as the sender's focus frame does; what of it lies outside the frame
-// comes out black.
+// (video_filter_support.h), which keeps it inside a frame at least as large;
+// what of it lies outside the frame (of a larger region) comes out black.
 #pragma once
 
 #include "bitmap.h"

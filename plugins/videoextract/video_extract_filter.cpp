@@ -111,8 +111,7 @@ HRESULT CVideoExtractFilter::Transform(IMediaSample* in, IMediaSample* out) {
     return S_FALSE;
   const platform::text::BitmapView inView{src, i.width, i.height, i.imageSize / static_cast<DWORD>(i.height)};
   const platform::text::BitmapView outView{dst, o.width, o.height, o.imageSize / static_cast<DWORD>(o.height)};
-  // Without the pointer, or before its first position, the region is
-  // centred; Through passes the whole frame.
+  // Without the pointer the region is centred; Through passes the whole frame.
   int left = (i.width - o.width) / 2, top = (i.height - o.height) / 2;
   {
     std::lock_guard lock(_settingsLock);

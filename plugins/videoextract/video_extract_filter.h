@@ -1,11 +1,13 @@
 // The video extract filter: cuts the focus region out of RGB24 video
 // (extract_region.h), at the size of its output resolution code; its
-// top-left corner at the pointer, where the sender's focus frame marks it.
+// top-left corner at the pointer, moved inside the picture, where the
+// sender's focus frame marks it (video_filter_support.h). While the pointer
+// is off the picture the region stays at its last place.
 //
 // Pins: 0 "XForm In" (id "In", RGB24 video), 1 "XForm Out" (id "Out"),
 // 2 "PointerIn" (the pointer stream): by direction, input 0 video, input 1
-// pointer, output 0. Without a connected pointer input, and until it gave a
-// position, the region is centred in the frame.
+// pointer, output 0. Without a connected pointer input, and until the
+// pointer was over the picture, the region is centred in the frame.
 //
 // Threads: the video input's streaming thread (Transform), the pointer
 // stream's thread (ReceivePointerSample), the interface's callers and the
@@ -19,7 +21,7 @@
 #include "IvzVideoExtract.h"
 #include "persist_stream_base.h"
 #include "CPointerInputPin.h"
-#include "PointerRecord.h"
+#include "video_filter_support.h"
 #include "property_page.h"
 #include "transform_filter.h"
 
@@ -73,5 +75,5 @@ class CVideoExtractFilter : public CTransformFilter,
   std::mutex _settingsLock;
   CPointerInputPin* _pointerPin = nullptr;  // owned; made by the first GetPin
   int _code = kDefaultResolution;
-  PointerRecord _pointer;
+  video_filter::FocusPointer _pointer;
 };

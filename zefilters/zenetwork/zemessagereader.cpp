@@ -58,6 +58,7 @@ bool zeMessageReader::takePacket(const char* datagram, uint32_t length) {
     std::lock_guard<std::mutex> lock(_lock);
     ++_packetsReceived;
     _byteMeter.add(length + 28);
+    _messageMeter.flowed();
   }
   if (_reassembler.isComplete()) return delivered();
   // No further copy follows the flagged last packet.
@@ -136,7 +137,7 @@ uint32_t zeMessageReader::getReceiveRate() const {
 
 uint32_t zeMessageReader::getMessageRate() const {
   std::lock_guard<std::mutex> lock(_lock);
-  return static_cast<uint32_t>(_messageMeter.getRate());
+  return _messageMeter.getWholeRate();
 }
 
 uint32_t zeMessageReader::getNumReceivedMessages() const {

@@ -58,7 +58,7 @@ uint32_t zeMessageSender::getTransmissionRate() const {
 
 uint32_t zeMessageSender::getMessageRate() const {
   std::lock_guard<std::mutex> lock(_statsLock);
-  return static_cast<uint32_t>(_messageMeter.getRate());
+  return _messageMeter.getWholeRate();
 }
 
 bool zeMessageSender::send(const char* data, uint32_t length) {
@@ -78,6 +78,7 @@ bool zeMessageSender::sendFirst(const char* data, uint32_t length) {
     std::lock_guard<std::mutex> lock(_statsLock);
     _byteMeter.mark();
     _messageMeter.mark();
+    _byteMeter.add(MulticastMessageHeader::kSize + 28);
   }
   _packetizer.packetize(data, length);
   m.numPackets = _packetizer.getNumPackets();
@@ -109,7 +110,6 @@ bool zeMessageSender::sendRepeats() {
   for (uint32_t t = 2; t <= m.count && goingOn(); ++t) transmit(t);
   {
     std::lock_guard<std::mutex> lock(_statsLock);
-    _byteMeter.add(m.sent * (m.packetSize + 28) + MulticastMessageHeader::kSize + 28);
     _messageMeter.add(1);
   }
   _packetsSent += m.sent;
@@ -137,6 +137,12 @@ void zeMessageSender::transmit(uint32_t t) {
     m.accepted += static_cast<uint32_t>(_group.sendBatch(batch, static_cast<int>(n)));
     m.sent += n;
     _rate.sent(uint64_t{n} * m.packetSize, n);
+    {
+      // Measured as it leaves: a message may take longer than the meter's silence.
+      std::lock_guard<std::mutex> lock(_statsLock);
+      _byteMeter.add(n * (m.packetSize + 28));
+      _messageMeter.flowed();
+    }
     i += n;
   }
 }

@@ -19,17 +19,44 @@ void zeThroughputMeter::mark(uint32_t nowMs) {
     _intervals[_slot] = 0;
     _counts[_slot] = 0;
   }
-  _lastStamp = nowMs;
+  _lastStamp = _lastFlow = nowMs;
+}
+
+void zeThroughputMeter::add(uint32_t n, uint32_t nowMs) {
+  flowed(nowMs);
+  _counts[_slot] += n;
+}
+
+void zeThroughputMeter::flowed(uint32_t nowMs) {
+  // Flowing again after a silence, or before any mark: measured from now.
+  if (_lastStamp == 0 || silent(nowMs)) {
+    reset();
+    _lastStamp = nowMs;
+  }
+  _lastFlow = nowMs;
 }
 
 float zeThroughputMeter::getRate(uint32_t nowMs) const {
   if (_lastStamp == 0 || silent(nowMs)) return 0.0f;
-  uint64_t counts = 0, intervals = 0;
+  uint64_t counts = 0, intervals = 0, closed = 0;
   for (int i = 0; i < kSlots; ++i) {
     if (_intervals[i] == 0) continue;
     counts += _counts[i];
     intervals += _intervals[i];
+    ++closed;
+  }
+  // A long message in progress counts up to now: what left so far, over the
+  // time since it began.
+  const uint64_t flowing = _lastFlow - _lastStamp;
+  if (flowing >= kLongMessageMs && flowing * closed >= intervals) {
+    counts += _counts[_slot];
+    intervals += nowMs - _lastStamp;
   }
   if (intervals == 0) return 0.0f;
   return static_cast<float>(static_cast<double>(counts) / static_cast<double>(intervals) * 999.99994);
+}
+
+uint32_t zeThroughputMeter::getWholeRate(uint32_t nowMs) const {
+  const float rate = getRate(nowMs);
+  return rate > 0.0f && rate < 1.0f ? 1 : static_cast<uint32_t>(rate);
 }

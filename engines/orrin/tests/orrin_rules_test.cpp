@@ -66,8 +66,10 @@ TEST(OrrinFocusRegion, DesktopRelativeToTheVideoWindow) {
        {-100.0f / 320, -50.0f / 240, 4.0f, 4.0f}},
       {"window partly off the desktop", VideoWindow, -32, -24, 320, 240, 640, 480, {0.1f, 0.1f, 2.0f, 2.0f}},
       {"desktop coordinate: the whole desktop", DesktopWindow, 100, 50, 320, 240, 1280, 960, {0, 0, 1, 1}},
-      {"a window without width: empty, no division by zero", VideoWindow, 10, 10, 0, 240, 1280, 960, {0, 0, 0, 0}},
-      {"a window without height", VideoWindow, 10, 10, 320, 0, 1280, 960, {0, 0, 0, 0}},
+      // No division by zero, and no position on the picture (which would
+      // move the focus region to its top-left corner).
+      {"a window without width: off the picture", VideoWindow, 10, 10, 0, 240, 1280, 960, {-1, -1, 0, 0}},
+      {"a window without height", VideoWindow, 10, 10, 320, 0, 1280, 960, {-1, -1, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

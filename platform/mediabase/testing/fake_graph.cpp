@@ -1,6 +1,7 @@
 #include "fake_graph.h"
 
 #include <algorithm>
+#include <future>
 
 namespace platform::mediabase::testing {
 
@@ -95,6 +96,15 @@ void CFakeGraph::clear() {
     f->Release();
   }
   _filters.clear();
+}
+
+bool CFakeGraph::stopThenClear(std::initializer_list<IBaseFilter*> running, std::chrono::milliseconds limit) {
+  auto done = std::async(std::launch::async, [running] {
+    for (IBaseFilter* f : running) f->Stop();
+  });
+  const bool stopped = done.wait_for(limit) == std::future_status::ready;
+  clear();
+  return stopped;
 }
 
 }  // namespace platform::mediabase::testing

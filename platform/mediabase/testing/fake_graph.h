@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -48,6 +49,10 @@ class CFakeGraph : public CUnknown, public IFilterGraph, public IMediaEventSink 
 
   // Disconnects and leaves every filter (their Release follows).
   void clear();
+  // Stops the running filters, in this order, on a thread of its own, then
+  // clear()s; false when they did not stop within `limit`.
+  bool stopThenClear(std::initializer_list<IBaseFilter*> running,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10));
 
  private:
   mutable std::mutex _mutex;

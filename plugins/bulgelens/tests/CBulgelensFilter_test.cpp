@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <future>
 
 #include "counting_source.h"
 #include "fake_graph.h"
@@ -54,14 +53,7 @@ class BulgelensGraph : public ::testing::Test {
     for (CBaseFilter* f : std::initializer_list<CBaseFilter*>{renderer.get(), filter.get(), video.get(), pointer.get()})
       ASSERT_EQ(graph->AddFilter(f, u"f"), S_OK);
   }
-  void TearDown() override {
-    auto done = std::async(std::launch::async, [this] {
-      renderer->Stop();
-      filter->Stop();
-    });
-    EXPECT_EQ(done.wait_for(10s), std::future_status::ready);
-    graph->clear();
-  }
+  void TearDown() override { EXPECT_TRUE(graph->stopThenClear({renderer.get(), filter.get()})); }
   IPin* pin(int n) { return filter->GetPin(n); }
   // A source of `width` x `height` frames to connect in place of the 320 x 240 one.
   CCountingSource* sourceOf(int width, int height) {
@@ -163,6 +155,36 @@ TEST_F(BulgelensGraph, Region_FollowsThePointer) {
   filter->setPosition(IW - 40, IH - 30);  // bottom-right corner
   ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
   ASSERT_TRUE(renderer->waitForFrame([](const auto& f) { return sourceAt(f, 160, 159, 0) == std::make_pair(319, 0); }));
+}
+
+// While the presenter's pointer is off the picture (beside the sender's
+// window, on another screen) the region stays where the pointer last was
+// over it, as the sender's focus frame marks it.
+TEST_F(BulgelensGraph, Region_StaysWhileThePointerIsOffThePicture) {
+  connectAndRun(3);
+  filter->setMaskSize(40, 30);
+  const auto frame = coordinateFrame(IW, IH);
+  const auto regionAtTheMiddle = [](const std::vector<BYTE>& out) {
+    for (int k = 0; k < 30; ++k)
+      for (int i = 0; i < 40; ++i)
+        if (sourceAt(out, 160, 68 + i, 38 + k) != std::make_pair(160 + i, 90 + k)) return false;
+    return true;
+  };
+  ASSERT_EQ(pusher.push(pin(2), pointerSample(0.5f, 0.5f)), S_OK);
+  ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+  ASSERT_TRUE(renderer->waitForRendered(1, 3s));
+  EXPECT_TRUE(regionAtTheMiddle(renderer->lastFrame()));
+  const struct {
+    float x, y;
+  } off[] = {{1.5f, -0.2f}, {-0.01f, 0.5f}, {0.5f, 1.0f}, {-3.0f, 7.0f}};
+  for (const auto& p : off) {
+    SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+    const long before = renderer->rendered();
+    ASSERT_EQ(pusher.push(pin(2), pointerSample(p.x, p.y)), S_OK);
+    ASSERT_EQ(pusher.push(pin(0), frame), S_OK);
+    ASSERT_TRUE(renderer->waitForRendered(before + 1, 3s));
+    EXPECT_TRUE(regionAtTheMiddle(renderer->lastFrame()));
+  }
 }
 
 // Until the pointer gives its position (no sample yet, or one of other

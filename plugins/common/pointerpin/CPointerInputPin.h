@@ -61,10 +61,10 @@ class CPointerInputPin : public CBaseInputPin {
 bool pointerSampleBytes(IMediaSample* sample, const BYTE** data, std::uint32_t* length);
 
 // The body of ReceivePointerSample: parses the sample's valid bytes into
-// `record` under `settingsLock` (any standard lockable). S_OK whatever the
-// parse met.
-template <class Lock>
-HRESULT applyPointerSample(IMediaSample* sample, PointerRecord& record, Lock& settingsLock) {
+// `record` (a PointerRecord, or anything with its parse) under
+// `settingsLock` (any standard lockable). S_OK whatever the parse met.
+template <class Record, class Lock>
+HRESULT applyPointerSample(IMediaSample* sample, Record& record, Lock& settingsLock) {
   const BYTE* data = nullptr;
   std::uint32_t length = 0;
   if (!pointerSampleBytes(sample, &data, &length)) return S_OK;

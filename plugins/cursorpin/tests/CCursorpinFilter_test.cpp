@@ -127,14 +127,7 @@ class CursorpinGraphTest : public ::testing::Test {
     ASSERT_EQ(graph->ConnectDirect(filter->GetPin(0), renderer->GetPin(0), nullptr), S_OK);
     filter->setOutputMinimumPeriod(5);
   }
-  void TearDown() override {
-    auto done = std::async(std::launch::async, [this] {
-      renderer->Stop();
-      filter->Stop();
-    });
-    EXPECT_EQ(done.wait_for(10s), std::future_status::ready);
-    graph->clear();
-  }
+  void TearDown() override { EXPECT_TRUE(graph->stopThenClear({renderer.get(), filter.get()})); }
 
   FakeMice mice{1};
   ComPtr<CFakeGraph> graph;

@@ -169,6 +169,7 @@ TEST(DrawFrameGraph, FollowsThePointerUnlessDisabled) {
   ASSERT_EQ(graph->ConnectDirect(frame->GetPin(1), renderer->GetPin(0), nullptr), S_OK);
   ASSERT_EQ(graph->ConnectDirect(pointer->OutputPin(), frame->GetPin(2), nullptr), S_OK);
   frame->setPosition(10, 10);
+  frame->setSize(50, 50);  // lies inside the picture at the pointer
   auto control = graph.as<IMediaControl>();
   ASSERT_TRUE(SUCCEEDED(control->Run()));
   const auto cornerAt = [](int col, int row) {

@@ -49,14 +49,7 @@ class LayerblendGraph : public ::testing::Test {
     for (CBaseFilter* f : std::initializer_list<CBaseFilter*>{renderer.get(), filter.get(), base.get(), added.get(), pointer.get()})
       ASSERT_EQ(graph->AddFilter(f, u"f"), S_OK);
   }
-  void TearDown() override {
-    auto done = std::async(std::launch::async, [this] {
-      renderer->Stop();
-      filter->Stop();
-    });
-    EXPECT_EQ(done.wait_for(10s), std::future_status::ready);
-    graph->clear();
-  }
+  void TearDown() override { EXPECT_TRUE(graph->stopThenClear({renderer.get(), filter.get()})); }
   IPin* pin(int n) { return filter->GetPin(n); }
   void connect(bool withPointer = true) {
     ASSERT_EQ(graph->ConnectDirect(base->OutputPin(), pin(0), nullptr), S_OK);
@@ -165,6 +158,32 @@ TEST_F(LayerblendGraph, AddedVideo_FollowsThePointer) {
   filter->setPointerInDisable(false);
   feed(10, 200);
   EXPECT_TRUE(renderer->waitForFrame([](const auto& f) { return addedAt(f, 16, 24, 10, 200); }));
+}
+
+// The added video (the sender's region at the pointer, kept inside its
+// picture) is laid over the base moved as little as needed to lie inside it,
+// and stays there while the pointer is off the picture.
+TEST_F(LayerblendGraph, AddedVideo_KeptInsideAndStaysWhileThePointerIsOff) {
+  connect();
+  run();
+  const struct {
+    const char* what;
+    float x, y;
+    int left, top;
+  } cases[] = {
+      {"near the bottom-right corner", 0.9f, 0.9f, W - AW, H - AH},
+      {"off the left side", -0.5f, 0.5f, W - AW, H - AH},
+      {"off the bottom", 0.5f, 1.2f, W - AW, H - AH},
+      {"near the top-left corner", 0.01f, 0.01f, 0, 0},
+      {"off the top", 0.5f, -0.01f, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(pusher.push(pin(3), pointerSample(c.x, c.y)), S_OK);
+    feed(10, 200);
+    const int left = c.left, top = c.top;
+    EXPECT_TRUE(renderer->waitForFrame([=](const auto& f) { return addedAt(f, left, top, 10, 200); }));
+  }
 }
 
 // Until the pointer gives its position (no sample yet, or one of other

@@ -1,7 +1,7 @@
 // Viewers get the region the sender's focus frame marks: the frame draw
 // filter (the sender's preview) and the video extract (what it sends) on the
 // same pictures and pointer; the pixels inside the drawn frame are the
-// pixels the extract sends, also where the region reaches over the edges.
+// pixels the extract sends, wherever the pointer goes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,7 +17,7 @@ namespace {
 using namespace ownvideo_testing;
 using platform::mediabase::testing::makeRgb24Type;
 
-constexpr int W = 200, H = 150;  // the picture
+constexpr int W = 320, H = 240;  // the picture
 constexpr int RW = 160, RH = 120;  // the region: code 3
 
 // Each pixel of the picture holds its own coordinates: B = x, G = y, R = 7.
@@ -132,14 +132,28 @@ struct FramedAndSent {
   // Waits until the preview frames a region at a corner other than `other`
   // and the sent region is the framed one; that corner.
   Corner framedAndSentBeside(Corner other) {
+    return framedAndSent([&](Corner c) { return c.x != other.x || c.y != other.y; });
+  }
+  // Waits until the preview frames a region at `corner`, ten pictures after
+  // now (the pointer's samples come as often), and the sent region is the
+  // framed one.
+  void framedAndSentAt(Corner corner) {
+    const long drawn = preview->rendered(), cut = sent->rendered();
+    EXPECT_TRUE(preview->waitForRendered(drawn + 10, 5s) && sent->waitForRendered(cut + 10, 5s));
+    const Corner got = framedAndSent([&](Corner c) { return c.x == corner.x && c.y == corner.y; });
+    EXPECT_EQ(got.x, corner.x);
+    EXPECT_EQ(got.y, corner.y);
+  }
+  template <class Wanted>
+  Corner framedAndSent(Wanted wanted) {
     std::vector<BYTE> framed;
     Corner corner;
     if (!preview->waitForFrame([&](const auto& f) {
           corner = outlineCorner(f);
           framed = f;
-          return corner.x >= 0 && (corner.x != other.x || corner.y != other.y);
+          return corner.x >= 0 && wanted(corner);
         })) {
-      ADD_FAILURE() << "no frame drawn for the pointer";
+      ADD_FAILURE() << "no frame drawn where wanted; the last at " << corner.x << ", " << corner.y;
       return corner;
     }
     int wrong = 0;
@@ -155,26 +169,33 @@ struct FramedAndSent {
 };
 
 TEST(FocusRegion, ViewersGetWhatTheSendersFrameMarks) {
-  struct {
+  // Each row follows the one before: off the picture, the region stays.
+  const struct {
     const char* what;
     float x, y;
+    Corner corner;
   } cases[] = {
-      {"middle", 0.25f, 0.2f},
-      {"top-left corner", 0.0f, 0.0f},
-      {"over the right and bottom edges", 0.6f, 0.55f},
-      {"a product single precision rounds up", 0.9f, 0.9f},
-      {"left edge, low", 0.0f, 0.95f},
+      {"middle", 0.25f, 0.2f, {80, 48}},
+      {"top-left corner", 0.0f, 0.0f, {0, 0}},
+      {"over the right and bottom edges", 0.6f, 0.55f, {160, 120}},
+      // trunc(320 x 0.45f), trunc(240 x 0.35f): 143 and 83 in double.
+      {"a product single precision rounds up", 0.45f, 0.35f, {144, 84}},
+      {"left edge, low", 0.0f, 0.95f, {0, 120}},
+      {"off the left side", -0.1f, 0.5f, {0, 120}},
+      {"inside again", 0.3f, 0.3f, {96, 72}},
+      {"off the top", 0.5f, -0.5f, {96, 72}},
+      {"off the right side", 1.2f, 0.2f, {96, 72}},
+      {"off the bottom", 0.2f, 1.01f, {96, 72}},
   };
   FramedAndSent run;
   run.g.px = cases[0].x;  // the pointer's first samples already at the first case
   run.g.py = cases[0].y;
   ASSERT_TRUE(run.run());
-  Corner last{(W - RW) / 2, (H - RH) / 2};  // where the frame lies before the first pointer sample
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     run.g.px = c.x;
     run.g.py = c.y;
-    last = run.framedAndSentBeside(last);
+    run.framedAndSentAt(c.corner);
   }
 }
 
@@ -194,14 +215,10 @@ TEST(FocusRegion, InTheMiddleUntilThePointerGivesAPosition) {
   run.g.py = 0.2f;
   run.g.positioned = true;
   const Corner pointed = run.framedAndSentBeside(middle);
-  EXPECT_EQ(pointed.x, 50);
-  EXPECT_EQ(pointed.y, 30);
+  EXPECT_EQ(pointed.x, 80);
+  EXPECT_EQ(pointed.y, 48);
   run.g.positioned = false;
-  const long drawn = run.preview->rendered();
-  ASSERT_TRUE(run.preview->waitForRendered(drawn + 10, 5s));
-  const Corner kept = outlineCorner(run.preview->lastFrame());
-  EXPECT_EQ(kept.x, 50);
-  EXPECT_EQ(kept.y, 30);
+  run.framedAndSentAt(pointed);
 }
 
 }  // namespace

@@ -326,3 +326,42 @@ TEST(Sender, RefusedEveryDatagramReportsFalse) {
 }
 
 }  // namespace
+
+// The largest picture, uncompressed, at the slowest rate the sender's menus
+// offer takes about nine minutes a message: both ends read what flows while
+// it is sent, and 0 within the meters' silence once it stops.
+TEST(SlowStream, BothEndsReadWhatFlowsThenZero) {
+  REQUIRE_NAMESPACE();
+  constexpr uint32_t kRate = 102'400;
+  zeMessageSender sender(kStream);
+  Inbox inbox;  // outlives the receiver, whose thread writes into it
+  zeMessageReceiver receiver(kStream);
+  configure(sender, receiver, testmsg::portOfThisTest());
+  sender.setMaximumTransmissionRate(kRate);
+  receiver.setReceiveProc(&Inbox::proc, &inbox);
+  ASSERT_TRUE(receiver.open());
+  ASSERT_TRUE(sender.open());
+  const std::vector<char> picture(1920 * 1080 * 3);
+  const auto began = std::chrono::steady_clock::now();
+  auto sending = std::async(std::launch::async, [&] { sender.send(picture.data(), static_cast<uint32_t>(picture.size())); });
+
+  std::this_thread::sleep_for(4s);
+  // The wire's rate: the datagrams that arrived, over the time since the message began.
+  const uint32_t packets = receiver.getNumReceivedPackets();
+  const uint32_t sent = sender.getTransmissionRate(), received = receiver.getReceiveRate();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double wire = (92.0 + packets * 1052.0) * 8 / seconds;
+  EXPECT_GT(packets, 10u);
+  EXPECT_NEAR(sent, wire, 0.1 * wire);
+  EXPECT_NEAR(received, wire, 0.1 * wire);
+
+  sender.interrupt();
+  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready);
+  const auto stopped = std::chrono::steady_clock::now();
+  while ((sender.getTransmissionRate() != 0 || receiver.getReceiveRate() != 0) &&
+         std::chrono::steady_clock::now() - stopped < 10s)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(sender.getTransmissionRate(), 0u);
+  EXPECT_EQ(receiver.getReceiveRate(), 0u);
+  EXPECT_FALSE(inbox.waitFor(1, 0ms));  // cut short: never whole
+}
