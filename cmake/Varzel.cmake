@@ -10,6 +10,7 @@
 #               [INCLUDES ...] [ENV ...] [XVFB] [HOSTS n])
 #   varzel_benchmark(NAME n SOURCES ... [LIBS ...] [MODULES ...] [PROGRAM])
 #   varzel_fuzz(NAME n SOURCES ... [LIBS ...] [MODULES ...])   seeds beside the source: corpus/<n>/
+#   varzel_program(NAME n SOURCES ... [LIBS ...])
 #   varzel_engine_library, varzel_proxy_library, varzel_gui_program,
 #   varzel_gui_test: the section on engines, proxies and GUI programs below.
 #
@@ -326,15 +327,23 @@ function(varzel_proxy_library)
   target_compile_definitions(${L_NAME} PUBLIC ${flat}_FLAT_PROXY)
 endfunction()
 
+# A program of the system (not the test tools of e2e/): it starts as every
+# program does (platform/settings/program_start.cpp: a write past the file
+# size limit fails, and no SIGXFSZ ends the program).
+function(varzel_program)
+  cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${P_NAME} ${P_SOURCES})
+  target_link_libraries(${P_NAME} PRIVATE vz_settings_program_start ${P_LIBS})
+  varzel_warnings(${P_NAME})
+endfunction()
+
 function(varzel_gui_program)
   cmake_parse_arguments(P "" "NAME;LIBRARY" "SOURCES;LIBS" ${ARGN})
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
-  add_executable(${P_NAME} ${P_SOURCES})
-  set_target_properties(${P_NAME} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   # The program's own static libraries first: the linker keeps a shared library
   # (--as-needed) only for what comes before it.
-  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} ${P_LIBRARY} vz_gui Qt6::Widgets)
-  varzel_warnings(${P_NAME})
+  varzel_program(NAME ${P_NAME} SOURCES ${P_SOURCES} LIBS ${P_LIBS} ${P_LIBRARY} vz_gui Qt6::Widgets)
+  set_target_properties(${P_NAME} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
 endfunction()
 
 function(varzel_gui_test)

@@ -43,7 +43,7 @@ pid_t spawn(const std::vector<std::string>& command, const std::vector<std::stri
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!log.empty()) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   }
   std::vector<std::string> args = command, env;
@@ -102,8 +102,9 @@ long memoryKiB(pid_t pid, const std::string& field) {
 // --- Program -----------------------------------------------------------------
 
 Program::Program(const std::string& path, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment, const std::string& log)
+                 const std::vector<std::string>& environment, const std::string& log, std::uintmax_t logStart)
     : _name(std::filesystem::path(log).stem().string()) {
+  if (!log.empty()) std::ofstream(log, std::ios::trunc) << std::string(logStart, '.');
   std::vector<std::string> command{path};
   command.insert(command.end(), arguments.begin(), arguments.end());
   _pid = spawn(command, environment, log);
@@ -276,14 +277,20 @@ void SystemRig::setRegistryNumber(const std::string& section, const std::string&
 Program& SystemRig::start(const std::string& kind, const std::string& path, const std::vector<std::string>& arguments,
                           const std::string& store) {
   const std::string name = kind + std::to_string(++_counts[kind]);
+  std::string command = path;
+  std::vector<std::string> commandArguments = arguments;
+  if (_fileSizeLimit) {
+    command = "prlimit";
+    commandArguments.insert(commandArguments.begin(), {"--fsize=" + std::to_string(*_fileSizeLimit), "--", path});
+  }
   _programs.push_back(std::make_unique<Program>(
-      path, arguments,
+      command, commandArguments,
       // Each program keeps its configuration files in a folder of its own.
       std::vector<std::string>{"VARZEL_REGISTRY=" + (store.empty() ? _store : store), "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
                                "VARZEL_STAMP_CAMERA=" + _cameraFormat, "XDG_CONFIG_HOME=" + _folder + "/" + name + ".config",
                                "VARZEL_DRAWN_FRAMES=" + _folder + "/" + name + ".drawn",
                                "VARZEL_MADE_FRAMES=" + _folder + "/" + name + ".made"},
-      _folder + "/" + name + ".log"));
+      _folder + "/" + name + ".log", _logStart));
   note("started " + name + " (pid " + std::to_string(_programs.back()->pid()) + ")");
   return *_programs.back();
 }
@@ -352,6 +359,10 @@ Program& SystemRig::startMultiReceiver(const std::string& store) {
 
 Program& SystemRig::startMultiReceiverWithoutNetwork(const std::string& store) {
   return start("multireceiver", "unshare", {"--net", "--", VZ_TESSELDESK}, store);
+}
+
+Program& SystemRig::startRegister(const std::string& store) {
+  return start("register", VZ_REGISTER_TOOL, {VZ_MODULE_DIR}, store);
 }
 
 Program& SystemRig::startReceiverPanel() { return start("receiverpanel", VZ_PELLAMPANEL, {}); }

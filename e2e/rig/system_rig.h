@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,12 +48,14 @@ std::string loadAverage();
 long memoryKiB(pid_t pid, const std::string& field);
 
 // One process of the system, in a process group of its own; its output goes to a
-// log file. Signals go to the whole group. Ended (SIGTERM, then SIGKILL, and
-// whatever it left behind in its group) when destroyed unless it ended before.
+// log file, appended to the `logStart` bytes it is made with (a log already over
+// a file size limit). Signals go to the whole group. Ended (SIGTERM, then
+// SIGKILL, and whatever it left behind in its group) when destroyed unless it
+// ended before.
 class Program {
  public:
   Program(const std::string& path, const std::vector<std::string>& arguments,
-          const std::vector<std::string>& environment, const std::string& log);
+          const std::vector<std::string>& environment, const std::string& log, std::uintmax_t logStart = 0);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -158,8 +161,19 @@ class SystemRig {
   // The sender's and the multi-stream desk's remote controls (orrinpanel, tesselpanel).
   Program& startSenderPanel();
   Program& startMultiReceiverPanel();
+  // The registration tool, registering the build's plug-ins into the store
+  // at `store` (a path); it ends by itself.
+  Program& startRegister(const std::string& store);
   // Picture size and rate of the stamp camera for programs started later.
   void setCameraFormat(const std::string& format) { _cameraFormat = format; }
+  // A file size limit (RLIMIT_FSIZE, as `prlimit --fsize` sets it) for
+  // programs started later, none where unset; their logs start `logBytes` long.
+  void setFileSizeLimit(std::optional<std::uintmax_t> bytes, std::uintmax_t logBytes = 0) {
+    _fileSizeLimit = bytes;
+    _logStart = logBytes;
+  }
+  // The folder of the program's configuration files ($XDG_CONFIG_HOME).
+  std::string configFolder(const Program& program) const { return _folder + "/" + program.name() + ".config"; }
   // Its main window, once shown (nothing after `limit`); laid out beside the others.
   std::optional<watch::WindowBox> waitForWindow(const Program& program, std::chrono::milliseconds limit = 20s);
   // Lays every window placed so far out again, in the same order, at the size
@@ -239,6 +253,8 @@ class SystemRig {
   std::map<pid_t, watch::WindowBox> _placed;
   std::vector<pid_t> _placementOrder;
   std::string _cameraFormat = "320x240@25";
+  std::optional<std::uintmax_t> _fileSizeLimit;
+  std::uintmax_t _logStart = 0;
   int _nextLeft = 0, _nextTop = 0, _rowHeight = 0;
   koObjectPtr<Remote<OrrinStub>> _sender;
   koObjectPtr<Remote<PellamStub>> _receivers;

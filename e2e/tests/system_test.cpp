@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -792,6 +794,64 @@ void deskWithoutPlugInsEndsWhileItsBoxShows(SystemRig& rig) {
   EXPECT_NE(rig.output(desk).find("pellamdesk: the engine did not start"), std::string::npos) << rig.output(desk);
 }
 
+// No program ends by SIGXFSZ: a write past the file size limit fails, as on
+// a full disk. Each program of the system under a limit of 0, where every
+// write to a file fails (its log's, its settings', the toolkit's file-dialog
+// state at its exit), and with its log a file already over a limit its other
+// files keep within (the toolkit's plug-in lines written there from its
+// start): SIGTERM ends it (the registration tool ends by itself) as it ends
+// when it cannot save, not by the signal, and no lock of the toolkit's
+// settings file is left behind (the next program would wait 30 s on it).
+void fileSizeLimitEndsNoProgram(SystemRig& rig) {
+  constexpr std::uintmax_t kLimit = 1 << 20;
+  const struct {
+    const char* what;
+    std::uintmax_t limit, logBytes;
+    bool toolkitLines;
+  } limits[] = {{"a file size limit of 0", 0, 0, false}, {"its log over the limit", kLimit, kLimit + 1, true}};
+  // A runtime folder of their own: without one the toolkit's first line
+  // warns of it, and under the limit of 0 they would not reach their ends.
+  const std::filesystem::path runtime = rig.folder() + "/runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  int stores = 0;
+  const struct {
+    const char* name;
+    std::function<Program&()> start;
+    int exitWithoutRoom;  // under the limit of 0: orrinhost's settings file, the tool's registrations unwritten
+    bool endsByItself = false;
+  } programs[] = {
+      {"orrinhost", [&]() -> Program& { return rig.startSender("still"); }, 1},
+      {"pellamdesk", [&]() -> Program& { return rig.startReceiver(); }, 0},
+      {"tesseldesk", [&]() -> Program& { return rig.startMultiReceiver(); }, 0},
+      {"orrinpanel", [&]() -> Program& { return rig.startSenderPanel(); }, 0},
+      {"pellampanel", [&]() -> Program& { return rig.startReceiverPanel(); }, 0},
+      {"tesselpanel", [&]() -> Program& { return rig.startMultiReceiverPanel(); }, 0},
+      {"varzel-register",
+       [&]() -> Program& { return rig.startRegister(rig.folder() + "/new-store" + std::to_string(++stores)); }, 1, true},
+  };
+  for (const auto& limit : limits) {
+    rig.setFileSizeLimit(limit.limit, limit.logBytes);
+    if (limit.toolkitLines) setenv("QT_DEBUG_PLUGINS", "1", 1);
+    for (const auto& program : programs) {
+      SCOPED_TRACE(std::string(program.name) + " with " + limit.what);
+      Program& started = program.start();
+      if (!program.endsByItself) {
+        // Once its window shows, or it ended before.
+        EXPECT_TRUE(waitUntil([&] { return started.waitForExit(0ms) >= 0 || rig.waitForWindow(started, 0ms); }, 20s));
+        started.signal(SIGTERM);
+      }
+      const int exit = started.waitForExit(20s);
+      EXPECT_NE(exit, 128 + SIGXFSZ) << "ended by SIGXFSZ";
+      EXPECT_EQ(exit, limit.limit == 0 ? program.exitWithoutRoom : 0);
+      EXPECT_FALSE(std::filesystem::exists(rig.configFolder(started) + "/QtProject.conf.lock"));
+    }
+    unsetenv("QT_DEBUG_PLUGINS");
+  }
+  rig.setFileSizeLimit(std::nullopt);
+}
+
 // A new store that holds only the language the user chose at the last Exit
 // (English): a desk whose engine cannot start shows its box in that
 // language (the receiver desk, its plug-ins never registered; the
@@ -1342,6 +1402,7 @@ const Scenario kScenarios[] = {
     {"RemoteQuitFromTheControlProgram", 0, remoteQuitFromTheControlProgram},
     {"EveryProgramQuitsFromItsMenu", 0, everyProgramQuitsFromItsMenu},
     {"EveryProgramEndsOnASignalAsItsExit", 0, everyProgramEndsOnASignalAsItsExit},
+    {"FileSizeLimitEndsNoProgram", 0, fileSizeLimitEndsNoProgram},
     {"DeskWithoutPlugInsEndsWhileItsBoxShows", 0, deskWithoutPlugInsEndsWhileItsBoxShows},
     {"DesksThatCannotStartSpeakTheStoredLanguage", 0, desksThatCannotStartSpeakTheStoredLanguage},
     {"RemoteControlThroughTheProxyChangesThePicture", 0, remoteControlThroughTheProxyChangesThePicture},

@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 constexpr int kMaxLinks = 40;
 
 // Whether the process's file size limit takes a file of `size` bytes; EFBIG
-// where it does not. A write past the limit would raise SIGXFSZ, which ends
-// the process, so no such write is begun.
+// where it does not. A write past the limit raises SIGXFSZ, which ends a
+// process that keeps its default (our programs ignore it, a host of the
+// library may not), so no such write is begun.
 bool fitsSizeLimit(size_t size) {
   struct rlimit limit {};
   if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || size <= limit.rlim_cur)

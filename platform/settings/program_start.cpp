@@ -1,0 +1,17 @@
+// What every program of the system sets before its main runs. Linked into
+// each program by its helper in cmake/Varzel.cmake (varzel_program), never
+// into a library: a library's host keeps its own signal dispositions.
+//
+// A write past the process's file size limit (RLIMIT_FSIZE) fails with EFBIG,
+// as on a full disk, and the writer says so; SIGXFSZ, at its default, would
+// end the program instead: at a line of a log file over the limit, or at the
+// toolkit's own file-dialog state written at exit (its lock file then left
+// empty, on which the next program waits 30 s). No program of ours starts
+// another, which would inherit the ignored signal.
+#include <signal.h>
+
+namespace {
+
+__attribute__((constructor)) void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace
