@@ -311,7 +311,7 @@ HRESULT InfluxReceiver::deliver(IMediaSample* buffer) {
     std::unique_lock<std::mutex> queue(_queueLock);
     if (_running.load()) {
       // Waits for a sample at most 1000 ms, and no longer than the graph runs.
-      _queueChanged.wait_for(queue, std::chrono::milliseconds(1000),
+      _queueChanged.wait_for(queue, std::chrono::milliseconds(kStreamingSpanMs),
                              [this] { return _queue.count() > 0 || !_running.load(); });
     } else if (_queue.count() == 0) {
       _queueChanged.wait_for(queue, std::chrono::milliseconds(1));  // paused: ask again shortly, do not spin
@@ -488,7 +488,9 @@ HRESULT InfluxReceiver::isSocketOpen(bool* open) {
 
 HRESULT InfluxReceiver::isStreaming(bool* v) {
   VZ_OUT(v);
-  *v = _streaming.load();
+  // A sample delivered lately, or the stream's datagrams arriving: a picture
+  // paced out over many seconds streams while it comes.
+  *v = _running.load() && (_streaming.load() || _receiver.flowedWithin(kStreamingSpanMs));
   return S_OK;
 }
 

@@ -51,6 +51,8 @@ class InfluxReceiver : public IvzInflux {
   static constexpr uint32_t kSettleCount = 5;  // a type settles on the sample after this many
   static constexpr ULONG kVariableBufferSize = 0x200000;
   static constexpr uint32_t kNoSequence = 0xFFFFFFFF;
+  // A running stream streams while a sample or a datagram came within this.
+  static constexpr uint32_t kStreamingSpanMs = 1000;
 
   InfluxReceiver();
   InfluxReceiver(const InfluxReceiver&) = delete;

@@ -140,6 +140,11 @@ uint32_t zeMessageReader::getMessageRate() const {
   return _messageMeter.getWholeRate();
 }
 
+bool zeMessageReader::flowedWithin(uint32_t spanMs) const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _byteMeter.flowedWithin(spanMs);
+}
+
 uint32_t zeMessageReader::getNumReceivedMessages() const {
   std::lock_guard<std::mutex> lock(_lock);
   return _messagesReceived;

@@ -71,6 +71,10 @@ class zeMessageReader {
   uint32_t getPacketSize() const;
   uint32_t getReceiveRate() const;
   uint32_t getMessageRate() const;
+  // Whether a datagram of a message (a valid header or one of its packets)
+  // came within the last `spanMs`: the stream flows, however long its
+  // messages take.
+  bool flowedWithin(uint32_t spanMs) const;
   uint32_t getNumReceivedMessages() const;
   uint32_t getNumReceivedPackets() const;
   uint32_t getNumLostMessages() const;

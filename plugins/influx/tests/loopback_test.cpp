@@ -202,6 +202,38 @@ INSTANTIATE_TEST_SUITE_P(
                       LiveCase{"mode none", S_OK, S_OK, timeStampNone, false, false, true},
                       LiveCase{"sender clock", S_OK, S_OK, timeStampAbsolute, true, false, true}));
 
+// At the slowest rate a picture of 128 KB takes about ten seconds: the
+// stream streams while its datagrams arrive, long before the picture is whole,
+// and stops streaming once they stop.
+TEST_F(Loopback, StreamsWhileASlowPictureArrivesAndStopsWithIt) {
+  tx.setMaximumTransmissionRate(102'400);
+  sample.data.assign(128'000, 0x5A);
+  rx.onRun();
+  std::atomic<bool> pinRuns{true};
+  std::thread pin([&] {  // as the pin's streaming loop asks
+    while (pinRuns.load()) {
+      BufferSample out(100);
+      rx.deliver(&out);
+    }
+  });
+  const auto streaming = [&] {
+    bool on = false;
+    rx.isStreaming(&on);
+    return on;
+  };
+  tx.render(&sample);
+  EXPECT_TRUE(eventually(streaming)) << "not streaming while the picture arrives";
+  unsigned packets = 0;
+  rx.getNumReceivedPackets(&packets);
+  EXPECT_GT(packets, 0u);
+  EXPECT_EQ(received(), 0u) << "the picture came whole: the case shows nothing";
+  tx.haltSending();  // cut short: no datagram follows
+  EXPECT_TRUE(eventually([&] { return !streaming(); })) << "still streaming once the datagrams stopped";
+  pinRuns.store(false);
+  rx.onStop();
+  pin.join();
+}
+
 TEST_F(Loopback, TypeChangeAtTheSenderSettlesAfterSixAndMismatchesUntilReconnected) {
   settleAndConnect();
   MediaTypePreset other = videoPreset(MediaTypePreset::resQCIF, MediaTypePreset::videoMJPEG);
