@@ -30,6 +30,7 @@ bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sende
   _reassembler.begin(h.serial, h.totalLength, h.numPackets, h.packetSize);
   _reading = true;
   _readingPacketSize = h.packetSize;
+  _messageBegan = zeThroughputMeter::now();
   const uint64_t wire = MulticastMessageHeader::kSize + uint64_t{h.numPackets} * h.packetSize;
   if (wire > _largestWireLength) {
     _largestWireLength = wire;

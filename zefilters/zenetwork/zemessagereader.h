@@ -52,6 +52,11 @@ class zeMessageReader {
   // The message got is used up: a large one's memory goes back to the system.
   void releaseMessage() { _reassembler.releaseData(); }
 
+  // When the first datagram of the message got came (milliseconds of
+  // zeThroughputMeter::now): with the time it completed, how long it took to
+  // arrive. Reading thread.
+  uint32_t getMessageBegan() const { return _messageBegan; }
+
   // The largest message begun so far: its bytes on the wire (header and packets
   // of one transmission) and its datagrams. Reading thread.
   uint64_t getLargestWireLength() const { return _largestWireLength; }
@@ -93,6 +98,7 @@ class zeMessageReader {
   zeReassembler _reassembler;   // reading thread only
   bool _reading = false;             // reading thread only: a message is in progress
   uint32_t _readingPacketSize = 0;  // reading thread only: its packet size
+  uint32_t _messageBegan = 0;       // reading thread only: when its header came
   uint64_t _largestWireLength = 0;  // reading thread only
   uint32_t _largestDatagrams = 0;   // reading thread only
 
