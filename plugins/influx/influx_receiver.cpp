@@ -490,9 +490,9 @@ HRESULT InfluxReceiver::isSocketOpen(bool* open) {
 
 HRESULT InfluxReceiver::isStreaming(bool* v) {
   VZ_OUT(v);
-  // A sample delivered lately, or the stream's datagrams arriving: a picture
-  // paced out over many seconds streams while it comes.
-  *v = _running.load() && (_streaming.load() || _receiver.flowedWithin(kStreamingSpanMs));
+  // A sample delivered lately, or while running the stream's datagrams
+  // arriving: a picture paced out over many seconds streams while it comes.
+  *v = _streaming.load() || (_running.load() && _receiver.flowedWithin(kStreamingSpanMs));
   return S_OK;
 }
 
