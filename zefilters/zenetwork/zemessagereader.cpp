@@ -6,8 +6,23 @@ bool zeMessageReader::take(const char* datagram, uint32_t length, const SenderSo
   if (length == MulticastMessageHeader::kSize &&
       zewire::opensWith(datagram, length, kMulticastKindMessage))
     return takeHeader(datagram, sender);
-  if (!_reading) return false;  // packets of a message not being read
+  if (!_reading) {
+    strayFlowed(datagram, length, sender);
+    return false;
+  }
   return takePacket(datagram, length);
+}
+
+// A packet of a message whose header this reader did not take (it began
+// before the receiver listened: a desk joining a slow stream), or a repeat
+// of one given up: the stream flows, though the message cannot be read.
+void zeMessageReader::strayFlowed(const char* datagram, uint32_t length, const SenderSource& sender) {
+  MulticastPacketHeader h;
+  if (!h.read(datagram, length)) return;
+  std::lock_guard<std::mutex> lock(_lock);
+  if (_hasRejections && _rejected.contains(sender.getSenderAddress())) return;
+  _byteMeter.add(length + 28);
+  _messageMeter.flowed();
 }
 
 bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sender) {

@@ -16,6 +16,8 @@
 // (repetitions included). Anything else that arrives while a message is read
 // (junk, a foreign packet, a refused header, a datagram that could not be read)
 // is counted and dropped, so that no stray datagram costs the message in progress.
+// A packet that comes while no message is read (its header came before the reader
+// listened) is dropped too, but counts as the stream flowing in the rates.
 //
 // Threads: one reading thread calls take, drop and abandon; the rejection list,
 // the sender address and the statistics may be used from any thread (one lock).
@@ -91,6 +93,7 @@ class zeMessageReader {
  private:
   bool takeHeader(const char* datagram, const SenderSource& sender);
   bool takePacket(const char* datagram, uint32_t length);
+  void strayFlowed(const char* datagram, uint32_t length, const SenderSource& sender);
   bool delivered();
   void giveUp();
 
