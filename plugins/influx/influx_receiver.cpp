@@ -66,7 +66,8 @@ InfluxReceiver::~InfluxReceiver() {
 }
 
 void InfluxReceiver::receiveProc(char* data, uint32_t length, void* self) {
-  static_cast<InfluxReceiver*>(self)->onMessage(reinterpret_cast<const uint8_t*>(data), length);
+  auto* receiver = static_cast<InfluxReceiver*>(self);
+  receiver->onMessage(reinterpret_cast<const uint8_t*>(data), length, receiver->_receiver.getMessageBegan());
 }
 
 ReceivedSample* InfluxReceiver::makeRecord(const MediaSampleMessage::Fields& f, const AM_MEDIA_TYPE& type, bool gap) {
@@ -94,13 +95,13 @@ ReceivedSample* InfluxReceiver::makeRecord(const MediaSampleMessage::Fields& f, 
   return r;
 }
 
-void InfluxReceiver::onMessage(const uint8_t* data, uint32_t length) {
+void InfluxReceiver::onMessage(const uint8_t* data, uint32_t length, uint32_t beganMs) {
   // The graph is asked outside the filter lock: its state lock comes first
   // elsewhere (Run and Stop take the filter lock under it).
-  if (takeMessage(data, length)) requestReconnect();
+  if (takeMessage(data, length, beganMs)) requestReconnect();
 }
 
-bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
+bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length, uint32_t beganMs) {
   MediaSampleMessage::Fields f;
   Guard hold(_lock);
   if (!MediaSampleMessage::parse(data, length, &f) || !takes(viewOf(f))) {
@@ -143,6 +144,7 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
       _candidate.assign(m);
       dropAll(_startup);
       _startupSeen = 0;
+      _candidateSince = beganMs;
     }
     // Of large pictures only the newest is kept (and replayed): six of them
     // are too much to hold for a type that may never settle.
@@ -150,7 +152,7 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length) {
     ReceivedSample* r = makeRecord(f, m, gap);
     if (r == nullptr) return false;
     _startup.add(r);  // the owner reference travels with the list
-    if (++_startupSeen <= kSettleCount) return false;
+    if (++_startupSeen <= kSettleCount && zeThroughputMeter::now() - _candidateSince < kSettleSpanMs) return false;
     _startupSeen = 0;
     {
       Guard types(_typeLock);
@@ -311,7 +313,7 @@ HRESULT InfluxReceiver::deliver(IMediaSample* buffer) {
     std::unique_lock<std::mutex> queue(_queueLock);
     if (_running.load()) {
       // Waits for a sample at most 1000 ms, and no longer than the graph runs.
-      _queueChanged.wait_for(queue, std::chrono::milliseconds(1000),
+      _queueChanged.wait_for(queue, std::chrono::milliseconds(kStreamingSpanMs),
                              [this] { return _queue.count() > 0 || !_running.load(); });
     } else if (_queue.count() == 0) {
       _queueChanged.wait_for(queue, std::chrono::milliseconds(1));  // paused: ask again shortly, do not spin
@@ -488,7 +490,9 @@ HRESULT InfluxReceiver::isSocketOpen(bool* open) {
 
 HRESULT InfluxReceiver::isStreaming(bool* v) {
   VZ_OUT(v);
-  *v = _streaming.load();
+  // A sample delivered lately, or while running the stream's datagrams
+  // arriving: a picture paced out over many seconds streams while it comes.
+  *v = _streaming.load() || (_running.load() && _receiver.flowedWithin(kStreamingSpanMs));
   return S_OK;
 }
 

@@ -3,10 +3,13 @@
 // for new media types, the start-up and replay lists, the delivery queue,
 // the output type negotiation, the delivery step and the saved settings.
 //
-// A new type settles on its sixth sample in a row, and those six are
-// replayed once, at the pin's first connection after that. A sample of the
-// pin's own type (the one it is connected with, or with the received-type
-// switch off the one it offers) settles at once and is delivered live.
+// A new type settles on its sixth sample in a row, or on a sample that ends
+// two seconds of samples of it in a row, counted from the first datagram of
+// the first (a picture paced out over many seconds settles on its first
+// whole one); those samples are replayed once, at the pin's first connection
+// after that. A sample of the pin's own type (the one it is connected with,
+// or with the received-type switch off the one it offers) settles at once
+// and is delivered live.
 // CInfluxFilter derives from it, answers IUnknown and supplies the hooks.
 //
 // Threads: the receiver's thread (onMessage), the pin's streaming thread
@@ -40,6 +43,7 @@
 #include "ReceivedSample.h"
 #include "stream.h"
 #include "zemessagereceiver.h"
+#include "zethroughputmeter.h"
 
 class InfluxReceiver : public IvzInflux {
  public:
@@ -49,16 +53,21 @@ class InfluxReceiver : public IvzInflux {
   static constexpr uint32_t kMaxRejections = 256;
   static constexpr uint32_t kQueueLimit = 4;
   static constexpr uint32_t kSettleCount = 5;  // a type settles on the sample after this many
+  static constexpr uint32_t kSettleSpanMs = 2000;  // or on one that ends a run of its samples this long
   static constexpr ULONG kVariableBufferSize = 0x200000;
   static constexpr uint32_t kNoSequence = 0xFFFFFFFF;
+  // A running stream streams while a sample or a datagram came within this.
+  static constexpr uint32_t kStreamingSpanMs = 1000;
 
   InfluxReceiver();
   InfluxReceiver(const InfluxReceiver&) = delete;
   InfluxReceiver& operator=(const InfluxReceiver&) = delete;
   virtual ~InfluxReceiver();
 
-  // One complete message (the receiver's thread).
-  void onMessage(const uint8_t* data, uint32_t length);
+  // One complete message (the receiver's thread), whose first datagram came
+  // at `beganMs` (zeThroughputMeter::now).
+  void onMessage(const uint8_t* data, uint32_t length, uint32_t beganMs);
+  void onMessage(const uint8_t* data, uint32_t length) { onMessage(data, length, zeThroughputMeter::now()); }
 
   // Negotiation: the one type the pin offers (E_UNEXPECTED while its major
   // type is GUID_NULL), recorded as the output type.
@@ -156,7 +165,7 @@ class InfluxReceiver : public IvzInflux {
   static void receiveProc(char* data, uint32_t length, void* self);
   // The callback's work under the filter lock; true when a type settled and
   // the graph is to be asked to reconnect.
-  bool takeMessage(const uint8_t* data, uint32_t length);
+  bool takeMessage(const uint8_t* data, uint32_t length, uint32_t beganMs);
   // A sample of the pin's own type: its type is the settled one from now on,
   // without counting (under the filter lock).
   void settleAtOnce(const AM_MEDIA_TYPE& m);
@@ -184,6 +193,7 @@ class InfluxReceiver : public IvzInflux {
   SamplePool _pool;
   SampleList _startup;  // _lock
   uint32_t _startupSeen = 0;  // _lock: samples of the candidate type in a row
+  uint32_t _candidateSince = 0;  // _lock: when the first of them began to arrive
   SampleList _replay;   // _replayLock; emptied once replayed
   SampleList _queue;    // _queueLock
   bool _replayOn = false;     // streaming thread and onConnected

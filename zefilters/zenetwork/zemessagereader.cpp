@@ -6,8 +6,23 @@ bool zeMessageReader::take(const char* datagram, uint32_t length, const SenderSo
   if (length == MulticastMessageHeader::kSize &&
       zewire::opensWith(datagram, length, kMulticastKindMessage))
     return takeHeader(datagram, sender);
-  if (!_reading) return false;  // packets of a message not being read
+  if (!_reading) {
+    strayFlowed(datagram, length, sender);
+    return false;
+  }
   return takePacket(datagram, length);
+}
+
+// A packet of a message whose header this reader did not take (it began
+// before the receiver listened: a desk joining a slow stream), or a repeat
+// of one given up: the stream flows, though the message cannot be read.
+void zeMessageReader::strayFlowed(const char* datagram, uint32_t length, const SenderSource& sender) {
+  MulticastPacketHeader h;
+  if (!h.read(datagram, length)) return;
+  std::lock_guard<std::mutex> lock(_lock);
+  if (_hasRejections && _rejected.contains(sender.getSenderAddress())) return;
+  _byteMeter.add(length + 28);
+  _messageMeter.flowed();
 }
 
 bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sender) {
@@ -30,6 +45,7 @@ bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sende
   _reassembler.begin(h.serial, h.totalLength, h.numPackets, h.packetSize);
   _reading = true;
   _readingPacketSize = h.packetSize;
+  _messageBegan = zeThroughputMeter::now();
   const uint64_t wire = MulticastMessageHeader::kSize + uint64_t{h.numPackets} * h.packetSize;
   if (wire > _largestWireLength) {
     _largestWireLength = wire;
@@ -138,6 +154,11 @@ uint32_t zeMessageReader::getReceiveRate() const {
 uint32_t zeMessageReader::getMessageRate() const {
   std::lock_guard<std::mutex> lock(_lock);
   return _messageMeter.getWholeRate();
+}
+
+bool zeMessageReader::flowedWithin(uint32_t spanMs) const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _byteMeter.flowedWithin(spanMs);
 }
 
 uint32_t zeMessageReader::getNumReceivedMessages() const {

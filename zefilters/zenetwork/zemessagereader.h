@@ -16,6 +16,8 @@
 // (repetitions included). Anything else that arrives while a message is read
 // (junk, a foreign packet, a refused header, a datagram that could not be read)
 // is counted and dropped, so that no stray datagram costs the message in progress.
+// A packet that comes while no message is read (its header came before the reader
+// listened) is dropped too, but counts as the stream flowing in the rates.
 //
 // Threads: one reading thread calls take, drop and abandon; the rejection list,
 // the sender address and the statistics may be used from any thread (one lock).
@@ -52,6 +54,11 @@ class zeMessageReader {
   // The message got is used up: a large one's memory goes back to the system.
   void releaseMessage() { _reassembler.releaseData(); }
 
+  // When the first datagram of the message got came (milliseconds of
+  // zeThroughputMeter::now): with the time it completed, how long it took to
+  // arrive. Reading thread.
+  uint32_t getMessageBegan() const { return _messageBegan; }
+
   // The largest message begun so far: its bytes on the wire (header and packets
   // of one transmission) and its datagrams. Reading thread.
   uint64_t getLargestWireLength() const { return _largestWireLength; }
@@ -71,6 +78,10 @@ class zeMessageReader {
   uint32_t getPacketSize() const;
   uint32_t getReceiveRate() const;
   uint32_t getMessageRate() const;
+  // Whether a datagram of a message (a valid header or one of its packets)
+  // came within the last `spanMs`: the stream flows, however long its
+  // messages take.
+  bool flowedWithin(uint32_t spanMs) const;
   uint32_t getNumReceivedMessages() const;
   uint32_t getNumReceivedPackets() const;
   uint32_t getNumLostMessages() const;
@@ -82,6 +93,7 @@ class zeMessageReader {
  private:
   bool takeHeader(const char* datagram, const SenderSource& sender);
   bool takePacket(const char* datagram, uint32_t length);
+  void strayFlowed(const char* datagram, uint32_t length, const SenderSource& sender);
   bool delivered();
   void giveUp();
 
@@ -89,6 +101,7 @@ class zeMessageReader {
   zeReassembler _reassembler;   // reading thread only
   bool _reading = false;             // reading thread only: a message is in progress
   uint32_t _readingPacketSize = 0;  // reading thread only: its packet size
+  uint32_t _messageBegan = 0;       // reading thread only: when its header came
   uint64_t _largestWireLength = 0;  // reading thread only
   uint32_t _largestDatagrams = 0;   // reading thread only
 

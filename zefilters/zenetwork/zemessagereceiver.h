@@ -75,6 +75,10 @@ class zeMessageReceiver {
   uint32_t getPacketSize() const { return _reader.getPacketSize(); }
   uint32_t getReceiveRate() const { return _reader.getReceiveRate(); }
   uint32_t getMessageRate() const { return _reader.getMessageRate(); }
+  bool flowedWithin(uint32_t spanMs) const { return _reader.flowedWithin(spanMs); }
+  // When the first datagram of the message being given out came
+  // (zeThroughputMeter::now); for the receive procedure, during its call.
+  uint32_t getMessageBegan() const { return _reader.getMessageBegan(); }
   uint32_t getNumReceivedMessages() const { return _reader.getNumReceivedMessages(); }
   uint32_t getNumReceivedPackets() const { return _reader.getNumReceivedPackets(); }
   uint32_t getNumLostMessages() const { return _reader.getNumLostMessages(); }

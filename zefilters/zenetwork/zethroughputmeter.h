@@ -42,6 +42,9 @@ class zeThroughputMeter {
   // second reads 1 while it flows, not 0.
   uint32_t getWholeRate() const { return getWholeRate(now()); }
   uint32_t getWholeRate(uint32_t nowMs) const;
+  // Whether anything flowed within the last `spanMs` milliseconds.
+  bool flowedWithin(uint32_t spanMs) const { return flowedWithin(spanMs, now()); }
+  bool flowedWithin(uint32_t spanMs, uint32_t nowMs) const { return _lastStamp != 0 && nowMs - _lastFlow < spanMs; }
 
   // Milliseconds of the monotonic clock, never 0.
   static uint32_t now();

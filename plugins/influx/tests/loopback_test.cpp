@@ -100,10 +100,11 @@ class Loopback : public ::testing::Test {
     }
   }
 
-  // Settles the sender's type and connects the pin with it.
-  void settleAndConnect() {
-    send(6);
-    ASSERT_TRUE(eventually([&] { return rx.reconnects.load() == 1; }));
+  // Settles the sender's type on `samples` of it and connects the pin with
+  // it; those samples are replayed.
+  void settleAndConnect(int samples = 6) {
+    send(samples);
+    ASSERT_TRUE(eventually([&] { return rx.reconnects.load() == 1; })) << "the type waits for more samples";
     OwnedMediaType offered;
     ASSERT_EQ(rx.offeredType(&offered), S_OK);
     ASSERT_TRUE(OwnedMediaType::equal(offered.get(), type.getMediaType()));
@@ -111,8 +112,8 @@ class Loopback : public ::testing::Test {
     rx.onConnected();
     rx.onRun();
     tx.onRun();
-    for (int i = 0; i < 6; ++i) {
-      BufferSample out(100);
+    for (int i = 0; i < samples; ++i) {
+      BufferSample out(sample.data.size());
       ASSERT_EQ(rx.deliver(&out), S_OK);
     }
     BufferSample out(100);
@@ -201,6 +202,49 @@ INSTANTIATE_TEST_SUITE_P(
                                false, false, false},
                       LiveCase{"mode none", S_OK, S_OK, timeStampNone, false, false, true},
                       LiveCase{"sender clock", S_OK, S_OK, timeStampAbsolute, true, false, true}));
+
+// At the slowest rate an uncompressed 160x120 picture takes about five
+// seconds: its type settles on the first whole one, which a desk that joins
+// then shows at once (the pin replays it), not five pictures later.
+TEST_F(Loopback, SlowPictureSettlesItsTypeOnTheFirstWholeOne) {
+  type = videoPreset(MediaTypePreset::res160x120);
+  tx.setInputType(&type.getMediaType());
+  tx.setMaximumTransmissionRate(102'400);
+  sample.data.assign(160 * 120 * 3, 0x5A);
+  settleAndConnect(1);
+}
+
+// At the slowest rate a picture of 128 KB takes about ten seconds: the
+// stream streams while its datagrams arrive, long before the picture is whole,
+// and stops streaming once they stop.
+TEST_F(Loopback, StreamsWhileASlowPictureArrivesAndStopsWithIt) {
+  tx.setMaximumTransmissionRate(102'400);
+  sample.data.assign(128'000, 0x5A);
+  rx.onRun();
+  std::atomic<bool> pinRuns{true};
+  std::thread pin([&] {  // as the pin's streaming loop asks
+    while (pinRuns.load()) {
+      BufferSample out(100);
+      rx.deliver(&out);
+    }
+  });
+  const auto streaming = [&] {
+    bool on = false;
+    rx.isStreaming(&on);
+    return on;
+  };
+  tx.render(&sample);
+  EXPECT_TRUE(eventually(streaming)) << "not streaming while the picture arrives";
+  unsigned packets = 0;
+  rx.getNumReceivedPackets(&packets);
+  EXPECT_GT(packets, 0u);
+  EXPECT_EQ(received(), 0u) << "the picture came whole: the case shows nothing";
+  tx.haltSending();  // cut short: no datagram follows
+  EXPECT_TRUE(eventually([&] { return !streaming(); })) << "still streaming once the datagrams stopped";
+  pinRuns.store(false);
+  rx.onStop();
+  pin.join();
+}
 
 TEST_F(Loopback, TypeChangeAtTheSenderSettlesAfterSixAndMismatchesUntilReconnected) {
   settleAndConnect();

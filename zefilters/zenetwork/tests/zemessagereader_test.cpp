@@ -190,4 +190,27 @@ TEST(MessageReader, RejectedSendersAndStreamZero) {
   EXPECT_TRUE(deliver(any, message(0x1930ACBE, 5, 300)));
 }
 
+// A receiver that starts listening while a message is on its way (a desk
+// joining a slow stream) reads none of it, but its packets flow: the stream
+// counts as flowing, unless their sender is rejected; junk does not flow.
+TEST(MessageReader, PacketsOfAMessageBegunBeforeListeningFlow) {
+  constexpr uint32_t S = 0x1930ACBE;
+  FixedSender sender;
+  const std::vector<Datagram> m = message(S, 1, 5000);
+  for (const bool rejected : {false, true}) {
+    SCOPED_TRACE(rejected ? "rejected" : "accepted");
+    zeMessageReader r(S);
+    if (rejected) r.addRejectionAddress("198.18.0.7");
+    const Datagram junk(1024, 'x');
+    EXPECT_FALSE(r.take(junk.data(), static_cast<uint32_t>(junk.size()), sender));
+    EXPECT_FALSE(r.flowedWithin(1000)) << "junk";
+    for (size_t i = 1; i < m.size(); ++i)  // its header came before
+      EXPECT_FALSE(r.take(m[i].data(), static_cast<uint32_t>(m[i].size()), sender));
+    EXPECT_EQ(r.flowedWithin(1000), !rejected);
+    EXPECT_EQ(r.getNumReceivedPackets(), 0u);
+    EXPECT_EQ(r.getNumDroppedDatagrams(), 0u);
+    EXPECT_EQ(r.getNumLostMessages(), 0u);
+  }
+}
+
 }  // namespace
