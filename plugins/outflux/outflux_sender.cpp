@@ -71,30 +71,13 @@ void OutfluxSender::setInputType(const AM_MEDIA_TYPE* mt) {
 
 bool OutfluxSender::sending() const { return _sender.isOpen() && _enable.load() && !_halted.load(); }
 
-bool OutfluxSender::takesSlot(IMediaSample* sample) {
-  const bool alone = sample->IsSyncPoint() == S_OK || _inputType.get().bTemporalCompression == FALSE;
-  if (_skipping && !alone) {
-    _dropped.fetch_add(1);
-    return false;
-  }
-  if (!_queue.slotFree()) {
-    if (alone && _queue.withdraw()) {
-      --_sequence;  // the waiting one's number goes with the newer sample
-      _dropped.fetch_add(1);
-    } else if (!_queue.slotFree()) {  // (a waiting message that just began left a slot)
-      _dropped.fetch_add(1);
-      _skipping = true;
-      return false;
-    }
-  }
-  _skipping = false;
-  return true;
-}
-
 HRESULT OutfluxSender::render(IMediaSample* sample) {
   if (sample == nullptr) return S_OK;
+  // The message ahead may take long to be paced out: its slot is waited for
+  // without the filter lock, so that no setter waits for it meanwhile.
+  if (sending()) _queue.awaitSlot();
   std::lock_guard<std::recursive_mutex> hold(_lock);
-  if (!sending() || !takesSlot(sample)) return S_OK;
+  if (!sending()) return S_OK;
   MediaSampleMessage::Fields f;
   f.sequence = _sequence++;
   f.userData = _userData;
@@ -131,9 +114,8 @@ zeMessageSender& OutfluxSender::quietSender() {
 void OutfluxSender::onRun() {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   _sequence = 0;
-  _skipping = false;
   idleSender().resetStatistics();
-  _dropped.store(0);
+  _queue.resetStatistics();
 }
 
 // A stop does not wait for the sample being paced out: what the last render
@@ -142,7 +124,7 @@ void OutfluxSender::onStop() {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   _queue.cancel();
   _sender.resetStatistics();
-  _dropped.store(0);
+  _queue.resetStatistics();
 }
 
 HRESULT OutfluxSender::saveBody(IStream* stream) {

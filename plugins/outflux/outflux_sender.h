@@ -10,18 +10,10 @@
 // the transmission switch and the plain getters take none (the switch is
 // atomic, the preset is changed by one caller at a time and read at
 // connection). Render hands each message to the send queue and returns; it
-// never waits for the wire. No setter waits for a message being paced out:
-// the rate applies to it at once, the transmission count and the packet size
-// from the next message on, and a new group, port or time to live (which
-// reopen the sender) cut it short: receivers lose it.
-//
-// A sender slower than its source drops samples rather than hold up the graph
-// (the presenter's own view shares a tee with it): one message is paced out,
-// one waits behind it, and a newer sample that can stand alone (a sync point,
-// or any sample of a type without temporal compression) takes the waiting
-// one's place and number. A sample that cannot is dropped, and so is every
-// sample after it until one that can stand alone. Dropped samples are not
-// sent: they are in no count of sent frames and leave no gap in the sequence.
+// waits for a free slot without the lock. No setter waits for a message being
+// paced out: the rate applies to it at once, the transmission count and the
+// packet size from the next message on, and a new group, port or time to live
+// (which reopen the sender) cut it short: receivers lose it.
 #pragma once
 
 #include <atomic>
@@ -71,8 +63,10 @@ class OutfluxSender : public IvzOutflux {
   void haltSending();
   void resumeSending() { _halted.store(false); }
 
-  // Samples dropped because the sender was behind, since the last statistics reset.
-  unsigned getNumDroppedSamples() const { return _dropped.load(); }
+  // Samples that waited for a free slot of the send queue, and for how long in
+  // all (microseconds), since the last statistics reset.
+  unsigned getNumSendWaits() const { return _queue.getNumWaits(); }
+  uint64_t getSendWaitMicroseconds() const { return _queue.getWaitMicroseconds(); }
 
   HRESULT saveBody(IStream* stream);
   HRESULT loadBody(IStream* stream);
@@ -140,9 +134,6 @@ class OutfluxSender : public IvzOutflux {
   }
   // Whether render sends now.
   bool sending() const;
-  // Whether the sample goes into the send queue, in the slot free or in place
-  // of the message waiting there; false when it is dropped (under _lock).
-  bool takesSlot(IMediaSample* sample);
   // The message sender once the queue has sent everything (under _lock).
   zeMessageSender& idleSender();
   // The message sender once the message being paced out is cut short and those
@@ -151,17 +142,17 @@ class OutfluxSender : public IvzOutflux {
 
   std::recursive_mutex _lock;
   zeMessageSender _sender{MediaSampleMessage::kStreamId};
-  // The message being paced out and the one waiting behind it. Destroyed
-  // before the sender, which the destructor closes first.
-  zeSendQueue _queue{_sender, 2};
+  // One message in hand: render returns while it is paced out, and the next
+  // sample waits only when it comes before that message has left, so a sample
+  // reaches the wire no later than when render sent it itself. Destroyed before
+  // the sender, which the destructor closes first.
+  zeSendQueue _queue{_sender, 1};
   zeSystemTime _clock;        // render step (under _lock)
   zeSystemTime _getterClock;  // getAbsoluteTime
   std::mutex _getterClockLock;
   uint32_t _sequence = 0;
   std::atomic<bool> _enable{true};
   std::atomic<bool> _halted{false};  // between haltSending and resumeSending
-  bool _skipping = false;             // render: dropping until a sample that stands alone
-  std::atomic<unsigned> _dropped{0};
   uint32_t _userDataLength = 0;
   BYTE _userData[MediaSampleMessage::kMaxUserData] = {};
   MediaTypePreset _accepted;

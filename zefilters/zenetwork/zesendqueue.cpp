@@ -55,7 +55,6 @@ uint64_t zeSendQueue::post() {
     // Nothing ahead of it, not even the repeats of the message before.
     here = !_threaded || (_mode == Mode::FirstCopyInline && _sent + 1 == ticket);
     _posterSending = here;
-    if (here) _begun = ticket;
   }
   if (!here) {
     _work.notify_all();
@@ -66,18 +65,6 @@ uint64_t zeSendQueue::post() {
   sendFirst(ticket, !repeatsHere);
   if (repeatsHere) sendRepeats(ticket);
   return ticket;
-}
-
-bool zeSendQueue::slotFree() const {
-  std::lock_guard<std::mutex> lock(_lock);
-  return _posted + 1 - _sent <= _slots.size();
-}
-
-bool zeSendQueue::withdraw() {
-  std::lock_guard<std::mutex> lock(_lock);
-  if (_posted <= _begun || _posted <= _cancelled) return false;
-  --_posted;
-  return true;
 }
 
 uint64_t zeSendQueue::post(const char* data, uint32_t length) {
@@ -136,7 +123,6 @@ void zeSendQueue::run() {
       repeatsOnly = _repeatsDue;
       if (!repeatsOnly && _posted == _sent) return;  // stopped with nothing left
       ticket = _sent + 1;
-      _begun = ticket;
     }
     if (!repeatsOnly) sendFirst(ticket, false);
     sendRepeats(ticket);

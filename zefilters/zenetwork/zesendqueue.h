@@ -2,8 +2,7 @@
 // a zeMessageSender, so that the posting thread goes on while the sender paces.
 // The hand-off is bounded: a fixed number of slots, each a byte stream the posting
 // thread writes its message into; when every slot is taken, the posting thread waits
-// for one, and the statistics count that wait. Nothing is dropped but a message its
-// owner takes back while it waits (withdraw), to post a newer one in its place.
+// for one (nothing is dropped), and the statistics count that wait.
 //
 // In the first-copy mode, made for a caller that waits for its message to be on the
 // wire anyway (a remote call), the posting thread sends the header and the first
@@ -54,14 +53,6 @@ class zeSendQueue {
   // begin, a copy of the bytes, post.
   uint64_t post(const char* data, uint32_t length);
 
-  // Whether a slot is free: begin takes it at once. Posting thread.
-  bool slotFree() const;
-  // Takes back the last message posted while it still waits behind another:
-  // true, and the next begin gives its slot again, so that a newer message
-  // goes in its place. False once its sending began, when it was cancelled
-  // or when none waits. Posting thread; HandOff mode.
-  bool withdraw();
-
   // Waits until the message's first transmission is on the wire (or its send ended
   // without it: the sender was closed).
   void waitOnWire(uint64_t ticket);
@@ -110,7 +101,6 @@ class zeSendQueue {
   std::condition_variable _work;      // the thread waits for something to send
   std::condition_variable _progress;  // posters and flushers wait for sends to end
   uint64_t _posted = 0;  // last ticket posted
-  uint64_t _begun = 0;   // last ticket whose sending began
   uint64_t _onWire = 0;  // last ticket whose first transmission is on the wire
   uint64_t _sent = 0;    // last ticket sent; its slot is free again
   bool _posterSending = false;  // the posting thread sends a first transmission

@@ -132,7 +132,8 @@ void bench(const Case& c, int samples) {
     s.setMaximumPacketSize(c.packetSize);
     s.setMaximumTransmissionRate(c.rate);
     run("Outflux", c, samples, 21100, [&](int) { s.render(&sample); });
-    std::printf("  %-22s %u samples dropped: the sender was behind\n", "", s.getNumDroppedSamples());
+    std::printf("  %-22s %u samples waited for the send queue, %.1f ms in all\n", "", s.getNumSendWaits(),
+                static_cast<double>(s.getSendWaitMicroseconds()) / 1000);
     Watch probe(21101);
     s.setPort(21101);
     s.render(&sample);

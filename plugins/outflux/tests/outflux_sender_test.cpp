@@ -7,7 +7,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -185,19 +184,14 @@ TEST_F(OutfluxSenderNet, SequenceRestartsAtRunAndTheSwitchStopsSending) {
   s.setInputType(&mt);
   FakeMediaSample sample;
   sample.data = {1, 2};
-  // Each leaves before the next comes: none takes the place of another.
-  const auto render = [&] {
-    s.render(&sample);
-    s.waitUntilSent();
-  };
-  render();
-  render();
+  s.render(&sample);
+  s.render(&sample);
   s.setEnableTransmission(false);
-  render();  // consumed, not sent, counter unchanged
+  s.render(&sample);  // consumed, not sent, counter unchanged
   s.setEnableTransmission(true);
-  render();
+  s.render(&sample);
   s.onRun();
-  render();
+  s.render(&sample);
   MediaSampleMessage::Fields f;
   std::vector<uint8_t> copy;
   for (uint32_t expected : {0u, 1u, 2u, 0u}) {
@@ -212,79 +206,49 @@ TEST_F(OutfluxSenderNet, SequenceRestartsAtRunAndTheSwitchStopsSending) {
   }));
 }
 
-// A sender slower than its source never holds the source (nor the
-// presenter's view beside it on the tee) up: at the slowest rate a 160x120
-// picture takes about five seconds, and every render returns while the first
-// is paced out. One sample waits behind it; a newer one that stands alone
-// takes its place and number, one that does not is dropped, and so is every
-// one after it until one that stands alone.
-struct BehindCase {
-  const char* name;
-  unsigned short port;  // and group 239.78.1.(port - 21000): each case its own
-  bool temporal;  // the type's samples depend on those before them
-  std::vector<bool> sync;        // of samples 1, 2, ...
-  std::vector<uint8_t> arrive;   // the samples that go out, in order
-  unsigned dropped;
-};
-
-void PrintTo(const BehindCase& c, std::ostream* os) { *os << c.name; }
-
-class SenderBehind : public OutfluxSenderNet, public ::testing::WithParamInterface<BehindCase> {};
-
-TEST_P(SenderBehind, DropsSamplesAndNeverHoldsItsSourceUp) {
-  const BehindCase& c = GetParam();
-  onGroup(("239.78.1." + std::to_string(c.port - 21000)).c_str(), c.port, 102'400);
-  MediaTypePreset preset;
-  preset.setVideoFormat(MediaTypePreset::videoRGB24);
-  preset.setVideoResolution(MediaTypePreset::res160x120);
-  AM_MEDIA_TYPE mt = preset.getMediaType();
-  mt.bTemporalCompression = c.temporal ? TRUE : FALSE;
-  s.setInputType(&mt);
-  std::vector<FakeMediaSample> samples(c.sync.size());
-  for (size_t i = 0; i < samples.size(); ++i) {
-    samples[i].data.assign(160 * 120 * 3, static_cast<BYTE>(i + 1));
-    samples[i].sync = c.sync[i];
-  }
-  auto rendering = std::async(std::launch::async, [&] {
-    for (FakeMediaSample& sample : samples) s.render(&sample);
-  });
-  ASSERT_EQ(rendering.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-  unsigned sent = 9;
+// Render hands the message to the send queue and goes on while it is paced out;
+// a sample that comes before that message has left waits for it (counted), and
+// nothing is dropped.
+TEST_F(OutfluxSenderNet, RenderGoesOnWhileTheSenderPaces) {
+  onGroup("239.78.1.3", 21003, 262'144);  // a message of two packets takes 67 ms, 52 beyond the burst
+  FakeMediaSample sample = sampleOf(1000);
+  s.render(&sample);
+  unsigned sent = 0;
   s.getNumSentFrames(&sent);
-  EXPECT_EQ(sent, 0u) << "a render waited for the first sample to leave";
-  EXPECT_EQ(s.getNumDroppedSamples(), c.dropped);
+  EXPECT_EQ(sent, 0u);
+  EXPECT_EQ(s.getNumSendWaits(), 0u);
+  s.render(&sample);  // waits for the first to leave
+  EXPECT_EQ(s.getNumSendWaits(), 1u);
+  EXPECT_GT(s.getSendWaitMicroseconds(), 0u);
+  s.getNumSentFrames(&sent);
+  EXPECT_GE(sent, 1u);
+  s.render(&sample);
   s.setMaximumTransmissionRate(10'485'760);
   s.waitUntilSent();
   s.getNumSentFrames(&sent);
-  EXPECT_EQ(sent, c.arrive.size());
+  EXPECT_EQ(sent, 3u);
   MediaSampleMessage::Fields f;
   std::vector<uint8_t> copy;
-  for (size_t i = 0; i < c.arrive.size(); ++i) {
+  for (uint32_t expected : {0u, 1u, 2u}) {
     ASSERT_TRUE(next(&f, &copy));
-    EXPECT_EQ(f.sequence, i) << "no gap in the sequence";
-    ASSERT_GT(f.dataLength, 0u);
-    EXPECT_EQ(f.data[0], c.arrive[i]);
+    EXPECT_EQ(f.sequence, expected);
   }
+  s.onRun();
+  EXPECT_EQ(s.getNumSendWaits(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SenderBehind,
-    ::testing::Values(BehindCase{"Uncompressed", 21003, false, {false, false, false, false, false}, {1, 5}, 3},
-                      // 3 cannot follow 1 in place of 2: dropped; 4 takes 2's place; 5 cannot follow 4.
-                      BehindCase{"KeyFrames", 21008, true, {true, false, false, true, false}, {1, 4}, 3}),
-    [](const ::testing::TestParamInfo<BehindCase>& i) { return std::string(i.param.name); });
-
 // At 1024 bit/s a sample of 1000 bytes takes more than eight seconds. A stop cuts
-// it short and drops the one waiting behind it, and a render that comes after
-// sends nothing: a stop takes no longer at a low rate. Receivers drop the cut
-// messages and take the next.
+// it short, the render waiting behind it goes on, and a render that comes after
+// sends nothing (it would wait as long again): a stop takes no longer at a low
+// rate. Receivers drop the cut messages and take the next.
 TEST_F(OutfluxSenderNet, StopCutsTheSampleBeingSentShort) {
   onGroup("239.78.1.4", 21004, 1024);
   FakeMediaSample sample = sampleOf(1000);
   s.render(&sample);
-  s.render(&sample);  // waits behind it
+  auto waiting = std::async(std::launch::async, [&] { s.render(&sample); });  // no free slot
   // As the filter's Stop does: cut short, wait for the render in progress, stop.
   s.haltSending();
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   auto late = std::async(std::launch::async, [&] { s.render(&sample); });
   ASSERT_EQ(late.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "a render after the halt";
   s.onStop();
@@ -298,7 +262,9 @@ TEST_F(OutfluxSenderNet, StopCutsTheSampleBeingSentShort) {
   MediaSampleMessage::Fields f;
   std::vector<uint8_t> copy;
   ASSERT_TRUE(next(&f, &copy));
-  EXPECT_EQ(f.sequence, 2u) << "the samples cut short never arrive whole";
+  // 2 when the second render waited for the queue (and was cut short), 1 when
+  // it came after the halt (and sent nothing).
+  EXPECT_GE(f.sequence, 1u) << "the sample cut short never arrives whole";
 }
 
 // Runs `call` on a thread of its own: true when it returned within `limit`.
@@ -308,13 +274,14 @@ bool returnsWithin(const std::function<void()>& call, std::chrono::seconds limit
 }
 
 // At 1024 bit/s a sample of 10000 bytes takes a minute and a half, and the next
-// waits behind it. None of the setters waits for them meanwhile, nor do the
-// locked getters, nor a render; a new time to live, port or group cuts them short.
+// render waits for it. None of the setters waits for it meanwhile, nor do the
+// locked getters; a new time to live, port or group cuts it short.
 TEST_F(OutfluxSenderNet, NoSetterWaitsForTheSampleBeingPacedOut) {
   onGroup("239.78.1.5", 21005, 1024);
   FakeMediaSample sample = sampleOf(10000);
   s.render(&sample);
-  s.render(&sample);
+  std::future<void> waiting = std::async(std::launch::async, [&] { s.render(&sample); });  // no free slot
+  ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   const BYTE caption[] = {'h', 'e', 'l', 'l', 'o'};
   const struct {
     const char* what;
@@ -338,7 +305,6 @@ TEST_F(OutfluxSenderNet, NoSetterWaitsForTheSampleBeingPacedOut) {
       {"setTimeToLive", [&] { s.setTimeToLive(2); }},
       {"setPort", [&] { s.setPort(21006); }},
       {"setAddress", [&] { s.setAddress("239.78.1.6"); }},
-      {"render", [&] { s.render(&sample); }},
   };
   for (const auto& c : calls) {
     std::future<void> late;
@@ -354,6 +320,8 @@ TEST_F(OutfluxSenderNet, NoSetterWaitsForTheSampleBeingPacedOut) {
   EXPECT_EQ(got(&OutfluxSender::getTransmissionCount), 2u);
   EXPECT_EQ(got(&OutfluxSender::getMaximumPacketSize), 2048u);
   EXPECT_EQ(got(&OutfluxSender::getMaximumTransmissionRate), 2048u);
+  // The cuts let the waiting render post; its sample is the one cut next.
+  EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 // A raised rate takes the sample being paced out along: it arrives whole at

@@ -82,28 +82,6 @@ TEST_F(SendQueue, AFullQueueMakesThePosterWaitAndCountsIt) {
   EXPECT_EQ(queue.getWaitMicroseconds(), 0u);
 }
 
-// A message that waits behind the one being paced out can be taken back
-// and its slot given to a newer one; when none waits, none is. At 64 kbit/s
-// the first takes most of a second to leave.
-TEST_F(SendQueue, OnlyAMessageThatWaitsIsTakenBack) {
-  sender.setMaximumTransmissionRate(65'536);
-  zeSendQueue queue(sender, 2);
-  EXPECT_FALSE(queue.withdraw()) << "none posted";
-  const std::vector<char> first = testmsg::make(1, 6000), waiting = testmsg::make(2, 1000),
-                          newer = testmsg::make(3, 1000);
-  queue.post(first.data(), 6000);
-  queue.post(waiting.data(), 1000);
-  EXPECT_FALSE(queue.slotFree());
-  ASSERT_TRUE(queue.withdraw());
-  EXPECT_TRUE(queue.slotFree());
-  EXPECT_EQ(queue.post(newer.data(), 1000), 2u) << "the newer one has the ticket taken back";
-  queue.flush();
-  ASSERT_TRUE(received.waitFor(2));
-  EXPECT_FALSE(queue.withdraw()) << "none waits";
-  std::lock_guard<std::mutex> g(received.lock);
-  EXPECT_EQ(received.messages, (std::vector<std::vector<char>>{first, newer}));
-}
-
 // With two transmissions the message is on the wire after the first; its repeat,
 // paced behind it, is still to come.
 TEST_F(SendQueue, OnWireComesAfterTheFirstTransmissionBeforeTheRepeats) {
