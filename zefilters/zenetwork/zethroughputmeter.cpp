@@ -38,8 +38,10 @@ void zeThroughputMeter::flowed(uint32_t nowMs) {
 
 float zeThroughputMeter::getRate(uint32_t nowMs) const {
   if (_lastStamp == 0 || silent(nowMs)) return 0.0f;
+  // The closed intervals, newest first, as far back as the window reaches.
   uint64_t counts = 0, intervals = 0, closed = 0;
-  for (int i = 0; i < kSlots; ++i) {
+  for (uint32_t back = 1; back < kSlots && intervals < kWindowMs; ++back) {
+    const uint32_t i = (_slot + kSlots - back) % kSlots;
     if (_intervals[i] == 0) continue;
     counts += _counts[i];
     intervals += _intervals[i];

@@ -1,4 +1,6 @@
-// zeThroughputMeter: a stream's rate over its last nine messages. A message
+// zeThroughputMeter: a stream's rate over its last nine messages, as far back
+// as kWindowMs reaches (the last one at least), so that a stream whose
+// messages take seconds reads a new rate within a message or two. A message
 // starts at a mark and runs to the next; its interval holds what was added
 // while it ran. The rate reads 0 once nothing flowed for kSilenceMs (the
 // stream stopped), and a stream that flows again is measured anew.
@@ -19,6 +21,8 @@ class zeThroughputMeter {
   // Longer than any stream of the system pauses while it runs (a still pointer
   // is sent every two seconds).
   static constexpr uint32_t kSilenceMs = 3000;
+  // How far back closed messages count: the one that crosses it the last.
+  static constexpr uint32_t kWindowMs = 5000;
   // The least time a message in progress must have flowed to count.
   static constexpr uint32_t kLongMessageMs = 1000;
 

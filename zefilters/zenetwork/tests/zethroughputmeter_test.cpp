@@ -150,6 +150,27 @@ TEST(ThroughputMeter, ReadsWhatFlowsAtEveryRateAndSizeThenZero) {
     }
 }
 
+// A rate lowered under large pictures (the clock's, uncompressed, from
+// 1 Mbit/s to 100 Kbit/s): once the first picture sent wholly at the new rate
+// is out, the meter reads the new rate, not the pictures sent before.
+TEST(ThroughputMeter, ReadsALoweredRateOnceAPictureWentAtIt) {
+  constexpr uint32_t kBytes = 320 * 240 * 3;
+  zeThroughputMeter meter;
+  uint32_t at = 1000;
+  const auto send = [&](uint32_t bitsPerSecond) {
+    const uint32_t takesMs = static_cast<uint32_t>(uint64_t{kBytes} * 8 * 1000 / bitsPerSecond);
+    meter.mark(at);
+    for (uint32_t t = 0; t < takesMs; t += 100) meter.add(kBytes / (takesMs / 100 + 1), at + t);
+    at += takesMs;
+  };
+  for (int i = 0; i < 9; ++i) send(1'048'576);
+  send(102'400);  // the rate changed before this one
+  send(102'400);
+  meter.mark(at);
+  const float bytesPerSecond = 102'400.0f / 8;
+  EXPECT_NEAR(meter.getRate(at + 500), bytesPerSecond, 0.1f * bytesPerSecond);
+}
+
 // Whole messages a second, as the monitors show them: a stream slower than
 // one a second reads 1 while it flows, not 0.
 TEST(ThroughputMeter, WholeRateIsOneForAStreamSlowerThanOneASecond) {
