@@ -316,6 +316,7 @@ void TMultiReceiverMainForm::RemoveMediaReceiverEvent(int index) {
     selected = -1;
   else if (selected > index)
     --selected;
+  VideoSelectionForm->RemoveStream(index);
   if (VideoRenderBaseScrollBox->remove(index)) LayOut();
 }
 
