@@ -136,7 +136,7 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   dm.AddRejectionAddressAction->setOnExecute([this](Action&) { AddCurrentRejectionAddress(); });
   dm.RemoveRejectionAddressAction->setOnExecute([this](Action&) { RemoveSelectedRejectionAddress(); });
   dm.RemoveRejectionAddressAction->setOnUpdate([this](Action& a) {
-    a.setEnabled(RejectionListConfirmed && !RejectionAddressList->selectedItems().isEmpty());
+    a.setEnabled(!RejectionAddressList->selectedItems().isEmpty());
   });
 
   platform::gui::bindButton(SynchronizeSenderAddressOnCheckBox, dm.SynchronizeSenderAddressOnAction);
@@ -210,6 +210,15 @@ void TMulticastSettingForm::LoadRejectionAddresses() {
 }
 
 void TMulticastSettingForm::MulticastSettingTimerTimer() {
+  if (!RejectionListConfirmed) {
+    // Read again; the address selected stays selected while listed.
+    const QList<QListWidgetItem*> selected = RejectionAddressList->selectedItems();
+    const QString chosen = selected.isEmpty() ? QString() : selected.first()->text();
+    LoadRejectionAddresses();
+    if (!RejectionListConfirmed) return ForgetIfGone();
+    const QList<QListWidgetItem*> found = RejectionAddressList->findItems(chosen, Qt::MatchExactly);
+    if (!chosen.isEmpty() && !found.isEmpty()) RejectionAddressList->setCurrentItem(found.first());
+  }
   const QString address = QString::fromUtf8(PellamGetAddress());
   if (Unanswered()) return ForgetIfGone();
   FollowEngineAddress(address);
@@ -222,7 +231,6 @@ void TMulticastSettingForm::MulticastSettingTimerTimer() {
   const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
   if (Unanswered()) return ForgetIfGone();
   CurrentAddressValueLabel->setText(current);
-  if (!RejectionListConfirmed) LoadRejectionAddresses();
 }
 
 void TMulticastSettingForm::FollowEngineAddress(const QString& address) {
@@ -239,7 +247,7 @@ void TMulticastSettingForm::FollowEngineAddress(const QString& address) {
 
 void TMulticastSettingForm::RemoveSelectedRejectionAddress() {
   const int index = RejectionAddressList->currentRow();
-  if (!RejectionListConfirmed || index < 0 || !RejectionAddressList->item(index)->isSelected()) return;
+  if (index < 0 || !RejectionAddressList->item(index)->isSelected()) return;
   const QString selected = RejectionAddressList->item(index)->text();
   // Removal goes by index: the engine's entry there must be the one selected.
   const QString listed = QString::fromUtf8(PellamGetRejectionAddress(static_cast<unsigned>(index)));

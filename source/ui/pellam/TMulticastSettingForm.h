@@ -46,11 +46,11 @@ class TMulticastSettingForm : public QDialog {
   // The engine's rejected senders; in Pellampanel a lost reply leaves the
   // list as it was but unconfirmed, and a gone engine empties it.
   void LoadRejectionAddresses();
-  // The data module's MulticastSettingTimer: the engine's group (shown in
-  // the address edit unless the user edited it), detection and current
-  // sender, and the rejected senders again while unconfirmed; in
-  // Pellampanel a lost reply leaves all as they were, and a gone engine
-  // hides the sign and empties the address.
+  // The data module's MulticastSettingTimer: the rejected senders again
+  // while unconfirmed, the engine's group (shown in the address edit unless
+  // the user edited it), detection and current sender; in Pellampanel a
+  // lost reply leaves all as they were, and a gone engine hides the sign
+  // and empties the address.
   void MulticastSettingTimerTimer();
 
   bool Watching = false;  // from the end of FormShow to FormHide
@@ -58,7 +58,7 @@ class TMulticastSettingForm : public QDialog {
   bool AddressModified = false;
   bool TTLModified = false;
   // The rejection list shows what the engine answered at its last reading;
-  // while not, it offers no Remove and the next tick reads it again.
+  // while not, the next tick reads it again.
   bool RejectionListConfirmed = false;
   QString EngineAddress;  // the engine's group at its last answered reading
 

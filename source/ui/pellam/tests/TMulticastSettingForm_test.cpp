@@ -321,13 +321,13 @@ TEST_F(MulticastSettings, ForgedRejectionCountsListAtMostWhatTheEngineHolds) {
 
 // A Remove takes out the address selected or nothing: never another one,
 // whatever the list the dialog shows met (a lost reply in the panel, a
-// change made elsewhere: another panel, the desk's own user). A list no
-// answered read confirmed offers no Remove and is read again at the next
-// tick; the Remove asks the engine for the address at the selected index
-// first and removes only when it is the one selected, else it says so and
-// the list is read again. (The selected row's index went to the engine
-// unchecked: after a lost count [.1 .2 .3] removing .2 took .3, and a list
-// the engine no longer held took .8 of [.7 .8].)
+// change made elsewhere: another panel, the desk's own user). The Remove
+// asks the engine for the address at the selected index first and removes
+// only when it is the one selected, else it says so and the list is read
+// again; a list whose reading lost a reply is read again at the next tick.
+// (The selected row's index went to the engine unchecked: after a lost
+// count [.1 .2 .3] removing .2 took .3, and a list the engine no longer
+// held took .8 of [.7 .8].)
 TEST_F(MulticastSettings, RemoveTakesTheSelectedAddressOrNothing) {
   const struct {
     const char* name;
@@ -346,11 +346,13 @@ TEST_F(MulticastSettings, RemoveTakesTheSelectedAddressOrNothing) {
       {"replaced elsewhere", false, {".1", ".2", ".3"}, {".7", ".8"}, "", "", 1, {".7", ".8"},
        "The list has changed. It was read again: choose again."},
       {"count lost on reading", true, {".1", ".2", ".3"}, {".1", ".3"}, "PellamGetNumRejectionAddress", "", 1,
-       {".1", ".3"}, ""},
+       {".1", ".3"}, "The list has changed. It was read again: choose again."},
       {"count lost on showing", true, {".1", ".2", ".3"}, {".7", ".8"}, "PellamGetNumRejectionAddress", "", 1,
-       {".7", ".8"}, ""},
+       {".7", ".8"}, "The list has changed. It was read again: choose again."},
       {"address lost on reading", true, {".1", ".2", ".3"}, {".1", ".3"}, "PellamGetRejectionAddress", "", 1,
-       {".1", ".3"}, ""},
+       {".1", ".3"}, "The list has changed. It was read again: choose again."},
+      {"first still there", true, {".1", ".2", ".3"}, {".1", ".3"}, "PellamGetNumRejectionAddress", "", 0,
+       {".3"}, ""},
       {"check lost", true, {".1", ".2", ".3"}, {".1", ".2", ".3"}, "", "PellamGetRejectionAddress", 1,
        {".1", ".2", ".3"}, "There is no response."},
   };
@@ -364,7 +366,6 @@ TEST_F(MulticastSettings, RemoveTakesTheSelectedAddressOrNothing) {
     d.RejectionAddressList->setCurrentRow(c.selected);
     if (*c.lostInRemove != '\0') loseNext(c.lostInRemove);
     EXPECT_EQ(click(d.RemoveRejectionAddressButton, *c.box != '\0'), c.box);
-    EXPECT_FALSE(d.RemoveRejectionAddressButton->isEnabled());
   });
 }
 
@@ -487,6 +488,36 @@ TEST_F(MulticastSettings, SynchronizeSwitchTogglesTheEngine) {
 
 #ifdef PELLAM_FLAT_PROXY
 
+// A list whose reading lost a reply is read again at the next tick (first,
+// before the tick's other calls), the address selected staying selected
+// where the engine now lists it; once read, the ticks leave it.
+TEST_F(MulticastSettings, PanelReadsAListWhoseReadingLostAReplyAgainAtTheNextTick) {
+  start();
+  engineSettings("239.1.2.3", 1, false);
+  showAndDrive([this] {
+    TMulticastSettingForm& d = dialog();
+    dm().MulticastSettingTimer->stop();  // only the ticks of the test
+    FakeRejections fake({".1", ".2", ".3"});
+    reportCallsAsProxy();
+    d.LoadRejectionAddresses();
+    fake.listed = {".2", ".3"};
+    loseNext("PellamGetNumRejectionAddress");
+    d.LoadRejectionAddresses();
+    reportCallsAsProxy();
+    d.RejectionAddressList->setCurrentRow(1);  // .2 as shown
+    flat_fake::clearCalls();
+    d.MulticastSettingTimerTimer();
+    EXPECT_EQ(entries().front(), "PellamGetNumRejectionAddress");
+    EXPECT_EQ(listedIn(*d.RejectionAddressList), (std::vector<std::string>{".2", ".3"}));
+    ASSERT_EQ(d.RejectionAddressList->selectedItems().size(), 1);
+    EXPECT_EQ(d.RejectionAddressList->selectedItems().first()->text(), ".2");
+    flat_fake::clearCalls();
+    d.MulticastSettingTimerTimer();
+    EXPECT_EQ(flat_fake::count("PellamGetNumRejectionAddress"), 0u);
+    flat_fake::setOnCall(nullptr);
+  });
+}
+
 TEST_F(MulticastSettings, PanelStopsAskingWhenTheEngineIsSilent) {
   start();
   engineSettings("239.1.2.3", 1, false, {"10.0.0.1", "10.0.0.2", "10.0.0.3"});
@@ -497,8 +528,8 @@ TEST_F(MulticastSettings, PanelStopsAskingWhenTheEngineIsSilent) {
     dialog().LoadRejectionAddresses();
     EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetNumRejectionAddress"}));
     flat_fake::clearCalls();
-    dialog().MulticastSettingTimerTimer();
-    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetAddress"}));
+    dialog().MulticastSettingTimerTimer();  // the list first: its reading went unanswered
+    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetNumRejectionAddress"}));
     EXPECT_FALSE(dialog().MulticastDetectLabel->isVisible());
 
     // The engine answers again: the next tick asks, whatever an earlier call met.
@@ -509,10 +540,10 @@ TEST_F(MulticastSettings, PanelStopsAskingWhenTheEngineIsSilent) {
     _form->NoResponse = true;  // as the last call of an earlier tick left it
     flat_fake::clearCalls();
     dialog().MulticastSettingTimerTimer();
-    // The rejected senders too: their last reading went unanswered.
-    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetAddress", "PellamGetCurrentReceiveAddress",
-                                                   "PellamGetNumRejectionAddress", "PellamGetRejectionAddress",
-                                                   "PellamGetRejectionAddress", "PellamGetRejectionAddress"}));
+    // The rejected senders first: their last reading went unanswered.
+    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetNumRejectionAddress", "PellamGetRejectionAddress",
+                                                   "PellamGetRejectionAddress", "PellamGetRejectionAddress",
+                                                   "PellamGetAddress", "PellamGetCurrentReceiveAddress"}));
     EXPECT_EQ(dialog().CurrentAddressValueLabel->text(), "10.0.0.7");
     flat_fake::setOnCall(nullptr);
   });
