@@ -253,7 +253,6 @@ void TMulticastSettingForm::RemoveSelectedRejectionAddress() {
   const QString listed = QString::fromUtf8(PellamGetRejectionAddress(static_cast<unsigned>(index)));
   if (Unanswered()) {
     RejectionListConfirmed = false;  // read again at the next tick
-    UpdateActions();
     return Tell(_dataModule.MainForm.Language->DW_REMOTEINVOKETIMEOUT);
   }
   if (listed != selected) {
