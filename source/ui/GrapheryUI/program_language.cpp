@@ -26,4 +26,8 @@ void ProgramLanguage::addSettingNotAppliedMessage() {
       addMessage("DW_SETTINGNOTAPPLIED", "設定が反映されませんでした。", "The setting was not applied.");
 }
 
+void ProgramLanguage::addListChangedMessage() {
+  DW_LISTCHANGED = addMessage("DW_LISTCHANGED", kListChangedJa, kListChangedEn);
+}
+
 void ProgramLanguage::addEngineBusyMessage() { DW_ENGINEBUSY = addMessage("DW_ENGINEBUSY", "エンジン処理中", "Engine busy"); }

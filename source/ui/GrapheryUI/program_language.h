@@ -3,7 +3,7 @@
 // been applied (selected), also after the built-in Japanese texts gave the
 // windows their design captions; the data module's action captions from a
 // table; the messages of the settings-file errors, the unanswered remote
-// call and the busy engine.
+// call, an engine list changed under a command and the busy engine.
 //
 // GUI thread only.
 #pragma once
@@ -12,6 +12,10 @@
 
 #include "action.h"
 #include "vzLanguage.h"
+
+// The text of DW_LISTCHANGED (the sender panel's table has it too).
+inline constexpr char kListChangedJa[] = "一覧が変わりました。読み直しましたので、選び直してください。";
+inline constexpr char kListChangedEn[] = "The list has changed. It was read again: choose again.";
 
 class ProgramLanguage : public vzLanguage {
  public:
@@ -32,6 +36,7 @@ class ProgramLanguage : public vzLanguage {
   int DW_WRITEINIFILEERROR;
   int DW_REMOTEINVOKETIMEOUT = -1;  // remote controls only
   int DW_SETTINGNOTAPPLIED = -1;    // programs told which setting of a settings file was not applied
+  int DW_LISTCHANGED = -1;          // a command refused: the engine's list no longer held the entry chosen
   int DW_ENGINEBUSY = -1;           // desks only: a status tick found the engine busy
 
  protected:
@@ -49,6 +54,7 @@ class ProgramLanguage : public vzLanguage {
   // call's message.
   void addSettingsFileMessages(bool remote);
   void addSettingNotAppliedMessage();
+  void addListChangedMessage();
   void addEngineBusyMessage();
 
  private:

@@ -49,6 +49,8 @@ void OrrinCommandHistory::onWriteIniFile(Action& sender) {
 void OrrinCommandHistory::onSelection(Action& sender, int kind) {
   const int index = sender.tag();
   const QString caption = sender.caption();
+  // The index is the engine's as the list stood: it still has to name the entry.
+  if (MainDataModule == nullptr || !MainDataModule->HistoryEntryListed(kind, index, caption)) return;
   switch (kind) {
     case KindVideoSource:
       OrrinSetVideoSource(index);

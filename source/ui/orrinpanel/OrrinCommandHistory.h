@@ -2,7 +2,9 @@
 // sender, newest first, between the operation menu's two markers (at most
 // 20 after each opening of the menu). Most entries execute a data-module
 // action again; the replay entries below carry their own argument (a
-// settings-file path, a source or encoder index) in their caption and tag.
+// settings-file path, a source or encoder index) in their caption and tag;
+// a source or encoder entry selects its index only while the sender still
+// lists the entry's name there.
 //
 // Kinds and prefixes: 0 to 13 take message 16 + kind of the current
 // language ("DW_SHOW" ... "DW_AUDIOENCODER"); -1 has no prefix.

@@ -10,6 +10,7 @@
 #include <cassert>
 
 #include "TCaptionSettingForm.h"
+#include "program_language.h"
 #include "TErrorMessageForm.h"
 #include "TFocusDisplaySettingForm.h"
 #include "TLoudmeterForm.h"
@@ -178,6 +179,7 @@ constexpr Text kMessages[] = {
     {"DW_AUDIOSOURCE", "オーディオソース", "Audio Source"},
     {"DW_VIDEOENCODER", "ビデオエンコーダ", "Video Encoder"},
     {"DW_AUDIOENCODER", "オーディオエンコーダ", "Audio Encoder"},
+    {"DW_LISTCHANGED", kListChangedJa, kListChangedEn},
 };
 static_assert(std::size(kMessages) == kOrrinMessageCount);
 

@@ -1,6 +1,6 @@
 // The sender panel's language object: every text of the program with its
 // built-in Japanese and English value and its language-file key, and the
-// table of the 31 messages the code asks for by index (OrrinMessage).
+// table of the 32 messages the code asks for by index (OrrinMessage).
 //
 // Made by the main form after every window and the data module exist (it
 // registers their controls), freed by the main form's close before them.
@@ -45,6 +45,7 @@ enum OrrinMessage {
   DW_AUDIOSOURCE,
   DW_VIDEOENCODER,
   DW_AUDIOENCODER,
+  DW_LISTCHANGED,
   kOrrinMessageCount
 };
 

@@ -217,6 +217,10 @@ class TMainDataModule : public QObject {
   void AudioEncoderMenuItemClick(QAction* item);
   // The four checks, after a settings file changed the engine.
   void CheckAllSourceAndEncoderMenus();
+  // A history entry of `kind` (a source or encoder list's) about to select
+  // engine entry `index`: whether the sender still lists the entry's
+  // `caption` there (stillListed).
+  bool HistoryEntryListed(int kind, int index, const QString& caption);
 
   void UpdateVideoClipHistoryMenu();
   void UpdateSoundFileHistoryMenu();
@@ -264,12 +268,23 @@ class TMainDataModule : public QObject {
   void updateSourceMenu(const EngineList& list, MenuSpan& items, bool& dirty, void (TMainDataModule::*click)(QAction*));
   void checkSourceMenu(const EngineList& list, MenuSpan& items);
   // The clicked item's engine index, after moving the check mark; -1 when
-  // it is not among the engine's entries.
-  int clickSourceItem(const EngineList& list, MenuSpan& items, QAction* item);
+  // it is not among the engine's entries or no longer its entry there
+  // (stillListed).
+  int clickSourceItem(const EngineList& list, MenuSpan& items, QAction* item, bool& dirty,
+                      void (TMainDataModule::*update)());
   void updateEncoderMenu(const EngineList& list, MenuSpan& items, std::vector<int>& indexes, bool& dirty,
                          void (TMainDataModule::*click)(QAction*));
   void checkEncoderMenu(const EngineList& list, MenuSpan& items, const std::vector<int>& indexes);
-  int clickEncoderItem(MenuSpan& items, const std::vector<int>& indexes, QAction* item);
+  int clickEncoderItem(const EngineList& list, MenuSpan& items, const std::vector<int>& indexes, QAction* item,
+                       bool& dirty, void (TMainDataModule::*update)());
+  // A choice goes to the engine by index: whether the engine answers at
+  // `index` now the name its item or history entry shows as `caption`. A
+  // lost reply: false. Another name: false, the menu read again at once
+  // (`update` with `dirty` set) and a box saying the list changed.
+  bool stillListed(const EngineList& list, int index, const QString& caption, bool& dirty,
+                   void (TMainDataModule::*update)());
+  // A choice refused: the menu read again at once, then the box.
+  void listChanged(bool& dirty, void (TMainDataModule::*update)());
   void updateHistoryMenu(const QStringList& list, MenuSpan& items, void (TMainDataModule::*click)(QAction*));
   // The clicked item's entry in `list`, or -1.
   static int historyEntryOf(const QStringList& list, const MenuSpan& items, QAction* item);

@@ -179,21 +179,56 @@ void TMainDataModule::checkSourceMenu(const EngineList& list, MenuSpan& items) {
   for (int k = 0; k < walk.size(); ++k) walk[k]->setChecked(k == selected);
 }
 
-int TMainDataModule::clickSourceItem(const EngineList& list, MenuSpan& items, QAction* item) {
+int TMainDataModule::clickSourceItem(const EngineList& list, MenuSpan& items, QAction* item, bool& dirty,
+                                     void (TMainDataModule::*update)()) {
   // The engine's list may have changed since the menu was built: the walk
   // covers what both hold.
   const QList<QAction*> walk = items.items();
-  const int count = std::min(entriesOf(list.count), static_cast<int>(walk.size()));
-  int chosen = -1;
-  for (int i = 0; i < count; ++i) {
-    const bool hit = walk[i] == item;
-    walk[i]->setChecked(hit);
-    if (hit) chosen = i;
+  const int entries = entriesOf(list.count);
+  const int chosen = static_cast<int>(walk.indexOf(item));
+  if (chosen < 0 || !orrinpanel::goOnAsking()) return -1;  // a lost reply selects nothing
+  if (chosen >= entries) {
+    listChanged(dirty, update);
+    return -1;
   }
-  if (chosen < 0) return -1;
+  if (!stillListed(list, chosen, item->text(), dirty, update)) return -1;
+  const int count = std::min(entries, static_cast<int>(walk.size()));
+  for (int i = 0; i < count; ++i) walk[i]->setChecked(i == chosen);
   list.select(chosen);
   OrrinComputeVideoWindow();
   return chosen;
+}
+
+bool TMainDataModule::stillListed(const EngineList& list, int index, const QString& caption, bool& dirty,
+                                  void (TMainDataModule::*update)()) {
+  const QString name = fromFlat(list.name(index));
+  if (!orrinpanel::goOnAsking()) return false;
+  if (menuCaption(name) == caption) return true;
+  listChanged(dirty, update);
+  return false;
+}
+
+bool TMainDataModule::HistoryEntryListed(int kind, int index, const QString& caption) {
+  switch (kind) {
+    case Kind::KindVideoSource:
+      return stillListed(kVideoSources, index, caption, VideoSourceMenuDirty, &TMainDataModule::UpdateVideoSourceMenu);
+    case Kind::KindAudioSource:
+      return stillListed(kAudioSources, index, caption, AudioSourceMenuDirty, &TMainDataModule::UpdateAudioSourceMenu);
+    case Kind::KindVideoEncoder:
+      return stillListed(kVideoEncoders, index, caption, VideoEncoderMenuDirty,
+                         &TMainDataModule::UpdateVideoEncoderMenu);
+    case Kind::KindAudioEncoder:
+      return stillListed(kAudioEncoders, index, caption, AudioEncoderMenuDirty,
+                         &TMainDataModule::UpdateAudioEncoderMenu);
+    default:
+      return false;
+  }
+}
+
+void TMainDataModule::listChanged(bool& dirty, void (TMainDataModule::*update)()) {
+  dirty = true;
+  (this->*update)();  // its items go later: the clicked one's trigger is running
+  showError(DW_LISTCHANGED);
 }
 
 void TMainDataModule::UpdateVideoSourceMenu() {
@@ -208,12 +243,14 @@ void TMainDataModule::CheckVideoSourceMenu() { checkSourceMenu(kVideoSources, *V
 void TMainDataModule::CheckAudioSourceMenu() { checkSourceMenu(kAudioSources, *AudioSourceItems); }
 
 void TMainDataModule::VideoSourceMenuItemClick(QAction* item) {
-  const int index = clickSourceItem(kVideoSources, *VideoSourceItems, item);
+  const int index = clickSourceItem(kVideoSources, *VideoSourceItems, item, VideoSourceMenuDirty,
+                                    &TMainDataModule::UpdateVideoSourceMenu);
   if (index >= 0) CommandHistory->addVideoSource(index, item->text());
 }
 
 void TMainDataModule::AudioSourceMenuItemClick(QAction* item) {
-  const int index = clickSourceItem(kAudioSources, *AudioSourceItems, item);
+  const int index = clickSourceItem(kAudioSources, *AudioSourceItems, item, AudioSourceMenuDirty,
+                                    &TMainDataModule::UpdateAudioSourceMenu);
   if (index >= 0) CommandHistory->addAudioSource(index, item->text());
 }
 
@@ -295,18 +332,15 @@ void TMainDataModule::checkEncoderMenu(const EngineList& list, MenuSpan& items, 
   }
 }
 
-int TMainDataModule::clickEncoderItem(MenuSpan& items, const std::vector<int>& indexes, QAction* item) {
-  std::size_t k = 0;
-  int chosen = -1;
-  for (QAction* walked : items.items()) {
-    if (walked->isSeparator()) continue;
-    if (k >= indexes.size()) break;
-    const bool hit = walked == item;
-    walked->setChecked(hit);
-    if (hit) chosen = indexes[k];
-    ++k;
-  }
-  return chosen;
+int TMainDataModule::clickEncoderItem(const EngineList& list, MenuSpan& items, const std::vector<int>& indexes,
+                                      QAction* item, bool& dirty, void (TMainDataModule::*update)()) {
+  QList<QAction*> walk;  // the encoder items, each with its index entry
+  for (QAction* walked : items.items())
+    if (!walked->isSeparator() && walk.size() < static_cast<qsizetype>(indexes.size())) walk << walked;
+  const qsizetype k = walk.indexOf(item);
+  if (k < 0 || !stillListed(list, indexes[static_cast<std::size_t>(k)], item->text(), dirty, update)) return -1;
+  for (QAction* walked : walk) walked->setChecked(walked == item);
+  return indexes[static_cast<std::size_t>(k)];
 }
 
 void TMainDataModule::UpdateVideoEncoderMenu() {
@@ -327,7 +361,8 @@ void TMainDataModule::CheckAudioEncoderMenu() {
 }
 
 void TMainDataModule::VideoEncoderMenuItemClick(QAction* item) {
-  const int index = clickEncoderItem(*VideoEncoderItems, VideoEncoderIndexes, item);
+  const int index = clickEncoderItem(kVideoEncoders, *VideoEncoderItems, VideoEncoderIndexes, item,
+                                     VideoEncoderMenuDirty, &TMainDataModule::UpdateVideoEncoderMenu);
   if (index < 0) return;
   OrrinSetVideoEncoder(index);
   OrrinComputeVideoWindow();
@@ -335,7 +370,8 @@ void TMainDataModule::VideoEncoderMenuItemClick(QAction* item) {
 }
 
 void TMainDataModule::AudioEncoderMenuItemClick(QAction* item) {
-  const int index = clickEncoderItem(*AudioEncoderItems, AudioEncoderIndexes, item);
+  const int index = clickEncoderItem(kAudioEncoders, *AudioEncoderItems, AudioEncoderIndexes, item,
+                                     AudioEncoderMenuDirty, &TMainDataModule::UpdateAudioEncoderMenu);
   if (index < 0) return;
   OrrinSetAudioEncoder(index);
   OrrinComputeVideoWindow();

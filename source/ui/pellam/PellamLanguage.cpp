@@ -169,5 +169,6 @@ void PellamLanguage::AddMessages() {
   DW_MULTICAST = addMessage("DW_MULTICAST", "マルチキャスト", "Multicast");
   DW_READINIFILE = addMessage("DW_READINIFILE", "設定の読込み", "Load Setting");
   DW_WRITEINIFILE = addMessage("DW_WRITEINIFILE", "設定の保存", "Save Setting");
+  addListChangedMessage();
   if constexpr (!kPellamPanel) addEngineBusyMessage();
 }

@@ -1,7 +1,7 @@
 // The receiver programs' language object: every text of their windows,
 // actions and file dialogs with its built-in Japanese and English value
-// and its language-file key, and their message table. Pellampanel has 140
-// keys and 22 messages; Pellamdesk 139 and 22 (no remote exit, no
+// and its language-file key, and their message table. Pellampanel has 142
+// keys and 24 messages; Pellamdesk 141 and 24 (no remote exit, no
 // no-response message; its engine-busy message last), so a message's index differs between the two:
 // the program asks for it by the members below (and those of
 // ProgramLanguage: the error title, the settings-file errors, the

@@ -7,17 +7,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "PellamIfSettings.h"
+#include "PellamLanguage.h"
 #include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
 #include "dialog_fields.h"
 #include "engine_lists.h"
 #include "pellam_build.h"
 #include "plain_label.h"
+#include "signal_end.h"
 #include "up_down.h"
 
 namespace {
@@ -128,22 +133,11 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
     UpdateActions();
   });
   dm.TTLUpdateAction->setOnUpdate([this](Action& a) { a.setEnabled(TTLModified); });
-  dm.AddRejectionAddressAction->setOnExecute([this](Action&) {
-    const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
-    if (current.isEmpty() || Unanswered()) return;
-    for (int i = 0; i < RejectionAddressList->count(); ++i)
-      if (RejectionAddressList->item(i)->text().compare(current, Qt::CaseInsensitive) == 0) return;
-    PellamAddRejectionAddress(current.toUtf8().constData());
-    LoadRejectionAddresses();
+  dm.AddRejectionAddressAction->setOnExecute([this](Action&) { AddCurrentRejectionAddress(); });
+  dm.RemoveRejectionAddressAction->setOnExecute([this](Action&) { RemoveSelectedRejectionAddress(); });
+  dm.RemoveRejectionAddressAction->setOnUpdate([this](Action& a) {
+    a.setEnabled(!RejectionAddressList->selectedItems().isEmpty());
   });
-  dm.RemoveRejectionAddressAction->setOnExecute([this](Action&) {
-    const int index = RejectionAddressList->currentRow();
-    if (index < 0 || !RejectionAddressList->item(index)->isSelected()) return;
-    PellamRemoveRejectionAddress(static_cast<unsigned>(index));
-    LoadRejectionAddresses();
-  });
-  dm.RemoveRejectionAddressAction->setOnUpdate(
-      [this](Action& a) { a.setEnabled(!RejectionAddressList->selectedItems().isEmpty()); });
 
   platform::gui::bindButton(SynchronizeSenderAddressOnCheckBox, dm.SynchronizeSenderAddressOnAction);
   platform::gui::bindButton(CreateIPv6AddressButton, dm.CreateIPv6AddressAction);
@@ -190,7 +184,8 @@ void TMulticastSettingForm::hideEvent(QHideEvent* event) {
 
 void TMulticastSettingForm::LoadSettings() {
   _dataModule.SynchronizeSenderAddressOnAction->setChecked(PellamGetSynchronizeSenderAddressOn());
-  AddressEdit->setText(QString::fromUtf8(PellamGetAddress()));
+  EngineAddress = QString::fromUtf8(PellamGetAddress());
+  AddressEdit->setText(EngineAddress);
   TTLEdit->setText(QString::number(PellamGetTimeToLive()));
   MulticastDetectLabel->hide();
 }
@@ -208,12 +203,25 @@ void TMulticastSettingForm::LoadRejectionAddresses() {
     RejectionAddressList->clear();
     if (answered) RejectionAddressList->addItems(addresses);
   }
+  RejectionListConfirmed = answered;
   RejectionAddressList->setCurrentRow(-1);
   RejectionAddressList->clearSelection();
   UpdateActions();
 }
 
 void TMulticastSettingForm::MulticastSettingTimerTimer() {
+  if (!RejectionListConfirmed) {
+    // Read again; the address selected stays selected while listed.
+    const QList<QListWidgetItem*> selected = RejectionAddressList->selectedItems();
+    const QString chosen = selected.isEmpty() ? QString() : selected.first()->text();
+    LoadRejectionAddresses();
+    if (!RejectionListConfirmed) return ForgetIfGone();
+    const QList<QListWidgetItem*> found = RejectionAddressList->findItems(chosen, Qt::MatchExactly);
+    if (!chosen.isEmpty() && !found.isEmpty()) RejectionAddressList->setCurrentItem(found.first());
+  }
+  const QString address = QString::fromUtf8(PellamGetAddress());
+  if (Unanswered()) return ForgetIfGone();
+  FollowEngineAddress(address);
   bool detected = false;
   if (!DetectAddress.isEmpty()) {
     detected = PellamWasDetectedMulticast(DetectAddress.toUtf8().constData());
@@ -223,6 +231,56 @@ void TMulticastSettingForm::MulticastSettingTimerTimer() {
   const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
   if (Unanswered()) return ForgetIfGone();
   CurrentAddressValueLabel->setText(current);
+}
+
+void TMulticastSettingForm::FollowEngineAddress(const QString& address) {
+  if (address == EngineAddress) return;
+  EngineAddress = address;
+  if (AddressModified) return;  // the user's text stays
+  const bool watching = std::exchange(Watching, false);  // not an edit of the user's
+  AddressEdit->setText(address);
+  Watching = watching;
+  markRefused(AddressEdit, false);
+  DetectEditedAddress();
+  UpdateActions();
+}
+
+void TMulticastSettingForm::RemoveSelectedRejectionAddress() {
+  const int index = RejectionAddressList->currentRow();
+  if (index < 0 || !RejectionAddressList->item(index)->isSelected()) return;
+  const QString selected = RejectionAddressList->item(index)->text();
+  // Removal goes by index: the engine's entry there must be the one selected.
+  const QString listed = QString::fromUtf8(PellamGetRejectionAddress(static_cast<unsigned>(index)));
+  if (Unanswered()) {
+    RejectionListConfirmed = false;  // read again at the next tick
+    return Tell(_dataModule.MainForm.Language->DW_REMOTEINVOKETIMEOUT);
+  }
+  if (listed != selected) {
+    LoadRejectionAddresses();
+    return Tell(_dataModule.MainForm.Language->DW_LISTCHANGED);
+  }
+  PellamRemoveRejectionAddress(static_cast<unsigned>(index));
+  LoadRejectionAddresses();
+}
+
+void TMulticastSettingForm::AddCurrentRejectionAddress() {
+  const PellamLanguage& language = *_dataModule.MainForm.Language;
+  const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
+  if (Unanswered()) return Tell(language.DW_REMOTEINVOKETIMEOUT);
+  if (current.isEmpty()) return;
+  LoadRejectionAddresses();  // the engine's list decides, as it stands now
+  if (!RejectionListConfirmed) return Tell(language.DW_REMOTEINVOKETIMEOUT);
+  for (int i = 0; i < RejectionAddressList->count(); ++i)
+    if (RejectionAddressList->item(i)->text().compare(current, Qt::CaseInsensitive) == 0) return;
+  PellamAddRejectionAddress(current.toUtf8().constData());
+  LoadRejectionAddresses();
+}
+
+void TMulticastSettingForm::Tell(int message) {
+  if (kPellamPanel && platform::gui::SignalEnd::pending()) return;
+  const PellamLanguage& language = *_dataModule.MainForm.Language;
+  showMessage(QMessageBox::Warning, language.getMessage(language.DW_ERROR), language.getMessage(message),
+              QMessageBox::Ok, this);
 }
 
 void TMulticastSettingForm::ForgetIfGone() {

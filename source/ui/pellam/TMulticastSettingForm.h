@@ -8,8 +8,13 @@
 //
 // The engine detects traffic on one address at a time for the dialog: the
 // detector moves to an edited address once the typing has paused
-// (kDetectSettleMs), and at once to a generated one; the dialog never
-// holds more than one.
+// (kDetectSettleMs), and at once to a generated one or to the group the
+// engine moved to; the dialog never holds more than one.
+//
+// The rejection list is the engine's, which other panels and the desk's
+// own user change too, and which Remove addresses by index: so a Remove is
+// sent only for the address the engine answers at the selected index, just
+// before, and an Add is checked against the list read again.
 //
 // GUI thread only.
 #pragma once
@@ -39,17 +44,23 @@ class TMulticastSettingForm : public QDialog {
 
   void LoadSettings();
   // The engine's rejected senders; in Pellampanel a lost reply leaves the
-  // list as it was, and a gone engine empties it.
+  // list as it was but unconfirmed, and a gone engine empties it.
   void LoadRejectionAddresses();
-  // The data module's MulticastSettingTimer: detection and current sender;
-  // in Pellampanel a lost reply leaves both as they were, and a gone engine
-  // hides the sign and empties the address.
+  // The data module's MulticastSettingTimer: the rejected senders again
+  // while unconfirmed, the engine's group (shown in the address edit unless
+  // the user edited it), detection and current sender; in Pellampanel a
+  // lost reply leaves all as they were, and a gone engine hides the sign
+  // and empties the address.
   void MulticastSettingTimerTimer();
 
   bool Watching = false;  // from the end of FormShow to FormHide
   QString DetectAddress;  // the address the engine detects traffic on; empty: none
   bool AddressModified = false;
   bool TTLModified = false;
+  // The rejection list shows what the engine answered at its last reading;
+  // while not, the next tick reads it again.
+  bool RejectionListConfirmed = false;
+  QString EngineAddress;  // the engine's group at its last answered reading
 
   QGroupBox* AddressGroupBox;
   QCheckBox* SynchronizeSenderAddressOnCheckBox;
@@ -81,6 +92,17 @@ class TMulticastSettingForm : public QDialog {
   void DetectEditedAddress();
   void SetDetectAddress(const QString& address);
   void UpdateActions();
+  // The engine's group, read by a tick: shown in the edit when it moved and
+  // the user has not edited the edit since it was shown or applied.
+  void FollowEngineAddress(const QString& address);
+  // Remove and Add act on the engine's list as it stands, not on the list
+  // shown: Remove only after the engine answered the selected address at
+  // its index, Add only after a reading of the whole list was answered.
+  void RemoveSelectedRejectionAddress();
+  void AddCurrentRejectionAddress();
+  // A message box over the dialog (Pellampanel: nothing while the program
+  // is ending).
+  void Tell(int message);
   // In Pellampanel, right after a remote call: true when it went unanswered
   // or the program is ending.
   bool Unanswered() const;

@@ -139,7 +139,10 @@ void TMainDataModule::DeleteSelectedReceiver() {
                   language.getMessage(language.DW_AREYOUOK), QMessageBox::Yes | QMessageBox::No,
                   &MainForm) != QMessageBox::Yes)
     return;
-  MainForm.RemoveReceiver(SelectedIndex);
+  if constexpr (kTesselPanel)
+    MainForm.RemoveListedReceiver(SelectedIndex, SelectedAddress);
+  else
+    MainForm.RemoveReceiver(SelectedIndex);
   SelectedIndex = -1;
 }
 

@@ -11,6 +11,8 @@
 // GUI thread only.
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <vector>
 
@@ -36,12 +38,17 @@ class TMainDataModule : public ProgramDataModule {
   // a lost reply; all are 0 once the engine is gone).
   void ReceiveMonitorTimerTimer();
   // The delete command (action and Delete key): asks, then removes the
-  // selected stream; the selection is cleared whatever the removal gives.
+  // selected stream (Tesselpanel: only while the desk still lists it at its
+  // index); the selection is cleared whatever the removal gives.
   void DeleteSelectedReceiver();
 
   TMultiReceiverMainForm& MainForm;
-  // The stream selected in the grid or among the panels; -1: none.
+  // The stream selected in the grid or among the panels; -1: none. The
+  // desk moves it with its panel when an earlier stream is removed.
   int SelectedIndex = -1;
+  // Tesselpanel: the address the grid showed in the selected row when it
+  // was clicked, which the delete command removes or nothing.
+  QString SelectedAddress;
   platform::gui::StatusTimer& MultiReceiverTimer;  // the main form's (it outlives the library)
   QTimer* ReceiveMonitorTimer;                     // 500 ms while the receive monitor shows
 

@@ -310,6 +310,13 @@ void TMultiReceiverMainForm::AddMediaReceiverEvent(void* info) {
 }
 
 void TMultiReceiverMainForm::RemoveMediaReceiverEvent(int index) {
+  // The selection stays with its stream: the later ones move down by one.
+  int& selected = MainDataModule->SelectedIndex;
+  if (selected == index)
+    selected = -1;
+  else if (selected > index)
+    --selected;
+  VideoSelectionForm->RemoveStream(index);
   if (VideoRenderBaseScrollBox->remove(index)) LayOut();
 }
 
@@ -408,7 +415,10 @@ void TMultiReceiverMainForm::VideoRenderBaseScrollBoxClick() {
 void TMultiReceiverMainForm::VideoRenderBaseScrollBoxResize() { LayOut(); }
 
 void TMultiReceiverMainForm::VideoStringGridClick(int row) {
-  if (MainDataModule) MainDataModule->SelectedIndex = row;  // row 0 is stream 0
+  if (!MainDataModule) return;
+  MainDataModule->SelectedIndex = row;  // row 0 is stream 0
+  const QTableWidgetItem* address = VideoStringGrid->item(row, 0);
+  MainDataModule->SelectedAddress = address != nullptr ? address->text() : QString();
 }
 
 QString TMultiReceiverMainForm::StatusText() const { return StatusPanel0->text(); }
@@ -421,11 +431,18 @@ bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure
     return false;
   }
   const QByteArray text = address.toUtf8();
+  // Tesselpanel: the desk's list as it stands decides, so a call of it that
+  // went unanswered adds nothing (a lost reply reads as no stream there).
+  const auto unread = [this, &address, failure] {
+    if (!kTesselPanel || !(NoResponse || platform::gui::SignalEnd::pending())) return false;
+    FailUnanswered(Language->DW_ADDRECEIVERERROR, address, failure);
+    return true;
+  };
   const int streams = StreamCount();
+  if (unread()) return false;
   for (int i = 0; i < streams; ++i) {
     const char* listed = TesselGetMediaReceiverAddress(i);
-    // Ending (a signal came): nothing is added, and the end's turn comes now.
-    if (kTesselPanel && platform::gui::SignalEnd::pending()) return false;
+    if (unread()) return false;
     if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) {
       Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
       return false;
@@ -441,6 +458,39 @@ bool TMultiReceiverMainForm::RemoveReceiver(int index, Failure failure) {
   const bool removed = TesselRemoveMediaReceiver(index);
   if (!removed) Fail(Language->DW_REMOVERECEIVERERROR, QString::number(index), failure);
   return removed;
+}
+
+bool TMultiReceiverMainForm::RemoveListedReceiver(int index, const QString& address) {
+  const QString listed = textOf(TesselGetMediaReceiverAddress(index));
+  if (NoResponse || platform::gui::SignalEnd::pending()) {
+    FailUnanswered(Language->DW_REMOVERECEIVERERROR, address, Failure::Box);
+    return false;
+  }
+  if (address.isEmpty() || listed != address) {
+    MultiReceiverTimerTimer();  // the grid read again
+    if (!platform::gui::SignalEnd::pending())
+      showMessage(QMessageBox::Warning, Language->getMessage(Language->DW_ERROR),
+                  Language->getMessage(Language->DW_LISTCHANGED), QMessageBox::Ok, this);
+    return false;
+  }
+  // Asked for already: a second request of the index would take the next stream.
+  const auto now = std::chrono::steady_clock::now();
+  if (_askedRemoval.index == index && _askedRemoval.address == address && now - _askedRemoval.at < kRemovalPending)
+    return true;
+  // Whether or not its reply comes, the request may be queued.
+  _askedRemoval = {index, address, now};
+  return RemoveReceiver(index);
+}
+
+void TMultiReceiverMainForm::FailUnanswered(int message, const QString& detail, Failure failure) {
+  if (platform::gui::SignalEnd::pending()) return;  // ending: its turn comes now
+  const TesselLanguage& l = *Language;
+  if (failure == Failure::Box)
+    showMessage(QMessageBox::Critical, l.getMessage(l.DW_ERROR),
+                withUnansweredCall(l.getMessage(message), l.getMessage(l.DW_REMOTEINVOKETIMEOUT), UnansweredCall),
+                QMessageBox::Ok, this);
+  else
+    Fail(message, detail, failure);
 }
 
 void TMultiReceiverMainForm::Fail(int message, const QString& detail, Failure failure) {

@@ -35,6 +35,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -89,6 +90,14 @@ class TMultiReceiverMainForm : public QMainWindow {
   bool AddReceiver(const QString& address, Failure failure = Failure::Box);
   // The remove rule: removes (desk) or asks to remove (panel) stream `index`.
   bool RemoveReceiver(int index, Failure failure = Failure::Box);
+  // Tesselpanel's removal of a stream the grid listed: the desk carries
+  // queued removals out by index at its next tick, so one is asked for only
+  // when the desk answers `address` at `index` just before, and not again
+  // for the same stream while the desk may not have carried out the first
+  // (kRemovalPending); else a box says why and the grid is read again.
+  bool RemoveListedReceiver(int index, const QString& address);
+  // How long a removal the panel asked for may wait for the desk's tick.
+  static constexpr std::chrono::seconds kRemovalPending{10};
   // The engine's streams, as many as it can hold: in Tesselpanel the count
   // is a reply, which a broken desk or any host on the group may forge.
   static int StreamCount();
@@ -203,12 +212,21 @@ class TMultiReceiverMainForm : public QMainWindow {
   void CarryOutRequests();
 #endif
   void Fail(int message, const QString& detail, Failure failure);
+  // Tesselpanel: Fail for a call that went unanswered, naming it in a box;
+  // nothing once the program is ending.
+  void FailUnanswered(int message, const QString& detail, Failure failure);
   // In Tesselpanel, after a remote call: true when it went unanswered, and
   // then the status bar says so (the tick ends there), or when the program
   // is ending (a signal came: its end runs once the GUI thread is back).
   bool Unanswered();
   bool ModalWindowOpen() const;
 
+  // Tesselpanel: the removal asked for last.
+  struct AskedRemoval {
+    int index = -1;
+    QString address;
+    std::chrono::steady_clock::time_point at;
+  } _askedRemoval;
   bool _initialized = false;  // the library's Initialize succeeded
   bool _closed = false;       // FormClose has run
   int _reportedFailures = 0;  // failed queued requests, for the error window

@@ -61,6 +61,14 @@ void TVideoSelectionForm::AddCaptionEntry(int index, const QString& text) { Capt
 
 void TVideoSelectionForm::AddAddressEntry(int index, const QString& text) { AddressEntries.push_back({index, text}); }
 
+void TVideoSelectionForm::RemoveStream(int index) {
+  for (std::vector<TIndexStringEntry>* entries : {&CaptionEntries, &AddressEntries}) {
+    std::erase_if(*entries, [index](const TIndexStringEntry& e) { return e.Index == index; });
+    for (TIndexStringEntry& e : *entries) e.Index -= e.Index > index ? 1 : 0;
+  }
+  RefreshLists();
+}
+
 void TVideoSelectionForm::RefreshLists() {
   _refreshing = true;
   refill(SelectCaptionList, CaptionEntries, CaptionSelection);

@@ -32,6 +32,10 @@ class TVideoSelectionForm : public QDialog {
   void AddAddressEntry(int index, const QString& text);
   // Both list boxes from the entries, with the remembered positions.
   void RefreshLists();
+  // Stream `index` was removed: its entries go, later streams' move down
+  // by one, so that a click before the next refill selects the stream its
+  // entry names.
+  void RemoveStream(int index);
 
   QGroupBox* SelectAddressGroupBox;
   QListWidget* SelectAddressList;

@@ -126,6 +126,7 @@ void TesselLanguage::AddMessages() {
                                    "The addition of video reception went wrong.");
   DW_REMOVERECEIVERERROR =
       addMessage("DW_REMOVERECEIVERERROR", "ビデオ受信の削除に失敗しました。", "Deletion of video reception went wrong.");
+  if constexpr (kTesselPanel) addListChangedMessage();
   addSettingsFileMessages(kTesselPanel);
   addSettingNotAppliedMessage();
   if constexpr (!kTesselPanel) addEngineBusyMessage();

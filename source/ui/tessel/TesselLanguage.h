@@ -1,14 +1,14 @@
 // The multi-stream programs' language object: every text of their
 // windows, actions and file dialogs with its built-in Japanese and English
 // value and its language-file key, and their message table. Tesselpanel has
-// 43 texts and 14 messages; Tesseldesk 45 texts and 14 messages (no remote
-// exit; an engine-busy message in place of the no-response one; its video
-// selection dialog instead) and
+// 43 texts and 15 messages; Tesseldesk 45 texts and 14 messages (no remote
+// exit; an engine-busy message in place of the no-response one and no
+// list-changed one; its video selection dialog instead) and
 // the texts of its error window, where failed remote requests are listed.
 // The program asks for a message by the members below (and those of
 // ProgramLanguage: the error title, the settings-file errors, the stream of
-// a settings file not added, the unanswered call in Tesselpanel, the busy
-// engine in Tesseldesk).
+// a settings file not added, the unanswered call and the changed list in
+// Tesselpanel, the busy engine in Tesseldesk).
 //
 // GUI thread only.
 #pragma once

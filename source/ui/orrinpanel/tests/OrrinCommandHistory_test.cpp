@@ -14,9 +14,14 @@ class History : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     flat_fake::setResult("OrrinGetNumVideoSources", {2});
-    flat_fake::queueResult("OrrinGetVideoSourceFriendlyName", {"cam0"});
-    flat_fake::queueResult("OrrinGetVideoSourceFriendlyName", {"cam1"});
+    sourceNames({"cam0", "cam1"});
     start();
+  }
+  static void sourceNames(std::vector<std::string> names) {
+    flat_fake::setAnswer("OrrinGetVideoSourceFriendlyName", [names](const flat_fake::Values& a) -> flat_fake::Values {
+      const auto i = static_cast<std::size_t>(std::get<std::int64_t>(a.at(0)));
+      return {i < names.size() ? names[i] : std::string()};
+    });
   }
   // Opens the operation menu and clicks the history entry at `position`
   // (0 = newest); calls() then holds what the click asked.
@@ -39,13 +44,53 @@ TEST_F(History, ReplayingTheNewestAddsNothingAnOlderOneComesFirst) {
   EXPECT_EQ(history(), (QStringList{"解像度 \"640x480\"", "重複送信回数 \"&2回\"", "解像度 \"640x480\""}));
 }
 
-TEST_F(History, SourceEntryReplaysItsIndexWhateverTheListNowHolds) {
-  dm().VideoSourceItems->at(1)->trigger();
-  dm().ResolutionActions[2]->trigger();
-  flat_fake::setResult("OrrinGetNumVideoSources", {0});  // the engine's list changed meanwhile
-  replay(1);
-  EXPECT_EQ(calls(), (Strings{"OrrinSetVideoSource(1)", "OrrinComputeVideoWindow()"}));
-  EXPECT_EQ(history()[0], "ビデオソース \"cam1\"");
+// A source entry selects its index again only while the sender lists the
+// entry's source there: a list changed since (another sender answering,
+// the sender started again) selects nothing, says so and is read again; a
+// lost reply selects nothing. (It replayed the index whatever the list
+// then held.)
+TEST_F(History, SourceEntrySelectsItsIndexOnlyWhileItNamesTheEntrysSource) {
+  const struct {
+    const char* name;
+    std::vector<std::string> engine;
+    bool lost;
+    bool selected;
+    bool box;
+  } cases[] = {
+      {"as listed", {"cam0", "cam1"}, false, true, false},
+      {"changed since", {"cam1", "cam0"}, false, false, true},
+      {"shorter since", {"cam0"}, false, false, true},
+      {"name lost", {"cam0", "cam1"}, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    flat_fake::setResult("OrrinGetNumVideoSources", {2});
+    sourceNames({"cam0", "cam1"});
+    dm().VideoSourceMenuDirty = true;
+    dm().UpdateVideoSourceMenu();
+    dm().VideoSourceItems->at(1)->trigger();
+    dm().ResolutionActions[2]->trigger();
+    flat_fake::setResult("OrrinGetNumVideoSources", {static_cast<std::int64_t>(c.engine.size())});
+    sourceNames(c.engine);
+    if (c.lost) {
+      flat_fake::reportCallsAsProxy({"OrrinGetVideoSourceFriendlyName"});
+      flat_fake::queueResult("OrrinGetVideoSourceFriendlyName", {""});
+    }
+    QString box;
+    if (c.box)
+      vz_gui_test::whenShown<QMessageBox>([&box](QMessageBox* b) {
+        box = b->text();
+        b->done(QMessageBox::Ok);
+      });
+    replay(1);
+    flat_fake::setOnCall(nullptr);
+    EXPECT_EQ(changes(), c.selected ? (Strings{"OrrinSetVideoSource(1)", "OrrinComputeVideoWindow()"}) : Strings{});
+    EXPECT_EQ(box, c.box ? orrinpanel::message(DW_LISTCHANGED) : QString());
+    if (c.box) {
+      EXPECT_EQ(captions(*dm().VideoSourceItems).size(), static_cast<qsizetype>(c.engine.size()));
+    }
+    EXPECT_EQ(history()[0], c.selected ? "ビデオソース \"cam1\"" : "解像度 \"CIF (352x288)\"");
+  }
 }
 
 TEST_F(History, SettingsFileEntriesReplayTheirPath) {
@@ -76,8 +121,10 @@ TEST_F(History, SettingsFileEntriesReplayTheirPath) {
 TEST_F(History, EncoderEntryReplaysTheEngineIndex) {
   dm().CommandHistory->addAudioEncoder(7, "pcm");
   dm().ResolutionActions[0]->trigger();
+  flat_fake::setResult("OrrinGetAudioEncoderFriendlyName", {"pcm"});  // at 7 still
   replay(1);
-  EXPECT_EQ(calls(), (Strings{"OrrinSetAudioEncoder(7)", "OrrinComputeVideoWindow()"}));
+  EXPECT_EQ(calls(), (Strings{"OrrinGetAudioEncoderFriendlyName(7)", "OrrinSetAudioEncoder(7)",
+                              "OrrinComputeVideoWindow()"}));
   EXPECT_EQ(history()[0], "オーディオエンコーダ \"pcm\"");
 }
 

@@ -235,6 +235,7 @@ const char* const kKeys[] = {
     "DW_AUDIOSOURCE",
     "DW_VIDEOENCODER",
     "DW_AUDIOENCODER",
+    "DW_LISTCHANGED",
 };
 
 // The message table (index order): key, Japanese, English.
@@ -270,6 +271,8 @@ const Text kMessages[] = {
     {"DW_AUDIOSOURCE", "オーディオソース", "Audio Source"},
     {"DW_VIDEOENCODER", "ビデオエンコーダ", "Video Encoder"},
     {"DW_AUDIOENCODER", "オーディオエンコーダ", "Audio Encoder"},
+    {"DW_LISTCHANGED", "一覧が変わりました。読み直しましたので、選び直してください。",
+     "The list has changed. It was read again: choose again."},
 };
 // Texts whose wording is given: key, Japanese, English.
 const Text kTellingTexts[] = {
@@ -363,7 +366,7 @@ TEST_F(Texts, KeysAreTheLanguageFilesOwnInOrder) {
   start();
   QStringList expected;
   for (const char* key : kKeys) expected << key;
-  EXPECT_EQ(expected.size(), 197);
+  EXPECT_EQ(expected.size(), 198);
   EXPECT_EQ(form->Language->keys(), expected);
 }
 

@@ -24,19 +24,33 @@ std::string numbered(const char* prefix, std::size_t n) { return QString("%1%2")
 
 class SourceMenus : public PanelTest {
  protected:
-  // The engine's video sources (queued: one name per call).
-  static void videoSources(const std::vector<std::string>& names, int selected) {
-    flat_fake::setResult("OrrinGetNumVideoSources", {static_cast<std::int64_t>(names.size())});
+  // The engine's names of a list by index ("" past its end).
+  static void names(const char* entry, std::vector<std::string> list) {
+    flat_fake::setAnswer(entry, [list = std::move(list)](const flat_fake::Values& a) -> flat_fake::Values {
+      const auto i = static_cast<std::size_t>(std::get<std::int64_t>(a.at(0)));
+      return {i < list.size() ? list[i] : std::string()};
+    });
+  }
+  // The engine's video sources.
+  static void videoSources(const std::vector<std::string>& list, int selected) {
+    flat_fake::setResult("OrrinGetNumVideoSources", {static_cast<std::int64_t>(list.size())});
     flat_fake::setResult("OrrinGetVideoSource", {selected});
-    for (const std::string& name : names) flat_fake::queueResult("OrrinGetVideoSourceFriendlyName", {name});
+    names("OrrinGetVideoSourceFriendlyName", list);
   }
   // The engine's video encoders and their priorities.
   static void videoEncoders(const std::vector<std::pair<std::string, int>>& encoders) {
     flat_fake::setResult("OrrinGetNumVideoEncoder", {static_cast<std::int64_t>(encoders.size())});
+    std::vector<std::string> list;
+    std::vector<int> priorities;
     for (const auto& [name, priority] : encoders) {
-      flat_fake::queueResult("OrrinGetVideoEncoderFriendlyName", {name});
-      flat_fake::queueResult("OrrinGetVideoEncoderPriority", {priority});
+      list.push_back(name);
+      priorities.push_back(priority);
     }
+    names("OrrinGetVideoEncoderFriendlyName", list);
+    flat_fake::setAnswer("OrrinGetVideoEncoderPriority", [priorities](const flat_fake::Values& a) -> flat_fake::Values {
+      const auto i = static_cast<std::size_t>(std::get<std::int64_t>(a.at(0)));
+      return {i < priorities.size() ? priorities[i] : -1};
+    });
   }
   // The engine answers again after a call that got no reply.
   static void engineFailedThenAnswered() {
@@ -238,12 +252,9 @@ TEST_F(SourceMenus, ClickSelectsTheEngineEntryAndAddsAReplayEntry) {
   EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"カメラ2"});
   EXPECT_EQ(history(), QStringList{"ビデオソース \"カメラ2\""});
 
-  // The engine's list shrank since the menu was built: the item is no longer its entry.
+  // The engine's list grew since the menu was built: the walk stays between
+  // the markers. (AChoiceGoesToTheEntryChosenOrNowhere: one that changed.)
   flat_fake::clearCalls();
-  flat_fake::setResult("OrrinGetNumVideoSources", {2});
-  dm().VideoSourceItems->at(2)->trigger();
-  EXPECT_EQ(changes(), Strings{});
-  // It grew: the walk stays between the markers.
   flat_fake::setResult("OrrinGetNumVideoSources", {40});
   dm().VideoSourceItems->at(1)->trigger();
   EXPECT_EQ(changes(), (Strings{"OrrinSetVideoSource(1)", "OrrinComputeVideoWindow()"}));
@@ -252,11 +263,95 @@ TEST_F(SourceMenus, ClickSelectsTheEngineEntryAndAddsAReplayEntry) {
 TEST_F(SourceMenus, ClickWithoutAnAnswerSelectsNothing) {
   videoSources({"cam0", "cam1"}, 0);
   start();
+  flat_fake::reportCallsAsProxy({"OrrinGetNumVideoSources"});
   flat_fake::setResult("OrrinGetNumVideoSources", {0});  // what an unanswered count reads
   dm().VideoSourceItems->at(1)->trigger();
+  flat_fake::setOnCall(nullptr);
   EXPECT_EQ(changes(), Strings{});
   EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"cam0"});
   EXPECT_TRUE(history().isEmpty());
+}
+
+// A choice goes to the engine by index, so it goes only when the engine
+// answers the chosen item's name at that index just then: a list changed
+// since the menu was read (another sender answering, the sender started
+// again) selects nothing, says so and is read again at once; a lost reply
+// selects nothing. (The menu's index went unchecked and selected whatever
+// the engine held there.)
+TEST_F(SourceMenus, AChoiceGoesToTheEntryChosenOrNowhere) {
+  using Module = TMainDataModule;
+  const struct {
+    const char* name;
+    const char* count;
+    const char* priority;  // encoders only
+    const char* set;
+    std::unique_ptr<Module::MenuSpan> Module::*items;
+    bool Module::*dirty;
+    void (Module::*update)();
+  } menus[] = {
+      {"OrrinGetVideoSourceFriendlyName", "OrrinGetNumVideoSources", nullptr, "OrrinSetVideoSource",
+       &Module::VideoSourceItems, &Module::VideoSourceMenuDirty, &Module::UpdateVideoSourceMenu},
+      {"OrrinGetAudioSourceFriendlyName", "OrrinGetNumAudioSources", nullptr, "OrrinSetAudioSource",
+       &Module::AudioSourceItems, &Module::AudioSourceMenuDirty, &Module::UpdateAudioSourceMenu},
+      {"OrrinGetVideoEncoderFriendlyName", "OrrinGetNumVideoEncoder", "OrrinGetVideoEncoderPriority",
+       "OrrinSetVideoEncoder", &Module::VideoEncoderItems, &Module::VideoEncoderMenuDirty,
+       &Module::UpdateVideoEncoderMenu},
+      {"OrrinGetAudioEncoderFriendlyName", "OrrinGetNumAudioEncoder", "OrrinGetAudioEncoderPriority",
+       "OrrinSetAudioEncoder", &Module::AudioEncoderItems, &Module::AudioEncoderMenuDirty,
+       &Module::UpdateAudioEncoderMenu},
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> engine;  // when the item "b" (index 1 when read) is chosen
+    bool lost;                        // the reply of its name lost
+    int selected;                     // -1: nothing
+    const char* box;
+    QStringList shownAfter;
+  } choices[] = {
+      {"as read", {"a", "b", "c"}, false, 1, "", {"a", "b", "c"}},
+      {"changed since", {"b", "a", "c"}, false, -1, "The list has changed. It was read again: choose again.",
+       {"b", "a", "c"}},
+      {"shorter since", {"a"}, false, -1, "The list has changed. It was read again: choose again.", {"a"}},
+      {"name lost", {"a", "b", "c"}, true, -1, "", {"a", "b", "c"}},
+  };
+  start("en");
+  for (const auto& menu : menus) {
+    for (const auto& choice : choices) {
+      SCOPED_TRACE(std::string(menu.name) + ", " + choice.name);
+      flat_fake::reportCallsAsProxy();
+      flat_fake::setResult(menu.count, {3});
+      names(menu.name, {"a", "b", "c"});
+      if (menu.priority != nullptr) flat_fake::setResult(menu.priority, {flat::PriorityRecommended});
+      dm().*menu.dirty = true;
+      (dm().*menu.update)();
+      ASSERT_EQ(captions(*(dm().*menu.items)), (QStringList{"a", "b", "c"}));
+
+      flat_fake::setResult(menu.count, {static_cast<std::int64_t>(choice.engine.size())});
+      names(menu.name, choice.engine);
+      if (choice.lost) {
+        flat_fake::reportCallsAsProxy({menu.name});
+        flat_fake::queueResult(menu.name, {""});
+      }
+      QString box;
+      if (*choice.box != '\0')
+        vz_gui_test::whenShown<QMessageBox>([&box](QMessageBox* b) {
+          box = b->text();
+          b->done(QMessageBox::Ok);
+        });
+      flat_fake::clearCalls();
+      (dm().*menu.items)->at(1)->trigger();
+      flat_fake::reportCallsAsProxy();
+      const auto set = flat_fake::lastCall(menu.set);
+      EXPECT_EQ(set.has_value(), choice.selected >= 0);
+      if (set) {
+        EXPECT_EQ(*set, (flat_fake::Values{choice.selected}));
+      }
+      EXPECT_EQ(box, QString(choice.box));
+      open((dm().*menu.items)->menu());  // read again at the latest here
+      EXPECT_EQ(captions(*(dm().*menu.items)), choice.shownAfter);
+    }
+  }
+  flat_fake::setOnCall(nullptr);
 }
 
 TEST_F(SourceMenus, EncoderGroupsFollowTheShowSetting) {

@@ -63,7 +63,7 @@ QStringList expectedKeys() {
                               "STATUSVIDEO", "STATUSAUDIO", "STATUSFOCUS", "STATUSNODATA", "ERROR",
                               "READINIFILEERROR", "WRITEINIFILEERROR", "REMOTEINVOKETIMEOUT", "SHOW", "POINTER",
                               "GENERALPOINTER", "RAISEPOINTER", "LOCUSPOINTER", "MULTICAST", "READINIFILE",
-                              "WRITEINIFILE"})
+                              "WRITEINIFILE", "LISTCHANGED"})
     if (kPellamPanel || std::string_view(message) != "REMOTEINVOKETIMEOUT") {
       keys << QString("DW_%1").arg(message);
       if (std::string_view(message) == "WRITEINIFILEERROR" && !kPellamPanel) keys << "DW_SETTINGNOTAPPLIED";
@@ -97,7 +97,7 @@ class Texts : public ReceiverProgram {
 TEST_F(Texts, KeysAndMessagesOfThisProgram) {
   start("en");
   EXPECT_EQ(language().keys(), expectedKeys());
-  EXPECT_EQ(language().keys().size(), kPellamPanel ? 141 : 140);
+  EXPECT_EQ(language().keys().size(), kPellamPanel ? 142 : 141);
   // Messages after the texts; the desk has no no-response message, so its
   // later ones move down by one.
   EXPECT_EQ(language().DW_STOP, 0);
@@ -106,6 +106,7 @@ TEST_F(Texts, KeysAndMessagesOfThisProgram) {
   EXPECT_EQ(language().DW_SETTINGNOTAPPLIED, kPellamPanel ? 14 : 13);
   EXPECT_EQ(language().DW_SHOW, kPellamPanel ? 15 : 14);
   EXPECT_EQ(language().DW_WRITEINIFILE, kPellamPanel ? 22 : 21);
+  EXPECT_EQ(language().DW_LISTCHANGED, kPellamPanel ? 23 : 22);
   EXPECT_EQ(message(language().DW_SHOW), "Show");
   EXPECT_EQ(dm().CommandHistory->getKindText(0), "Show");
   EXPECT_EQ(_form->windowTitle(), kPellamPanel ? "Varzel Tool (Remote Receiver)" : "Varzel Tool (Receiver)");

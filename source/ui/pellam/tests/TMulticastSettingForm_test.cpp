@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +19,42 @@
 
 namespace pellamui_test {
 namespace {
+
+// The fake as the engine's rejection list: the count and each address
+// answer from `listed` (an index past it answers ""), an add appends, a
+// removal takes the entry at its index out.
+class FakeRejections {
+ public:
+  explicit FakeRejections(std::vector<std::string> addresses) : listed(std::move(addresses)) {
+    flat_fake::setAnswer("PellamGetNumRejectionAddress",
+                         [this](const Values&) -> Values { return {static_cast<std::int64_t>(listed.size())}; });
+    flat_fake::setAnswer("PellamGetRejectionAddress", [this](const Values& a) -> Values {
+      const auto i = static_cast<std::size_t>(std::get<std::int64_t>(a.at(0)));
+      return {i < listed.size() ? listed[i] : std::string()};
+    });
+    flat_fake::setAnswer("PellamAddRejectionAddress", [this](const Values& a) -> Values {
+      listed.push_back(std::get<std::string>(a.at(0)));
+      return {};
+    });
+    flat_fake::setAnswer("PellamRemoveRejectionAddress", [this](const Values& a) -> Values {
+      const auto i = static_cast<std::size_t>(std::get<std::int64_t>(a.at(0)));
+      if (i < listed.size()) listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(i));
+      return {};
+    });
+  }
+  ~FakeRejections() {
+    for (const char* entry : {"PellamGetNumRejectionAddress", "PellamGetRejectionAddress",
+                              "PellamAddRejectionAddress", "PellamRemoveRejectionAddress"})
+      flat_fake::setAnswer(entry, nullptr);
+  }
+  std::vector<std::string> listed;
+};
+
+std::vector<std::string> listedIn(const QListWidget& list) {
+  std::vector<std::string> addresses;
+  for (int i = 0; i < list.count(); ++i) addresses.push_back(list.item(i)->text().toStdString());
+  return addresses;
+}
 
 class MulticastSettings : public ReceiverProgram {
  protected:
@@ -48,6 +85,52 @@ class MulticastSettings : public ReceiverProgram {
     const QTimer* pause = dialog().findChild<QTimer*>("DetectSettleTimer", Qt::FindDirectChildrenOnly);
     ASSERT_NE(pause, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([pause] { return !pause->isActive(); }, 10000)) << "the typing pause never ran out";
+  }
+  // The next call of `entry` goes unanswered, its reply read as the proxy
+  // gives it (0 for a count, "" for a text); every other call is answered.
+  static void loseNext(const char* entry) {
+    reportCallsAsProxy({entry});
+    flat_fake::queueResult(entry, std::string_view(entry) == "PellamGetNumRejectionAddress" ? Values{0} : Values{""});
+  }
+  // Clicks `button`, every call answered from then on; the text of the
+  // message box the click showed (answered), or "" when `box` is false.
+  static QString click(QPushButton* button, bool box) {
+    QString text;
+    if (box)
+      vz_gui_test::whenShown<QMessageBox>([&text](QMessageBox* b) {
+        text = b->text();
+        b->done(QMessageBox::Ok);
+      });
+    button->click();
+    reportCallsAsProxy();
+    return text;
+  }
+  // Runs `body` in the shown dialog for each case of this build (a
+  // `panelOnly` one in Pellampanel only), the engine's rejection list read
+  // as `c.shown` and then holding `c.engine`; after it the next tick shows
+  // the engine's list, `c.after`.
+  template <class Case, std::size_t N, class Body>
+  void eachRejectionCase(const Case (&cases)[N], Body body) {
+    start();
+    engineSettings("239.1.2.3", 1, false);
+    showAndDrive([&] {
+      TMulticastSettingForm& d = dialog();
+      dm().MulticastSettingTimer->stop();  // only the ticks of the test
+      for (const Case& c : cases) {
+        if (c.panelOnly && !kPellamPanel) continue;
+        SCOPED_TRACE(c.name);
+        FakeRejections fake(c.shown);
+        reportCallsAsProxy();
+        d.LoadRejectionAddresses();
+        ASSERT_EQ(listedIn(*d.RejectionAddressList), c.shown);
+        fake.listed = c.engine;
+        body(c);
+        EXPECT_EQ(fake.listed, c.after);
+        d.MulticastSettingTimerTimer();
+        EXPECT_EQ(listedIn(*d.RejectionAddressList), c.after);
+      }
+      flat_fake::setOnCall(nullptr);
+    });
   }
   static std::vector<Call> detectorCalls() {
     std::vector<Call> calls;
@@ -175,19 +258,21 @@ TEST_F(MulticastSettings, RefusedValuesAreMarkedAndNotApplied) {
 
 TEST_F(MulticastSettings, RejectionListAddsTheCurrentSenderOnceAndRemovesTheSelected) {
   start();
-  engineSettings("239.1.2.3", 1, false, {"10.0.0.5"});
+  engineSettings("239.1.2.3", 1, false);
   showAndDrive([this] {
     TMulticastSettingForm& d = dialog();
+    FakeRejections fake({"10.0.0.5"});
+    d.LoadRejectionAddresses();
     flat_fake::setResult("PellamGetCurrentReceiveAddress", {"10.0.0.5"});
     flat_fake::clearCalls();
-    d.AddRejectionAddressButton->click();  // already listed
-    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetCurrentReceiveAddress"}));
+    d.AddRejectionAddressButton->click();  // already listed: the list read again decides
+    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetCurrentReceiveAddress", "PellamGetNumRejectionAddress",
+                                                   "PellamGetRejectionAddress"}));
 
     flat_fake::setResult("PellamGetCurrentReceiveAddress", {"FE80::1"});
-    engineSettings("239.1.2.3", 1, false, {"10.0.0.5", "FE80::1"});
     d.AddRejectionAddressButton->click();
     EXPECT_EQ(flat_fake::lastCall("PellamAddRejectionAddress"), (Values{"FE80::1"}));
-    ASSERT_EQ(d.RejectionAddressList->count(), 2);
+    EXPECT_EQ(listedIn(*d.RejectionAddressList), (std::vector<std::string>{"10.0.0.5", "FE80::1"}));
     flat_fake::setResult("PellamGetCurrentReceiveAddress", {"fe80::1"});  // compared ignoring case
     d.AddRejectionAddressButton->click();
     EXPECT_EQ(flat_fake::count("PellamAddRejectionAddress"), 1u);
@@ -199,10 +284,12 @@ TEST_F(MulticastSettings, RejectionListAddsTheCurrentSenderOnceAndRemovesTheSele
     EXPECT_FALSE(d.RemoveRejectionAddressButton->isEnabled());
     d.RejectionAddressList->setCurrentRow(1);
     EXPECT_TRUE(d.RemoveRejectionAddressButton->isEnabled());
-    engineSettings("239.1.2.3", 1, false, {"10.0.0.5"});
+    flat_fake::clearCalls();
     d.RemoveRejectionAddressButton->click();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetRejectionAddress", "PellamRemoveRejectionAddress",
+                                                   "PellamGetNumRejectionAddress", "PellamGetRejectionAddress"}));
     EXPECT_EQ(flat_fake::lastCall("PellamRemoveRejectionAddress"), (Values{1}));
-    EXPECT_EQ(d.RejectionAddressList->count(), 1);
+    EXPECT_EQ(listedIn(*d.RejectionAddressList), (std::vector<std::string>{"10.0.0.5"}));
     EXPECT_FALSE(d.RemoveRejectionAddressButton->isEnabled());  // nothing selected after a removal
   });
 }
@@ -232,6 +319,140 @@ TEST_F(MulticastSettings, ForgedRejectionCountsListAtMostWhatTheEngineHolds) {
   });
 }
 
+// A Remove takes out the address selected or nothing: never another one,
+// whatever the list the dialog shows met (a lost reply in the panel, a
+// change made elsewhere: another panel, the desk's own user). The Remove
+// asks the engine for the address at the selected index first and removes
+// only when it is the one selected, else it says so and the list is read
+// again; a list whose reading lost a reply is read again at the next tick.
+// (The selected row's index went to the engine unchecked: after a lost
+// count [.1 .2 .3] removing .2 took .3, and a list the engine no longer
+// held took .8 of [.7 .8].)
+TEST_F(MulticastSettings, RemoveTakesTheSelectedAddressOrNothing) {
+  const struct {
+    const char* name;
+    bool panelOnly;
+    std::vector<std::string> shown;   // in the dialog before, as the engine held it then
+    std::vector<std::string> engine;  // what the engine holds at the Remove
+    const char* lostBefore;           // a reply lost on the read that should have shown `engine`
+    const char* lostInRemove;         // a reply lost while removing
+    int selected;
+    std::vector<std::string> after;   // the engine's list after the Remove, shown by the next tick
+    const char* box;                  // the message said, "" none
+  } cases[] = {
+      {"plain", false, {".1", ".2", ".3"}, {".1", ".2", ".3"}, "", "", 1, {".1", ".3"}, ""},
+      {"removed elsewhere before it", false, {".1", ".2", ".3"}, {".2", ".3"}, "", "", 1, {".2", ".3"},
+       "The list has changed. It was read again: choose again."},
+      {"replaced elsewhere", false, {".1", ".2", ".3"}, {".7", ".8"}, "", "", 1, {".7", ".8"},
+       "The list has changed. It was read again: choose again."},
+      {"count lost on reading", true, {".1", ".2", ".3"}, {".1", ".3"}, "PellamGetNumRejectionAddress", "", 1,
+       {".1", ".3"}, "The list has changed. It was read again: choose again."},
+      {"count lost on showing", true, {".1", ".2", ".3"}, {".7", ".8"}, "PellamGetNumRejectionAddress", "", 1,
+       {".7", ".8"}, "The list has changed. It was read again: choose again."},
+      {"address lost on reading", true, {".1", ".2", ".3"}, {".1", ".3"}, "PellamGetRejectionAddress", "", 1,
+       {".1", ".3"}, "The list has changed. It was read again: choose again."},
+      {"first still there", true, {".1", ".2", ".3"}, {".1", ".3"}, "PellamGetNumRejectionAddress", "", 0,
+       {".3"}, ""},
+      {"check lost", true, {".1", ".2", ".3"}, {".1", ".2", ".3"}, "", "PellamGetRejectionAddress", 1,
+       {".1", ".2", ".3"}, "There is no response."},
+  };
+  eachRejectionCase(cases, [this](const auto& c) {
+    TMulticastSettingForm& d = dialog();
+    if (*c.lostBefore != '\0') {
+      loseNext(c.lostBefore);  // on the reading after a change of the panel's own
+      d.LoadRejectionAddresses();
+      reportCallsAsProxy();
+    }
+    d.RejectionAddressList->setCurrentRow(c.selected);
+    if (*c.lostInRemove != '\0') loseNext(c.lostInRemove);
+    EXPECT_EQ(click(d.RemoveRejectionAddressButton, *c.box != '\0'), c.box);
+  });
+}
+
+// An Add goes by the engine's list as it stands, read again: an address
+// the engine no longer holds is added though the dialog listed it, one it
+// holds already is not added twice, and in the panel a read that went
+// unanswered adds nothing and says so. (The dialog's own list decided.)
+TEST_F(MulticastSettings, AddGoesByTheEnginesListAsItStands) {
+  const struct {
+    const char* name;
+    bool panelOnly;
+    std::vector<std::string> shown;
+    std::vector<std::string> engine;
+    const char* lost;
+    std::vector<std::string> after;
+    const char* box;
+  } cases[] = {
+      {"new", false, {".1"}, {".1"}, "", {".1", ".5"}, ""},
+      {"listed, removed elsewhere", false, {".1", ".5"}, {".1"}, "", {".1", ".5"}, ""},
+      {"added elsewhere", false, {".1"}, {".1", ".5"}, "", {".1", ".5"}, ""},
+      {"count lost", true, {".1"}, {".1", ".5"}, "PellamGetNumRejectionAddress", {".1", ".5"},
+       "There is no response."},
+      {"address lost", true, {".1"}, {".1", ".5"}, "PellamGetRejectionAddress", {".1", ".5"},
+       "There is no response."},
+  };
+  eachRejectionCase(cases, [this](const auto& c) {
+    flat_fake::setResult("PellamGetCurrentReceiveAddress", {".5"});
+    if (*c.lost != '\0') loseNext(c.lost);
+    EXPECT_EQ(click(dialog().AddRejectionAddressButton, *c.box != '\0'), c.box);
+  });
+}
+
+// An open dialog shows the group the engine receives on once it changes
+// (the desk following its sender, a panel or a settings file moving it),
+// watched for traffic as an edited one, unless the user has edited the
+// address and not applied it: the user's text stays. A lost reply changes
+// nothing. (The dialog kept the group it was shown with, and its Update
+// would move the desk back.)
+TEST_F(MulticastSettings, AnOpenDialogShowsTheGroupTheEngineMovedToUnlessTheUserEditsIt) {
+  const struct {
+    const char* name;
+    bool panelOnly;
+    const char* typed;  // "" none
+    bool lost;
+    const char* shown;
+    bool updateEnabled;
+  } cases[] = {
+      {"followed", false, "", false, "239.7.7.7", false},
+      {"typing", false, "239.5.", false, "239.5.", true},
+      {"typed", false, "239.5.5.5", false, "239.5.5.5", true},
+      {"reply lost", true, "", true, "239.1.2.3", false},
+  };
+  for (const auto& c : cases) {
+    if (c.panelOnly && !kPellamPanel) continue;
+    SCOPED_TRACE(c.name);
+    start();
+    engineSettings("239.1.2.3", 1, true);
+    showAndDrive([&] {
+      TMulticastSettingForm& d = dialog();
+      dm().MulticastSettingTimer->stop();  // only the ticks of the test
+      reportCallsAsProxy();
+      d.MulticastSettingTimerTimer();
+      ASSERT_EQ(d.AddressEdit->text(), "239.1.2.3");
+      if (*c.typed != '\0') type(c.typed);
+      flat_fake::setResult("PellamGetAddress", {"239.7.7.7"});
+      if (c.lost) loseNext("PellamGetAddress");
+      flat_fake::clearCalls();
+      d.MulticastSettingTimerTimer();
+      reportCallsAsProxy();
+      EXPECT_EQ(d.AddressEdit->text(), c.shown);
+      EXPECT_EQ(d.AddressUpdateButton->isEnabled(), c.updateEnabled);
+      const bool followed = QString(c.shown) == "239.7.7.7";
+      EXPECT_EQ(flat_fake::lastCall("PellamAddMulticastDetector") == Values{"239.7.7.7"}, followed);
+      // Once followed the next ticks leave it, and the user edits it again.
+      if (followed) {
+        d.MulticastSettingTimerTimer();
+        EXPECT_EQ(d.AddressEdit->text(), "239.7.7.7");
+        type("239.8.8.8");
+        EXPECT_TRUE(d.AddressUpdateButton->isEnabled());
+      }
+      flat_fake::setOnCall(nullptr);
+    });
+    _form.reset();
+    flat_fake::reset();
+  }
+}
+
 TEST_F(MulticastSettings, TickShowsDetectionAndTheCurrentSender) {
   start();
   engineSettings("239.1.2.3", 1, false);
@@ -249,7 +470,7 @@ TEST_F(MulticastSettings, TickShowsDetectionAndTheCurrentSender) {
     settle();
     flat_fake::clearCalls();
     d.MulticastSettingTimerTimer();
-    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetCurrentReceiveAddress"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetAddress", "PellamGetCurrentReceiveAddress"}));
     EXPECT_FALSE(d.MulticastDetectLabel->isVisible());
   });
 }
@@ -267,17 +488,48 @@ TEST_F(MulticastSettings, SynchronizeSwitchTogglesTheEngine) {
 
 #ifdef PELLAM_FLAT_PROXY
 
+// A list whose reading lost a reply is read again at the next tick (first,
+// before the tick's other calls), the address selected staying selected
+// where the engine now lists it; once read, the ticks leave it.
+TEST_F(MulticastSettings, PanelReadsAListWhoseReadingLostAReplyAgainAtTheNextTick) {
+  start();
+  engineSettings("239.1.2.3", 1, false);
+  showAndDrive([this] {
+    TMulticastSettingForm& d = dialog();
+    dm().MulticastSettingTimer->stop();  // only the ticks of the test
+    FakeRejections fake({".1", ".2", ".3"});
+    reportCallsAsProxy();
+    d.LoadRejectionAddresses();
+    fake.listed = {".2", ".3"};
+    loseNext("PellamGetNumRejectionAddress");
+    d.LoadRejectionAddresses();
+    reportCallsAsProxy();
+    d.RejectionAddressList->setCurrentRow(1);  // .2 as shown
+    flat_fake::clearCalls();
+    d.MulticastSettingTimerTimer();
+    EXPECT_EQ(entries().front(), "PellamGetNumRejectionAddress");
+    EXPECT_EQ(listedIn(*d.RejectionAddressList), (std::vector<std::string>{".2", ".3"}));
+    ASSERT_EQ(d.RejectionAddressList->selectedItems().size(), 1);
+    EXPECT_EQ(d.RejectionAddressList->selectedItems().first()->text(), ".2");
+    flat_fake::clearCalls();
+    d.MulticastSettingTimerTimer();
+    EXPECT_EQ(flat_fake::count("PellamGetNumRejectionAddress"), 0u);
+    flat_fake::setOnCall(nullptr);
+  });
+}
+
 TEST_F(MulticastSettings, PanelStopsAskingWhenTheEngineIsSilent) {
   start();
   engineSettings("239.1.2.3", 1, false, {"10.0.0.1", "10.0.0.2", "10.0.0.3"});
   showAndDrive([this] {
+    dm().MulticastSettingTimer->stop();  // only the ticks of the test
     reportCallsAsProxy({}, true);
     flat_fake::clearCalls();
     dialog().LoadRejectionAddresses();
     EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetNumRejectionAddress"}));
     flat_fake::clearCalls();
-    dialog().MulticastSettingTimerTimer();
-    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamWasDetectedMulticast"}));
+    dialog().MulticastSettingTimerTimer();  // the list first: its reading went unanswered
+    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetNumRejectionAddress"}));
     EXPECT_FALSE(dialog().MulticastDetectLabel->isVisible());
 
     // The engine answers again: the next tick asks, whatever an earlier call met.
@@ -288,7 +540,10 @@ TEST_F(MulticastSettings, PanelStopsAskingWhenTheEngineIsSilent) {
     _form->NoResponse = true;  // as the last call of an earlier tick left it
     flat_fake::clearCalls();
     dialog().MulticastSettingTimerTimer();
-    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetCurrentReceiveAddress"}));
+    // The rejected senders first: their last reading went unanswered.
+    EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetNumRejectionAddress", "PellamGetRejectionAddress",
+                                                   "PellamGetRejectionAddress", "PellamGetRejectionAddress",
+                                                   "PellamGetAddress", "PellamGetCurrentReceiveAddress"}));
     EXPECT_EQ(dialog().CurrentAddressValueLabel->text(), "10.0.0.7");
     flat_fake::setOnCall(nullptr);
   });

@@ -143,7 +143,9 @@ TEST_F(Program, RemoveRuleTellsAFailureInABox) {
 }
 
 // Delete on key-up: nothing without a selection; asks first; Yes removes
-// and clears the selection even when the removal fails; No keeps it.
+// and clears the selection even when the removal fails; No keeps it. (The
+// panel asks the desk to remove only a stream it still lists: with none,
+// its box says the list changed.)
 TEST_F(Program, DeleteKey) {
   const struct {
     int selected;
@@ -156,7 +158,7 @@ TEST_F(Program, DeleteKey) {
       {-1, QMessageBox::Yes, true, 0, -1, 0},
       {1, QMessageBox::No, true, 0, 1, 1},
       {1, QMessageBox::Yes, true, 1, -1, 1},
-      {1, QMessageBox::Yes, false, 1, -1, 2},
+      {1, QMessageBox::Yes, false, kTesselPanel ? 0 : 1, -1, 2},
   };
   start("en");
   QWidget* target = kTesselPanel ? static_cast<QWidget*>(_form->VideoStringGrid) : _form.get();
@@ -164,6 +166,7 @@ TEST_F(Program, DeleteKey) {
     streams(c.removalWorks ? std::vector<std::string>{"239.1.1.1", "239.1.1.2"} : std::vector<std::string>{});
     flat_fake::clearCalls();
     dm().SelectedIndex = c.selected;
+    dm().SelectedAddress = "239.1.1.2";  // as the panel's grid showed it
     BoxSeen question;
     BoxSeen error;
     if (c.boxes > 0) answerNextBox(question, c.answer);

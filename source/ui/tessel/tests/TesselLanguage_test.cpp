@@ -49,10 +49,10 @@ TEST_F(Texts, EachProgramHasItsKeys) {
   start("en");
   const QStringList keys = language().keys();
   EXPECT_EQ(QStringList(keys).removeDuplicates(), 0);
-  // 43 texts and 14 messages; the desk 45 and 14, and its error window's 7.
-  EXPECT_EQ(keys.size(), kTesselPanel ? 57 : 59 + 7);
+  // 43 texts and 15 messages; the desk 45 and 14, and its error window's 7.
+  EXPECT_EQ(keys.size(), kTesselPanel ? 58 : 59 + 7);
   EXPECT_EQ(keys.first(), "MultiReceiverMainFormCaption");
-  for (const char* key : {"mdmExitRemoteActionCaption", "DW_REMOTEINVOKETIMEOUT"})
+  for (const char* key : {"mdmExitRemoteActionCaption", "DW_REMOTEINVOKETIMEOUT", "DW_LISTCHANGED"})
     EXPECT_EQ(keys.contains(key), kTesselPanel) << key;
   for (const char* key : {"DW_ENGINEBUSY", "vsfCaption", "vsfSelectCaptionGroupBoxCaption", "vsfSelectAddressGroupBoxCaption",
                           "emfCaption", "emf_T_REMOTE_REQUEST"})

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 #include <ostream>
@@ -87,6 +88,27 @@ inline void answerNextBox(BoxSeen& seen, QMessageBox::StandardButton button = QM
     box->done(button);
   });
 }
+
+// Answers every message box that opens while it lives, with `buttons` in
+// turn (OK after them), and keeps their texts.
+class BoxAnswers {
+ public:
+  explicit BoxAnswers(std::vector<QMessageBox::StandardButton> buttons) : _buttons(std::move(buttons)) {
+    QObject::connect(&_timer, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      texts << box->text();
+      box->done(texts.size() <= static_cast<qsizetype>(_buttons.size()) ? _buttons[texts.size() - 1]
+                                                                          : QMessageBox::Ok);
+    });
+    _timer.start(5);
+  }
+  QStringList texts;
+
+ private:
+  std::vector<QMessageBox::StandardButton> _buttons;
+  QTimer _timer;
+};
 
 class TesselProgram : public vz_gui_test::ProgramTest<TMultiReceiverMainForm> {
  protected:

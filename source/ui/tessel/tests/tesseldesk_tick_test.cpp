@@ -135,6 +135,40 @@ TEST_F(DeskTick, RemovalsInOneTickEachTakeTheirOwnStream) {
   EXPECT_EQ(_form->StatusText(), "");
 }
 
+// A stream removed before the selected one (a remote control's request)
+// moves the selection along with its panel, and the selected one removed
+// clears it: the delete command takes out the stream the user selected.
+// The video selection dialog's entries follow alike until the next tick
+// refills them. (The selection and the entries kept their indexes, and
+// Delete then took the next stream.)
+TEST_F(DeskTick, TheSelectionStaysWithItsStreamWhenOthersAreRemoved) {
+  start("en");
+  FakeStreams& fake = listed({"239.1.1.1", "239.1.1.2", "239.1.1.3", "239.1.1.4"});
+  states({{true, true, "A"}, {true, true, "B"}, {true, true, "C"}, {true, true, "D"}});
+  _form->SelectVideoPanel(2);
+  flat_fake::queueResult("TesselCheckRequestRemoveMediaReceiver", {1, 0});
+  tick();
+  EXPECT_EQ(dm().SelectedIndex, 1);
+  const TVideoSelectionForm& selection = *_form->VideoSelectionForm;
+  ASSERT_EQ(selection.CaptionEntries.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(selection.CaptionEntries[i].Index, static_cast<int>(i));
+    EXPECT_EQ(selection.CaptionEntries[i].Text, QString(QChar('B' + static_cast<int>(i))));
+  }
+  EXPECT_EQ(selection.SelectAddressList->item(0)->text(), "239.1.1.2");
+  {
+    BoxAnswers boxes({QMessageBox::Yes});
+    dm().DeleteSelectedReceiver();
+  }
+  EXPECT_EQ(fake.streams, (std::vector<std::string>{"239.1.1.2", "239.1.1.4"}));
+
+  _form->SelectVideoPanel(1);
+  flat_fake::queueResult("TesselCheckRequestRemoveMediaReceiver", {1, 1});
+  tick();
+  EXPECT_EQ(dm().SelectedIndex, -1);
+  EXPECT_EQ(fake.streams, (std::vector<std::string>{"239.1.1.2"}));
+}
+
 // A failed request is told in the status bar and the error window, which
 // shows itself; no box waits for an answer.
 TEST_F(DeskTick, FailedRequestsAreReportedWithoutABox) {

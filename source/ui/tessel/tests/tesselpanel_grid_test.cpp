@@ -4,6 +4,7 @@
 // meanwhile, the selection by clicks, the last column following the
 // window's width, and the remote exit.
 #include <QLabel>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
 
@@ -388,6 +389,108 @@ TEST_F(PanelGrid, ClickingARowSelectsItsStream) {
   tick();
   QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, grid().visualRect(grid().model()->index(2, 0)).center());
   EXPECT_EQ(dm().SelectedIndex, 2);
+}
+
+// The delete command takes out the stream the user clicked or nothing:
+// the desk carries queued removals out by index at its next tick, so the
+// panel asks for one only when the desk answers the clicked row's address
+// at its index just before, else a box says why and the grid is read
+// again; a second Delete of a stream the desk may not have removed yet is
+// not asked for again. (The row's index went to the desk unchecked: with a
+// row the desk no longer held there, another stream went.)
+TEST_F(PanelGrid, DeleteTakesTheClickedStreamOrNothing) {
+  const char* const changed = "The list has changed. It was read again: choose again.";
+  const struct {
+    const char* name;
+    std::vector<std::string> desk;  // at the Delete; the grid showed 239.1.1.1 to .3
+    const char* lost;               // a reply lost after the click ("" none)
+    bool asked;                     // a removal of row 1 asked for
+    std::vector<std::string> after;
+    const char* box;  // after the question, "" none
+  } cases[] = {
+      {"as listed", {"239.1.1.1", "239.1.1.2", "239.1.1.3"}, "", true, {"239.1.1.1", "239.1.1.3"}, ""},
+      {"removed elsewhere before it", {"239.1.1.2", "239.1.1.3"}, "", false, {"239.1.1.2", "239.1.1.3"}, changed},
+      {"the grid kept over a lost reply", {"239.1.1.1", "239.1.1.3"}, "TesselGetNumMediaReceiver", false,
+       {"239.1.1.1", "239.1.1.3"}, changed},
+      {"the check lost", {"239.1.1.1", "239.1.1.2", "239.1.1.3"}, "TesselGetMediaReceiverAddress", false,
+       {"239.1.1.1", "239.1.1.2", "239.1.1.3"},
+       "Deletion of video reception went wrong.\nThere is no response. (TesselGetMediaReceiverAddress)"},
+  };
+  start("en");
+  _form->MultiReceiverTimer.setEnabled(false);  // only the test's ticks
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reportCallsAsProxy();
+    streams({"239.1.1.1", "239.1.1.2", "239.1.1.3"});
+    states({{true, true, ""}, {true, true, ""}, {true, true, ""}});
+    tick();
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, grid().visualRect(grid().model()->index(1, 0)).center());
+    _streams->streams = c.desk;
+    if (std::string(c.lost) == "TesselGetNumMediaReceiver") {
+      reportCallsAsProxy({c.lost});
+      flat_fake::queueResult(c.lost, {0});
+      tick();
+      reportCallsAsProxy();
+    } else if (*c.lost != '\0') {
+      reportCallsAsProxy({c.lost});
+      flat_fake::queueResult(c.lost, {""});
+    }
+    flat_fake::clearCalls();
+    {
+      BoxAnswers boxes({QMessageBox::Yes});
+      dm().MulticastDeleteMediaAction->execute();
+      QStringList expected{"Are you OK?"};
+      if (*c.box != '\0') expected << c.box;
+      EXPECT_EQ(boxes.texts, expected);
+    }
+    reportCallsAsProxy();
+    EXPECT_EQ(flat_fake::count("TesselRemoveMediaReceiver"), c.asked ? 1u : 0u);
+    EXPECT_EQ(_streams->streams, c.after);
+    EXPECT_EQ(dm().SelectedIndex, -1);
+    tick();
+    ASSERT_EQ(grid().rowCount(), static_cast<int>(c.after.size()));
+    for (std::size_t row = 0; row < c.after.size(); ++row)
+      EXPECT_EQ(cell(static_cast<int>(row), 0), QString::fromStdString(c.after[row])) << row;
+  }
+
+  // The desk has not carried the removal out yet when the user deletes the
+  // row again: asked once.
+  streams({"239.1.1.4", "239.1.1.5", "239.1.1.6"});
+  states({{true, true, ""}, {true, true, ""}, {true, true, ""}});
+  flat_fake::setAnswer("TesselRemoveMediaReceiver", [](const Values&) -> Values { return {1}; });  // queued
+  tick();
+  flat_fake::clearCalls();
+  for (int round = 0; round < 2; ++round) {
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, grid().visualRect(grid().model()->index(1, 0)).center());
+    BoxAnswers boxes({QMessageBox::Yes});
+    dm().MulticastDeleteMediaAction->execute();
+    EXPECT_EQ(boxes.texts, QStringList{"Are you OK?"}) << round;
+  }
+  EXPECT_EQ(flat_fake::count("TesselRemoveMediaReceiver"), 1u);
+  flat_fake::setOnCall(nullptr);
+}
+
+// The add rule's duplicate test goes by the desk's list as it stands: a
+// reading of it that went unanswered adds nothing and the box names the
+// call. (A lost reply read as no stream there, and the listed group was
+// asked for a second time.)
+TEST_F(PanelGrid, AnAddWhoseListReadGoesUnansweredAddsNothing) {
+  const char* const entries[] = {"TesselGetNumMediaReceiver", "TesselGetMediaReceiverAddress"};
+  start("en");
+  _form->MultiReceiverTimer.setEnabled(false);
+  for (const char* lost : entries) {
+    SCOPED_TRACE(lost);
+    streams({"239.1.1.2", "239.1.1.1"});
+    reportCallsAsProxy({lost});
+    flat_fake::queueResult(lost, std::string(lost) == entries[0] ? Values{0} : Values{""});
+    flat_fake::clearCalls();
+    BoxSeen box;
+    answerNextBox(box);
+    EXPECT_FALSE(_form->AddReceiver("239.1.1.2"));
+    EXPECT_EQ(box.text, QString("The addition of video reception went wrong.\nThere is no response. (%1)").arg(lost));
+    EXPECT_EQ(flat_fake::count("TesselAddMediaReceiver"), 0u);
+  }
+  flat_fake::setOnCall(nullptr);
 }
 
 TEST_F(PanelGrid, TheLastColumnTakesTheRestOfTheWidth) {
