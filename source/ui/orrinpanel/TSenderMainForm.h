@@ -76,8 +76,9 @@ class TSenderMainForm : public QMainWindow {
   std::array<QWidget*, 9> Windows();
   // Widens the status panels to the longest texts of the current language.
   void FitStatusPanels();
-  // After a call of the status tick: true when it went unanswered, and then
-  // the status bar says so (the tick ends there, the rest as it was).
+  // After a call of the status tick: true when it went unanswered (the tick
+  // ends there, the rest as it was), and then the status bar says so once
+  // the sender is gone.
   bool Unanswered();
 
   bool _closed = false;  // FormClose ran

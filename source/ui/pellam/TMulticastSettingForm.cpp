@@ -197,11 +197,13 @@ void TMulticastSettingForm::LoadSettings() {
 
 void TMulticastSettingForm::LoadRejectionAddresses() {
   // Four bytes as every count: above 2^31 - 1 they read as negative, none.
-  const int count = engine_lists::walked(static_cast<int>(PellamGetNumRejectionAddress()), kMaxRejectionAddresses);
+  platform::gui::AnswerWatch& answers = _dataModule.MainForm.Answers;
+  const int count =
+      engine_lists::walked(static_cast<int>(answers.ask(PellamGetNumRejectionAddress)), kMaxRejectionAddresses);
   bool answered = !Unanswered();
   QStringList addresses;
   for (int i = 0; i < count && answered; ++i) {
-    addresses << QString::fromUtf8(PellamGetRejectionAddress(static_cast<unsigned>(i)));
+    addresses << QString::fromUtf8(answers.ask([i] { return PellamGetRejectionAddress(static_cast<unsigned>(i)); }));
     answered = !Unanswered();
   }
   if (answered || _dataModule.MainForm.EngineGone()) {
@@ -214,13 +216,15 @@ void TMulticastSettingForm::LoadRejectionAddresses() {
 }
 
 void TMulticastSettingForm::MulticastSettingTimerTimer() {
+  platform::gui::AnswerWatch& answers = _dataModule.MainForm.Answers;
   bool detected = false;
   if (!DetectAddress.isEmpty()) {
-    detected = PellamWasDetectedMulticast(DetectAddress.toUtf8().constData());
+    const QByteArray address = DetectAddress.toUtf8();
+    detected = answers.ask([&address] { return PellamWasDetectedMulticast(address.constData()); });
     if (Unanswered()) return ForgetIfGone();
   }
   MulticastDetectLabel->setVisible(detected);
-  const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
+  const QString current = QString::fromUtf8(answers.ask(PellamGetCurrentReceiveAddress));
   if (Unanswered()) return ForgetIfGone();
   CurrentAddressValueLabel->setText(current);
 }

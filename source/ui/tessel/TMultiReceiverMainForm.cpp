@@ -36,6 +36,7 @@
 #include "qt_message_box.h"
 #include "signal_end.h"
 #include "tessel_build.h"
+#include "tessel_flat_replies.h"
 #include "video_panels.h"
 #include "vzFlowLayout.h"
 
@@ -106,7 +107,7 @@ class StatusPanel : public PlainLabel {
 }  // namespace
 
 TMultiReceiverMainForm::TMultiReceiverMainForm()
-    : Answers([] { TesselGetNumMediaReceiver(); }),
+    : Answers([] { TesselGetNumMediaReceiver(); }, &tessel_flat::waitsForReply),
       MultiReceiverTick([this] { ShowEngineBusy(); }),
       ReceiveMonitorTick([this] { ShowEngineBusy(); },
                          kTesselPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread) {
@@ -270,10 +271,10 @@ int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum
     // Raised on the GUI thread inside the remote call it reports.
     if (name == "InvokeSucceeded") {
       NoResponse = false;
-      Answers.note(true);
+      Answers.note(true, reinterpret_cast<const char*>(datum));
     } else if (name == "InvokeFailed") {
       NoResponse = true;
-      Answers.note(false);
+      Answers.note(false, reinterpret_cast<const char*>(datum));
       UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
     }
     return 0;
@@ -458,7 +459,7 @@ bool TMultiReceiverMainForm::Unanswered() {
   if (!kTesselPanel) return false;
   if (platform::gui::SignalEnd::pending()) return true;
   if (!NoResponse) return false;
-  StatusPanel0->setText(Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
+  if (EngineGone()) StatusPanel0->setText(Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
   return true;
 }
 
@@ -488,25 +489,27 @@ void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
 #ifdef TESSEL_FLAT_PROXY
 void TMultiReceiverMainForm::PanelTick() {
   const auto begun = platform::gui::TickWalk::Clock::now();
-  // A silent engine costs one time-out per tick, not one per call; a lost
-  // reply leaves the rows as they were, a gone engine shows none.
+  // A lost reply is asked again; the call that stays unanswered ends the
+  // tick, leaving the rows as they were, so a silent engine costs a call's
+  // tries per tick (one time-out once it is gone), not every call's. A gone
+  // engine shows none.
   const auto unanswered = [this] {
     if (!Unanswered()) return false;
     if (EngineGone()) ShowNoStreams();
     return true;
   };
-  const int streams = StreamCount();
+  const int streams = Answers.ask(StreamCount);
   if (unanswered()) return;
   StatusPanel0->clear();
   if (streams <= 0) return ShowNoStreams();
   VideoStringGrid->setRowCount(streams);
   const TesselLanguage& l = *Language;
   _panelRows.turn(streams, begun, [this, &l, &unanswered](int i) {
-    const bool socketOpen = TesselGetMediaReceiverSocketOpen(i);
+    const bool socketOpen = Answers.ask([i] { return TesselGetMediaReceiverSocketOpen(i); });
     if (unanswered()) return false;
-    const bool streaming = TesselGetMediaReceiverStreaming(i);
+    const bool streaming = Answers.ask([i] { return TesselGetMediaReceiverStreaming(i); });
     if (unanswered()) return false;
-    const QString address = textOf(TesselGetMediaReceiverAddress(i));
+    const QString address = textOf(Answers.ask([i] { return TesselGetMediaReceiverAddress(i); }));
     if (unanswered()) return false;
     QString caption;
     QString state;
@@ -514,7 +517,7 @@ void TMultiReceiverMainForm::PanelTick() {
       state = l.getMessage(l.DW_SOCKETERROR);
     } else if (streaming) {
       state = l.getMessage(l.DW_STATUSRECEIVE);
-      caption = textOf(TesselGetMediaReceiverCaption(i));
+      caption = textOf(Answers.ask([i] { return TesselGetMediaReceiverCaption(i); }));
       if (unanswered()) return false;
     } else {
       state = l.getMessage(l.DW_STATUSSTOP);

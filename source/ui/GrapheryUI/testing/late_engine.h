@@ -1,6 +1,6 @@
 // A remote panel's engine as its tests play it over the recording fake:
-// one that answers every call late, one that has been silent long enough to
-// count as gone, and a signal that comes while a call waits for its reply,
+// one that answers every call late, one over a link that loses replies, one
+// that has been silent long enough to count as gone, and a signal that comes while a call waits for its reply,
 // with what a walk of calls then does.
 #pragma once
 
@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,8 +26,37 @@ namespace vz_gui_test {
 inline void answerEveryCallLate(std::chrono::milliseconds late) {
   flat_fake::setOnCall([late](const std::string& entry) {
     std::this_thread::sleep_for(late);
-    flat_fake::raise("InvokeSucceeded", reinterpret_cast<std::intptr_t>(entry.c_str()));
+    flat_fake::reportAsProxy(entry, true);
   });
+}
+
+// Every later call reported as a proxy reports it over a link that loses
+// replies: of every `period` calls all but the last go unanswered.
+inline void answerOneCallIn(int period) {
+  flat_fake::setOnCall([calls = std::make_shared<int>(0), period](const std::string& entry) {
+    flat_fake::reportAsProxy(entry, ++*calls % period == 0);
+  });
+}
+
+// Every later call reported answered, but for the next `losses` calls of
+// `entry`, whose replies are lost.
+inline void loseRepliesOf(std::string entry, int losses) {
+  flat_fake::setOnCall([left = std::make_shared<int>(losses), entry = std::move(entry)](const std::string& called) {
+    flat_fake::reportAsProxy(called, called != entry || (*left)-- <= 0);
+  });
+}
+
+// Runs `tickAndCheck` (a panel's ticks, then what they should show) every
+// 200 ms for twice the silence after which an engine that answers nothing
+// is gone, at least four times, until a check fails fatally.
+inline void tickThroughTwiceTheSilence(const std::function<void(int tick)>& tickAndCheck) {
+  const auto end = std::chrono::steady_clock::now() + 2 * platform::gui::AnswerWatch::kSilence;
+  for (int tick = 0; tick < 4 || std::chrono::steady_clock::now() < end; ++tick) {
+    SCOPED_TRACE(tick);
+    tickAndCheck(tick);
+    if (::testing::Test::HasFatalFailure()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }
 
 // Lets the time pass after which a panel whose calls go unanswered counts
@@ -43,7 +71,7 @@ class SignalInCall {
  public:
   SignalInCall(std::string entry, int nth) : _state(std::make_shared<State>()) {
     flat_fake::setOnCall([state = _state, entry = std::move(entry), nth](const std::string& called) {
-      flat_fake::raise("InvokeSucceeded", reinterpret_cast<std::intptr_t>(called.c_str()));
+      flat_fake::reportAsProxy(called, true);
       if (called != entry || ++state->seen != nth) return;
       state->callsThen = flat_fake::calls().size();
       ::raise(SIGTERM);

@@ -1,6 +1,6 @@
 // Tesselpanel's grid and status tick over the fake as a proxy: a row per
-// stream of the remote engine, the no-response text when a call goes
-// unanswered, forged stream counts, late replies and an end pending
+// stream of the remote engine, lost replies asked again, the no-response
+// text once the engine is gone, forged stream counts, late replies and an end pending
 // meanwhile, the selection by clicks, the last column following the
 // window's width, and the remote exit.
 #include <QLabel>
@@ -34,6 +34,13 @@ class PanelGrid : public TesselProgram {
     flat_fake::setAnswer("TesselGetMediaReceiverStreaming", [at](const Values& a) -> Values { return {std::get<1>(at(a))}; });
     flat_fake::setAnswer("TesselGetMediaReceiverCaption", [at](const Values& a) -> Values { return {std::get<2>(at(a))}; });
   }
+  // `count` streams 239.1.1.1, 239.1.1.2, ..., each open and receiving with that caption.
+  void receivingStreams(int count, const std::string& caption) {
+    std::vector<std::string> listed;
+    for (int i = 0; i < count; ++i) listed.push_back("239.1.1." + std::to_string(i + 1));
+    streams(listed);
+    states(std::vector<std::tuple<bool, bool, std::string>>(static_cast<std::size_t>(count), {true, true, caption}));
+  }
   std::vector<std::tuple<bool, bool, std::string>> _states;
 };
 
@@ -59,7 +66,10 @@ TEST_F(PanelGrid, ARowPerStreamWithItsAddressCaptionAndState) {
   for (int c = 0; c < 3; ++c) EXPECT_EQ(cell(0, c), "");
 }
 
-TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
+// A desk that does not answer: its count is asked three times and nothing
+// more; the rows and the status bar stay as they were (lost replies) until
+// the desk is gone. (The first lost reply put up "There is no response.")
+TEST_F(PanelGrid, AnUnansweredCallIsAskedAgainThenEndsTheTickLeavingTheStatus) {
   start("en");
   streams({"239.1.1.1", "239.1.1.2"});
   states({{true, true, "A"}, {true, true, "B"}});
@@ -73,8 +83,8 @@ TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
   flat_fake::clearCalls();
   _streams->streams.clear();
   tick();
-  EXPECT_EQ(_form->StatusText(), "There is no response.");
-  EXPECT_EQ(entries(), std::vector<std::string>{"TesselGetNumMediaReceiver"});
+  EXPECT_EQ(_form->StatusText(), "");
+  EXPECT_EQ(entries(), std::vector<std::string>(3, "TesselGetNumMediaReceiver"));
   EXPECT_EQ(grid().rowCount(), 2);
 
   // It answers again.
@@ -85,9 +95,31 @@ TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
   EXPECT_EQ(cell(0, 0), "239.1.1.1");
 }
 
+// A lossy link: of every three calls two go unanswered, yet each query is
+// answered within its tries, so the desk is never taken for gone: every
+// row shows at each tick, and the status bar never says there is no
+// response. (A tick ended at its first lost reply, and the panel took a
+// desk that answered one call in three for gone and emptied the grid.)
+TEST_F(PanelGrid, AnAnsweringDeskIsNeverGoneOverALossyLink) {
+  start("en");
+  reportCallsAsProxy();
+  streams({"239.1.1.1", "239.1.1.2", "239.1.1.3"});
+  states({{true, true, "A"}, {true, true, "B"}, {true, false, ""}});
+  tick();
+  vz_gui_test::answerOneCallIn(3);
+  vz_gui_test::tickThroughTwiceTheSilence([&](int) {
+    tick();
+    monitorTick();
+    ASSERT_EQ(_form->StatusText(), "");
+    ASSERT_EQ(grid().rowCount(), 3);
+    for (int row = 0; row < 3; ++row) ASSERT_EQ(cell(row, 0), QString("239.1.1.%1").arg(row + 1));
+    ASSERT_EQ(cell(1, 1), "B");
+  });
+}
+
 // A lost reply, whichever call of the tick it was (the call reading what
-// the proxy gives then: 0, false, ""), changes nothing the grid shows but
-// the status bar's word for that tick. (A lost count emptied the grid.)
+// the proxy gives then: 0, false, ""), changes nothing the grid and the
+// status bar show. (A lost count emptied the grid.)
 TEST_F(PanelGrid, ALostReplyLeavesEveryRowAsItWas) {
   start("en");
   reportCallsAsProxy();
@@ -116,7 +148,7 @@ TEST_F(PanelGrid, ALostReplyLeavesEveryRowAsItWas) {
     reportCallsAsProxy({call.entry});
     flat_fake::queueResult(call.entry, call.lost);
     tick();
-    EXPECT_EQ(_form->StatusText(), "There is no response.");
+    EXPECT_EQ(_form->StatusText(), "");
     expectRows();
     reportCallsAsProxy();
     tick();
@@ -125,10 +157,11 @@ TEST_F(PanelGrid, ALostReplyLeavesEveryRowAsItWas) {
   }
 }
 
-// A desk that stops answering: its rows stay over the first lost replies;
-// once nothing was answered for a while and the panel's probe goes
-// unanswered too, the grid shows its one empty row under the header and the
-// status bar the no-response text, until the desk answers again.
+// A desk that stops answering: its rows and the status bar stay over the
+// first lost replies; once nothing was answered for a while and nine
+// queries went unanswered (the panel's probe asked again), the grid shows
+// its one empty row under the header and the status bar the no-response
+// text, until the desk answers again.
 TEST_F(PanelGrid, AGoneDeskShowsTheEmptyRowUntilItAnswersAgain) {
   start("en");
   reportCallsAsProxy();
@@ -141,14 +174,15 @@ TEST_F(PanelGrid, AGoneDeskShowsTheEmptyRowUntilItAnswersAgain) {
   const std::vector<std::string> listed = _streams->streams;
   _streams->streams.clear();  // an unanswered count reads 0
   tick();
-  EXPECT_EQ(_form->StatusText(), "There is no response.");
+  EXPECT_EQ(_form->StatusText(), "");
   ASSERT_EQ(grid().rowCount(), 2);
   EXPECT_EQ(cell(1, 0), "239.1.1.2");
 
+  // Three calls of the tick and three of the probe more unanswered: gone.
   vz_gui_test::outlastSilence();
   flat_fake::clearCalls();
   tick();
-  EXPECT_EQ(entries(), (std::vector<std::string>{"TesselGetNumMediaReceiver", "TesselGetNumMediaReceiver"}));
+  EXPECT_EQ(entries(), std::vector<std::string>(6, "TesselGetNumMediaReceiver"));
   EXPECT_EQ(_form->StatusText(), "There is no response.");
   ASSERT_EQ(grid().rowCount(), 1);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(cell(0, c), "") << c;
@@ -274,10 +308,7 @@ TEST_F(PanelGrid, LateRepliesTakeATurnsTimeAndTheNextTickGoesOn) {
   start("en");
   reportCallsAsProxy();
   constexpr int kStreams = 6;
-  std::vector<std::string> listed;
-  for (int i = 0; i < kStreams; ++i) listed.push_back("239.1.1." + std::to_string(i + 1));
-  streams(listed);
-  states(std::vector<std::tuple<bool, bool, std::string>>(kStreams, {true, true, "Before"}));
+  receivingStreams(kStreams, "Before");
   // Answered at once: every row shows (a tick asks at least one).
   for (int t = 0; t < kStreams && cell(kStreams - 1, 1) != "Before"; ++t) tick();
   for (int row = 0; row < kStreams; ++row) ASSERT_EQ(cell(row, 1), "Before") << row;
