@@ -527,6 +527,18 @@ void TMultiReceiverMainForm::PanelTick() {
     setCell(VideoStringGrid, i, 2, state);
     return true;
   });
+  // Rows not read since they came (a desk answering again after it was
+  // gone, streams added) are asked in turns a moment apart, not a second,
+  // unless a reply lost however often asked ended this one.
+  if (!NoResponse && RowsUnread()) MultiReceiverTimer.soon(kRowsSoonMs);
+}
+
+bool TMultiReceiverMainForm::RowsUnread() const {
+  for (int row = 0; row < VideoStringGrid->rowCount(); ++row) {
+    const QTableWidgetItem* address = VideoStringGrid->item(row, 0);
+    if (address == nullptr || address->text().isEmpty()) return true;
+  }
+  return false;
 }
 
 void TMultiReceiverMainForm::ShowNoStreams() {

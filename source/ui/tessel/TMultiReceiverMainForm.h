@@ -24,7 +24,8 @@
 // instead. Tesselpanel asks on the GUI thread, where its proxy reports
 // each call's outcome; a turn of either tick asks the streams only for a
 // limited time, the next going on where it stopped (TickWalk), so a desk
-// that answers late holds the windows up no longer than that.
+// that answers late holds the windows up no longer than that. Rows of the
+// grid not read yet come in turns a moment apart.
 //
 // Threads: GUI thread, except HandleUIEvent in Tesseldesk, which the
 // engine calls on the thread doing the work (the ticks' own included); off
@@ -179,6 +180,10 @@ class TMultiReceiverMainForm : public QMainWindow {
   void PanelTick();
   // The grid of an engine that answers nothing: one empty row.
   void ShowNoStreams();
+  // Whether a row of the grid shows no stream yet (a stream's address is never empty).
+  bool RowsUnread() const;
+  // Between two turns over rows not read yet: the windows' turn, not a second.
+  static constexpr int kRowsSoonMs = 100;
   platform::gui::TickWalk _panelRows;  // where the next status tick goes on
 #else
   // What a desk tick learns of the engine.
