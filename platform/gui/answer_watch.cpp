@@ -5,6 +5,7 @@
 namespace platform::gui {
 
 void AnswerWatch::note(bool succeeded, const char* operation, Clock::time_point now) {
+  _decided = false;
   if (!succeeded) {
     _answered = false;
     ++_unanswered;
@@ -23,11 +24,12 @@ bool AnswerWatch::asksAgain() const { return !_answered && _lastAnswer && !_gone
 bool AnswerWatch::gone(Clock::time_point now) {
   if (_answered || SignalEnd::pending()) return false;
   if (_gone || !_lastAnswer) return _gone = true;
-  if (now - *_lastAnswer < kSilence) return false;
+  if (_decided || now - *_lastAnswer < kSilence) return false;
   for (int probes = 0; probes < kTries && _unanswered < kUnanswered && !SignalEnd::pending(); ++probes) {
     _probe();
     if (_answered) return false;
   }
+  _decided = true;  // until the next call: its probes are asked
   return _gone = _unanswered >= kUnanswered;
 }
 

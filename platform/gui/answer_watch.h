@@ -67,9 +67,9 @@ class AnswerWatch {
   template <typename Query>
   std::invoke_result_t<Query&> ask(Query query);
   // After an unanswered query: whether the engine is gone. Once no query
-  // was answered for kSilence, asks the probe (kTries times at most per
-  // call) until kUnanswered went unanswered (not while an end is pending: a
-  // walk then stops within one more call).
+  // was answered for kSilence, asks the probe (kTries times at most after a
+  // call, however often asked) until kUnanswered went unanswered (not while
+  // an end is pending: a walk then stops within one more call).
   bool gone(Clock::time_point now = Clock::now());
 
  private:
@@ -81,6 +81,7 @@ class AnswerWatch {
   bool _answered = true;  // the last query
   bool _gone = false;     // until a query is answered
   int _unanswered = 0;    // queries unanswered since the last answer
+  bool _decided = false;  // gone() asked its probes since the last call
   std::optional<Clock::time_point> _lastAnswer;  // none before the first
 };
 

@@ -70,6 +70,8 @@ TEST(AnswerWatch, GoneAfterSilenceAndEnoughUnansweredQueriesUntilAnAnswer) {
     note(watch, s.call, now);
     EXPECT_EQ(watch.gone(now), s.gone);
     EXPECT_EQ(probes, s.probes);
+    EXPECT_EQ(watch.gone(now), s.gone) << "asked again after the same call";
+    EXPECT_EQ(probes, s.probes);
   }
 }
 
