@@ -499,7 +499,12 @@ void TMultiReceiverMainForm::PanelTick() {
     return true;
   };
   const int streams = Answers.ask(StreamCount);
-  if (unanswered()) return;
+  if (unanswered()) {
+    // A gone desk is asked twice a second, so that its rows come back soon
+    // after it answers again.
+    if (EngineGone()) MultiReceiverTimer.soon(kGoneAskMs);
+    return;
+  }
   StatusPanel0->clear();
   if (streams <= 0) return ShowNoStreams();
   VideoStringGrid->setRowCount(streams);
@@ -529,8 +534,8 @@ void TMultiReceiverMainForm::PanelTick() {
   });
   // Rows not read since they came (a desk answering again after it was
   // gone, streams added) are asked in turns a moment apart, not a second,
-  // unless a reply lost however often asked ended this one.
-  if (!NoResponse && RowsUnread()) MultiReceiverTimer.soon(kRowsSoonMs);
+  // while the desk is not gone.
+  if (RowsUnread() && !platform::gui::SignalEnd::pending() && !EngineGone()) MultiReceiverTimer.soon(kRowsSoonMs);
 }
 
 bool TMultiReceiverMainForm::RowsUnread() const {

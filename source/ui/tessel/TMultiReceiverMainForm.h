@@ -184,6 +184,8 @@ class TMultiReceiverMainForm : public QMainWindow {
   bool RowsUnread() const;
   // Between two turns over rows not read yet: the windows' turn, not a second.
   static constexpr int kRowsSoonMs = 100;
+  // Between two ticks that ask a gone desk.
+  static constexpr int kGoneAskMs = 500;
   platform::gui::TickWalk _panelRows;  // where the next status tick goes on
 #else
   // What a desk tick learns of the engine.

@@ -340,34 +340,39 @@ TEST_F(PanelGrid, LateRepliesTakeATurnsTimeAndTheNextTickGoesOn) {
 
 // Rows the grid has not read yet (a desk answering again after it was gone,
 // streams added): a turn that leaves some asks for the next a moment later,
-// not a second; not once every row is read, nor after a reply lost however
-// often asked. (After a desk's silence its ten rows came back one tick at a
-// time, over up to 14 s at 10 % datagram loss.)
+// not a second; not once every row is read. A gone desk is asked again half
+// a second later. (After a desk's silence its ten rows came back one tick
+// at a time, over up to 14 s at 10 % datagram loss.)
 TEST_F(PanelGrid, RowsNotReadYetComeInTurnsAMomentApart) {
   start("en");
   reportCallsAsProxy();
   constexpr int kStreams = 10;
   receivingStreams(kStreams, "A");
-  _form->MultiReceiverTimer.setEnabled(true);  // ticked here all the same: nothing turns the event loop
+  platform::gui::StatusTimer& timer = _form->MultiReceiverTimer;
+  const auto restart = [&timer] {
+    timer.setEnabled(false);
+    timer.setEnabled(true);  // ticked here all the same: nothing turns the event loop
+  };
+  restart();
   vz_gui_test::answerEveryCallLate(std::chrono::milliseconds(90));
   tick();
   ASSERT_EQ(cell(kStreams - 1, 0), "") << "a turn's time is up before the last row";
-  EXPECT_TRUE(_form->MultiReceiverTimer.soonPending());
-
-  _form->MultiReceiverTimer.setEnabled(false);
-  _form->MultiReceiverTimer.setEnabled(true);
-  reportCallsAsProxy({"TesselGetMediaReceiverSocketOpen"});
-  tick();
-  EXPECT_FALSE(_form->MultiReceiverTimer.soonPending()) << "a lost reply";
+  EXPECT_TRUE(timer.soonPending()) << "rows not read yet";
 
   reportCallsAsProxy();
   for (int t = 0; t < kStreams && cell(kStreams - 1, 0).isEmpty(); ++t) tick();
   ASSERT_EQ(cell(kStreams - 1, 0), "239.1.1.10");
-  _form->MultiReceiverTimer.setEnabled(false);
-  _form->MultiReceiverTimer.setEnabled(true);
+  restart();
   tick();
-  EXPECT_FALSE(_form->MultiReceiverTimer.soonPending()) << "every row read";
-  _form->MultiReceiverTimer.setEnabled(false);
+  EXPECT_FALSE(timer.soonPending()) << "every row read";
+
+  reportCallsAsProxy({}, true);
+  tick();
+  vz_gui_test::outlastSilence();
+  tick();
+  ASSERT_EQ(grid().rowCount(), 1) << "gone";
+  EXPECT_TRUE(timer.soonPending()) << "a gone desk";
+  timer.setEnabled(false);
 }
 
 // The receive monitor over a desk that answers every call late: a turn
