@@ -183,7 +183,7 @@ class TMultiReceiverMainForm : public QMainWindow {
   // Whether a row of the grid shows no stream yet (a stream's address is never empty).
   bool RowsUnread() const;
   // Between two turns over rows not read yet: the windows' turn, not a second.
-  static constexpr int kRowsSoonMs = 100;
+  static constexpr int kRowsSoonMs = 20;
   // Between two ticks that ask a gone desk.
   static constexpr int kGoneAskMs = 500;
   platform::gui::TickWalk _panelRows;  // where the next status tick goes on
