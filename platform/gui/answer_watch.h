@@ -5,12 +5,11 @@
 //
 // An unanswered query is a lost reply: what it would have set keeps its
 // last value, and the panel asks it again (ask) while the engine is not
-// taken for gone. The engine is gone once no query was answered for
-// kSilence and kUnanswered queries went unanswered since the last answer
-// (the probe asked again where fewer did): the panel then shows what an
-// unanswered engine gives, and keeps that until a query is answered. An
-// engine that never answered counts as gone at once: nothing it showed can
-// be old.
+// taken for gone, then asks the probe (gone). The engine is gone once no
+// query was answered for kSilence and kUnanswered queries went unanswered
+// since the last answer: the panel then shows what an unanswered engine
+// gives, and keeps that until a query is answered. An engine that never
+// answered counts as gone at once: nothing it showed can be old.
 //
 //   platform::gui::AnswerWatch answers{[] { EngineGetValid(); }, &engine_flat::waitsForReply};
 //   // The UI callback: answers.note(event == "InvokeSucceeded", operation);
@@ -41,15 +40,16 @@ class AnswerWatch {
   // engine is asked in two ticks before it is gone; short enough that a
   // gone one shows as such within about two status ticks.
   static constexpr std::chrono::milliseconds kSilence{1500};
-  // How often a query is asked while its replies are lost, each ask a reply
-  // wait (a tenth of a second) after the last. A call and its reply each
-  // cross the link: at 10 % datagram loss about one call in five goes
-  // unanswered, one in 140 three times in a row.
+  // How often a query (or the probe) is asked while its replies are lost,
+  // each ask a reply wait (a tenth of a second) after the last. A call and
+  // its reply each cross the link: at 10 % datagram loss about one query in
+  // five goes unanswered, one in a hundred three times in a row.
   static constexpr int kTries = 3;
   // Unanswered queries since the last answer that make a silent engine
-  // gone: at 30 % datagram loss about one call in two goes unanswered, nine
-  // in a row one time in 400.
-  static constexpr int kUnanswered = 3 * kTries;
+  // gone: a silent engine's two status ticks and the probe's asks after
+  // each. At 30 % datagram loss more than half the queries go unanswered,
+  // twelve in a row one time in 700.
+  static constexpr int kUnanswered = 4 * kTries;
 
   // `probe` asks the engine one query; its outcome comes back through note().
   AnswerWatch(std::function<void()> probe, WaitsForReply waitsForReply)
@@ -61,38 +61,38 @@ class AnswerWatch {
   // Whether the last query was answered.
   bool answered() const { return _answered; }
   // Makes `query` (a call of one query) and asks it again while its reply
-  // is lost, kTries times at most: not once the engine is gone, has never
-  // answered, or the program is ending (a signal came). What the last call
-  // gave.
+  // is lost, kTries times at most and not after `until` (a tick's time): not
+  // once the engine is gone, has never answered, or the program is ending
+  // (a signal came). What the last call gave.
   template <typename Query>
-  std::invoke_result_t<Query&> ask(Query query);
-  // After an unanswered query: whether the engine is gone. Once no query
-  // was answered for kSilence, asks the probe (kTries times at most after a
-  // call, however often asked) until kUnanswered went unanswered (not while
-  // an end is pending: a walk then stops within one more call).
+  std::invoke_result_t<Query&> ask(Query query, Clock::time_point until = Clock::time_point::max());
+  // After an unanswered query: whether the engine is gone. Asks the probe
+  // until it is answered or kUnanswered queries went unanswered, kTries
+  // times at most after a query however often asked (not while an end is
+  // pending: a walk then stops within one more call).
   bool gone(Clock::time_point now = Clock::now());
 
  private:
   // After a call of ask: whether to make it again.
-  bool asksAgain() const;
+  bool asksAgain(Clock::time_point until) const;
 
   std::function<void()> _probe;
   WaitsForReply _waitsForReply;
   bool _answered = true;  // the last query
   bool _gone = false;     // until a query is answered
   int _unanswered = 0;    // queries unanswered since the last answer
-  bool _decided = false;  // gone() asked its probes since the last call
+  bool _decided = false;  // gone() asked its probes since the last query
   std::optional<Clock::time_point> _lastAnswer;  // none before the first
 };
 
 template <typename Query>
-std::invoke_result_t<Query&> AnswerWatch::ask(Query query) {
+std::invoke_result_t<Query&> AnswerWatch::ask(Query query, Clock::time_point until) {
   if constexpr (std::is_void_v<std::invoke_result_t<Query&>>) {
     query();
-    for (int tries = 1; tries < kTries && asksAgain(); ++tries) query();
+    for (int tries = 1; tries < kTries && asksAgain(until); ++tries) query();
   } else {
     auto value = query();
-    for (int tries = 1; tries < kTries && asksAgain(); ++tries) value = query();
+    for (int tries = 1; tries < kTries && asksAgain(until); ++tries) value = query();
     return value;
   }
 }

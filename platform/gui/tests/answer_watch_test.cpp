@@ -1,8 +1,8 @@
 // A remote panel's watch on its engine: only a query's reply is an answer
 // (a one-way call is reported as succeeded once sent); a lost reply is not a
-// gone engine, and is asked again; silence for kSilence asks the probe
-// until kUnanswered queries went unanswered, which makes the engine gone
-// until a query is answered; an engine that never answered is gone at once.
+// gone engine, and is asked again, then the probe; silence for kSilence
+// with kUnanswered queries unanswered makes the engine gone until a query
+// is answered; an engine that never answered is gone at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,7 +28,7 @@ void note(AnswerWatch& watch, Call call, AnswerWatch::Clock::time_point now) {
 }
 
 TEST(AnswerWatch, GoneAfterSilenceAndEnoughUnansweredQueriesUntilAnAnswer) {
-  static_assert(AnswerWatch::kTries == 3 && AnswerWatch::kUnanswered == 9, "the steps count on these");
+  static_assert(AnswerWatch::kTries == 3 && AnswerWatch::kUnanswered == 12, "the steps count on these");
   const AnswerWatch::Clock::time_point t0{};
   AnswerWatch::Clock::time_point now = t0;
   int probes = 0;
@@ -48,20 +48,20 @@ TEST(AnswerWatch, GoneAfterSilenceAndEnoughUnansweredQueriesUntilAnAnswer) {
     bool gone;
     int probes;
   } steps[] = {
-      {0, Call::Lost, false, true, 0},       // never answered: gone, nothing to ask
-      {100, Call::Answered, false, false, 0},  // an answer ends it
+      {0, Call::Lost, false, true, 0},          // never answered: gone, nothing to ask
+      {100, Call::Answered, false, false, 0},   // an answer ends it
       {200, Call::Sent, false, false, 0},
-      {1000, Call::Lost, false, false, 0},   // a lost reply within the silence (1 unanswered)
-      {1200, Call::Sent, false, false, 0},   // a one-way call sent is no answer...
-      {1599, Call::Sent, false, false, 0},
-      {1600, Call::Sent, true, false, 1},    // ...so the silence counts on: the probe answers
-      {2000, Call::Lost, false, false, 1},   // silence counts from the probe's answer
-      {3100, Call::Lost, false, false, 4},   // 2 unanswered: three probes unanswered too, 5 < 9
-      {3200, Call::Lost, false, true, 7},    // 6, and three probes more: gone
-      {9000, Call::Lost, false, true, 7},    // and stays so without asking again
-      {9100, Call::Sent, false, true, 7},    // a one-way call does not end it
-      {9200, Call::Answered, false, false, 7},
-      {9300, Call::Lost, false, false, 7},   // a lost reply after an answer
+      {1000, Call::Lost, true, false, 1},       // a lost reply: the probe asked, which answers
+      {1300, Call::Lost, false, false, 4},      // lost, and three probes: 4 unanswered
+      {1400, Call::Sent, false, false, 4},      // a one-way call sent is no answer, asks nothing
+      {2400, Call::Lost, false, false, 7},      // 8 unanswered over 1.4 s
+      {2600, Call::Lost, false, true, 10},      // 12 unanswered over 1.6 s: gone
+      {9000, Call::Lost, false, true, 10},      // and stays so without asking again
+      {9100, Call::Sent, false, true, 10},      // a one-way call does not end it
+      {9200, Call::Answered, false, false, 10},
+      {9300, Call::Lost, false, false, 13},     // 4 unanswered
+      {11000, Call::Lost, false, false, 16},    // 8 over 1.8 s
+      {11100, Call::Lost, false, true, 19},     // 12: gone
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.ms);
@@ -83,14 +83,16 @@ TEST(AnswerWatch, AsksALostReplyAgainWhileTheEngineAnswers) {
     const char* what;
     bool answeredBefore;
     bool goneBefore;
+    bool timeLeft;              // before the tick's time is up
     std::vector<bool> replies;  // of each call in turn
     int calls;
   } cases[] = {
-      {"answered at once", true, false, {true}, 1},
-      {"answered at the second call", true, false, {false, true}, 2},
-      {"three calls at most", true, false, {false, false, false, true}, 3},
-      {"an engine that never answered: once", false, false, {false, true}, 1},
-      {"a gone engine: once", true, true, {false, true}, 1},
+      {"answered at once", true, false, true, {true}, 1},
+      {"answered at the second call", true, false, true, {false, true}, 2},
+      {"three calls at most", true, false, true, {false, false, false, true}, 3},
+      {"an engine that never answered: once", false, false, true, {false, true}, 1},
+      {"a gone engine: once", true, true, true, {false, true}, 1},
+      {"the tick's time up: once", true, false, false, {false, true}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,11 +103,14 @@ TEST(AnswerWatch, AsksALostReplyAgainWhileTheEngineAnswers) {
       ASSERT_TRUE(watch.gone(t0 + 2s));
     }
     int calls = 0;
-    const int value = watch.ask([&] {
-      const bool answered = c.replies.at(static_cast<std::size_t>(calls++));
-      note(watch, answered ? Call::Answered : Call::Lost, t0 + 3s);
-      return calls;
-    });
+    const auto now = AnswerWatch::Clock::now();
+    const int value = watch.ask(
+        [&] {
+          const bool answered = c.replies.at(static_cast<std::size_t>(calls++));
+          note(watch, answered ? Call::Answered : Call::Lost, t0 + 3s);
+          return calls;
+        },
+        c.timeLeft ? now + 1h : now);
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(value, c.calls) << "what the last call gave";
   }

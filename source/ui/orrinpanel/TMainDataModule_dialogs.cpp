@@ -164,11 +164,12 @@ void TMainDataModule::TransmissionMonitorTimerTimer() {
     (form->*figure.value)
         ->setText(figure.rate ? QString::asprintf("%5.3f", static_cast<double>(kilobits)) : QString::number(value));
   };
-  // A lost reply is asked again; the call that stays unanswered ends the
-  // turn, every figure as it was, and the next turn goes on from it. A gone
-  // sender's figures all show 0.
-  _monitorFigures.turn(static_cast<int>(std::size(kFigures)), platform::gui::TickWalk::Clock::now(), [&](int i) {
-    const int value = orrinpanel::ask(kFigures[i].get);
+  // A lost reply is asked again within the tick's time; the call that stays
+  // unanswered ends the turn, every figure as it was, and the next turn
+  // goes on from it. A gone sender's figures all show 0.
+  const auto begun = platform::gui::TickWalk::Clock::now();
+  _monitorFigures.turn(static_cast<int>(std::size(kFigures)), begun, [&](int i) {
+    const int value = orrinpanel::ask(kFigures[i].get, begun + platform::gui::TickWalk::kPanelBudget);
     if (orrinpanel::goOnAsking()) {
       show(kFigures[i], value);
       return true;

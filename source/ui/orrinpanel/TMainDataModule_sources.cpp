@@ -230,7 +230,8 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
   std::vector<std::pair<QString, int>> entries;  // name, priority
   for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i) {
     QString name = fromFlat(orrinpanel::ask([&list, i] { return list.name(i); }));
-    if (orrinpanel::goOnAsking()) entries.emplace_back(std::move(name), orrinpanel::ask([&list, i] { return list.priority(i); }));
+    if (!orrinpanel::goOnAsking()) break;
+    entries.emplace_back(std::move(name), orrinpanel::ask([&list, i] { return list.priority(i); }));
   }
   if (!orrinpanel::goOnAsking()) {
     if (orrinpanel::senderGone()) {

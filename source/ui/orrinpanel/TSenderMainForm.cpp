@@ -27,6 +27,7 @@
 #include "panel_flat.h"
 #include "plain_label.h"
 #include "qt_message_box.h"
+#include "tick_walk.h"
 
 TSenderMainForm* SenderMainForm = nullptr;
 TErrorMessageForm* ErrorMessageForm = nullptr;
@@ -239,10 +240,10 @@ void TSenderMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
 
 // Audio goes out while its switch is on and an audio source is selected (the
 // engine builds no audio path without one, as on a machine without a sound card).
-bool TSenderMainForm::SendsAudio() {
-  if (!Answers.ask(OrrinGetAudioTransmissionOn) || NoResponse) return false;
-  const int source = Answers.ask(OrrinGetAudioSource);
-  return !NoResponse && source >= 0 && source < Answers.ask(OrrinGetNumAudioSources);
+bool TSenderMainForm::SendsAudio(platform::gui::AnswerWatch::Clock::time_point until) {
+  if (!Answers.ask(OrrinGetAudioTransmissionOn, until) || NoResponse) return false;
+  const int source = Answers.ask(OrrinGetAudioSource, until);
+  return !NoResponse && source >= 0 && source < Answers.ask(OrrinGetNumAudioSources, until);
 }
 
 bool TSenderMainForm::Unanswered() {
@@ -252,22 +253,23 @@ bool TSenderMainForm::Unanswered() {
 }
 
 void TSenderMainForm::ShowStatus() {
-  // A lost reply is asked again; the call that stays unanswered ends the
-  // tick, so lost replies change nothing shown. The status bar says there
-  // is no response once the sender is gone.
-  const bool valid = Answers.ask(OrrinGetValid);
+  // A lost reply is asked again within the tick's time; the call that stays
+  // unanswered ends the tick, so lost replies change nothing shown. The
+  // status bar says there is no response once the sender is gone.
+  const auto until = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
+  const bool valid = Answers.ask(OrrinGetValid, until);
   if (Unanswered()) return;
-  const bool started = Answers.ask(OrrinGetStart);
+  const bool started = Answers.ask(OrrinGetStart, until);
   if (Unanswered()) return;
   QString text = message(DW_STATUSSTOP);
   if (valid && started) {
-    const bool video = Answers.ask(OrrinGetVideoTransmissionOn);
+    const bool video = Answers.ask(OrrinGetVideoTransmissionOn, until);
     if (Unanswered()) return;
-    const bool audio = SendsAudio();
+    const bool audio = SendsAudio(until);
     if (Unanswered()) return;
-    const bool focus = Answers.ask(OrrinGetFocusTransmissionOn);
+    const bool focus = Answers.ask(OrrinGetFocusTransmissionOn, until);
     if (Unanswered()) return;
-    const bool soundFile = Answers.ask(OrrinIsPlaySoundFile);
+    const bool soundFile = Answers.ask(OrrinIsPlaySoundFile, until);
     if (Unanswered()) return;
     QString streams;
     if (video) streams += "(" + message(DW_STATUSVIDEO) + ")";
@@ -285,7 +287,7 @@ void TSenderMainForm::ShowStatus() {
   StatusPanels[1]->setText(message(DW_STATUSFAILEDCONFIG));
   int count = 0, category = 0;
   char step[VZ_FLAT_ERROR_TEXT_SIZE] = {};
-  Answers.ask([&] { OrrinGetErrorMessage(&count, &category, step); });
+  Answers.ask([&] { OrrinGetErrorMessage(&count, &category, step); }, until);
   // An unanswered query holds no failure: it must not reach the window.
   if (!Unanswered() && ErrorMessageForm != nullptr)
     ErrorMessageForm->AddErrorMessage(count, category, QString::fromUtf8(step));

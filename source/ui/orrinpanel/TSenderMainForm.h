@@ -49,8 +49,9 @@ class TSenderMainForm : public QMainWindow {
   // One tick of the status display (the data module's SenderTimer).
   void ShowStatus();
   // Whether the sender sends audio: its switch is on and an audio source is
-  // selected (asked up to the first unanswered call).
-  bool SendsAudio();
+  // selected (asked up to the first unanswered call, a lost reply asked
+  // again until `until`).
+  bool SendsAudio(platform::gui::AnswerWatch::Clock::time_point until);
   // Shows the error window (Ctrl+E).
   void ShowErrorWindow();
 

@@ -36,12 +36,13 @@ inline constexpr int kMaxListEntries = engine_lists::kMaxEntries;
 bool lastCallAnswered();
 // The main form's watch on the sender; null without the form.
 platform::gui::AnswerWatch* answers();
-// Makes a query of the sender, asked again while its reply is lost
-// (AnswerWatch::ask).
+// Makes a query of the sender, asked again while its reply is lost, not
+// after `until` (AnswerWatch::ask).
 template <typename Query>
-std::invoke_result_t<Query&> ask(Query query) {
+std::invoke_result_t<Query&> ask(Query query, platform::gui::AnswerWatch::Clock::time_point until =
+                                                  platform::gui::AnswerWatch::Clock::time_point::max()) {
   platform::gui::AnswerWatch* watch = answers();
-  return watch != nullptr ? watch->ask(query) : query();
+  return watch != nullptr ? watch->ask(query, until) : query();
 }
 // Whether a walk over an engine list asks on: the last call was answered
 // (an engine that stops answering midway costs one time-out, not one per

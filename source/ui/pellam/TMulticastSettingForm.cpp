@@ -18,6 +18,7 @@
 #include "engine_lists.h"
 #include "pellam_build.h"
 #include "plain_label.h"
+#include "tick_walk.h"
 #include "up_down.h"
 
 namespace {
@@ -217,14 +218,15 @@ void TMulticastSettingForm::LoadRejectionAddresses() {
 
 void TMulticastSettingForm::MulticastSettingTimerTimer() {
   platform::gui::AnswerWatch& answers = _dataModule.MainForm.Answers;
+  const auto until = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
   bool detected = false;
   if (!DetectAddress.isEmpty()) {
     const QByteArray address = DetectAddress.toUtf8();
-    detected = answers.ask([&address] { return PellamWasDetectedMulticast(address.constData()); });
+    detected = answers.ask([&address] { return PellamWasDetectedMulticast(address.constData()); }, until);
     if (Unanswered()) return ForgetIfGone();
   }
   MulticastDetectLabel->setVisible(detected);
-  const QString current = QString::fromUtf8(answers.ask(PellamGetCurrentReceiveAddress));
+  const QString current = QString::fromUtf8(answers.ask(PellamGetCurrentReceiveAddress, until));
   if (Unanswered()) return ForgetIfGone();
   CurrentAddressValueLabel->setText(current);
 }

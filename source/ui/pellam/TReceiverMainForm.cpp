@@ -29,6 +29,7 @@
 #include "plain_label.h"
 #include "qt_message_box.h"
 #include "signal_end.h"
+#include "tick_walk.h"
 
 namespace {
 
@@ -379,22 +380,23 @@ void TReceiverMainForm::ReceiverTimerTimer() {
 }
 
 TReceiverMainForm::ReceiverState TReceiverMainForm::AskReceiverState(bool readError) {
-  // Pellampanel asks a lost reply again and stops at the call that stays
-  // unanswered, so a silent engine costs a call's tries per tick, not every
-  // call's (one time-out once it is gone), and stops once the program is
-  // ending.
+  // Pellampanel asks a lost reply again within the tick's time and stops at
+  // the call that stays unanswered, so a silent engine costs a call's tries
+  // per tick, not every call's (one time-out once it is gone), and stops
+  // once the program is ending.
   ReceiverState s;
+  const auto until = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
   auto answered = [&s, this] { return s.answered = !StopAsking(); };
 #ifndef PELLAM_FLAT_PROXY
   // A remote quit waits until no modal window is open; nothing else is asked.
   s.quit = PellamCheckQuit();
   if (s.quit) return s;
 #endif
-  s.valid = Answers.ask(PellamGetValid);
+  s.valid = Answers.ask(PellamGetValid, until);
   if (!answered()) return s;
-  s.senderData = Answers.ask(PellamReceiveSenderData);
+  s.senderData = Answers.ask(PellamReceiveSenderData, until);
   if (!answered()) return s;
-  s.started = Answers.ask(PellamGetStart);
+  s.started = Answers.ask(PellamGetStart, until);
   if (!answered()) return s;
   if constexpr (!kPellamPanel) {
     PellamComputePointerRegion();
@@ -403,13 +405,13 @@ TReceiverMainForm::ReceiverState TReceiverMainForm::AskReceiverState(bool readEr
   if (s.started && s.senderData) {
     bool (*const receiving[])() = {PellamReceiveVideo, PellamReceiveAudio, PellamReceivePointerFocus};
     for (std::size_t i = 0; i < s.streams.size(); ++i) {
-      s.streams[i] = Answers.ask(receiving[i]);
+      s.streams[i] = Answers.ask(receiving[i], until);
       if (!answered()) return s;
     }
   }
   if (!s.valid && readError) {
     char text[VZ_FLAT_ERROR_TEXT_SIZE] = "";
-    Answers.ask([&s, &text] { PellamGetErrorMessage(&s.errorCount, &s.errorCategory, text); });
+    Answers.ask([&s, &text] { PellamGetErrorMessage(&s.errorCount, &s.errorCategory, text); }, until);
     if (!answered()) return s;
     text[sizeof text - 1] = '\0';
     s.errorText = text;

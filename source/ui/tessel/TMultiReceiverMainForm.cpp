@@ -488,6 +488,19 @@ void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
 
 #ifdef TESSEL_FLAT_PROXY
 void TMultiReceiverMainForm::PanelTick() {
+  AskRows();
+  // A gone desk is asked twice a second, so that its rows come back soon
+  // after it answers again; rows not read since they came (the desk
+  // answering again, streams added) are asked in turns a moment apart, not
+  // a second.
+  if (platform::gui::SignalEnd::pending()) return;
+  if (EngineGone())
+    MultiReceiverTimer.soon(kGoneAskMs);
+  else if (RowsUnread())
+    MultiReceiverTimer.soon(kRowsSoonMs);
+}
+
+void TMultiReceiverMainForm::AskRows() {
   const auto begun = platform::gui::TickWalk::Clock::now();
   // A lost reply is asked again; the call that stays unanswered ends the
   // tick, leaving the rows as they were, so a silent engine costs a call's
@@ -498,17 +511,15 @@ void TMultiReceiverMainForm::PanelTick() {
     if (EngineGone()) ShowNoStreams();
     return true;
   };
-  const int streams = Answers.ask(StreamCount);
-  if (unanswered()) {
-    // A gone desk is asked twice a second, so that its rows come back soon
-    // after it answers again.
-    if (EngineGone()) MultiReceiverTimer.soon(kGoneAskMs);
-    return;
-  }
+  const int streams = Answers.ask(StreamCount, begun + platform::gui::TickWalk::kPanelBudget);
+  if (unanswered()) return;
   StatusPanel0->clear();
   if (streams <= 0) return ShowNoStreams();
   VideoStringGrid->setRowCount(streams);
+  _streamsListed = true;
   const TesselLanguage& l = *Language;
+  // A row's calls are each asked again as often as the rule allows: a row
+  // shows once all are answered.
   _panelRows.turn(streams, begun, [this, &l, &unanswered](int i) {
     const bool socketOpen = Answers.ask([i] { return TesselGetMediaReceiverSocketOpen(i); });
     if (unanswered()) return false;
@@ -532,13 +543,10 @@ void TMultiReceiverMainForm::PanelTick() {
     setCell(VideoStringGrid, i, 2, state);
     return true;
   });
-  // Rows not read since they came (a desk answering again after it was
-  // gone, streams added) are asked in turns a moment apart, not a second,
-  // while the desk is not gone.
-  if (RowsUnread() && !platform::gui::SignalEnd::pending() && !EngineGone()) MultiReceiverTimer.soon(kRowsSoonMs);
 }
 
 bool TMultiReceiverMainForm::RowsUnread() const {
+  if (!_streamsListed) return false;
   for (int row = 0; row < VideoStringGrid->rowCount(); ++row) {
     const QTableWidgetItem* address = VideoStringGrid->item(row, 0);
     if (address == nullptr || address->text().isEmpty()) return true;
@@ -547,6 +555,7 @@ bool TMultiReceiverMainForm::RowsUnread() const {
 }
 
 void TMultiReceiverMainForm::ShowNoStreams() {
+  _streamsListed = false;
   VideoStringGrid->setRowCount(1);
   for (int column = 0; column < 3; ++column) setCell(VideoStringGrid, 0, column, QString());
 }

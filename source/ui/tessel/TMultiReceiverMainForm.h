@@ -175,13 +175,18 @@ class TMultiReceiverMainForm : public QMainWindow {
   // shrinks) to show them whole, as far as the screen has room.
   void LayOutGrown();
 #ifdef TESSEL_FLAT_PROXY
-  // Asks the rows of a turn (TickWalk); the others keep their last values,
-  // and so do all after a lost reply.
+  // Asks the rows of a turn (AskRows), and the next turn soon where the
+  // desk is gone or rows were not read yet.
   void PanelTick();
+  // Asks the count and the rows of a turn (TickWalk); the others keep their
+  // last values, and so do all after a lost reply.
+  void AskRows();
   // The grid of an engine that answers nothing: one empty row.
   void ShowNoStreams();
-  // Whether a row of the grid shows no stream yet (a stream's address is never empty).
+  // Whether a row of the grid stands for a stream not read yet (a stream's
+  // address is never empty).
   bool RowsUnread() const;
+  bool _streamsListed = false;  // the rows stand for the desk's streams
   // Between two turns over rows not read yet: the windows' turn, not a second.
   static constexpr int kRowsSoonMs = 20;
   // Between two ticks that ask a gone desk.

@@ -60,8 +60,19 @@ inline void tickThroughTwiceTheSilence(const std::function<void(int tick)>& tick
 }
 
 // Lets the time pass after which a panel whose calls go unanswered counts
-// its engine as gone (once its probe goes unanswered too).
+// its engine as gone (once enough of them did).
 inline void outlastSilence() { std::this_thread::sleep_for(platform::gui::AnswerWatch::kSilence); }
+
+// Runs `tick` (one of a panel's ticks) twice, the silence apart, as a panel
+// meets an engine that answers nothing from now on: by the second, twelve
+// queries went unanswered (each tick's call asked three times, then the
+// probe three times), so the engine is gone.
+inline void tickUntilGone(const std::function<void()>& tick) {
+  flat_fake::reportCallsAsProxy({}, true);
+  tick();
+  outlastSilence();
+  tick();
+}
 
 // SIGTERM while the `nth` call of `entry` waits for its reply (every call
 // reported answered), with the program's SignalEnd installed meanwhile

@@ -150,8 +150,8 @@ TEST_F(MainForm, Status_NoResponseShownUntilTheEngineAnswersAgain) {
 
 // A lost reply of any call of the tick is asked again, up to three times:
 // an answer to the last and the tick goes on; three lost in a row end the
-// tick there (nothing is asked after it), and the status bar keeps what it
-// said; it says "応答がありません。" once the sender is gone. (The first lost
+// tick there (only the probe is asked after it), and the status bar keeps
+// what it said; it says "応答がありません。" once the sender is gone. (The first lost
 // reply ended the tick and put up that text while the sender answered.)
 TEST_F(MainForm, Status_ALostReplyIsAskedAgainAndTheStatusStaysUntilTheSenderIsGone) {
   start();
@@ -174,12 +174,10 @@ TEST_F(MainForm, Status_ALostReplyIsAskedAgainAndTheStatusStaysUntilTheSenderIsG
     flat_fake::clearCalls();
     dm().SenderTimer.tick();
     EXPECT_EQ(flat_fake::count(lost), 3u);
-    EXPECT_EQ(flat_fake::calls().back().entry, lost);
+    EXPECT_EQ(flat_fake::calls().back().entry, "OrrinGetValid") << "then the probe, which answers";
     EXPECT_EQ(panel(0), sending);
   }
-  flat_fake::reportCallsAsProxy({}, true);
-  vz_gui_test::outlastSilence();
-  dm().SenderTimer.tick();
+  vz_gui_test::tickUntilGone([this] { dm().SenderTimer.tick(); });
   EXPECT_EQ(panel(0), "応答がありません。");
 }
 
@@ -314,8 +312,7 @@ TEST_F(MainForm, VolumeWindowKeepsItsLevelsOverALostReplyAndIsSilentForAGoneSend
   flat_fake::setResult("OrrinGetVolume", {0, 0});
   flat_fake::reportCallsAsProxy({"OrrinGetVolume"});
   EXPECT_EQ(levelsShown(), (std::array<int, 2>{-1200, -3400})) << "a lost reply";
-  vz_gui_test::outlastSilence();
-  flat_fake::reportCallsAsProxy({}, true);
+  vz_gui_test::tickUntilGone([&levelsShown] { levelsShown(); });
   EXPECT_EQ(levelsShown(), (std::array<int, 2>{-10000, -10000})) << "gone";
   flat_fake::setResult("OrrinGetVolume", {-500, -600});
   flat_fake::reportCallsAsProxy();

@@ -39,9 +39,10 @@ TEST_F(Monitor, RatesInKilobitsAndFramesPerSecond) {
 
 // A sender that stops answering: a lost reply is asked again, and one lost
 // however often asked leaves every figure as it was (the tick ends there and
-// the next goes on from it); once nothing was answered for a while and nine
-// queries went unanswered (the panel's probe asked again), every figure
-// shows 0, until the sender answers again. (A lost reply showed 0.)
+// the next goes on from it); once nothing was answered for a while and
+// twelve queries went unanswered (the panel's probe asked after each tick),
+// every figure shows 0, until the sender answers again. (A lost reply
+// showed 0.)
 TEST_F(Monitor, ALostReplyKeepsTheFiguresAndAGoneSenderShowsZeros) {
   const char* const entries[] = {
       "OrrinGetVideoSenderMainTransmissionRate", "OrrinGetVideoSenderMainFrameRate",
@@ -68,15 +69,17 @@ TEST_F(Monitor, ALostReplyKeepsTheFiguresAndAGoneSenderShowsZeros) {
   flat_fake::clearCalls();
   dm().TransmissionMonitorTimerTimer();
   expectShown(true, "a lost reply");
-  EXPECT_EQ(calls(), Strings(3, std::string(entries[0]) + "()"));  // asked three times
+  // Asked three times, then the probe three times.
+  const std::string first = std::string(entries[0]) + "()";
+  const Strings tick = {first, first, first, "OrrinGetValid()", "OrrinGetValid()", "OrrinGetValid()"};
+  EXPECT_EQ(calls(), tick);
 
-  // Three more calls unanswered, and the probe asked three times: gone.
+  // As many more unanswered once the silence has passed: gone.
   vz_gui_test::outlastSilence();
   flat_fake::clearCalls();
   dm().TransmissionMonitorTimerTimer();
   expectShown(false, "gone");
-  const std::string first = std::string(entries[0]) + "()";
-  EXPECT_EQ(calls(), (Strings{first, first, first, "OrrinGetValid()", "OrrinGetValid()", "OrrinGetValid()"}));
+  EXPECT_EQ(calls(), tick);
 
   answering(true);
   flat_fake::reportCallsAsProxy();

@@ -243,8 +243,7 @@ TEST_F(Program, PanelVolumeWindowKeepsItsLevelsOverALostReplyAndIsSilentForAGone
   flat_fake::setResult("PellamGetVolume", {0, 0});
   reportCallsAsProxy({"PellamGetVolume"});
   EXPECT_EQ(levelsShown(), (std::array<int, 2>{-300, -1250})) << "a lost reply";
-  vz_gui_test::outlastSilence();
-  reportCallsAsProxy({}, true);
+  vz_gui_test::tickUntilGone([&levelsShown] { levelsShown(); });
   EXPECT_EQ(levelsShown(), (std::array<int, 2>{-10000, -10000})) << "gone";
   flat_fake::setResult("PellamGetVolume", {-500, -600});
   reportCallsAsProxy();
@@ -252,8 +251,9 @@ TEST_F(Program, PanelVolumeWindowKeepsItsLevelsOverALostReplyAndIsSilentForAGone
 }
 
 // A lost reply is asked again, up to three times: an answer to the last of
-// them and the tick goes on; three lost in a row end the tick there, and
-// the status bar keeps what it said, as a lost reply leaves everything else.
+// them and the tick goes on; three lost in a row end the tick there (only
+// the probe is asked after them), and the status bar keeps what it said, as
+// a lost reply leaves everything else.
 // (The first lost reply ended the tick, and the status bar said "There is
 // no response." while the engine answered.)
 TEST_F(Program, PanelAsksALostReplyAgainAndKeepsItsStatusOverLostReplies) {
@@ -279,15 +279,14 @@ TEST_F(Program, PanelAsksALostReplyAgainAndKeepsItsStatusOverLostReplies) {
     reportCallsAsProxy({lost});
     flat_fake::clearCalls();
     tick();
-    EXPECT_EQ(flat_fake::count(lost), 3u);
-    EXPECT_EQ(entries().back(), lost);
+    // Then the probe, which answers unless it is that call.
+    EXPECT_EQ(flat_fake::count(lost), std::string(lost) == "PellamGetValid" ? 6u : 3u);
+    EXPECT_EQ(entries().back(), "PellamGetValid");
     EXPECT_EQ(_form->StatusText(0), "Receiving: (Video)");
     EXPECT_EQ(_form->StatusText(1), "Failed to Configuration");
   }
   // A silent engine is said to be, once it is gone.
-  reportCallsAsProxy({}, true);
-  vz_gui_test::outlastSilence();
-  tick();
+  vz_gui_test::tickUntilGone([this] { tick(); });
   EXPECT_EQ(_form->StatusText(0), "There is no response.");
   EXPECT_EQ(_form->StatusText(1), "Failed to Configuration");
   reportCallsAsProxy();

@@ -66,9 +66,9 @@ TEST_F(PanelGrid, ARowPerStreamWithItsAddressCaptionAndState) {
   for (int c = 0; c < 3; ++c) EXPECT_EQ(cell(0, c), "");
 }
 
-// A desk that does not answer: its count is asked three times and nothing
-// more; the rows and the status bar stay as they were (lost replies) until
-// the desk is gone. (The first lost reply put up "There is no response.")
+// A desk that does not answer: its count is asked three times, then the
+// probe (the count again) three times, and nothing more; the rows and the
+// status bar stay as they were (lost replies) until the desk is gone. (The first lost reply put up "There is no response.")
 TEST_F(PanelGrid, AnUnansweredCallIsAskedAgainThenEndsTheTickLeavingTheStatus) {
   start("en");
   streams({"239.1.1.1", "239.1.1.2"});
@@ -84,7 +84,7 @@ TEST_F(PanelGrid, AnUnansweredCallIsAskedAgainThenEndsTheTickLeavingTheStatus) {
   _streams->streams.clear();
   tick();
   EXPECT_EQ(_form->StatusText(), "");
-  EXPECT_EQ(entries(), std::vector<std::string>(3, "TesselGetNumMediaReceiver"));
+  EXPECT_EQ(entries(), std::vector<std::string>(6, "TesselGetNumMediaReceiver")) << "three times, then the probe";
   EXPECT_EQ(grid().rowCount(), 2);
 
   // It answers again.
@@ -158,8 +158,8 @@ TEST_F(PanelGrid, ALostReplyLeavesEveryRowAsItWas) {
 }
 
 // A desk that stops answering: its rows and the status bar stay over the
-// first lost replies; once nothing was answered for a while and nine
-// queries went unanswered (the panel's probe asked again), the grid shows
+// first lost replies; once nothing was answered for a while and twelve
+// queries went unanswered (the panel's probe asked after each tick), the grid shows
 // its one empty row under the header and the status bar the no-response
 // text, until the desk answers again.
 TEST_F(PanelGrid, AGoneDeskShowsTheEmptyRowUntilItAnswersAgain) {
