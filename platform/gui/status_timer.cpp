@@ -8,10 +8,15 @@ StatusTimer::StatusTimer(int intervalMs) {
   _rest.setSingleShot(true);
   _rest.setTimerType(Qt::PreciseTimer);
   QObject::connect(&_rest, &QTimer::timeout, [this] { _timer.start(); });
+  _soon.setSingleShot(true);
+  QObject::connect(&_soon, &QTimer::timeout, [this] {
+    if (_timer.isActive()) tick();
+  });
 }
 
 void StatusTimer::setEnabled(bool enabled) {
   _rest.stop();
+  _soon.stop();
   if (enabled)
     _timer.start();
   else
@@ -20,7 +25,12 @@ void StatusTimer::setEnabled(bool enabled) {
 
 void StatusTimer::restFor(int ms) {
   _timer.stop();
+  _soon.stop();
   _rest.start(ms);
+}
+
+void StatusTimer::soon(int ms) {
+  if (_timer.isActive()) _soon.start(ms);
 }
 
 bool StatusTimer::tick() {

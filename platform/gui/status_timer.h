@@ -26,6 +26,11 @@ class StatusTimer {
   // Off now and on again after `ms`, the GUI running meanwhile: a remote
   // panel's status rests so while the remote host ends on its quit flag.
   void restFor(int ms);
+  // While the timer is on, one tick more `ms` from now (a tick that left
+  // work it could not do within its time); its own ticks go on as before.
+  void soon(int ms);
+  // Whether the tick soon() asked for is still to come.
+  bool soonPending() const { return _soon.isActive(); }
   bool enabled() const { return _timer.isActive(); }
   int interval() const { return _timer.interval(); }
 
@@ -40,6 +45,7 @@ class StatusTimer {
  private:
   QTimer _timer;
   QTimer _rest;  // single shot: the end of restFor
+  QTimer _soon;  // single shot: the tick soon() asked for
   std::function<void()> _onTick;
   std::atomic<bool> _paused{false};
 };

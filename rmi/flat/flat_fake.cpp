@@ -24,6 +24,17 @@ Record& theRecord() {
   return record;
 }
 
+// The generated fakes' remote calls, by entry; kept over reset().
+struct RemoteCalls {
+  std::mutex lock;
+  std::map<std::string, RemoteCall, std::less<>> byEntry;
+};
+
+RemoteCalls& theRemoteCalls() {
+  static RemoteCalls calls;
+  return calls;
+}
+
 }  // namespace
 
 std::vector<Call> calls() {
@@ -148,6 +159,20 @@ Values record(const char* entry, Values arguments) {
   if (answer) outputs = answer(arguments);
   if (onCall) onCall(entry);
   return outputs;
+}
+
+bool registerRemoteCalls(std::span<const RemoteCall> calls) {
+  RemoteCalls& known = theRemoteCalls();
+  std::lock_guard<std::mutex> guard(known.lock);
+  for (const RemoteCall& call : calls) known.byEntry.insert_or_assign(call.entry, call);
+  return true;
+}
+
+const RemoteCall* remoteCall(std::string_view entry) {
+  RemoteCalls& known = theRemoteCalls();
+  std::lock_guard<std::mutex> guard(known.lock);
+  const auto found = known.byEntry.find(entry);
+  return found != known.byEntry.end() ? &found->second : nullptr;
 }
 
 void registerCallback(UICallbackFunction callback, void* user) {

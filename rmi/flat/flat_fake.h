@@ -32,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -89,13 +90,37 @@ inline std::vector<std::string> entries() {
   return names;
 }
 
-// Reports every later call as a proxy library does: "InvokeFailed" for the
-// entries in `unanswered` (every entry when `allUnanswered`), else
-// "InvokeSucceeded"; the datum is the entry's name.
+// The remote call of an entry that stands for an operation of its engine's
+// interface: the operation's name, which a proxy library reports as the datum
+// of "InvokeSucceeded" and "InvokeFailed", and whether the call waits for the
+// engine's reply (a query) or goes one way, reported as succeeded once sent.
+// Each generated fake registers those of its entries when it loads.
+struct RemoteCall {
+  const char* entry;
+  const char* operation;
+  bool waitsForReply;
+};
+FLAT_FAKE_API bool registerRemoteCalls(std::span<const RemoteCall> calls);
+// The remote call of the entry; null for one that stands for no operation.
+FLAT_FAKE_API const RemoteCall* remoteCall(std::string_view entry);
+
+// Raises what a proxy library reports of a call of `entry` that got its reply
+// (`answered`) or not: under the operation's name, and a one-way call as
+// succeeded whatever became of it. An entry that stands for no operation
+// reports under its own name.
+inline void reportAsProxy(const std::string& entry, bool answered) {
+  const RemoteCall* call = remoteCall(entry);
+  const bool failed = !answered && (call == nullptr || call->waitsForReply);
+  raise(failed ? "InvokeFailed" : "InvokeSucceeded",
+        reinterpret_cast<std::intptr_t>(call != nullptr ? call->operation : entry.c_str()));
+}
+
+// Reports every later call as a proxy library does (reportAsProxy): the
+// calls of the entries in `unanswered` (of every entry when `allUnanswered`)
+// get no reply, the others theirs.
 inline void reportCallsAsProxy(std::set<std::string> unanswered = {}, bool allUnanswered = false) {
   setOnCall([unanswered = std::move(unanswered), allUnanswered](const std::string& entry) {
-    const bool failed = allUnanswered || unanswered.count(entry) > 0;
-    raise(failed ? "InvokeFailed" : "InvokeSucceeded", reinterpret_cast<std::intptr_t>(entry.c_str()));
+    reportAsProxy(entry, !allUnanswered && unanswered.count(entry) == 0);
   });
 }
 

@@ -176,6 +176,44 @@ TEST_F(FlatFake, OnCallHookRunsInsideEveryCall) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+// A call reported as a proxy reports it: under the operation's name, and a
+// one-way call as succeeded whether or not its reply would have come; an
+// entry that stands for no operation under its own name.
+TEST_F(FlatFake, ReportsACallAsTheProxyDoes) {
+  struct Seen {
+    std::vector<std::string> events;
+  } seen;
+  PellamSetCallbackFunction(
+      [](const char* event, std::intptr_t datum, void* user) -> int {
+        static_cast<Seen*>(user)->events.push_back(std::string(event) + " " + reinterpret_cast<const char*>(datum));
+        return 0;
+      },
+      &seen);
+  const struct {
+    const char* entry;
+    bool answered;
+    const char* reported;
+  } cases[] = {
+      {"PellamGetStart", true, "InvokeSucceeded getStart"},
+      {"PellamGetStart", false, "InvokeFailed getStart"},
+      {"PellamSetStart", false, "InvokeSucceeded setStart"},
+      {"PellamComputeVideoWindow", false, "InvokeSucceeded computeVideoWindow"},
+      {"PellamSetAddress", false, "InvokeSucceeded setAddress"},
+      {"PellamReadIniFile", false, "InvokeFailed PellamReadIniFile"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    seen.events.clear();
+    flat_fake::reportAsProxy(c.entry, c.answered);
+    EXPECT_EQ(seen.events, std::vector<std::string>{c.reported});
+  }
+  const flat_fake::RemoteCall* call = flat_fake::remoteCall("TesselGetMediaReceiverCaption");
+  ASSERT_NE(call, nullptr);
+  EXPECT_STREQ(call->operation, "getMediaReceiverCaption");
+  EXPECT_TRUE(call->waitsForReply);
+  EXPECT_EQ(flat_fake::remoteCall("OrrinInitialize"), nullptr);
+}
+
 TEST_F(FlatFake, AnswerMakesTheOutputsFromTheArgumentsInsideTheCall) {
   const std::vector<std::string> listed = {"239.1.1.1", "239.1.1.2"};
   flat_fake::setAnswer("TesselGetMediaReceiverAddress", [&listed](const Values& arguments) -> Values {

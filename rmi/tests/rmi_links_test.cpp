@@ -1,9 +1,11 @@
 // Every operation of the three links, stub to skeleton to a recording fake
 // engine: the name and argument bytes the engine receives, the result the
-// caller gets, and a reply exactly for the queries.
+// caller gets, and a reply exactly for the queries, which are the names
+// that the generated waitsForReply of the flat interface knows.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "OrrinIfCases.h"
@@ -16,6 +18,9 @@
 #include "TesselIfCases.h"
 #include "TesselSkel.h"
 #include "TesselStub.h"
+#include "orrin_flat_replies.h"
+#include "pellam_flat_replies.h"
+#include "tessel_flat_replies.h"
 
 using namespace std::chrono_literals;
 using rmitest::Bytes;
@@ -29,7 +34,8 @@ auto waitForRequest(const Skel& skel) {
 }
 
 template <typename Interface, typename Stub, typename Skel, typename Fake>
-void runEveryOperation(const std::vector<rmitest::Case<Interface>>& cases, int group) {
+void runEveryOperation(const std::vector<rmitest::Case<Interface>>& cases, int group,
+                       bool (*waitsForReply)(std::string_view operation)) {
   rmitest::Rig<Interface, Stub, Skel, Fake> rig(group);
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -55,6 +61,7 @@ void runEveryOperation(const std::vector<rmitest::Case<Interface>>& cases, int g
     ASSERT_EQ(rig.stub->notes.size(), 1u);
     EXPECT_EQ(rig.stub->notes[0].first, row.name);
     EXPECT_TRUE(rig.stub->notes[0].second);
+    EXPECT_EQ(waitsForReply(rig.stub->notes[0].first), !requests[0].reply.empty());
   }
 }
 
@@ -69,17 +76,17 @@ class LinkTest : public testing::Test {
 
 TEST_F(LinkTest, EveryOrrinOperationTravels) {
   ASSERT_EQ(OrrinIfCases().size(), 117u);
-  runEveryOperation<OrrinIf, OrrinStub, OrrinSkel, OrrinIfFake>(OrrinIfCases(), 0);
+  runEveryOperation<OrrinIf, OrrinStub, OrrinSkel, OrrinIfFake>(OrrinIfCases(), 0, &orrin_flat::waitsForReply);
 }
 
 TEST_F(LinkTest, EveryPellamOperationTravels) {
   ASSERT_EQ(PellamIfCases().size(), 91u);
-  runEveryOperation<PellamIf, PellamStub, PellamSkel, PellamIfFake>(PellamIfCases(), 1);
+  runEveryOperation<PellamIf, PellamStub, PellamSkel, PellamIfFake>(PellamIfCases(), 1, &pellam_flat::waitsForReply);
 }
 
 TEST_F(LinkTest, EveryTesselOperationTravels) {
   ASSERT_EQ(TesselIfCases().size(), 24u);
-  runEveryOperation<TesselIf, TesselStub, TesselSkel, TesselIfFake>(TesselIfCases(), 2);
+  runEveryOperation<TesselIf, TesselStub, TesselSkel, TesselIfFake>(TesselIfCases(), 2, &tessel_flat::waitsForReply);
 }
 
 // Names the skeleton does not know are not carried out and not answered.

@@ -122,4 +122,26 @@ TEST_F(EngineEvents, StatusTimerRestsAndComesBackUnlessSwitchedMeanwhile) {
   EXPECT_FALSE(timer.enabled());
 }
 
+// A tick that left work asks for one more soon, long before the interval;
+// not while the timer is off, nor once it is switched off meanwhile.
+TEST_F(EngineEvents, StatusTimerTicksSoonOnceWhileOn) {
+  StatusTimer timer(60000);
+  int ticks = 0;
+  timer.setOnTick([&] { ++ticks; });
+  timer.soon(1);
+  QTest::qWait(30);
+  EXPECT_EQ(ticks, 0) << "off";
+  timer.setEnabled(true);
+  timer.soon(1);
+  EXPECT_TRUE(timer.soonPending());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks == 1; }, 2000));
+  EXPECT_FALSE(timer.soonPending());
+  QTest::qWait(30);
+  EXPECT_EQ(ticks, 1) << "once";
+  timer.soon(20);
+  timer.setEnabled(false);
+  QTest::qWait(60);
+  EXPECT_EQ(ticks, 1) << "switched off meanwhile";
+}
+
 }  // namespace

@@ -164,10 +164,12 @@ void TMainDataModule::TransmissionMonitorTimerTimer() {
     (form->*figure.value)
         ->setText(figure.rate ? QString::asprintf("%5.3f", static_cast<double>(kilobits)) : QString::number(value));
   };
-  // The first unanswered call ends the turn, every figure as it was; the
-  // next turn goes on from it. A gone sender's figures all show 0.
-  _monitorFigures.turn(static_cast<int>(std::size(kFigures)), platform::gui::TickWalk::Clock::now(), [&](int i) {
-    const int value = kFigures[i].get();
+  // A lost reply is asked again within the tick's time; the call that stays
+  // unanswered ends the turn, every figure as it was, and the next turn
+  // goes on from it. A gone sender's figures all show 0.
+  const auto begun = platform::gui::TickWalk::Clock::now();
+  _monitorFigures.turn(static_cast<int>(std::size(kFigures)), begun, [&](int i) {
+    const int value = orrinpanel::ask(kFigures[i].get, begun + platform::gui::TickWalk::kPanelBudget);
     if (orrinpanel::goOnAsking()) {
       show(kFigures[i], value);
       return true;
@@ -183,7 +185,8 @@ void TMainDataModule::MulticastDetectionTimerTimer() {
   if (form == nullptr) return;
   const QString& address = form->DetectionAddress;
   if (address.isEmpty()) return form->MulticastDetectLabel->hide();
-  const bool detected = OrrinWasDetectedMulticast(toFlat(address).constData());
+  const QByteArray flat = toFlat(address);
+  const bool detected = orrinpanel::ask([&flat] { return OrrinWasDetectedMulticast(flat.constData()); });
   if (orrinpanel::lastCallAnswered())
     form->MulticastDetectLabel->setVisible(detected);
   else if (orrinpanel::senderGone())  // a lost reply leaves the sign as it was

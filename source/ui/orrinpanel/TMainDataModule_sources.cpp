@@ -42,7 +42,7 @@ namespace {
 bool directDVInterleaved() { return OrrinGetDirectVideoModeOn() && OrrinGetDVInterleavedModeOn(); }
 
 // How many entries of an engine list the program takes.
-int entriesOf(int (*count)()) { return engine_lists::walked(count(), orrinpanel::kMaxListEntries); }
+int entriesOf(int (*count)()) { return engine_lists::walked(orrinpanel::ask(count), orrinpanel::kMaxListEntries); }
 
 // Connects a generated item: a click runs `click` with the item, which
 // sets the check marks itself.
@@ -153,12 +153,14 @@ void TMainDataModule::updateSourceMenu(const EngineList& list, MenuSpan& items, 
                                        void (TMainDataModule::*click)(QAction*)) {
   if (!dirty) return;
   dirty = false;
-  // Read whole before the menu changes: a lost reply leaves it as it was
-  // (marked for reading again), a gone sender's menu is empty.
+  // Read whole before the menu changes: a reply lost however often asked
+  // leaves it as it was (marked for reading again), a gone sender's menu is
+  // empty.
   const int count = entriesOf(list.count);
-  const int selected = orrinpanel::goOnAsking() ? list.selected() : -1;
+  const int selected = orrinpanel::goOnAsking() ? orrinpanel::ask(list.selected) : -1;
   QStringList names;
-  for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i) names << menuCaption(fromFlat(list.name(i)));
+  for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i)
+    names << menuCaption(fromFlat(orrinpanel::ask([&list, i] { return list.name(i); })));
   if (!orrinpanel::goOnAsking()) {
     if (orrinpanel::senderGone()) items.clear();
     return;
@@ -173,7 +175,7 @@ void TMainDataModule::updateSourceMenu(const EngineList& list, MenuSpan& items, 
 }
 
 void TMainDataModule::checkSourceMenu(const EngineList& list, MenuSpan& items) {
-  const int selected = list.selected();
+  const int selected = orrinpanel::ask(list.selected);
   if (!orrinpanel::goOnAsking()) return;  // a lost reply moves no check mark
   const QList<QAction*> walk = items.items();
   for (int k = 0; k < walk.size(); ++k) walk[k]->setChecked(k == selected);
@@ -264,8 +266,9 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
   const int count = entriesOf(list.count);
   std::vector<std::pair<QString, int>> entries;  // name, priority
   for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i) {
-    QString name = fromFlat(list.name(i));
-    if (orrinpanel::goOnAsking()) entries.emplace_back(std::move(name), list.priority(i));
+    QString name = fromFlat(orrinpanel::ask([&list, i] { return list.name(i); }));
+    if (!orrinpanel::goOnAsking()) break;
+    entries.emplace_back(std::move(name), orrinpanel::ask([&list, i] { return list.priority(i); }));
   }
   if (!orrinpanel::goOnAsking()) {
     if (orrinpanel::senderGone()) {
@@ -322,7 +325,7 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
 }
 
 void TMainDataModule::checkEncoderMenu(const EngineList& list, MenuSpan& items, const std::vector<int>& indexes) {
-  const int current = list.selected();
+  const int current = orrinpanel::ask(list.selected);
   if (!orrinpanel::goOnAsking()) return;  // a lost reply moves no check mark
   std::size_t k = 0;
   for (QAction* item : items.items()) {

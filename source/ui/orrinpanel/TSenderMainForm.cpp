@@ -22,10 +22,12 @@
 #include "TVersionInfoForm.h"
 #include "gui_program.h"
 #include "orrin_flat.h"
+#include "orrin_flat_replies.h"
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
 #include "plain_label.h"
 #include "qt_message_box.h"
+#include "tick_walk.h"
 
 TSenderMainForm* SenderMainForm = nullptr;
 TErrorMessageForm* ErrorMessageForm = nullptr;
@@ -82,7 +84,7 @@ std::unique_ptr<TSenderMainForm> TSenderMainForm::create(const QString& programP
 TSenderMainForm::TSenderMainForm(const QString& programPath)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      Answers([] { OrrinGetValid(); }),
+      Answers([] { OrrinGetValid(); }, &orrin_flat::waitsForReply),
       StatusBar(new QStatusBar(this)) {
   setObjectName("SenderMainForm");
   SenderMainForm = this;
@@ -210,10 +212,10 @@ int TSenderMainForm::HandleUIEvent(const char* event, intptr_t datum) {
   if (event == nullptr) return 0;
   if (std::strcmp(event, "InvokeSucceeded") == 0) {
     NoResponse = false;
-    Answers.note(true);
+    Answers.note(true, reinterpret_cast<const char*>(datum));
   } else if (std::strcmp(event, "InvokeFailed") == 0) {
     NoResponse = true;
-    Answers.note(false);
+    Answers.note(false, reinterpret_cast<const char*>(datum));
     if (datum != 0) UnansweredCall = QString::fromUtf8(reinterpret_cast<const char*>(datum));
     if (MainDataModule != nullptr) MainDataModule->SetAllMenusDirty();
   } else if (std::strcmp(event, "SettingNotApplied") == 0) {
@@ -226,7 +228,7 @@ int TSenderMainForm::HandleUIEvent(const char* event, intptr_t datum) {
 void TSenderMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
   OrrinSetVolumeEvaluationTime(evaluationTimeMs);
   std::array<int, 2> asked{};
-  OrrinGetVolume(&asked[0], &asked[1]);
+  Answers.ask([&asked] { OrrinGetVolume(&asked[0], &asked[1]); });
   // A lost reply keeps the last levels; a gone sender is silent.
   if (!NoResponse)
     _volume = asked;
@@ -238,34 +240,36 @@ void TSenderMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
 
 // Audio goes out while its switch is on and an audio source is selected (the
 // engine builds no audio path without one, as on a machine without a sound card).
-bool TSenderMainForm::SendsAudio() {
-  if (!OrrinGetAudioTransmissionOn() || NoResponse) return false;
-  const int source = OrrinGetAudioSource();
-  return !NoResponse && source >= 0 && source < OrrinGetNumAudioSources();
+bool TSenderMainForm::SendsAudio(platform::gui::AnswerWatch::Clock::time_point until) {
+  if (!Answers.ask(OrrinGetAudioTransmissionOn, until) || NoResponse) return false;
+  const int source = Answers.ask(OrrinGetAudioSource, until);
+  return !NoResponse && source >= 0 && source < Answers.ask(OrrinGetNumAudioSources, until);
 }
 
 bool TSenderMainForm::Unanswered() {
   if (!NoResponse) return false;
-  StatusPanels[0]->setText(message(DW_REMOTEINVOKETIMEOUT));
+  if (Answers.gone()) StatusPanels[0]->setText(message(DW_REMOTEINVOKETIMEOUT));
   return true;
 }
 
 void TSenderMainForm::ShowStatus() {
-  // The first unanswered call ends the tick, so a lost reply changes
-  // nothing shown but the word of the status bar.
-  const bool valid = OrrinGetValid();
+  // A lost reply is asked again within the tick's time; the call that stays
+  // unanswered ends the tick, so lost replies change nothing shown. The
+  // status bar says there is no response once the sender is gone.
+  const auto until = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
+  const bool valid = Answers.ask(OrrinGetValid, until);
   if (Unanswered()) return;
-  const bool started = OrrinGetStart();
+  const bool started = Answers.ask(OrrinGetStart, until);
   if (Unanswered()) return;
   QString text = message(DW_STATUSSTOP);
   if (valid && started) {
-    const bool video = OrrinGetVideoTransmissionOn();
+    const bool video = Answers.ask(OrrinGetVideoTransmissionOn, until);
     if (Unanswered()) return;
-    const bool audio = SendsAudio();
+    const bool audio = SendsAudio(until);
     if (Unanswered()) return;
-    const bool focus = OrrinGetFocusTransmissionOn();
+    const bool focus = Answers.ask(OrrinGetFocusTransmissionOn, until);
     if (Unanswered()) return;
-    const bool soundFile = OrrinIsPlaySoundFile();
+    const bool soundFile = Answers.ask(OrrinIsPlaySoundFile, until);
     if (Unanswered()) return;
     QString streams;
     if (video) streams += "(" + message(DW_STATUSVIDEO) + ")";
@@ -283,7 +287,7 @@ void TSenderMainForm::ShowStatus() {
   StatusPanels[1]->setText(message(DW_STATUSFAILEDCONFIG));
   int count = 0, category = 0;
   char step[VZ_FLAT_ERROR_TEXT_SIZE] = {};
-  OrrinGetErrorMessage(&count, &category, step);
+  Answers.ask([&] { OrrinGetErrorMessage(&count, &category, step); }, until);
   // An unanswered query holds no failure: it must not reach the window.
   if (!Unanswered() && ErrorMessageForm != nullptr)
     ErrorMessageForm->AddErrorMessage(count, category, QString::fromUtf8(step));

@@ -49,8 +49,9 @@ class TSenderMainForm : public QMainWindow {
   // One tick of the status display (the data module's SenderTimer).
   void ShowStatus();
   // Whether the sender sends audio: its switch is on and an audio source is
-  // selected (asked up to the first unanswered call).
-  bool SendsAudio();
+  // selected (asked up to the first unanswered call, a lost reply asked
+  // again until `until`).
+  bool SendsAudio(platform::gui::AnswerWatch::Clock::time_point until);
   // Shows the error window (Ctrl+E).
   void ShowErrorWindow();
 
@@ -76,8 +77,9 @@ class TSenderMainForm : public QMainWindow {
   std::array<QWidget*, 9> Windows();
   // Widens the status panels to the longest texts of the current language.
   void FitStatusPanels();
-  // After a call of the status tick: true when it went unanswered, and then
-  // the status bar says so (the tick ends there, the rest as it was).
+  // After a call of the status tick: true when it went unanswered (the tick
+  // ends there, the rest as it was), and then the status bar says so once
+  // the sender is gone.
   bool Unanswered();
 
   bool _closed = false;  // FormClose ran

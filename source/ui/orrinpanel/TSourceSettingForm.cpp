@@ -24,8 +24,9 @@ namespace {
 int fillPages(QComboBox* box, int (*count)(), const char* (*name)(int)) {
   box->clear();
   box->setEditText({});
-  const int n = engine_lists::walked(count(), orrinpanel::kMaxListEntries);
-  for (int i = 0; i < n && orrinpanel::goOnAsking(); ++i) box->addItem(orrinpanel::fromFlat(name(i)));
+  const int n = engine_lists::walked(orrinpanel::ask(count), orrinpanel::kMaxListEntries);
+  for (int i = 0; i < n && orrinpanel::goOnAsking(); ++i)
+    box->addItem(orrinpanel::fromFlat(orrinpanel::ask([name, i] { return name(i); })));
   box->setCurrentIndex(box->count() > 0 ? 0 : -1);
   box->setEnabled(box->count() > 0);
   return box->count();

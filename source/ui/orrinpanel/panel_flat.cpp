@@ -11,6 +11,8 @@ QString fromFlat(const char* text) { return text != nullptr ? QString::fromUtf8(
 
 bool lastCallAnswered() { return SenderMainForm == nullptr || !SenderMainForm->NoResponse; }
 
+platform::gui::AnswerWatch* answers() { return SenderMainForm != nullptr ? &SenderMainForm->Answers : nullptr; }
+
 bool goOnAsking() { return lastCallAnswered() && !platform::gui::SignalEnd::pending(); }
 
 bool senderGone() { return SenderMainForm != nullptr && SenderMainForm->NoResponse && SenderMainForm->Answers.gone(); }

@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <type_traits>
+
+#include "answer_watch.h"
 #include "engine_lists.h"
 
 namespace orrinpanel {
@@ -31,6 +34,16 @@ inline constexpr int kMaxListEntries = engine_lists::kMaxEntries;
 // Whether the engine answered the last remote call (the main form follows
 // "InvokeSucceeded" and "InvokeFailed").
 bool lastCallAnswered();
+// The main form's watch on the sender; null without the form.
+platform::gui::AnswerWatch* answers();
+// Makes a query of the sender, asked again while its reply is lost, not
+// after `until` (AnswerWatch::ask).
+template <typename Query>
+std::invoke_result_t<Query&> ask(Query query, platform::gui::AnswerWatch::Clock::time_point until =
+                                                  platform::gui::AnswerWatch::Clock::time_point::max()) {
+  platform::gui::AnswerWatch* watch = answers();
+  return watch != nullptr ? watch->ask(query, until) : query();
+}
 // Whether a walk over an engine list asks on: the last call was answered
 // (an engine that stops answering midway costs one time-out, not one per
 // entry) and the program is not ending (a signal came: its end runs once

@@ -23,6 +23,7 @@
 #include "pellam_build.h"
 #include "plain_label.h"
 #include "signal_end.h"
+#include "tick_walk.h"
 #include "up_down.h"
 
 namespace {
@@ -192,11 +193,13 @@ void TMulticastSettingForm::LoadSettings() {
 
 void TMulticastSettingForm::LoadRejectionAddresses() {
   // Four bytes as every count: above 2^31 - 1 they read as negative, none.
-  const int count = engine_lists::walked(static_cast<int>(PellamGetNumRejectionAddress()), kMaxRejectionAddresses);
+  platform::gui::AnswerWatch& answers = _dataModule.MainForm.Answers;
+  const int count =
+      engine_lists::walked(static_cast<int>(answers.ask(PellamGetNumRejectionAddress)), kMaxRejectionAddresses);
   bool answered = !Unanswered();
   QStringList addresses;
   for (int i = 0; i < count && answered; ++i) {
-    addresses << QString::fromUtf8(PellamGetRejectionAddress(static_cast<unsigned>(i)));
+    addresses << QString::fromUtf8(answers.ask([i] { return PellamGetRejectionAddress(static_cast<unsigned>(i)); }));
     answered = !Unanswered();
   }
   if (answered || _dataModule.MainForm.EngineGone()) {
@@ -210,6 +213,8 @@ void TMulticastSettingForm::LoadRejectionAddresses() {
 }
 
 void TMulticastSettingForm::MulticastSettingTimerTimer() {
+  platform::gui::AnswerWatch& answers = _dataModule.MainForm.Answers;
+  const auto until = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
   if (!RejectionListConfirmed) {
     // Read again; the address selected stays selected while listed.
     const QList<QListWidgetItem*> selected = RejectionAddressList->selectedItems();
@@ -219,16 +224,17 @@ void TMulticastSettingForm::MulticastSettingTimerTimer() {
     const QList<QListWidgetItem*> found = RejectionAddressList->findItems(chosen, Qt::MatchExactly);
     if (!chosen.isEmpty() && !found.isEmpty()) RejectionAddressList->setCurrentItem(found.first());
   }
-  const QString address = QString::fromUtf8(PellamGetAddress());
+  const QString address = QString::fromUtf8(answers.ask(PellamGetAddress, until));
   if (Unanswered()) return ForgetIfGone();
   FollowEngineAddress(address);
   bool detected = false;
   if (!DetectAddress.isEmpty()) {
-    detected = PellamWasDetectedMulticast(DetectAddress.toUtf8().constData());
+    const QByteArray detect = DetectAddress.toUtf8();
+    detected = answers.ask([&detect] { return PellamWasDetectedMulticast(detect.constData()); }, until);
     if (Unanswered()) return ForgetIfGone();
   }
   MulticastDetectLabel->setVisible(detected);
-  const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
+  const QString current = QString::fromUtf8(answers.ask(PellamGetCurrentReceiveAddress, until));
   if (Unanswered()) return ForgetIfGone();
   CurrentAddressValueLabel->setText(current);
 }
@@ -250,7 +256,8 @@ void TMulticastSettingForm::RemoveSelectedRejectionAddress() {
   if (index < 0 || !RejectionAddressList->item(index)->isSelected()) return;
   const QString selected = RejectionAddressList->item(index)->text();
   // Removal goes by index: the engine's entry there must be the one selected.
-  const QString listed = QString::fromUtf8(PellamGetRejectionAddress(static_cast<unsigned>(index)));
+  const QString listed = QString::fromUtf8(
+      _dataModule.MainForm.Answers.ask([index] { return PellamGetRejectionAddress(static_cast<unsigned>(index)); }));
   if (Unanswered()) {
     RejectionListConfirmed = false;  // read again at the next tick
     return Tell(_dataModule.MainForm.Language->DW_REMOTEINVOKETIMEOUT);
@@ -265,7 +272,7 @@ void TMulticastSettingForm::RemoveSelectedRejectionAddress() {
 
 void TMulticastSettingForm::AddCurrentRejectionAddress() {
   const PellamLanguage& language = *_dataModule.MainForm.Language;
-  const QString current = QString::fromUtf8(PellamGetCurrentReceiveAddress());
+  const QString current = QString::fromUtf8(_dataModule.MainForm.Answers.ask(PellamGetCurrentReceiveAddress));
   if (Unanswered()) return Tell(language.DW_REMOTEINVOKETIMEOUT);
   if (current.isEmpty()) return;
   LoadRejectionAddresses();  // the engine's list decides, as it stands now

@@ -87,12 +87,13 @@ QString TReceiveMonitorForm::RateText(int bitsPerSecond) {
 
 void TReceiveMonitorForm::ReceiveMonitorTimerTimer() {
   Tick.start([this] {
-    // Pellampanel stops asking at the first unanswered call, which leaves
-    // every figure as it was; once the engine is gone they all show what an
-    // unanswered call gives, 0.
+    // Pellampanel asks a lost reply again within the turn's time and stops
+    // at the call that stays unanswered, which leaves every figure as it
+    // was; once the engine is gone they all show what an unanswered call
+    // gives, 0.
     const auto begun = platform::gui::TickWalk::Clock::now();
-    _walk.turn(kColumns * kRows, begun, [this](int entry) {
-      const int figure = kGetters[entry / kRows][entry % kRows]();
+    _walk.turn(kColumns * kRows, begun, [this, until = begun + platform::gui::TickWalk::kPanelBudget](int entry) {
+      const int figure = _dataModule.MainForm.Answers.ask(kGetters[entry / kRows][entry % kRows], until);
       if (_dataModule.MainForm.StopAsking()) {
         if (_dataModule.MainForm.EngineGone()) _figures = {};
         return false;

@@ -25,9 +25,11 @@
 #include "gui_program.h"
 #include "native_video_panel.h"
 #include "pellam_build.h"
+#include "pellam_flat_replies.h"
 #include "plain_label.h"
 #include "qt_message_box.h"
 #include "signal_end.h"
+#include "tick_walk.h"
 
 namespace {
 
@@ -110,7 +112,7 @@ StatusPanel* addPanel(QStatusBar* bar, const char* name, int width) {
 }  // namespace
 
 TReceiverMainForm::TReceiverMainForm()
-    : Answers([] { PellamGetValid(); }),
+    : Answers([] { PellamGetValid(); }, &pellam_flat::waitsForReply),
       ReceiverTick([this] { ShowEngineBusy(); }, kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread),
       VolumeTick([this] { ShowEngineBusy(); }, kPellamPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread) {
   setObjectName("ReceiverMainForm");
@@ -288,10 +290,10 @@ int TReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum) {
     // Raised on the GUI thread inside the remote call it reports.
     if (name == "InvokeSucceeded") {
       NoResponse = false;
-      Answers.note(true);
+      Answers.note(true, reinterpret_cast<const char*>(datum));
     } else if (name == "InvokeFailed") {
       NoResponse = true;
-      Answers.note(false);
+      Answers.note(false, reinterpret_cast<const char*>(datum));
       UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
     } else if (name == "SettingNotApplied") {
       NoteNotApplied(datum);
@@ -320,7 +322,7 @@ void TReceiverMainForm::LoudmeterGetVolume(int* levels, int evaluationTimeMs) {
   VolumeTick.start([this, evaluationTimeMs] {
     std::array<int, 2> asked = _volume;
     PellamSetVolumeEvaluationTime(evaluationTimeMs);
-    PellamGetVolume(&asked[0], &asked[1]);
+    Answers.ask([&asked] { PellamGetVolume(&asked[0], &asked[1]); });
     // A lost reply keeps the last levels; a gone engine is silent.
     if (StopAsking()) asked = EngineGone() ? kSilence : _volume;
     return [this, asked] { _volume = asked; };
@@ -355,7 +357,7 @@ bool TReceiverMainForm::EngineGone() { return kPellamPanel && NoResponse && Answ
 
 bool TReceiverMainForm::Unanswered() {
   if (!StopAsking()) return false;
-  if (NoResponse) SetStatusText(0, Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
+  if (EngineGone()) SetStatusText(0, Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
   return true;
 }
 
@@ -378,21 +380,23 @@ void TReceiverMainForm::ReceiverTimerTimer() {
 }
 
 TReceiverMainForm::ReceiverState TReceiverMainForm::AskReceiverState(bool readError) {
-  // Pellampanel stops at the first remote call that went unanswered, so a
-  // silent engine costs one time-out per tick, not one per call (and once
-  // the program is ending).
+  // Pellampanel asks a lost reply again within the tick's time and stops at
+  // the call that stays unanswered, so a silent engine costs a call's tries
+  // per tick, not every call's (one time-out once it is gone), and stops
+  // once the program is ending.
   ReceiverState s;
+  const auto until = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
   auto answered = [&s, this] { return s.answered = !StopAsking(); };
 #ifndef PELLAM_FLAT_PROXY
   // A remote quit waits until no modal window is open; nothing else is asked.
   s.quit = PellamCheckQuit();
   if (s.quit) return s;
 #endif
-  s.valid = PellamGetValid();
+  s.valid = Answers.ask(PellamGetValid, until);
   if (!answered()) return s;
-  s.senderData = PellamReceiveSenderData();
+  s.senderData = Answers.ask(PellamReceiveSenderData, until);
   if (!answered()) return s;
-  s.started = PellamGetStart();
+  s.started = Answers.ask(PellamGetStart, until);
   if (!answered()) return s;
   if constexpr (!kPellamPanel) {
     PellamComputePointerRegion();
@@ -401,13 +405,13 @@ TReceiverMainForm::ReceiverState TReceiverMainForm::AskReceiverState(bool readEr
   if (s.started && s.senderData) {
     bool (*const receiving[])() = {PellamReceiveVideo, PellamReceiveAudio, PellamReceivePointerFocus};
     for (std::size_t i = 0; i < s.streams.size(); ++i) {
-      s.streams[i] = receiving[i]();
+      s.streams[i] = Answers.ask(receiving[i], until);
       if (!answered()) return s;
     }
   }
   if (!s.valid && readError) {
     char text[VZ_FLAT_ERROR_TEXT_SIZE] = "";
-    PellamGetErrorMessage(&s.errorCount, &s.errorCategory, text);
+    Answers.ask([&s, &text] { PellamGetErrorMessage(&s.errorCount, &s.errorCategory, text); }, until);
     if (!answered()) return s;
     text[sizeof text - 1] = '\0';
     s.errorText = text;

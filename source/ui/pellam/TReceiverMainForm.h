@@ -125,9 +125,9 @@ class TReceiverMainForm : public QMainWindow {
   // "ResizeForm": the client area fitted to the video and the status bar,
   // never narrower than the menu bar and the status bar need.
   void FitToVideo(unsigned width, unsigned height);
-  // In Pellampanel, after a remote call: true when it went unanswered, and
-  // then the status bar says so (the tick ends there), or when the program
-  // is ending.
+  // In Pellampanel, after a remote call: true when it went unanswered (the
+  // tick ends there; the status bar says so once the engine is gone), or
+  // when the program is ending.
   bool Unanswered();
   bool ModalWindowOpen() const;
   void SetStatusText(int panel, const QString& text);

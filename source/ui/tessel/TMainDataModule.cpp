@@ -171,9 +171,9 @@ void TMainDataModule::ReceiveMonitorTimerTimer() {
   // The selected stream's figures, zeros while it does not receive; the
   // totals of every stream that receives (no packet-size total), from each
   // stream's last figures. In Tesselpanel a turn asks the streams for a
-  // limited time, and the first unanswered call ends it (the rest would
-  // each wait out their time-out), leaving every figure as it was; once the
-  // engine is gone they all show 0.
+  // limited time, and the call that stays unanswered however often asked
+  // ends it (the rest would each wait out their time-out), leaving every
+  // figure as it was; once the engine is gone they all show 0.
   MainForm.ReceiveMonitorTick.start([this, selected = SelectedIndex] {
     const auto begun = TickWalk::Clock::now();
     const auto show = [this] {
@@ -204,25 +204,28 @@ void TMainDataModule::ReceiveMonitorTimerTimer() {
     int (*const figure[5])(int) = {TesselGetMediaReceiverReceiveRate, TesselGetMediaReceiverFrameRate,
                                    TesselGetMediaReceiverNumDropPackets, TesselGetMediaReceiverNumDropFrames,
                                    TesselGetMediaReceiverPacketSize};
+    // Each query asked again within the turn's time while its reply is lost (Tesselpanel).
+    platform::gui::AnswerWatch& answers = MainForm.Answers;
+    const auto until = begun + TickWalk::kPanelBudget;
     std::array<int, 5> selectedFigures{};
     if (selected != -1) {
-      const bool streaming = TesselGetMediaReceiverStreaming(selected);
+      const bool streaming = answers.ask([selected] { return TesselGetMediaReceiverStreaming(selected); }, until);
       if (unanswered()) return show();
       for (int k = 0; k < 5 && streaming; ++k) {
-        selectedFigures[k] = figure[k](selected);
+        selectedFigures[k] = answers.ask([&figure, k, selected] { return figure[k](selected); }, until);
         if (unanswered()) return show();
       }
     }
     _selectedFigures = selectedFigures;
-    const int streams = TMultiReceiverMainForm::StreamCount();
+    const int streams = answers.ask(TMultiReceiverMainForm::StreamCount, until);
     if (unanswered()) return show();
     _streamFigures.resize(static_cast<std::size_t>(streams));
-    _monitorStreams.turn(streams, begun, [this, &figure, &unanswered](int i) {
+    _monitorStreams.turn(streams, begun, [this, &answers, &figure, &unanswered, until](int i) {
       std::array<int, 4> asked{};
-      const bool streaming = TesselGetMediaReceiverStreaming(i);
+      const bool streaming = answers.ask([i] { return TesselGetMediaReceiverStreaming(i); }, until);
       if (unanswered()) return false;
       for (int k = 0; k < 4 && streaming; ++k) {
-        asked[k] = figure[k](i);
+        asked[k] = answers.ask([&figure, k, i] { return figure[k](i); }, until);
         if (unanswered()) return false;
       }
       _streamFigures[static_cast<std::size_t>(i)] = asked;

@@ -36,6 +36,7 @@
 #include "qt_message_box.h"
 #include "signal_end.h"
 #include "tessel_build.h"
+#include "tessel_flat_replies.h"
 #include "video_panels.h"
 #include "vzFlowLayout.h"
 
@@ -106,7 +107,7 @@ class StatusPanel : public PlainLabel {
 }  // namespace
 
 TMultiReceiverMainForm::TMultiReceiverMainForm()
-    : Answers([] { TesselGetNumMediaReceiver(); }),
+    : Answers([] { TesselGetNumMediaReceiver(); }, &tessel_flat::waitsForReply),
       MultiReceiverTick([this] { ShowEngineBusy(); }),
       ReceiveMonitorTick([this] { ShowEngineBusy(); },
                          kTesselPanel ? EngineTick::Mode::Inline : EngineTick::Mode::OffThread) {
@@ -270,10 +271,10 @@ int TMultiReceiverMainForm::HandleUIEvent(const char* event, std::intptr_t datum
     // Raised on the GUI thread inside the remote call it reports.
     if (name == "InvokeSucceeded") {
       NoResponse = false;
-      Answers.note(true);
+      Answers.note(true, reinterpret_cast<const char*>(datum));
     } else if (name == "InvokeFailed") {
       NoResponse = true;
-      Answers.note(false);
+      Answers.note(false, reinterpret_cast<const char*>(datum));
       UnansweredCall = datum != 0 ? QString::fromUtf8(reinterpret_cast<const char*>(datum)) : QString();
     }
     return 0;
@@ -438,10 +439,10 @@ bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure
     FailUnanswered(Language->DW_ADDRECEIVERERROR, address, failure);
     return true;
   };
-  const int streams = StreamCount();
+  const int streams = Answers.ask(StreamCount);
   if (unread()) return false;
   for (int i = 0; i < streams; ++i) {
-    const char* listed = TesselGetMediaReceiverAddress(i);
+    const char* listed = Answers.ask([i] { return TesselGetMediaReceiverAddress(i); });
     if (unread()) return false;
     if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) {
       Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
@@ -461,7 +462,7 @@ bool TMultiReceiverMainForm::RemoveReceiver(int index, Failure failure) {
 }
 
 bool TMultiReceiverMainForm::RemoveListedReceiver(int index, const QString& address) {
-  const QString listed = textOf(TesselGetMediaReceiverAddress(index));
+  const QString listed = textOf(Answers.ask([index] { return TesselGetMediaReceiverAddress(index); }));
   if (NoResponse || platform::gui::SignalEnd::pending()) {
     FailUnanswered(Language->DW_REMOVERECEIVERERROR, address, Failure::Box);
     return false;
@@ -508,7 +509,7 @@ bool TMultiReceiverMainForm::Unanswered() {
   if (!kTesselPanel) return false;
   if (platform::gui::SignalEnd::pending()) return true;
   if (!NoResponse) return false;
-  StatusPanel0->setText(Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
+  if (EngineGone()) StatusPanel0->setText(Language->getMessage(Language->DW_REMOTEINVOKETIMEOUT));
   return true;
 }
 
@@ -537,26 +538,44 @@ void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
 
 #ifdef TESSEL_FLAT_PROXY
 void TMultiReceiverMainForm::PanelTick() {
+  AskRows();
+  // A gone desk is asked twice a second, so that its rows come back soon
+  // after it answers again; rows not read since they came (the desk
+  // answering again, streams added) are asked in turns a moment apart, not
+  // a second.
+  if (platform::gui::SignalEnd::pending()) return;
+  if (EngineGone())
+    MultiReceiverTimer.soon(kGoneAskMs);
+  else if (RowsUnread())
+    MultiReceiverTimer.soon(kRowsSoonMs);
+}
+
+void TMultiReceiverMainForm::AskRows() {
   const auto begun = platform::gui::TickWalk::Clock::now();
-  // A silent engine costs one time-out per tick, not one per call; a lost
-  // reply leaves the rows as they were, a gone engine shows none.
+  // A lost reply is asked again; the call that stays unanswered ends the
+  // tick, leaving the rows as they were, so a silent engine costs a call's
+  // tries per tick (one time-out once it is gone), not every call's. A gone
+  // engine shows none.
   const auto unanswered = [this] {
     if (!Unanswered()) return false;
     if (EngineGone()) ShowNoStreams();
     return true;
   };
-  const int streams = StreamCount();
+  const int streams = Answers.ask(StreamCount, begun + platform::gui::TickWalk::kPanelBudget);
   if (unanswered()) return;
   StatusPanel0->clear();
   if (streams <= 0) return ShowNoStreams();
   VideoStringGrid->setRowCount(streams);
+  _streamsListed = true;
   const TesselLanguage& l = *Language;
+  // A row's calls are each asked again as often as the rule allows: a row
+  // shows once all are answered.
   _panelRows.turn(streams, begun, [this, &l, &unanswered](int i) {
-    const bool socketOpen = TesselGetMediaReceiverSocketOpen(i);
+    const bool socketOpen = Answers.ask([i] { return TesselGetMediaReceiverSocketOpen(i); });
     if (unanswered()) return false;
-    const bool streaming = TesselGetMediaReceiverStreaming(i);
+    const bool streaming = Answers.ask([i] { return TesselGetMediaReceiverStreaming(i); });
     if (unanswered()) return false;
-    const QString address = textOf(TesselGetMediaReceiverAddress(i));
+    const QString address = textOf(Answers.ask([i] { return TesselGetMediaReceiverAddress(i); }));
     if (unanswered()) return false;
     QString caption;
     QString state;
@@ -564,7 +583,7 @@ void TMultiReceiverMainForm::PanelTick() {
       state = l.getMessage(l.DW_SOCKETERROR);
     } else if (streaming) {
       state = l.getMessage(l.DW_STATUSRECEIVE);
-      caption = textOf(TesselGetMediaReceiverCaption(i));
+      caption = textOf(Answers.ask([i] { return TesselGetMediaReceiverCaption(i); }));
       if (unanswered()) return false;
     } else {
       state = l.getMessage(l.DW_STATUSSTOP);
@@ -576,7 +595,17 @@ void TMultiReceiverMainForm::PanelTick() {
   });
 }
 
+bool TMultiReceiverMainForm::RowsUnread() const {
+  if (!_streamsListed) return false;
+  for (int row = 0; row < VideoStringGrid->rowCount(); ++row) {
+    const QTableWidgetItem* address = VideoStringGrid->item(row, 0);
+    if (address == nullptr || address->text().isEmpty()) return true;
+  }
+  return false;
+}
+
 void TMultiReceiverMainForm::ShowNoStreams() {
+  _streamsListed = false;
   VideoStringGrid->setRowCount(1);
   for (int column = 0; column < 3; ++column) setCell(VideoStringGrid, 0, column, QString());
 }

@@ -24,7 +24,8 @@
 // instead. Tesselpanel asks on the GUI thread, where its proxy reports
 // each call's outcome; a turn of either tick asks the streams only for a
 // limited time, the next going on where it stopped (TickWalk), so a desk
-// that answers late holds the windows up no longer than that.
+// that answers late holds the windows up no longer than that. Rows of the
+// grid not read yet come in turns a moment apart.
 //
 // Threads: GUI thread, except HandleUIEvent in Tesseldesk, which the
 // engine calls on the thread doing the work (the ticks' own included); off
@@ -183,11 +184,22 @@ class TMultiReceiverMainForm : public QMainWindow {
   // shrinks) to show them whole, as far as the screen has room.
   void LayOutGrown();
 #ifdef TESSEL_FLAT_PROXY
-  // Asks the rows of a turn (TickWalk); the others keep their last values,
-  // and so do all after a lost reply.
+  // Asks the rows of a turn (AskRows), and the next turn soon where the
+  // desk is gone or rows were not read yet.
   void PanelTick();
+  // Asks the count and the rows of a turn (TickWalk); the others keep their
+  // last values, and so do all after a lost reply.
+  void AskRows();
   // The grid of an engine that answers nothing: one empty row.
   void ShowNoStreams();
+  // Whether a row of the grid stands for a stream not read yet (a stream's
+  // address is never empty).
+  bool RowsUnread() const;
+  bool _streamsListed = false;  // the rows stand for the desk's streams
+  // Between two turns over rows not read yet: the windows' turn, not a second.
+  static constexpr int kRowsSoonMs = 20;
+  // Between two ticks that ask a gone desk.
+  static constexpr int kGoneAskMs = 500;
   platform::gui::TickWalk _panelRows;  // where the next status tick goes on
 #else
   // What a desk tick learns of the engine.

@@ -195,10 +195,10 @@ TEST_F(SourceMenus, ListingStopsWhenTheEngineStopsAnswering) {
   EXPECT_EQ(dm().VideoSourceItems->count(), 0);
 }
 
-// A menu read again after a failed call, whose reading meets a lost reply
-// (read as the proxy gives it: 0, ""): the menu stays as it was, and is
-// read again at its next opening; a gone sender's menu is empty. (A lost
-// count emptied the menu, a lost name cut it short.)
+// A menu read again after a failed call, whose reading meets a reply lost
+// however often asked (read as the proxy gives it: 0, ""): the menu stays
+// as it was, and is read again at its next opening; a gone sender's menu is
+// empty. (A lost count emptied the menu, a lost name cut it short.)
 TEST_F(SourceMenus, ALostReplyLeavesAMenuAsItWasAndAGoneSendersIsEmpty) {
   flat_fake::setResult("OrrinGetNumVideoSources", {2});
   flat_fake::setResult("OrrinGetVideoSource", {1});
@@ -238,6 +238,7 @@ TEST_F(SourceMenus, ALostReplyLeavesAMenuAsItWasAndAGoneSendersIsEmpty) {
   }
 
   flat_fake::reportCallsAsProxy({}, true);
+  dm().SenderTimer.tick();  // the status tick meanwhile
   vz_gui_test::outlastSilence();
   reopen();
   EXPECT_EQ(dm().VideoSourceItems->count(), 0);

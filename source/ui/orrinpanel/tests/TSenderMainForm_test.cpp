@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "TErrorMessageForm.h"
 #include "TLoudmeterForm.h"
+#include "TTransmissionMonitorForm.h"
 #include "late_engine.h"
 #include "orrinpanel_fixture.h"
 
@@ -146,25 +148,103 @@ TEST_F(MainForm, Status_NoResponseShownUntilTheEngineAnswersAgain) {
   EXPECT_EQ(panel(1), "");
 }
 
-// A lost reply of any call of the tick: the status bar says so for that
-// tick, and nothing is asked after it (the unanswered call read as "not
-// sending" before, and the tick asked on).
-TEST_F(MainForm, Status_ALostReplyEndsTheTickWithTheNoResponseText) {
+// A lost reply of any call of the tick is asked again, up to three times:
+// an answer to the last and the tick goes on; three lost in a row end the
+// tick there (only the probe is asked after it), and the status bar keeps
+// what it said; it says "応答がありません。" once the sender is gone. (The first lost
+// reply ended the tick and put up that text while the sender answered.)
+TEST_F(MainForm, Status_ALostReplyIsAskedAgainAndTheStatusStaysUntilTheSenderIsGone) {
   start();
   answer({true, true, true, true, true, true});
+  const QString sending = "送信中: (ビデオ)(オーディオ)(フォーカス) (サウンド再生中)";
   for (const char* lost : {"OrrinGetStart", "OrrinGetVideoTransmissionOn", "OrrinGetAudioTransmissionOn",
                            "OrrinGetAudioSource", "OrrinGetNumAudioSources", "OrrinGetFocusTransmissionOn",
                            "OrrinIsPlaySoundFile"}) {
     SCOPED_TRACE(lost);
     flat_fake::reportCallsAsProxy();
     dm().SenderTimer.tick();
-    EXPECT_EQ(panel(0), "送信中: (ビデオ)(オーディオ)(フォーカス) (サウンド再生中)");
+    EXPECT_EQ(panel(0), sending);
+    vz_gui_test::loseRepliesOf(lost, 2);
+    flat_fake::clearCalls();
+    dm().SenderTimer.tick();
+    EXPECT_EQ(flat_fake::count(lost), 3u);
+    EXPECT_EQ(flat_fake::calls().back().entry, "OrrinIsPlaySoundFile");
+    EXPECT_EQ(panel(0), sending);
     flat_fake::reportCallsAsProxy({lost});
     flat_fake::clearCalls();
     dm().SenderTimer.tick();
-    EXPECT_EQ(panel(0), "応答がありません。");
-    EXPECT_EQ(flat_fake::calls().back().entry, lost);
+    EXPECT_EQ(flat_fake::count(lost), 3u);
+    EXPECT_EQ(flat_fake::calls().back().entry, "OrrinGetValid") << "then the probe, which answers";
+    EXPECT_EQ(panel(0), sending);
   }
+  vz_gui_test::tickUntilGone([this] { dm().SenderTimer.tick(); });
+  EXPECT_EQ(panel(0), "応答がありません。");
+}
+
+// A sender that stays silent is gone however the panel goes on calling it
+// one way (a proxy reports a one-way call as succeeded once it is sent):
+// the monitor then shows zeros, and a volume window opened once it is gone
+// shows silence. (The volume window's poll, or a command given, kept a
+// silent sender live; a volume window opened later showed its last level.)
+TEST_F(MainForm, ASilentSenderIsGoneWhateverThePanelSendsOneWay) {
+  start();
+  answer({true, true, true, false, false, false});
+  const auto volume = [] {
+    std::array<int, 2> levels{};
+    LoudmeterForm->OnGetVolume(levels.data(), 62);
+    return levels;
+  };
+  const auto ticks = [this] {
+    dm().SenderTimer.tick();
+    dm().TransmissionMonitorTimerTimer();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> oneWay;
+  } cases[] = {
+      {"the volume window's poll", [&] { volume(); }},
+      {"a focus display chosen", [this] { dm().FocusDisplayActions[1]->trigger(); }},
+      {"transmission switched", [this] { dm().TransmissionOnOffAction->trigger(); }},
+      {"nothing: the volume window opened once gone", [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    flat_fake::reportCallsAsProxy();
+    flat_fake::setResult("OrrinGetVolume", {-1200, -3400});
+    flat_fake::setResult("OrrinGetVideoSenderMainTransmissionRate", {2048});
+    ticks();
+    ASSERT_EQ(volume(), (std::array<int, 2>{-1200, -3400}));
+    ASSERT_EQ(TransmissionMonitorForm->SendRateVideoMainValue->text(), "2.000");
+    // Silent from now on: no query is answered.
+    flat_fake::reportCallsAsProxy({}, true);
+    c.oneWay();
+    ticks();
+    vz_gui_test::outlastSilence();
+    c.oneWay();
+    ticks();
+    EXPECT_EQ(panel(0), "応答がありません。");
+    EXPECT_EQ(TransmissionMonitorForm->SendRateVideoMainValue->text(), "0.000");
+    EXPECT_EQ(volume(), (std::array<int, 2>{-10000, -10000}));
+  }
+}
+
+// A lossy link: of every three calls two go unanswered, yet each query is
+// answered within its tries, so the sender is never taken for gone. (A tick
+// ended at its first lost reply, and the panel took a sender that answered
+// one call in three for gone.)
+TEST_F(MainForm, AnAnsweringSenderIsNeverGoneOverALossyLink) {
+  start();
+  answer({true, true, true, false, false, false});
+  flat_fake::setResult("OrrinGetVideoSenderMainTransmissionRate", {2048});
+  flat_fake::reportCallsAsProxy();
+  dm().SenderTimer.tick();
+  vz_gui_test::answerOneCallIn(3);
+  vz_gui_test::tickThroughTwiceTheSilence([&](int) {
+    dm().SenderTimer.tick();
+    dm().TransmissionMonitorTimerTimer();
+    ASSERT_EQ(panel(0), "送信中: (ビデオ)");
+    ASSERT_EQ(TransmissionMonitorForm->SendRateVideoMainValue->text(), "2.000");
+  });
 }
 
 TEST_F(MainForm, UIEvents_OnlyTheTwoProxyEventsCount) {
@@ -232,8 +312,7 @@ TEST_F(MainForm, VolumeWindowKeepsItsLevelsOverALostReplyAndIsSilentForAGoneSend
   flat_fake::setResult("OrrinGetVolume", {0, 0});
   flat_fake::reportCallsAsProxy({"OrrinGetVolume"});
   EXPECT_EQ(levelsShown(), (std::array<int, 2>{-1200, -3400})) << "a lost reply";
-  vz_gui_test::outlastSilence();
-  flat_fake::reportCallsAsProxy({}, true);
+  vz_gui_test::tickUntilGone([&levelsShown] { levelsShown(); });
   EXPECT_EQ(levelsShown(), (std::array<int, 2>{-10000, -10000})) << "gone";
   flat_fake::setResult("OrrinGetVolume", {-500, -600});
   flat_fake::reportCallsAsProxy();

@@ -37,10 +37,12 @@ TEST_F(Monitor, RatesInKilobitsAndFramesPerSecond) {
   EXPECT_EQ(calls().size(), 5u * 8u);  // every stream's rate and frame rate each tick
 }
 
-// A sender that stops answering: a lost reply leaves every figure as it
-// was (the tick ends there and the next goes on from it); once nothing was
-// answered for a while and the panel's probe goes unanswered too, every
-// figure shows 0, until the sender answers again. (A lost reply showed 0.)
+// A sender that stops answering: a lost reply is asked again, and one lost
+// however often asked leaves every figure as it was (the tick ends there and
+// the next goes on from it); once nothing was answered for a while and
+// twelve queries went unanswered (the panel's probe asked after each tick),
+// every figure shows 0, until the sender answers again. (A lost reply
+// showed 0.)
 TEST_F(Monitor, ALostReplyKeepsTheFiguresAndAGoneSenderShowsZeros) {
   const char* const entries[] = {
       "OrrinGetVideoSenderMainTransmissionRate", "OrrinGetVideoSenderMainFrameRate",
@@ -67,13 +69,17 @@ TEST_F(Monitor, ALostReplyKeepsTheFiguresAndAGoneSenderShowsZeros) {
   flat_fake::clearCalls();
   dm().TransmissionMonitorTimerTimer();
   expectShown(true, "a lost reply");
-  EXPECT_EQ(calls().size(), 1u);
+  // Asked three times, then the probe three times.
+  const std::string first = std::string(entries[0]) + "()";
+  const Strings tick = {first, first, first, "OrrinGetValid()", "OrrinGetValid()", "OrrinGetValid()"};
+  EXPECT_EQ(calls(), tick);
 
+  // As many more unanswered once the silence has passed: gone.
   vz_gui_test::outlastSilence();
   flat_fake::clearCalls();
   dm().TransmissionMonitorTimerTimer();
   expectShown(false, "gone");
-  EXPECT_EQ(calls(), (Strings{std::string(entries[0]) + "()", "OrrinGetValid()"}));
+  EXPECT_EQ(calls(), tick);
 
   answering(true);
   flat_fake::reportCallsAsProxy();

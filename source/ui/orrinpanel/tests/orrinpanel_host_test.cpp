@@ -169,6 +169,9 @@ TEST_F(PanelOnSender, FocusDisplayAndSourceReachTheSender) {
   const Settings saved = readSection(hostFile, "Sender");
   EXPECT_EQ(saved.at("FocusDisplay"), "Bulgelens");
   EXPECT_EQ(saved.at("VideoSource"), "Digital Clock");
+  // Nothing answers any more: the usual reply wait, so that the panel's
+  // queries asked again come round within the wait.
+  waitForRepliesUpTo(*orrinproxy::proxy(), 100);
   EXPECT_TRUE(waitFor([&] { return form->statusText(0) == "There is no response."; }));
   EXPECT_TRUE(form->NoResponse);
 }

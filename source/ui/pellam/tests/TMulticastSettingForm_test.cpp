@@ -592,9 +592,7 @@ TEST_F(MulticastSettings, PanelKeepsWhatItShowsOverALostReplyAndForgetsAGoneEngi
       EXPECT_EQ(listed(), rejected);
     }
 
-    reportCallsAsProxy({}, true);
-    vz_gui_test::outlastSilence();
-    d.MulticastSettingTimerTimer();
+    vz_gui_test::tickUntilGone([&d] { d.MulticastSettingTimerTimer(); });
     EXPECT_FALSE(d.MulticastDetectLabel->isVisible());
     EXPECT_EQ(d.CurrentAddressValueLabel->text(), "");
     d.LoadRejectionAddresses();

@@ -63,14 +63,23 @@ TEST_F(ReceiveMonitor, TimerRunsWhileOpen) {
 
 #ifdef PELLAM_FLAT_PROXY
 
-TEST_F(ReceiveMonitor, PanelStopsAtTheFirstUnansweredCallAndShowsZeros) {
+// A reply lost however often asked (three times) ends the turn there (only
+// the probe is asked after it); the figures not asked yet show what they
+// showed.
+TEST_F(ReceiveMonitor, PanelStopsAtTheCallThatStaysUnansweredAndShowsZeros) {
   start();
   for (int row = 0; row < 5; ++row) flat_fake::setResult(getter(0, row), {1024});
   TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
+  reportCallsAsProxy();
+  flat_fake::setResult("PellamGetValid", {1});
+  _form->ReceiverTimer.tick();  // an answer first: an engine that never answered is asked once
   reportCallsAsProxy({getter(0, 2)});
+  flat_fake::clearCalls();
   monitor.ReceiveMonitorTimerTimer();
   monitor.Tick.settle();
-  EXPECT_EQ(entries(), (std::vector<std::string>{getter(0, 0), getter(0, 1), getter(0, 2)}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{getter(0, 0), getter(0, 1), getter(0, 2), getter(0, 2), getter(0, 2),
+                                                 "PellamGetValid"}))
+      << "then the probe, which answers";
   EXPECT_EQ(monitor.Values[0][0]->text(), "1.000");
   EXPECT_EQ(monitor.Values[1][0]->text(), "1024");
   EXPECT_EQ(monitor.Values[2][0]->text(), "0");
@@ -79,9 +88,9 @@ TEST_F(ReceiveMonitor, PanelStopsAtTheFirstUnansweredCallAndShowsZeros) {
 }
 
 // An engine that stops answering (stopped or killed): a lost reply leaves
-// every figure as it was; once nothing was answered for a while and the
-// panel's probe goes unanswered too, every figure shows what an unanswered
-// call gives, and the live ones come back with the first answers. (The
+// every figure as it was; once nothing was answered for a while and twelve
+// queries went unanswered (the panel's probe asked after each tick), every
+// figure shows what an unanswered call gives, and the live ones come back with the first answers. (The
 // unanswered figure became 0 and the other 24 kept their live values.)
 TEST_F(ReceiveMonitor, PanelShowsZerosForAGoneEngineAndKeepsFiguresOverALostReply) {
   start();
@@ -107,17 +116,21 @@ TEST_F(ReceiveMonitor, PanelShowsZerosForAGoneEngineAndKeepsFiguresOverALostRepl
   tick();
   expectAll(true, "answered");
 
-  // Silent: each call reads 0, as the proxy gives it.
+  // Silent: each call reads 0, as the proxy gives it, and is asked three
+  // times, then the probe three times.
   answering(false);
   reportCallsAsProxy({}, true);
   tick();
   expectAll(true, "a lost reply");
-  EXPECT_EQ(flat_fake::calls().size(), 1u);
+  const std::vector<std::string> silentTick = {entries().front(), entries().front(), entries().front(),
+                                               "PellamGetValid",  "PellamGetValid",  "PellamGetValid"};
+  EXPECT_EQ(entries(), silentTick);
 
+  // As many more unanswered once the silence has passed: gone.
   vz_gui_test::outlastSilence();
   tick();
   expectAll(false, "gone");
-  EXPECT_EQ(entries(), (std::vector<std::string>{entries().front(), "PellamGetValid"}));
+  EXPECT_EQ(entries(), silentTick);
   tick();  // gone it stays, one call a tick
   expectAll(false, "still gone");
   EXPECT_EQ(flat_fake::calls().size(), 1u);

@@ -2,6 +2,7 @@
 // and stop of the library, the programs' registry values, the status tick,
 // the library's UI events and the volume window's getter.
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
@@ -218,6 +219,14 @@ TEST_F(Program, VolumeWindowAsksTheEngineOverItsEvaluationTime) {
 
 #ifdef PELLAM_FLAT_PROXY
 
+// An engine receiving video from a sender, its graph built or not.
+void answerReceivingVideo(bool valid) {
+  flat_fake::setResult("PellamGetValid", {valid});
+  flat_fake::setResult("PellamGetStart", {1});
+  flat_fake::setResult("PellamReceiveSenderData", {1});
+  flat_fake::setResult("PellamReceiveVideo", {1});
+}
+
 // A lost reply keeps the levels shown; a gone engine is silent, not at full
 // scale (an unanswered level reads 0 dB).
 TEST_F(Program, PanelVolumeWindowKeepsItsLevelsOverALostReplyAndIsSilentForAGoneEngine) {
@@ -234,37 +243,129 @@ TEST_F(Program, PanelVolumeWindowKeepsItsLevelsOverALostReplyAndIsSilentForAGone
   flat_fake::setResult("PellamGetVolume", {0, 0});
   reportCallsAsProxy({"PellamGetVolume"});
   EXPECT_EQ(levelsShown(), (std::array<int, 2>{-300, -1250})) << "a lost reply";
-  vz_gui_test::outlastSilence();
-  reportCallsAsProxy({}, true);
+  vz_gui_test::tickUntilGone([&levelsShown] { levelsShown(); });
   EXPECT_EQ(levelsShown(), (std::array<int, 2>{-10000, -10000})) << "gone";
   flat_fake::setResult("PellamGetVolume", {-500, -600});
   reportCallsAsProxy();
   EXPECT_EQ(levelsShown(), (std::array<int, 2>{-500, -600})) << "answering again";
 }
 
-TEST_F(Program, PanelStopsItsTickAtTheFirstUnansweredCall) {
+// A lost reply is asked again, up to three times: an answer to the last of
+// them and the tick goes on; three lost in a row end the tick there (only
+// the probe is asked after them), and the status bar keeps what it said, as
+// a lost reply leaves everything else.
+// (The first lost reply ended the tick, and the status bar said "There is
+// no response." while the engine answered.)
+TEST_F(Program, PanelAsksALostReplyAgainAndKeepsItsStatusOverLostReplies) {
   start("en");
-  flat_fake::setResult("PellamGetValid", {0});
+  answerReceivingVideo(false);
   flat_fake::setResult("PellamGetErrorMessage", {1, 5, "step"});
+  reportCallsAsProxy();
   tick();
   tick();
+  ASSERT_EQ(_form->StatusText(0), "Receiving: (Video)");
   ASSERT_EQ(_form->StatusText(1), "Failed to Configuration");
 
-  // Each call the engine leaves unanswered ends the tick there; panel 1 keeps its text.
-  for (const char* silent : {"PellamGetValid", "PellamReceiveSenderData", "PellamGetStart"}) {
-    reportCallsAsProxy({silent});
+  for (const char* lost : {"PellamGetValid", "PellamReceiveSenderData", "PellamGetStart", "PellamReceiveAudio"}) {
+    SCOPED_TRACE(lost);
+    // Lost twice, then answered: the tick goes on to its end.
+    vz_gui_test::loseRepliesOf(lost, 2);
     flat_fake::clearCalls();
     tick();
-    EXPECT_EQ(_form->StatusText(0), "There is no response.") << silent;
-    EXPECT_EQ(_form->StatusText(1), "Failed to Configuration") << silent;
-    EXPECT_EQ(entries().back(), silent);
+    EXPECT_EQ(flat_fake::count(lost), 3u);
+    EXPECT_EQ(entries().back(), "PellamGetErrorMessage");
+    EXPECT_EQ(_form->StatusText(0), "Receiving: (Video)");
+    // Lost three times: the tick ends there, both panels as they were.
+    reportCallsAsProxy({lost});
+    flat_fake::clearCalls();
+    tick();
+    // Then the probe, which answers unless it is that call.
+    EXPECT_EQ(flat_fake::count(lost), std::string(lost) == "PellamGetValid" ? 6u : 3u);
+    EXPECT_EQ(entries().back(), "PellamGetValid");
+    EXPECT_EQ(_form->StatusText(0), "Receiving: (Video)");
+    EXPECT_EQ(_form->StatusText(1), "Failed to Configuration");
   }
-  // The engine answers again: the next tick shows the reception state.
+  // A silent engine is said to be, once it is gone.
+  vz_gui_test::tickUntilGone([this] { tick(); });
+  EXPECT_EQ(_form->StatusText(0), "There is no response.");
+  EXPECT_EQ(_form->StatusText(1), "Failed to Configuration");
   reportCallsAsProxy();
   flat_fake::setResult("PellamGetValid", {1});
   tick();
-  EXPECT_EQ(_form->StatusText(0), "Stopped: ");
+  EXPECT_EQ(_form->StatusText(0), "Receiving: (Video)");
   EXPECT_EQ(_form->StatusText(1), "");
+}
+
+// An engine that stays silent is gone however the panel goes on calling it
+// one way (a proxy reports a one-way call as succeeded once it is sent):
+// every figure then reads as an unanswered engine's, and a volume window
+// opened once it is gone shows silence. (The volume window's poll, or a
+// command given, kept a silent engine live; a volume window opened later
+// showed its last level.)
+TEST_F(Program, PanelTakesASilentEngineForGoneWhateverItSendsOneWay) {
+  start("en");
+  TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
+  const auto volume = [this] {
+    std::array<int, 2> levels{};
+    _form->LoudmeterForm->OnGetVolume(levels.data(), 62);
+    _form->VolumeTick.settle();
+    return levels;
+  };
+  const auto ticks = [this, &monitor] {
+    tick();
+    monitor.ReceiveMonitorTimerTimer();
+    monitor.Tick.settle();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> oneWay;
+  } cases[] = {
+      {"the volume window's poll", [&] { volume(); }},
+      {"a pointer shape chosen", [this] { dm().GeneralPointerStarAction->trigger(); }},
+      {"reception switched", [this] { dm().ReceiveOnOffAction->trigger(); }},
+      {"nothing: the volume window opened once gone", [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reportCallsAsProxy();
+    flat_fake::setResult("PellamGetVolume", {-300, -1250});
+    flat_fake::setResult("PellamGetVideoReceiverMainReceiveRate", {2048});
+    ticks();
+    ASSERT_EQ(volume(), (std::array<int, 2>{-300, -1250}));
+    ASSERT_EQ(monitor.Values[0][0]->text(), "2.000");
+    // Silent from now on: no query is answered.
+    reportCallsAsProxy({}, true);
+    c.oneWay();
+    ticks();
+    vz_gui_test::outlastSilence();
+    c.oneWay();
+    ticks();
+    EXPECT_EQ(_form->StatusText(0), "There is no response.");
+    EXPECT_EQ(monitor.Values[0][0]->text(), "0.000");
+    EXPECT_EQ(volume(), (std::array<int, 2>{-10000, -10000}));
+  }
+}
+
+// A lossy link: of every three calls two go unanswered, yet each query is
+// answered within its tries, so the engine is never taken for gone: the
+// status bar and the monitor show the engine's figures at every tick. (A
+// tick ended at its first lost reply, and the panel took an engine that
+// answered one call in three for gone.)
+TEST_F(Program, PanelNeverTakesAnAnsweringEngineForGoneOverALossyLink) {
+  start("en");
+  answerReceivingVideo(true);
+  flat_fake::setResult("PellamGetVideoReceiverMainReceiveRate", {2048});
+  TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
+  reportCallsAsProxy();
+  tick();
+  vz_gui_test::answerOneCallIn(3);
+  vz_gui_test::tickThroughTwiceTheSilence([&](int) {
+    tick();
+    monitor.ReceiveMonitorTimerTimer();
+    monitor.Tick.settle();
+    ASSERT_EQ(_form->StatusText(0), "Receiving: (Video)");
+    ASSERT_EQ(monitor.Values[0][0]->text(), "2.000");
+  });
 }
 
 // SIGTERM while a call of a walk waits for its reply (the status tick, the

@@ -1,6 +1,6 @@
 // Tesselpanel's grid and status tick over the fake as a proxy: a row per
-// stream of the remote engine, the no-response text when a call goes
-// unanswered, forged stream counts, late replies and an end pending
+// stream of the remote engine, lost replies asked again, the no-response
+// text once the engine is gone, forged stream counts, late replies and an end pending
 // meanwhile, the selection by clicks, the last column following the
 // window's width, and the remote exit.
 #include <QLabel>
@@ -35,6 +35,13 @@ class PanelGrid : public TesselProgram {
     flat_fake::setAnswer("TesselGetMediaReceiverStreaming", [at](const Values& a) -> Values { return {std::get<1>(at(a))}; });
     flat_fake::setAnswer("TesselGetMediaReceiverCaption", [at](const Values& a) -> Values { return {std::get<2>(at(a))}; });
   }
+  // `count` streams 239.1.1.1, 239.1.1.2, ..., each open and receiving with that caption.
+  void receivingStreams(int count, const std::string& caption) {
+    std::vector<std::string> listed;
+    for (int i = 0; i < count; ++i) listed.push_back("239.1.1." + std::to_string(i + 1));
+    streams(listed);
+    states(std::vector<std::tuple<bool, bool, std::string>>(static_cast<std::size_t>(count), {true, true, caption}));
+  }
   std::vector<std::tuple<bool, bool, std::string>> _states;
 };
 
@@ -60,7 +67,10 @@ TEST_F(PanelGrid, ARowPerStreamWithItsAddressCaptionAndState) {
   for (int c = 0; c < 3; ++c) EXPECT_EQ(cell(0, c), "");
 }
 
-TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
+// A desk that does not answer: its count is asked three times, then the
+// probe (the count again) three times, and nothing more; the rows and the
+// status bar stay as they were (lost replies) until the desk is gone. (The first lost reply put up "There is no response.")
+TEST_F(PanelGrid, AnUnansweredCallIsAskedAgainThenEndsTheTickLeavingTheStatus) {
   start("en");
   streams({"239.1.1.1", "239.1.1.2"});
   states({{true, true, "A"}, {true, true, "B"}});
@@ -74,8 +84,8 @@ TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
   flat_fake::clearCalls();
   _streams->streams.clear();
   tick();
-  EXPECT_EQ(_form->StatusText(), "There is no response.");
-  EXPECT_EQ(entries(), std::vector<std::string>{"TesselGetNumMediaReceiver"});
+  EXPECT_EQ(_form->StatusText(), "");
+  EXPECT_EQ(entries(), std::vector<std::string>(6, "TesselGetNumMediaReceiver")) << "three times, then the probe";
   EXPECT_EQ(grid().rowCount(), 2);
 
   // It answers again.
@@ -86,9 +96,31 @@ TEST_F(PanelGrid, AnUnansweredCallEndsTheTickWithTheNoResponseText) {
   EXPECT_EQ(cell(0, 0), "239.1.1.1");
 }
 
+// A lossy link: of every three calls two go unanswered, yet each query is
+// answered within its tries, so the desk is never taken for gone: every
+// row shows at each tick, and the status bar never says there is no
+// response. (A tick ended at its first lost reply, and the panel took a
+// desk that answered one call in three for gone and emptied the grid.)
+TEST_F(PanelGrid, AnAnsweringDeskIsNeverGoneOverALossyLink) {
+  start("en");
+  reportCallsAsProxy();
+  streams({"239.1.1.1", "239.1.1.2", "239.1.1.3"});
+  states({{true, true, "A"}, {true, true, "B"}, {true, false, ""}});
+  tick();
+  vz_gui_test::answerOneCallIn(3);
+  vz_gui_test::tickThroughTwiceTheSilence([&](int) {
+    tick();
+    monitorTick();
+    ASSERT_EQ(_form->StatusText(), "");
+    ASSERT_EQ(grid().rowCount(), 3);
+    for (int row = 0; row < 3; ++row) ASSERT_EQ(cell(row, 0), QString("239.1.1.%1").arg(row + 1));
+    ASSERT_EQ(cell(1, 1), "B");
+  });
+}
+
 // A lost reply, whichever call of the tick it was (the call reading what
-// the proxy gives then: 0, false, ""), changes nothing the grid shows but
-// the status bar's word for that tick. (A lost count emptied the grid.)
+// the proxy gives then: 0, false, ""), changes nothing the grid and the
+// status bar show. (A lost count emptied the grid.)
 TEST_F(PanelGrid, ALostReplyLeavesEveryRowAsItWas) {
   start("en");
   reportCallsAsProxy();
@@ -117,7 +149,7 @@ TEST_F(PanelGrid, ALostReplyLeavesEveryRowAsItWas) {
     reportCallsAsProxy({call.entry});
     flat_fake::queueResult(call.entry, call.lost);
     tick();
-    EXPECT_EQ(_form->StatusText(), "There is no response.");
+    EXPECT_EQ(_form->StatusText(), "");
     expectRows();
     reportCallsAsProxy();
     tick();
@@ -126,10 +158,11 @@ TEST_F(PanelGrid, ALostReplyLeavesEveryRowAsItWas) {
   }
 }
 
-// A desk that stops answering: its rows stay over the first lost replies;
-// once nothing was answered for a while and the panel's probe goes
-// unanswered too, the grid shows its one empty row under the header and the
-// status bar the no-response text, until the desk answers again.
+// A desk that stops answering: its rows and the status bar stay over the
+// first lost replies; once nothing was answered for a while and twelve
+// queries went unanswered (the panel's probe asked after each tick), the grid shows
+// its one empty row under the header and the status bar the no-response
+// text, until the desk answers again.
 TEST_F(PanelGrid, AGoneDeskShowsTheEmptyRowUntilItAnswersAgain) {
   start("en");
   reportCallsAsProxy();
@@ -142,14 +175,15 @@ TEST_F(PanelGrid, AGoneDeskShowsTheEmptyRowUntilItAnswersAgain) {
   const std::vector<std::string> listed = _streams->streams;
   _streams->streams.clear();  // an unanswered count reads 0
   tick();
-  EXPECT_EQ(_form->StatusText(), "There is no response.");
+  EXPECT_EQ(_form->StatusText(), "");
   ASSERT_EQ(grid().rowCount(), 2);
   EXPECT_EQ(cell(1, 0), "239.1.1.2");
 
+  // Three calls of the tick and three of the probe more unanswered: gone.
   vz_gui_test::outlastSilence();
   flat_fake::clearCalls();
   tick();
-  EXPECT_EQ(entries(), (std::vector<std::string>{"TesselGetNumMediaReceiver", "TesselGetNumMediaReceiver"}));
+  EXPECT_EQ(entries(), std::vector<std::string>(6, "TesselGetNumMediaReceiver"));
   EXPECT_EQ(_form->StatusText(), "There is no response.");
   ASSERT_EQ(grid().rowCount(), 1);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(cell(0, c), "") << c;
@@ -275,10 +309,7 @@ TEST_F(PanelGrid, LateRepliesTakeATurnsTimeAndTheNextTickGoesOn) {
   start("en");
   reportCallsAsProxy();
   constexpr int kStreams = 6;
-  std::vector<std::string> listed;
-  for (int i = 0; i < kStreams; ++i) listed.push_back("239.1.1." + std::to_string(i + 1));
-  streams(listed);
-  states(std::vector<std::tuple<bool, bool, std::string>>(kStreams, {true, true, "Before"}));
+  receivingStreams(kStreams, "Before");
   // Answered at once: every row shows (a tick asks at least one).
   for (int t = 0; t < kStreams && cell(kStreams - 1, 1) != "Before"; ++t) tick();
   for (int row = 0; row < kStreams; ++row) ASSERT_EQ(cell(row, 1), "Before") << row;
@@ -306,6 +337,43 @@ TEST_F(PanelGrid, LateRepliesTakeATurnsTimeAndTheNextTickGoesOn) {
   // One after another from where the last tick stopped.
   ASSERT_GE(static_cast<int>(asked.size()), kStreams);
   for (std::size_t k = 1; k < asked.size(); ++k) EXPECT_EQ(asked[k], (asked[k - 1] + 1) % kStreams) << k;
+}
+
+// Rows the grid has not read yet (a desk answering again after it was gone,
+// streams added): a turn that leaves some asks for the next a moment later,
+// not a second; not once every row is read. A gone desk is asked again half
+// a second later. (After a desk's silence its ten rows came back one tick
+// at a time, over up to 14 s at 10 % datagram loss.)
+TEST_F(PanelGrid, RowsNotReadYetComeInTurnsAMomentApart) {
+  start("en");
+  reportCallsAsProxy();
+  constexpr int kStreams = 10;
+  receivingStreams(kStreams, "A");
+  platform::gui::StatusTimer& timer = _form->MultiReceiverTimer;
+  const auto restart = [&timer] {
+    timer.setEnabled(false);
+    timer.setEnabled(true);  // ticked here all the same: nothing turns the event loop
+  };
+  restart();
+  vz_gui_test::answerEveryCallLate(std::chrono::milliseconds(90));
+  tick();
+  ASSERT_EQ(cell(kStreams - 1, 0), "") << "a turn's time is up before the last row";
+  EXPECT_TRUE(timer.soonPending()) << "rows not read yet";
+
+  reportCallsAsProxy();
+  for (int t = 0; t < kStreams && cell(kStreams - 1, 0).isEmpty(); ++t) tick();
+  ASSERT_EQ(cell(kStreams - 1, 0), "239.1.1.10");
+  restart();
+  tick();
+  EXPECT_FALSE(timer.soonPending()) << "every row read";
+
+  reportCallsAsProxy({}, true);
+  tick();
+  vz_gui_test::outlastSilence();
+  tick();
+  ASSERT_EQ(grid().rowCount(), 1) << "gone";
+  EXPECT_TRUE(timer.soonPending()) << "a gone desk";
+  timer.setEnabled(false);
 }
 
 // The receive monitor over a desk that answers every call late: a turn
@@ -414,7 +482,7 @@ TEST_F(PanelGrid, DeleteTakesTheClickedStreamOrNothing) {
        {"239.1.1.1", "239.1.1.3"}, changed},
       {"the check lost", {"239.1.1.1", "239.1.1.2", "239.1.1.3"}, "TesselGetMediaReceiverAddress", false,
        {"239.1.1.1", "239.1.1.2", "239.1.1.3"},
-       "Deletion of video reception went wrong.\nThere is no response. (TesselGetMediaReceiverAddress)"},
+       "Deletion of video reception went wrong.\nThere is no response. (getMediaReceiverAddress)"},
   };
   start("en");
   _form->MultiReceiverTimer.setEnabled(false);  // only the test's ticks
@@ -472,7 +540,7 @@ TEST_F(PanelGrid, DeleteTakesTheClickedStreamOrNothing) {
 
 // The add rule's duplicate test goes by the desk's list as it stands: a
 // reading of it that went unanswered adds nothing and the box names the
-// call. (A lost reply read as no stream there, and the listed group was
+// operation. (A lost reply read as no stream there, and the listed group was
 // asked for a second time.)
 TEST_F(PanelGrid, AnAddWhoseListReadGoesUnansweredAddsNothing) {
   const char* const entries[] = {"TesselGetNumMediaReceiver", "TesselGetMediaReceiverAddress"};
@@ -487,7 +555,8 @@ TEST_F(PanelGrid, AnAddWhoseListReadGoesUnansweredAddsNothing) {
     BoxSeen box;
     answerNextBox(box);
     EXPECT_FALSE(_form->AddReceiver("239.1.1.2"));
-    EXPECT_EQ(box.text, QString("The addition of video reception went wrong.\nThere is no response. (%1)").arg(lost));
+    EXPECT_EQ(box.text, QString("The addition of video reception went wrong.\nThere is no response. (%1)")
+                            .arg(flat_fake::remoteCall(lost)->operation));
     EXPECT_EQ(flat_fake::count("TesselAddMediaReceiver"), 0u);
   }
   flat_fake::setOnCall(nullptr);
