@@ -149,10 +149,19 @@ TEST_F(LossyRead, ReceiverIsNeverLeftFrozenAndTakesEveryValueOfATrueRead) {
 // The receiver's file with every row at its maximum: the most rejected
 // senders, each as long as a sender's address gets, the highest numbers,
 // the last names, the longest phrases; `n` tells two such files apart.
+// Under the sanitizers every reply comes several times later, and beside a
+// busy machine's load a list of the most senders, read back at 10 % loss,
+// comes near the load's limit: there half as many.
+#ifdef VZ_SANITIZED
+constexpr int kMostRejections = 128;
+#else
+constexpr int kMostRejections = 256;
+#endif
+
 Settings receiverMaximum(int n) {
   Settings settings = {{"MulticastTimeToLive", "255"},
                        {"SynchronizeSenderAddressOn", "true"},
-                       {"NumberOfRejectionAddress", "256"},
+                       {"NumberOfRejectionAddress", std::to_string(kMostRejections)},
                        {"PointerSenderMaxTransmissionRate", "2147483647"},
                        {"PointerSenderTransmissionCount", "16"},
                        {"PointerSenderPacketSize", "8192"},
@@ -163,7 +172,7 @@ Settings receiverMaximum(int n) {
                        {"PointerLocusPointer", "DetailPointer"},
                        {"PointerAutomaticSetupOn", "false"},  // else the engine sets the slots itself
                        {"PointerCoordinate", "VideoWindow"}};
-  for (int i = 0; i < 256; ++i) {
+  for (int i = 0; i < kMostRejections; ++i) {
     char address[64];
     std::snprintf(address, sizeof address, "fd%02x:ffff:ffff:ffff:ffff:ffff:ffff:%04x", n, i);
     settings["RejectionAddress" + std::to_string(i)] = address;

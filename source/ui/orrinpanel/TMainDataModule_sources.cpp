@@ -203,7 +203,7 @@ int TMainDataModule::clickSourceItem(const EngineList& list, MenuSpan& items, QA
 
 bool TMainDataModule::stillListed(const EngineList& list, int index, const QString& caption, bool& dirty,
                                   void (TMainDataModule::*update)()) {
-  const QString name = fromFlat(list.name(index));
+  const QString name = fromFlat(orrinpanel::ask([&list, index] { return list.name(index); }));
   if (!orrinpanel::goOnAsking()) return false;
   if (menuCaption(name) == caption) return true;
   listChanged(dirty, update);
