@@ -95,8 +95,8 @@ inline constexpr WORD WAVE_FORMAT_MPEG = 0x0050;
 inline constexpr WORD WAVE_FORMAT_MPEGLAYER3 = 0x0055;
 
 // The format structures below have the platform's memory layout (the sizes
-// are pinned by the static_asserts), so that format blocks built by the
-// Parts' rules have the lengths they give.
+// are pinned by the static_asserts), so that a format block has the length
+// its peers and saved settings expect.
 
 struct BITMAPINFOHEADER {
   DWORD biSize;
