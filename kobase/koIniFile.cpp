@@ -202,9 +202,12 @@ struct koIniFile::Snapshot::Parsed {
 
 koIniFile::Snapshot koIniFile::load() const {
   auto parsed = std::make_shared<Snapshot::Parsed>();
-  if (!_path.isEmpty() && platform::settings::readSettingsFile(_path.c_str(), parsed->text) == ReadResult::Ok &&
-      !platform::settings::notText(parsed->text))
-    parsed->parse();
+  if (!_path.isEmpty() && platform::settings::readSettingsFile(_path.c_str(), parsed->text) == ReadResult::Ok) {
+    if (const char* why = platform::settings::notText(parsed->text))
+      koNotify::post(koNotify::Warn, "ini file %s cannot be read (%s); it holds no key", _path.c_str(), why);
+    else
+      parsed->parse();
+  }
   return Snapshot(std::move(parsed));
 }
 

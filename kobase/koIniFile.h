@@ -7,8 +7,8 @@
 // writes many keys with one such rewrite. A FIFO or anything else that is no
 // regular file is refused at once, never waited on. A file that is no 8-bit
 // text (UTF-16 or UTF-32 by its byte-order mark, or NUL bytes anywhere) holds
-// no key and is never written: a write answers false, says why in the log and
-// leaves it as it is.
+// no key and is never written: a read says why in the log, a write answers
+// false, says why in the log and leaves it as it is.
 #pragma once
 
 #include <memory>

@@ -204,6 +204,24 @@ TEST_F(koIniFileTest, LeavesAFileThatIsNoTextAsItWas) {
   }
 }
 
+// A load of such a file says why it holds no key, as a write does. (It said
+// nothing: a settings file saved as UTF-16 loaded as if it held no section.)
+TEST_F(koIniFileTest, ALoadSaysWhyAFileThatIsNoTextHoldsNoKey) {
+  for (const NotTextFile& c : notTextFiles("[Sender]\r\nPort=8100\r\n")) {
+    SCOPED_TRACE(c.name);
+    put(c.bytes);
+    LogCapture log;
+    EXPECT_FALSE(_ini.load().hasSection("Sender"));
+    const std::vector<std::string> said = log.lines();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("ini file " + _path + " cannot be read (" + c.why + ")"), std::string::npos) << said[0];
+  }
+  put("[Sender]\nPort=8100\n");
+  LogCapture log;
+  EXPECT_TRUE(_ini.load().hasSection("Sender"));
+  EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(koIniFileTest, RefusesWhatWouldNotStayOneLine) {
   EXPECT_FALSE(_ini.writeString("A", "Key", "two\nlines"));
   EXPECT_FALSE(_ini.writeString("A", "K=ey", "v"));

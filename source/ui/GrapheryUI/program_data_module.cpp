@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include "answer_watch.h"
 #include "dialog_fields.h"
 #include "menu_span.h"
 #include "program_language.h"
@@ -23,7 +24,8 @@ QMenu* submenu(Parent* parent, const char* name, platform::gui::Action* action) 
 
 }  // namespace
 
-ProgramDataModule::ProgramDataModule(QWidget& mainForm) : QObject(nullptr), _mainForm(mainForm) {
+ProgramDataModule::ProgramDataModule(QWidget& mainForm, const platform::gui::AnswerWatch& answers)
+    : QObject(nullptr), _mainForm(mainForm), _answers(answers) {
   setObjectName("MainDataModule");
   setUpSettingsFileDialogs(IniFileOpenDialog, IniFileSaveDialog);
 }
@@ -77,11 +79,20 @@ void ProgramDataModule::SettingsFileCommand(FileDialog& dialog, const ProgramLan
                                             QString& unansweredCall,
                                             const std::function<bool(const QString& path)>& run,
                                             QString* notAppliedSetting) {
-  if (!dialog.Execute(&_mainForm)) return;
+  if (dialog.Execute(&_mainForm)) SettingsFileRun(dialog.FileName, language, failed, unansweredCall, run, notAppliedSetting);
+}
+
+bool ProgramDataModule::SettingsFileRun(const QString& path, const ProgramLanguage& language, int failed,
+                                        QString& unansweredCall, const std::function<bool(const QString& path)>& run,
+                                        QString* notAppliedSetting) {
   unansweredCall.clear();
   if (notAppliedSetting != nullptr) notAppliedSetting->clear();
-  if (!run(dialog.FileName))
-    ShowError(language, failed, unansweredCall, notAppliedSetting != nullptr ? *notAppliedSetting : QString());
+  if (run(path)) return true;
+  // A reply lost on the way and asked again is no cause: only one that
+  // stayed unanswered is.
+  ShowError(language, failed, _answers.answered() ? QString() : unansweredCall,
+            notAppliedSetting != nullptr ? *notAppliedSetting : QString());
+  return false;
 }
 
 void ProgramDataModule::ShowError(const ProgramLanguage& language, int message, const QString& unansweredCall,

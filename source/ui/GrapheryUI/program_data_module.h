@@ -21,6 +21,7 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 namespace platform::gui {
+class AnswerWatch;
 class StatusTimer;
 }
 
@@ -49,8 +50,8 @@ class ProgramDataModule : public QObject {
 
  protected:
   // The settings-file dialogs set up; `mainForm` owns every dialog and
-  // outlives the module.
-  explicit ProgramDataModule(QWidget& mainForm);
+  // `answers` (its watch on the engine's replies), and outlives the module.
+  ProgramDataModule(QWidget& mainForm, const platform::gui::AnswerWatch& answers);
   // The menus freed.
   ~ProgramDataModule() override;
 
@@ -67,12 +68,16 @@ class ProgramDataModule : public QObject {
   // The language and help menus, last in the menu bar.
   void CreateLanguageAndHelpMenus();
 
-  // A settings-file command: the dialog, then `run` with the chosen file;
-  // when it fails, the error `failed`, with the setting the engine did not
-  // take (`notAppliedSetting`, where the program hears of one) or else the
-  // remote call that went unanswered meanwhile (both cleared before).
+  // A settings-file command: the dialog, then SettingsFileRun with the chosen file.
   void SettingsFileCommand(FileDialog& dialog, const ProgramLanguage& language, int failed, QString& unansweredCall,
                            const std::function<bool(const QString& path)>& run, QString* notAppliedSetting = nullptr);
+  // A settings-file command on `path`, from its dialog or a history entry:
+  // `run`; when it fails, the error `failed`, with the setting the engine
+  // did not take (`notAppliedSetting`, where the program hears of one) or
+  // else the remote call that went unanswered meanwhile and was not
+  // answered since (both cleared before). Whether it succeeded.
+  bool SettingsFileRun(const QString& path, const ProgramLanguage& language, int failed, QString& unansweredCall,
+                       const std::function<bool(const QString& path)>& run, QString* notAppliedSetting = nullptr);
   // The message, and the setting not taken or else the remote call that went
   // unanswered, when there is one.
   void ShowError(const ProgramLanguage& language, int message, const QString& unansweredCall = {},
@@ -84,4 +89,5 @@ class ProgramDataModule : public QObject {
 
  private:
   QWidget& _mainForm;
+  const platform::gui::AnswerWatch& _answers;
 };

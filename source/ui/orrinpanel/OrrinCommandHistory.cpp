@@ -6,8 +6,6 @@
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
 
-using orrinpanel::toFlat;
-
 OrrinCommandHistory::OrrinCommandHistory(QAction* beginMarker, QAction* endMarker)
     : vzCommandHistory(beginMarker, endMarker, kCapacity) {}
 
@@ -31,42 +29,21 @@ void OrrinCommandHistory::addSelection(int kind, int index, const QString& capti
       caption, [this, kind](Action& a) { onSelection(a, kind); }, index, kind);
 }
 
+// As the dialog's command does, box and all.
 void OrrinCommandHistory::onReadIniFile(Action& sender) {
   const QString path = sender.caption();  // the entry may give way to the new one
-  if (OrrinReadIniFile(toFlat(path).constData())) {
-    OrrinComputeVideoWindow();
-    if (MainDataModule != nullptr) MainDataModule->CheckAllSourceAndEncoderMenus();
-  }
-  addReadIniFile(path);
+  if (MainDataModule != nullptr) MainDataModule->ReadIniFile(path);
 }
 
 void OrrinCommandHistory::onWriteIniFile(Action& sender) {
   const QString path = sender.caption();
-  OrrinWriteIniFile(toFlat(path).constData());
-  addWriteIniFile(path);
+  if (MainDataModule != nullptr) MainDataModule->WriteIniFile(path);
 }
 
 void OrrinCommandHistory::onSelection(Action& sender, int kind) {
   const int index = sender.tag();
   const QString caption = sender.caption();
   // The index is the engine's as the list stood: it still has to name the entry.
-  if (MainDataModule == nullptr || !MainDataModule->HistoryEntryListed(kind, index, caption)) return;
-  switch (kind) {
-    case KindVideoSource:
-      OrrinSetVideoSource(index);
-      break;
-    case KindAudioSource:
-      OrrinSetAudioSource(index);
-      break;
-    case KindVideoEncoder:
-      OrrinSetVideoEncoder(index);
-      break;
-    case KindAudioEncoder:
-      OrrinSetAudioEncoder(index);
-      break;
-    default:
-      return;
-  }
-  OrrinComputeVideoWindow();
-  addSelection(kind, index, caption);
+  if (MainDataModule != nullptr && MainDataModule->SelectHistoryEntry(kind, index, caption))
+    addSelection(kind, index, caption);
 }

@@ -95,23 +95,11 @@ void TMainDataModule::createOperationActions() {
       [](Action& a) { a.setCaption(message(OrrinGetStart() ? DW_STOP : DW_START)); });
   ReadIniFileAction = addAction(OperationActionList, "ReadIniFileAction", [this](Action&) {
     const QString path = chooseFile(*IniFileOpenDialog);
-    if (path.isEmpty()) return;
-    if (Unfinished unfinished; !settingsFileDone(OrrinReadIniFile, path, unfinished)) {
-      showError(DW_READINIFILEERROR, unfinished);
-      return;
-    }
-    OrrinComputeVideoWindow();
-    CheckAllSourceAndEncoderMenus();
-    CommandHistory->addReadIniFile(path);
+    if (!path.isEmpty()) ReadIniFile(path);
   });
   WriteIniFileAction = addAction(OperationActionList, "WriteIniFileAction", [this](Action&) {
     const QString path = chooseFile(*IniFileSaveDialog);
-    if (path.isEmpty()) return;
-    if (Unfinished unfinished; !settingsFileDone(OrrinWriteIniFile, path, unfinished)) {
-      showError(DW_WRITEINIFILEERROR, unfinished);
-      return;
-    }
-    CommandHistory->addWriteIniFile(path);
+    if (!path.isEmpty()) WriteIniFile(path);
   });
   // The status display pauses while the sender's host ends; the pause
   // runs on a timer, so the program stays responsive meanwhile.
@@ -332,6 +320,24 @@ QStringList TMainDataModule::FileDialogFilters(const QString& filter) {
   return filters;
 }
 
+void TMainDataModule::ReadIniFile(const QString& path) {
+  if (Unfinished unfinished; !settingsFileDone(OrrinReadIniFile, path, unfinished)) {
+    showError(DW_READINIFILEERROR, unfinished);
+    return;
+  }
+  OrrinComputeVideoWindow();
+  CheckAllSourceAndEncoderMenus();
+  CommandHistory->addReadIniFile(path);
+}
+
+void TMainDataModule::WriteIniFile(const QString& path) {
+  if (Unfinished unfinished; !settingsFileDone(OrrinWriteIniFile, path, unfinished)) {
+    showError(DW_WRITEINIFILEERROR, unfinished);
+    return;
+  }
+  CommandHistory->addWriteIniFile(path);
+}
+
 QString TMainDataModule::chooseFile(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles().value(0);
@@ -343,7 +349,10 @@ bool TMainDataModule::settingsFileDone(bool (*procedure)(const char*), const QSt
     SenderMainForm->NotAppliedSetting.clear();
   }
   const bool done = procedure(toFlat(path).constData());
-  if (SenderMainForm != nullptr) unfinished = {SenderMainForm->UnansweredCall, SenderMainForm->NotAppliedSetting};
+  // A reply lost on the way and asked again is no cause: only one that stayed unanswered is.
+  if (SenderMainForm != nullptr)
+    unfinished = {SenderMainForm->Answers.answered() ? QString() : SenderMainForm->UnansweredCall,
+                  SenderMainForm->NotAppliedSetting};
   return done;
 }
 

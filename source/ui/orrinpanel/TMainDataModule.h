@@ -198,6 +198,11 @@ class TMainDataModule : public QObject {
   // Marks the four engine-list menus for reading again ("InvokeFailed").
   void SetAllMenusDirty();
 
+  // A settings file read or written, from its dialog or a history entry:
+  // the menus' checks and a history entry once done, else the error box.
+  void ReadIniFile(const QString& path);
+  void WriteIniFile(const QString& path);
+
   // --- Resolution and multicast menus ------------------------------------
   void SetAllMaxTransmissionRates(int bitsPerSecond);
   void UpdateTransmissionRateChecks();
@@ -217,10 +222,11 @@ class TMainDataModule : public QObject {
   void AudioEncoderMenuItemClick(QAction* item);
   // The four checks, after a settings file changed the engine.
   void CheckAllSourceAndEncoderMenus();
-  // A history entry of `kind` (a source or encoder list's) about to select
-  // engine entry `index`: whether the sender still lists the entry's
-  // `caption` there (stillListed).
-  bool HistoryEntryListed(int kind, int index, const QString& caption);
+  // A history entry of `kind` (a source or encoder list's) selecting engine
+  // entry `index`: only while the sender still lists the entry's `caption`
+  // there (stillListed), confirmed (selectConfirmed). Whether the sender
+  // shows it selected.
+  bool SelectHistoryEntry(int kind, int index, const QString& caption);
 
   void UpdateVideoClipHistoryMenu();
   void UpdateSoundFileHistoryMenu();
@@ -267,9 +273,9 @@ class TMainDataModule : public QObject {
 
   void updateSourceMenu(const EngineList& list, MenuSpan& items, bool& dirty, void (TMainDataModule::*click)(QAction*));
   void checkSourceMenu(const EngineList& list, MenuSpan& items);
-  // The clicked item's engine index, after moving the check mark; -1 when
-  // it is not among the engine's entries or no longer its entry there
-  // (stillListed).
+  // The clicked item's engine index once selected (selectConfirmed), after
+  // moving the check mark; -1 when it is not among the engine's entries or
+  // no longer its entry there (stillListed), or was not selected.
   int clickSourceItem(const EngineList& list, MenuSpan& items, QAction* item, bool& dirty,
                       void (TMainDataModule::*update)());
   void updateEncoderMenu(const EngineList& list, MenuSpan& items, std::vector<int>& indexes, bool& dirty,
@@ -279,10 +285,18 @@ class TMainDataModule : public QObject {
                        bool& dirty, void (TMainDataModule::*update)());
   // A choice goes to the engine by index: whether the engine answers at
   // `index` now the name its item or history entry shows as `caption`. A
-  // lost reply: false. Another name: false, the menu read again at once
-  // (`update` with `dirty` set) and a box saying the list changed.
+  // lost reply: false and a box saying there is no response. Another name:
+  // false, the menu read again at once (`update` with `dirty` set) and a
+  // box saying the list changed.
   bool stillListed(const EngineList& list, int index, const QString& caption, bool& dirty,
                    void (TMainDataModule::*update)());
+  // Selects engine entry `index` of `list` (a one-way call nothing
+  // confirms) and reads the selection back until the sender shows it,
+  // selecting again while it answers another; a box when it still shows
+  // another, none while its answers are lost. Whether it shows it.
+  bool selectConfirmed(const EngineList& list, int index);
+  // The box of a reply lost however often asked (none while ending).
+  static void noResponse();
   // A choice refused: the menu read again at once, then the box.
   void listChanged(bool& dirty, void (TMainDataModule::*update)());
   void updateHistoryMenu(const QStringList& list, MenuSpan& items, void (TMainDataModule::*click)(QAction*));

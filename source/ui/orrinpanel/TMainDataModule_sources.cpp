@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 #include "OrrinCommandHistory.h"
@@ -12,11 +14,13 @@
 #include "TCaptionSettingForm.h"
 #include "TMainDataModule.h"
 #include "TSourceSettingForm.h"
+#include "command_outcome.h"
 #include "data_module_parts.h"
 #include "orrin_flat.h"
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
 #include "panel_numbers.h"
+#include "signal_end.h"
 
 using namespace orrinpanel::data_module;
 using orrinpanel::fromFlat;
@@ -188,7 +192,11 @@ int TMainDataModule::clickSourceItem(const EngineList& list, MenuSpan& items, QA
   const QList<QAction*> walk = items.items();
   const int entries = entriesOf(list.count);
   const int chosen = static_cast<int>(walk.indexOf(item));
-  if (chosen < 0 || !orrinpanel::goOnAsking()) return -1;  // a lost reply selects nothing
+  if (chosen < 0) return -1;
+  if (!orrinpanel::goOnAsking()) {  // a lost reply selects nothing
+    noResponse();
+    return -1;
+  }
   if (chosen >= entries) {
     listChanged(dirty, update);
     return -1;
@@ -196,35 +204,72 @@ int TMainDataModule::clickSourceItem(const EngineList& list, MenuSpan& items, QA
   if (!stillListed(list, chosen, item->text(), dirty, update)) return -1;
   const int count = std::min(entries, static_cast<int>(walk.size()));
   for (int i = 0; i < count; ++i) walk[i]->setChecked(i == chosen);
-  list.select(chosen);
-  OrrinComputeVideoWindow();
-  return chosen;
+  return selectConfirmed(list, chosen) ? chosen : -1;
 }
 
 bool TMainDataModule::stillListed(const EngineList& list, int index, const QString& caption, bool& dirty,
                                   void (TMainDataModule::*update)()) {
   const QString name = fromFlat(orrinpanel::ask([&list, index] { return list.name(index); }));
-  if (!orrinpanel::goOnAsking()) return false;
+  if (!orrinpanel::goOnAsking()) {
+    noResponse();
+    return false;
+  }
   if (menuCaption(name) == caption) return true;
   listChanged(dirty, update);
   return false;
 }
 
-bool TMainDataModule::HistoryEntryListed(int kind, int index, const QString& caption) {
-  switch (kind) {
-    case Kind::KindVideoSource:
-      return stillListed(kVideoSources, index, caption, VideoSourceMenuDirty, &TMainDataModule::UpdateVideoSourceMenu);
-    case Kind::KindAudioSource:
-      return stillListed(kAudioSources, index, caption, AudioSourceMenuDirty, &TMainDataModule::UpdateAudioSourceMenu);
-    case Kind::KindVideoEncoder:
-      return stillListed(kVideoEncoders, index, caption, VideoEncoderMenuDirty,
-                         &TMainDataModule::UpdateVideoEncoderMenu);
-    case Kind::KindAudioEncoder:
-      return stillListed(kAudioEncoders, index, caption, AudioEncoderMenuDirty,
-                         &TMainDataModule::UpdateAudioEncoderMenu);
-    default:
+bool TMainDataModule::selectConfirmed(const EngineList& list, int index) {
+  const auto select = [&list, index] {
+    list.select(index);
+    OrrinComputeVideoWindow();
+    return true;
+  };
+  const auto selected = [&list, index]() -> std::optional<bool> {
+    const int now = orrinpanel::ask(list.selected);
+    if (!orrinpanel::lastCallAnswered()) return std::nullopt;
+    return now == index;
+  };
+  // The sender selects on its work thread after the call returned, and
+  // rebuilds meanwhile: its answer may come late, or still name the entry before.
+  constexpr platform::gui::ConfirmPlan kPlan{3, 6, std::chrono::milliseconds(20)};
+  switch (platform::gui::confirmCommand(select, selected, kPlan)) {
+    case platform::gui::Outcome::Acted:
+      return true;
+    case platform::gui::Outcome::NotActed:
+      showError(DW_SETTINGNOTAPPLIED);
+      return false;
+    default:  // unanswered: the menu's next opening shows what the sender selected
       return false;
   }
+}
+
+void TMainDataModule::noResponse() {
+  if (!platform::gui::SignalEnd::pending()) showError(DW_REMOTEINVOKETIMEOUT);
+}
+
+bool TMainDataModule::SelectHistoryEntry(int kind, int index, const QString& caption) {
+  struct Menu {
+    const EngineList& list;
+    bool& dirty;
+    void (TMainDataModule::*update)();
+  };
+  const auto menu = [this](int k) -> std::optional<Menu> {
+    switch (k) {
+      case Kind::KindVideoSource:
+        return Menu{kVideoSources, VideoSourceMenuDirty, &TMainDataModule::UpdateVideoSourceMenu};
+      case Kind::KindAudioSource:
+        return Menu{kAudioSources, AudioSourceMenuDirty, &TMainDataModule::UpdateAudioSourceMenu};
+      case Kind::KindVideoEncoder:
+        return Menu{kVideoEncoders, VideoEncoderMenuDirty, &TMainDataModule::UpdateVideoEncoderMenu};
+      case Kind::KindAudioEncoder:
+        return Menu{kAudioEncoders, AudioEncoderMenuDirty, &TMainDataModule::UpdateAudioEncoderMenu};
+      default:
+        return std::nullopt;
+    }
+  }(kind);
+  return menu && stillListed(menu->list, index, caption, menu->dirty, menu->update) &&
+         selectConfirmed(menu->list, index);
 }
 
 void TMainDataModule::listChanged(bool& dirty, void (TMainDataModule::*update)()) {
@@ -341,9 +386,11 @@ int TMainDataModule::clickEncoderItem(const EngineList& list, MenuSpan& items, c
   for (QAction* walked : items.items())
     if (!walked->isSeparator() && walk.size() < static_cast<qsizetype>(indexes.size())) walk << walked;
   const qsizetype k = walk.indexOf(item);
-  if (k < 0 || !stillListed(list, indexes[static_cast<std::size_t>(k)], item->text(), dirty, update)) return -1;
+  if (k < 0) return -1;
+  const int index = indexes[static_cast<std::size_t>(k)];
+  if (!stillListed(list, index, item->text(), dirty, update)) return -1;
   for (QAction* walked : walk) walked->setChecked(walked == item);
-  return indexes[static_cast<std::size_t>(k)];
+  return selectConfirmed(list, index) ? index : -1;
 }
 
 void TMainDataModule::UpdateVideoEncoderMenu() {
@@ -366,19 +413,13 @@ void TMainDataModule::CheckAudioEncoderMenu() {
 void TMainDataModule::VideoEncoderMenuItemClick(QAction* item) {
   const int index = clickEncoderItem(kVideoEncoders, *VideoEncoderItems, VideoEncoderIndexes, item,
                                      VideoEncoderMenuDirty, &TMainDataModule::UpdateVideoEncoderMenu);
-  if (index < 0) return;
-  OrrinSetVideoEncoder(index);
-  OrrinComputeVideoWindow();
-  CommandHistory->addVideoEncoder(index, item->text());
+  if (index >= 0) CommandHistory->addVideoEncoder(index, item->text());
 }
 
 void TMainDataModule::AudioEncoderMenuItemClick(QAction* item) {
   const int index = clickEncoderItem(kAudioEncoders, *AudioEncoderItems, AudioEncoderIndexes, item,
                                      AudioEncoderMenuDirty, &TMainDataModule::UpdateAudioEncoderMenu);
-  if (index < 0) return;
-  OrrinSetAudioEncoder(index);
-  OrrinComputeVideoWindow();
-  CommandHistory->addAudioEncoder(index, item->text());
+  if (index >= 0) CommandHistory->addAudioEncoder(index, item->text());
 }
 
 void TMainDataModule::CheckAllSourceAndEncoderMenus() {

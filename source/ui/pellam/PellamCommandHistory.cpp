@@ -1,6 +1,7 @@
 #include "PellamCommandHistory.h"
 
 #include "PellamLanguage.h"
+#include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
 #include "pellam_build.h"
 
@@ -25,14 +26,13 @@ void PellamCommandHistory::addWriteIniFile(const QString& path) {
   addReplay(path, [this](Action& sender) { onWriteIniFile(sender); }, 0, 7);
 }
 
+// As the dialog's command does, box and all; the entry may give way to the new one.
 void PellamCommandHistory::onReadIniFile(Action& sender) {
   const QString path = sender.caption();
-  PellamReadIniFile(path.toUtf8().constData());
-  addReadIniFile(path);
+  if (_mainForm.MainDataModule) _mainForm.MainDataModule->ReadIniFile(path);
 }
 
 void PellamCommandHistory::onWriteIniFile(Action& sender) {
   const QString path = sender.caption();
-  PellamWriteIniFile(path.toUtf8().constData());
-  addWriteIniFile(path);
+  if (_mainForm.MainDataModule) _mainForm.MainDataModule->WriteIniFile(path);
 }

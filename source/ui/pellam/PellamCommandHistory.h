@@ -20,7 +20,8 @@ class PellamCommandHistory : public vzCommandHistory {
   QString getKindText(int kind) override;
 
   // An entry that reads (kind 6) or writes (kind 7) the settings file
-  // `path` again; a failing replay shows nothing.
+  // `path` again, as the dialog's command does: a failure says so in its
+  // box, and only a success puts an entry on top.
   void addReadIniFile(const QString& path);
   void addWriteIniFile(const QString& path);
 

@@ -36,7 +36,7 @@ void toggle(Set set, Get get) {
 }  // namespace
 
 TMainDataModule::TMainDataModule(TReceiverMainForm& mainForm)
-    : ProgramDataModule(mainForm),
+    : ProgramDataModule(mainForm, mainForm.Answers),
       MainForm(mainForm),
       ReceiverTimer(mainForm.ReceiverTimer),
       ReceiveMonitorTimer(new QTimer(this)),
@@ -277,21 +277,29 @@ void TMainDataModule::CreateMenus() {
 }
 
 void TMainDataModule::ReadIniFile() {
-  SettingsFileCommand(
-      IniFileOpenDialog, *MainForm.Language, MainForm.Language->DW_READINIFILEERROR, MainForm.UnansweredCall,
-      [this](const QString& path) {
-        if (!PellamReadIniFile(path.toUtf8().constData())) return false;
-        CommandHistory->addReadIniFile(path);
+  if (IniFileOpenDialog.Execute(&MainForm)) ReadIniFile(IniFileOpenDialog.FileName);
+}
+
+void TMainDataModule::WriteIniFile() {
+  if (IniFileSaveDialog.Execute(&MainForm)) WriteIniFile(IniFileSaveDialog.FileName);
+}
+
+void TMainDataModule::ReadIniFile(const QString& path) {
+  SettingsFileRun(
+      path, *MainForm.Language, MainForm.Language->DW_READINIFILEERROR, MainForm.UnansweredCall,
+      [this](const QString& file) {
+        if (!PellamReadIniFile(file.toUtf8().constData())) return false;
+        CommandHistory->addReadIniFile(file);
         return true;
       },
       &MainForm.NotAppliedSetting);
 }
 
-void TMainDataModule::WriteIniFile() {
-  SettingsFileCommand(IniFileSaveDialog, *MainForm.Language, MainForm.Language->DW_WRITEINIFILEERROR,
-                      MainForm.UnansweredCall, [this](const QString& path) {
-                        if (!PellamWriteIniFile(path.toUtf8().constData())) return false;
-                        CommandHistory->addWriteIniFile(path);
-                        return true;
-                      });
+void TMainDataModule::WriteIniFile(const QString& path) {
+  SettingsFileRun(path, *MainForm.Language, MainForm.Language->DW_WRITEINIFILEERROR, MainForm.UnansweredCall,
+                  [this](const QString& file) {
+                    if (!PellamWriteIniFile(file.toUtf8().constData())) return false;
+                    CommandHistory->addWriteIniFile(file);
+                    return true;
+                  });
 }

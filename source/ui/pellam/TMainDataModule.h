@@ -109,12 +109,18 @@ class TMainDataModule : public ProgramDataModule {
   Action* AddRejectionAddressAction;
   Action* RemoveRejectionAddressAction;
 
+ public:
+  // A settings file read or written, from its dialog or a history entry: a
+  // history entry once done, else the error box.
+  void ReadIniFile(const QString& path);
+  void WriteIniFile(const QString& path);
+
  private:
   void CreateOperationActions();
   void CreateShowActions();
   void CreateOptionActions();
   void CreateMenus();
-  // Settings file read or written through a dialog; the history replays it.
+  // Settings file read or written through a dialog.
   void ReadIniFile();
   void WriteIniFile();
 };

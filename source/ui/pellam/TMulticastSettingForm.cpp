@@ -12,12 +12,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 #include "PellamIfSettings.h"
 #include "PellamLanguage.h"
 #include "TMainDataModule.h"
 #include "TReceiverMainForm.h"
+#include "command_outcome.h"
 #include "dialog_fields.h"
 #include "engine_lists.h"
 #include "pellam_build.h"
@@ -255,19 +257,36 @@ void TMulticastSettingForm::RemoveSelectedRejectionAddress() {
   const int index = RejectionAddressList->currentRow();
   if (index < 0 || !RejectionAddressList->item(index)->isSelected()) return;
   const QString selected = RejectionAddressList->item(index)->text();
+  const PellamLanguage& language = *_dataModule.MainForm.Language;
   // Removal goes by index: the engine's entry there must be the one selected.
   const QString listed = QString::fromUtf8(
       _dataModule.MainForm.Answers.ask([index] { return PellamGetRejectionAddress(static_cast<unsigned>(index)); }));
   if (Unanswered()) {
     RejectionListConfirmed = false;  // read again at the next tick
-    return Tell(_dataModule.MainForm.Language->DW_REMOTEINVOKETIMEOUT);
+    return Tell(language.DW_REMOTEINVOKETIMEOUT);
   }
   if (listed != selected) {
     LoadRejectionAddresses();
-    return Tell(_dataModule.MainForm.Language->DW_LISTCHANGED);
+    return Tell(language.DW_LISTCHANGED);
   }
-  PellamRemoveRejectionAddress(static_cast<unsigned>(index));
-  LoadRejectionAddresses();
+  // Given again only from a list just read that still holds it there.
+  bool first = true;
+  const auto send = [&] {
+    if (!std::exchange(first, false)) {
+      QListWidgetItem* row = RejectionAddressList->item(index);
+      if (row == nullptr || row->text() != selected) {
+        Tell(language.DW_LISTCHANGED);
+        return false;
+      }
+    }
+    PellamRemoveRejectionAddress(static_cast<unsigned>(index));
+    return true;
+  };
+  const auto removed = [&]() -> std::optional<bool> {
+    if (!ReadRejectionList()) return std::nullopt;
+    return RejectionAddressList->findItems(selected, Qt::MatchExactly).isEmpty();
+  };
+  TellOutcome(platform::gui::confirmCommand(send, removed));
 }
 
 void TMulticastSettingForm::AddCurrentRejectionAddress() {
@@ -275,12 +294,32 @@ void TMulticastSettingForm::AddCurrentRejectionAddress() {
   const QString current = QString::fromUtf8(_dataModule.MainForm.Answers.ask(PellamGetCurrentReceiveAddress));
   if (Unanswered()) return Tell(language.DW_REMOTEINVOKETIMEOUT);
   if (current.isEmpty()) return;
-  LoadRejectionAddresses();  // the engine's list decides, as it stands now
-  if (!RejectionListConfirmed) return Tell(language.DW_REMOTEINVOKETIMEOUT);
-  for (int i = 0; i < RejectionAddressList->count(); ++i)
-    if (RejectionAddressList->item(i)->text().compare(current, Qt::CaseInsensitive) == 0) return;
-  PellamAddRejectionAddress(current.toUtf8().constData());
+  // The engine's list decides, as it stands now.
+  if (!ReadRejectionList()) return Tell(language.DW_REMOTEINVOKETIMEOUT);
+  const auto listed = [this, &current] {
+    return !RejectionAddressList->findItems(current, Qt::MatchFixedString).isEmpty();  // letter case aside
+  };
+  if (listed()) return;
+  const auto send = [&current] {
+    PellamAddRejectionAddress(current.toUtf8().constData());
+    return true;
+  };
+  const auto added = [&]() -> std::optional<bool> {
+    if (!ReadRejectionList()) return std::nullopt;
+    return listed();
+  };
+  TellOutcome(platform::gui::confirmCommand(send, added));
+}
+
+bool TMulticastSettingForm::ReadRejectionList() {
   LoadRejectionAddresses();
+  return RejectionListConfirmed;
+}
+
+void TMulticastSettingForm::TellOutcome(platform::gui::Outcome outcome) {
+  // Unanswered: the list stays unconfirmed and the next tick shows what the
+  // engine holds; a box could only guess.
+  if (outcome == platform::gui::Outcome::NotActed) Tell(_dataModule.MainForm.Language->DW_SETTINGNOTAPPLIED);
 }
 
 void TMulticastSettingForm::Tell(int message) {

@@ -32,6 +32,7 @@ class QTimer;
 class TMainDataModule;
 namespace platform::gui {
 class UpDown;
+enum class Outcome;
 }
 
 class TMulticastSettingForm : public QDialog {
@@ -98,8 +99,15 @@ class TMulticastSettingForm : public QDialog {
   // Remove and Add act on the engine's list as it stands, not on the list
   // shown: Remove only after the engine answered the selected address at
   // its index, Add only after a reading of the whole list was answered.
+  // Each is a one-way call: the list read again tells whether it was done,
+  // and it is given again while the engine answers that it was not.
   void RemoveSelectedRejectionAddress();
   void AddCurrentRejectionAddress();
+  // LoadRejectionAddresses; whether its reading was answered.
+  bool ReadRejectionList();
+  // A box for a command the engine answered it did not do; none for one
+  // done, nor while the reading went unanswered.
+  void TellOutcome(platform::gui::Outcome outcome);
   // A message box over the dialog (Pellampanel: nothing while the program
   // is ending).
   void Tell(int message);

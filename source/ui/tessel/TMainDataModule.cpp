@@ -22,7 +22,7 @@
 using platform::gui::TickWalk;
 
 TMainDataModule::TMainDataModule(TMultiReceiverMainForm& mainForm)
-    : ProgramDataModule(mainForm),
+    : ProgramDataModule(mainForm, mainForm.Answers),
       MainForm(mainForm),
       MultiReceiverTimer(mainForm.MultiReceiverTimer),
       ReceiveMonitorTimer(new QTimer(this)),

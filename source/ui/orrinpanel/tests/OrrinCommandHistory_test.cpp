@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "orrinpanel_fixture.h"
+#include "program_language.h"
 
 namespace {
 
@@ -47,20 +48,20 @@ TEST_F(History, ReplayingTheNewestAddsNothingAnOlderOneComesFirst) {
 // A source entry selects its index again only while the sender lists the
 // entry's source there: a list changed since (another sender answering,
 // the sender started again) selects nothing, says so and is read again; a
-// lost reply selects nothing. (It replayed the index whatever the list
-// then held.)
+// lost reply selects nothing and says there is no response. (It replayed
+// the index whatever the list then held.)
 TEST_F(History, SourceEntrySelectsItsIndexOnlyWhileItNamesTheEntrysSource) {
   const struct {
     const char* name;
     std::vector<std::string> engine;
     bool lost;
     bool selected;
-    bool box;
+    const char* box;
   } cases[] = {
-      {"as listed", {"cam0", "cam1"}, false, true, false},
-      {"changed since", {"cam1", "cam0"}, false, false, true},
-      {"shorter since", {"cam0"}, false, false, true},
-      {"name lost", {"cam0", "cam1"}, true, false, false},
+      {"as listed", {"cam0", "cam1"}, false, true, ""},
+      {"changed since", {"cam1", "cam0"}, false, false, kListChangedJa},
+      {"shorter since", {"cam0"}, false, false, kListChangedJa},
+      {"name lost", {"cam0", "cam1"}, true, false, "応答がありません。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,45 +78,63 @@ TEST_F(History, SourceEntrySelectsItsIndexOnlyWhileItNamesTheEntrysSource) {
       flat_fake::queueResult("OrrinGetVideoSourceFriendlyName", {""});
     }
     QString box;
-    if (c.box)
-      vz_gui_test::whenShown<QMessageBox>([&box](QMessageBox* b) {
-        box = b->text();
-        b->done(QMessageBox::Ok);
-      });
+    if (*c.box != '\0') answerNextBox(box);
     replay(1);
     flat_fake::setOnCall(nullptr);
     EXPECT_EQ(changes(), c.selected ? (Strings{"OrrinSetVideoSource(1)", "OrrinComputeVideoWindow()"}) : Strings{});
-    EXPECT_EQ(box, c.box ? orrinpanel::message(DW_LISTCHANGED) : QString());
-    if (c.box) {
+    EXPECT_EQ(box, QString::fromUtf8(c.box));
+    if (!c.selected && !c.lost) {
       EXPECT_EQ(captions(*dm().VideoSourceItems).size(), static_cast<qsizetype>(c.engine.size()));
     }
     EXPECT_EQ(history()[0], c.selected ? "ビデオソース \"cam1\"" : "解像度 \"CIF (352x288)\"");
   }
 }
 
-TEST_F(History, SettingsFileEntriesReplayTheirPath) {
-  dm().CommandHistory->addReadIniFile("/gone/old.ini");
-  dm().CommandHistory->addWriteIniFile("/tmp/saved.ini");
-  // A file that has gone away: no box, and the entry still comes first.
-  bool boxShown = false;
-  QTimer boxWatch;  // closes a box that should not come, so that the test cannot hang
-  QObject::connect(&boxWatch, &QTimer::timeout, [&boxShown] {
-    if (auto* box = vz_gui_test::findTopLevel<QMessageBox>()) {
-      boxShown = true;
-      box->accept();
-    }
-  });
-  boxWatch.start(10);
-  replay(1);
-  EXPECT_EQ(calls(), Strings{"OrrinReadIniFile(\"/gone/old.ini\")"});
-  EXPECT_EQ(history()[0], "設定の読込み \"/gone/old.ini\"");
-  flat_fake::setResult("OrrinReadIniFile", {1});
-  replay(1);
-  EXPECT_EQ(changes(), (Strings{"OrrinWriteIniFile(\"/tmp/saved.ini\")"}));
-  replay(1);
-  EXPECT_EQ(changes(), (Strings{"OrrinReadIniFile(\"/gone/old.ini\")", "OrrinComputeVideoWindow()"}));
-  EXPECT_EQ(flat_fake::count("OrrinGetVideoSource"), 1u);  // the menus' checks follow a read that worked
-  EXPECT_FALSE(boxShown);
+// A settings-file entry replays its path as the dialog's command does: a
+// failure shows the dialog's box (with the call that stayed unanswered,
+// never one asked again and answered) and puts no entry on top; a success
+// says nothing, checks the menus after a read and comes first. (A failed
+// replay said nothing, and its entry came first all the same.)
+TEST_F(History, SettingsFileEntriesReplayTheirPathAsTheDialogDoes) {
+  const struct {
+    const char* name;
+    const char* entry;
+    bool done;
+    flat_fake::Events events;  // raised inside the call
+    const char* box;
+  } cases[] = {
+      {"read done", "OrrinReadIniFile", true, {}, ""},
+      {"read failed", "OrrinReadIniFile", false, {}, "設定の読込みに失敗しました。"},
+      {"read failed, reply lost and asked again", "OrrinReadIniFile", false,
+       {{"InvokeFailed", "getCaption"}, {"InvokeSucceeded", "getCaption"}}, "設定の読込みに失敗しました。"},
+      {"read failed, reply lost", "OrrinReadIniFile", false, {{"InvokeFailed", "getCaption"}},
+       "設定の読込みに失敗しました。\n応答がありません。 (getCaption)"},
+      {"written", "OrrinWriteIniFile", true, {}, ""},
+      {"write failed", "OrrinWriteIniFile", false, {}, "設定の保存に失敗しました。"},
+      {"write failed, reply lost and asked again", "OrrinWriteIniFile", false,
+       {{"InvokeFailed", "getCaption"}, {"InvokeSucceeded", "getCaption"}}, "設定の保存に失敗しました。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool read = std::string_view(c.entry) == "OrrinReadIniFile";
+    if (read)
+      dm().CommandHistory->addReadIniFile("/tmp/a.ini");
+    else
+      dm().CommandHistory->addWriteIniFile("/tmp/a.ini");
+    dm().ResolutionActions[2]->trigger();
+    flat_fake::answerRaising(c.entry, c.events, {c.done ? 1 : 0});
+    QString box;
+    if (*c.box != '\0') answerNextBox(box);
+    replay(1);
+    flat_fake::setAnswer(c.entry, nullptr);
+    EXPECT_EQ(box, QString::fromUtf8(c.box));
+    EXPECT_EQ(flat_fake::lastCall(c.entry), (flat_fake::Values{"/tmp/a.ini"}));
+    EXPECT_EQ(flat_fake::count("OrrinGetVideoSource"), c.done && read ? 1u : 0u);  // the menus' checks
+    const QString entry = QString(read ? "設定の読込み" : "設定の保存") + " \"/tmp/a.ini\"";
+    const QStringList shown = history();
+    EXPECT_EQ(shown.value(0), c.done ? entry : QString("解像度 \"CIF (352x288)\""));
+    EXPECT_EQ(shown.value(1), c.done ? QString("解像度 \"CIF (352x288)\"") : entry);
+  }
 }
 
 TEST_F(History, EncoderEntryReplaysTheEngineIndex) {
@@ -124,7 +143,7 @@ TEST_F(History, EncoderEntryReplaysTheEngineIndex) {
   flat_fake::setResult("OrrinGetAudioEncoderFriendlyName", {"pcm"});  // at 7 still
   replay(1);
   EXPECT_EQ(calls(), (Strings{"OrrinGetAudioEncoderFriendlyName(7)", "OrrinSetAudioEncoder(7)",
-                              "OrrinComputeVideoWindow()"}));
+                              "OrrinComputeVideoWindow()", "OrrinGetAudioEncoder()"}));
   EXPECT_EQ(history()[0], "オーディオエンコーダ \"pcm\"");
 }
 

@@ -266,8 +266,11 @@ TEST_F(SourceMenus, ClickWithoutAnAnswerSelectsNothing) {
   start();
   flat_fake::reportCallsAsProxy({"OrrinGetNumVideoSources"});
   flat_fake::setResult("OrrinGetNumVideoSources", {0});  // what an unanswered count reads
+  QString box;
+  answerNextBox(box);
   dm().VideoSourceItems->at(1)->trigger();
   flat_fake::setOnCall(nullptr);
+  EXPECT_EQ(box, "応答がありません。");
   EXPECT_EQ(changes(), Strings{});
   EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"cam0"});
   EXPECT_TRUE(history().isEmpty());
@@ -313,7 +316,7 @@ TEST_F(SourceMenus, AChoiceGoesToTheEntryChosenOrNowhere) {
       {"changed since", {"b", "a", "c"}, false, -1, "The list has changed. It was read again: choose again.",
        {"b", "a", "c"}},
       {"shorter since", {"a"}, false, -1, "The list has changed. It was read again: choose again.", {"a"}},
-      {"name lost", {"a", "b", "c"}, true, -1, "", {"a", "b", "c"}},
+      {"name lost", {"a", "b", "c"}, true, -1, "There is no response.", {"a", "b", "c"}},
   };
   start("en");
   for (const auto& menu : menus) {
@@ -334,11 +337,7 @@ TEST_F(SourceMenus, AChoiceGoesToTheEntryChosenOrNowhere) {
         flat_fake::queueResult(menu.name, {""});
       }
       QString box;
-      if (*choice.box != '\0')
-        vz_gui_test::whenShown<QMessageBox>([&box](QMessageBox* b) {
-          box = b->text();
-          b->done(QMessageBox::Ok);
-        });
+      if (*choice.box != '\0') answerNextBox(box);
       flat_fake::clearCalls();
       (dm().*menu.items)->at(1)->trigger();
       flat_fake::reportCallsAsProxy();
@@ -350,6 +349,104 @@ TEST_F(SourceMenus, AChoiceGoesToTheEntryChosenOrNowhere) {
       EXPECT_EQ(box, QString(choice.box));
       open((dm().*menu.items)->menu());  // read again at the latest here
       EXPECT_EQ(captions(*(dm().*menu.items)), choice.shownAfter);
+    }
+  }
+  flat_fake::setOnCall(nullptr);
+}
+
+// A selection is a one-way call the sender carries out later, on its work
+// thread: the panel reads the selection back, selects again while the
+// sender answers another, and says it failed only when the sender still
+// answers another; a reply lost after the sender acted says nothing false
+// and selects once; a sender that does not answer is said to give no
+// response. Only a selection the sender shows makes a history entry.
+// (The selection went out once and made its entry whatever became of it.)
+TEST_F(SourceMenus, ASelectionIsReadBackAndSaysFailedOnlyWhenNotDone) {
+  using Module = TMainDataModule;
+  const struct {
+    const char* name;
+    const char* count;
+    const char* names;
+    const char* priority;  // encoders only
+    const char* set;
+    const char* get;
+    std::unique_ptr<Module::MenuSpan> Module::*items;
+    bool Module::*dirty;
+    void (Module::*update)();
+    const char* entry;  // its history entry
+  } commands[] = {
+      {"video source item", "OrrinGetNumVideoSources", "OrrinGetVideoSourceFriendlyName", nullptr,
+       "OrrinSetVideoSource", "OrrinGetVideoSource", &Module::VideoSourceItems, &Module::VideoSourceMenuDirty,
+       &Module::UpdateVideoSourceMenu, "Video Source \"b\""},
+      {"audio encoder item", "OrrinGetNumAudioEncoder", "OrrinGetAudioEncoderFriendlyName",
+       "OrrinGetAudioEncoderPriority", "OrrinSetAudioEncoder", "OrrinGetAudioEncoder", &Module::AudioEncoderItems,
+       &Module::AudioEncoderMenuDirty, &Module::UpdateAudioEncoderMenu, "Audio Encoder \"b\""},
+      {"audio source history entry", "OrrinGetNumAudioSources", "OrrinGetAudioSourceFriendlyName", nullptr,
+       "OrrinSetAudioSource", "OrrinGetAudioSource", nullptr, nullptr, nullptr, "Audio Source \"b\""},
+  };
+  constexpr int kAll = 1000;
+  const struct {
+    const char* name;
+    int lostRequests;   // selections the sender never got
+    int lostReadbacks;  // replies of the selection read back lost (each look asks three times)
+    bool goneBefore;    // nothing answered from the click on
+    int selects;
+    const char* box;
+  } outcomes[] = {
+      {"answered", 0, 0, false, 1, ""},
+      {"reply lost after acting", 0, 3, false, 1, ""},
+      {"request lost", 1, 0, false, 2, ""},
+      {"request never arrives", kAll, 0, false, 3, "The setting was not applied."},
+      {"gone after sending", 0, kAll, false, 1, ""},
+      {"gone before", 0, 0, true, 0, "There is no response."},
+  };
+  start("en");
+  for (const auto& command : commands) {
+    for (const auto& outcome : outcomes) {
+      SCOPED_TRACE(std::string(command.name) + ", " + outcome.name);
+      flat_fake::reportCallsAsProxy();
+      selectionsHold();
+      flat_fake::setResult(command.count, {2});
+      names(command.names, {"a", "b"});
+      if (command.priority != nullptr) flat_fake::setResult(command.priority, {flat::PriorityRecommended});
+      flat_fake::setResult(command.get, {0});
+      if (command.items != nullptr) {
+        dm().*command.dirty = true;
+        (dm().*command.update)();
+        ASSERT_EQ(captions(*(dm().*command.items)), (QStringList{"a", "b"}));
+      } else {
+        dm().CommandHistory->addAudioSource(1, "b");
+      }
+      dm().ResolutionActions[2]->trigger();
+      const QString before = history().value(0);
+
+      selectionsHold(outcome.lostRequests);
+      auto lost = std::make_shared<int>(outcome.lostReadbacks);
+      flat_fake::setOnCall([&outcome, &command, lost](const std::string& entry) {
+        const bool sent = flat_fake::count(command.set) > 0;
+        bool answered = !outcome.goneBefore;
+        if (sent && entry == command.get && *lost > 0) {
+          --*lost;
+          answered = false;
+        }
+        if (sent && outcome.lostReadbacks == kAll) answered = false;
+        flat_fake::reportAsProxy(entry, answered);
+      });
+      QString box;
+      if (*outcome.box != '\0') answerNextBox(box);
+      if (command.items != nullptr) {
+        flat_fake::clearCalls();
+        (dm().*command.items)->at(1)->trigger();
+      } else {
+        history();
+        flat_fake::clearCalls();
+        dm().OperationHistoryItems->at(1)->trigger();
+      }
+      flat_fake::reportCallsAsProxy();
+      EXPECT_EQ(flat_fake::count(command.set), static_cast<std::size_t>(outcome.selects));
+      EXPECT_EQ(box, QString(outcome.box));
+      const bool acted = outcome.selects > 0 && outcome.lostRequests < kAll && outcome.lostReadbacks < kAll;
+      EXPECT_EQ(history().value(0), acted ? QString(command.entry) : before);
     }
   }
   flat_fake::setOnCall(nullptr);

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -49,7 +50,28 @@ class PanelTest : public vz_gui_test::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     flat_fake::reset();
+    selectionsHold();
     ASSERT_TRUE(_folder.isValid());
+  }
+
+  // The sender as it acts on a selection: its getter answers the index
+  // selected from then on (the program reads it back). A selection whose
+  // request is lost is left out: the first `lost` of each list.
+  static void selectionsHold(int lost = 0) {
+    static constexpr std::pair<const char*, const char*> kLists[] = {
+        {"OrrinSetVideoSource", "OrrinGetVideoSource"},
+        {"OrrinSetAudioSource", "OrrinGetAudioSource"},
+        {"OrrinSetVideoEncoder", "OrrinGetVideoEncoder"},
+        {"OrrinSetAudioEncoder", "OrrinGetAudioEncoder"}};
+    for (const auto& list : kLists) {
+      flat_fake::setAnswer(list.first, [get = list.second, left = std::make_shared<int>(lost)](const flat_fake::Values& a) {
+        if (*left > 0)
+          --*left;
+        else
+          flat_fake::setResult(get, {a.at(0)});
+        return flat_fake::Values{};
+      });
+    }
   }
   void TearDown() override {
     form.reset();
@@ -113,6 +135,14 @@ class PanelTest : public vz_gui_test::AppTest {
  private:
   QTemporaryDir _folder;
 };
+
+// Takes the text of the next message box into `text` and closes it.
+inline void answerNextBox(QString& text) {
+  vz_gui_test::whenShown<QMessageBox>([&text](QMessageBox* box) {
+    text = box->text();
+    box->done(QMessageBox::Ok);
+  });
+}
 
 // Runs `run`, which opens the modal `dialog`, and `drive` on it once it
 // shows (drive closes it).

@@ -266,15 +266,65 @@ TEST_F(SettingsFiles, ReadAndWrittenFilesBecomeReplayEntries) {
   EXPECT_EQ(items[begin + 1]->text(), "Save Setting \"" + b + "\"");
   EXPECT_EQ(items[begin + 2]->text(), "Load Setting \"" + a + "\"");
 
-  // Replaying the read entry reads the file again and puts it on top; a
-  // failing replay says nothing.
-  flat_fake::setResult("PellamReadIniFile", {0});
+  // Replaying the read entry reads the file again and puts it on top.
   flat_fake::clearCalls();
   items[begin + 2]->trigger();
   EXPECT_EQ(flat_fake::lastCall("PellamReadIniFile"), (Values{a.toStdString()}));
   EXPECT_EQ(history.count(), 3);
   EXPECT_EQ(history.kindAt(0), 6);
   EXPECT_EQ(history.actionAt(0)->caption(), a);
+}
+
+// An entry replays its file as the dialog's command does: a failure shows
+// the dialog's box (naming the call that stayed unanswered, never one lost
+// and asked again) and puts no entry on top; a success says nothing and
+// comes first. (A failed replay said nothing and came first all the same.)
+TEST_F(SettingsFiles, EntriesReplayTheirFileAsTheDialogDoes) {
+  start("en");
+  const struct {
+    const char* name;
+    bool read;
+    bool done;
+    flat_fake::Events raised;
+    const char* box;
+    bool remote = false;
+  } cases[] = {
+      {"read done", true, true, {}, ""},
+      {"read failed", true, false, {}, "Failed to Load setting."},
+      {"read failed, reply lost and asked again", true, false,
+       {{"InvokeFailed", "getRaiseOn"}, {"InvokeSucceeded", "getRaiseOn"}}, "Failed to Load setting.", true},
+      {"read failed, reply lost", true, false, {{"InvokeFailed", "getRaiseOn"}},
+       "Failed to Load setting.\nThere is no response. (getRaiseOn)", true},
+      {"written", false, true, {}, ""},
+      {"write failed", false, false, {}, "Failed to Save setting."},
+      {"write failed, reply lost and asked again", false, false,
+       {{"InvokeFailed", "getRaiseOn"}, {"InvokeSucceeded", "getRaiseOn"}}, "Failed to Save setting.", true},
+  };
+  PellamCommandHistory& history = *dm().CommandHistory;
+  for (const auto& c : cases) {
+    if (c.remote && !kPellamPanel) continue;
+    SCOPED_TRACE(c.name);
+    const char* entry = c.read ? "PellamReadIniFile" : "PellamWriteIniFile";
+    const QString path = _dir.filePath("a.ini");
+    if (c.read)
+      history.addReadIniFile(path);
+    else
+      history.addWriteIniFile(path);
+    dm().FitVideoToWindowAction->trigger();
+    open(dm().OperationMenuItem);
+    const QList<QAction*> items = dm().OperationMenuItem->actions();
+    QAction* replayed = items[items.indexOf(dm().OperationHistoryBeginMenuItem) + 2];
+    flat_fake::answerRaising(entry, c.raised, {c.done ? 1 : 0});
+    QString box;
+    if (*c.box != '\0') expectBox(&box);
+    const int before = history.count();
+    replayed->trigger();
+    flat_fake::setAnswer(entry, nullptr);
+    EXPECT_EQ(flat_fake::lastCall(entry), (Values{path.toStdString()}));
+    EXPECT_EQ(box, *c.box == '\0' ? QString() : "Error|" + QString(c.box) + "|" + QString::number(QMessageBox::Critical));
+    EXPECT_EQ(history.count(), before + (c.done ? 1 : 0));
+    EXPECT_EQ(history.kindAt(0), c.done ? (c.read ? 6 : 7) : 0);
+  }
 }
 
 // A read that fails names what the engine or the receiver's proxy reported
@@ -296,6 +346,8 @@ TEST_F(SettingsFiles, AFailedReadNamesTheSettingNotTakenElseTheUnansweredCall) {
        "Failed to Load setting.\nThe setting was not applied. (RejectionAddress1)",
        true},
       {{{"InvokeFailed", "getRaiseOn"}}, "Failed to Load setting.\nThere is no response. (getRaiseOn)", true},
+      // A reply lost and asked again is no cause of the failure.
+      {{{"InvokeFailed", "getRaiseOn"}, {"InvokeSucceeded", "getRaiseOn"}}, "Failed to Load setting.", true},
   };
   for (const auto& c : cases) {
     if (c.remote && !kPellamPanel) continue;

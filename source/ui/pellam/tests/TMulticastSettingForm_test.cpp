@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <type_traits>
+
 #include "TMulticastSettingForm.h"
 #include "dialog_fields.h"
 #include "late_engine.h"
@@ -107,8 +109,8 @@ class MulticastSettings : public ReceiverProgram {
   }
   // Runs `body` in the shown dialog for each case of this build (a
   // `panelOnly` one in Pellampanel only), the engine's rejection list read
-  // as `c.shown` and then holding `c.engine`; after it the next tick shows
-  // the engine's list, `c.after`.
+  // as `c.shown` and then holding `c.engine` (given to `body` where it
+  // takes it); after it the next tick shows the engine's list, `c.after`.
   template <class Case, std::size_t N, class Body>
   void eachRejectionCase(const Case (&cases)[N], Body body) {
     start();
@@ -124,7 +126,10 @@ class MulticastSettings : public ReceiverProgram {
         d.LoadRejectionAddresses();
         ASSERT_EQ(listedIn(*d.RejectionAddressList), c.shown);
         fake.listed = c.engine;
-        body(c);
+        if constexpr (std::is_invocable_v<Body&, const Case&, FakeRejections&>)
+          body(c, fake);
+        else
+          body(c);
         EXPECT_EQ(fake.listed, c.after);
         d.MulticastSettingTimerTimer();
         EXPECT_EQ(listedIn(*d.RejectionAddressList), c.after);
@@ -395,6 +400,70 @@ TEST_F(MulticastSettings, AddGoesByTheEnginesListAsItStands) {
     flat_fake::setResult("PellamGetCurrentReceiveAddress", {".5"});
     if (*c.lost != '\0') loseNext(c.lost);
     EXPECT_EQ(click(dialog().AddRejectionAddressButton, *c.box != '\0'), c.box);
+  });
+}
+
+// Add and Remove are one-way calls nothing confirms: the list read again
+// tells whether each was done. One the engine did not get goes again (after
+// the same check), one it still did not do says it was not applied, one done
+// whose reading went unanswered says nothing (the next tick reads the list),
+// and none goes twice once done. (A lost Add or Remove said nothing and was
+// not given again.)
+TEST_F(MulticastSettings, AddAndRemoveSayTheyFailedOnlyWhenTheListStillShowsSo) {
+  constexpr int kAll = 1000;
+  const std::vector<std::string> listed = {".1", ".2"};
+  const struct {
+    const char* name;
+    bool panelOnly;
+    std::vector<std::string> shown, engine;
+    bool add;          // else Remove .2
+    int lostRequests;  // commands the engine never got
+    int lostReadings;  // counts of the list read again that went unanswered
+    int calls;         // Adds or Removes given
+    std::vector<std::string> after;
+    const char* box;
+  } cases[] = {
+      {"add answered", false, listed, listed, true, 0, 0, 1, {".1", ".2", ".5"}, ""},
+      {"add, reply lost after acting", true, listed, listed, true, 0, 3, 1, {".1", ".2", ".5"}, ""},
+      {"add, request lost", true, listed, listed, true, 1, 0, 2, {".1", ".2", ".5"}, ""},
+      {"add, request never arrives", true, listed, listed, true, kAll, 0, 3, listed, "The setting was not applied."},
+      {"add, gone after sending", true, listed, listed, true, 0, kAll, 1, {".1", ".2", ".5"}, ""},
+      {"remove answered", false, listed, listed, false, 0, 0, 1, {".1"}, ""},
+      {"remove, reply lost after acting", true, listed, listed, false, 0, 3, 1, {".1"}, ""},
+      {"remove, request lost", true, listed, listed, false, 1, 0, 2, {".1"}, ""},
+      {"remove, request never arrives", true, listed, listed, false, kAll, 0, 3, listed,
+       "The setting was not applied."},
+      {"remove, gone after sending", true, listed, listed, false, 0, kAll, 1, {".1"}, ""},
+  };
+  eachRejectionCase(cases, [this](const auto& c, FakeRejections& fake) {
+    TMulticastSettingForm& d = dialog();
+    const char* command = c.add ? "PellamAddRejectionAddress" : "PellamRemoveRejectionAddress";
+    flat_fake::setAnswer(command, [&fake, ignored = std::make_shared<int>(c.lostRequests)](const Values& a) {
+      if (*ignored > 0) {
+        --*ignored;
+      } else if (const auto* address = std::get_if<std::string>(&a.at(0))) {
+        fake.listed.push_back(*address);
+      } else {
+        const auto i = static_cast<std::size_t>(std::get<std::int64_t>(a.at(0)));
+        if (i < fake.listed.size()) fake.listed.erase(fake.listed.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      return Values{};
+    });
+    flat_fake::setResult("PellamGetCurrentReceiveAddress", {".5"});
+    if (!c.add) d.RejectionAddressList->setCurrentRow(1);
+    flat_fake::clearCalls();
+    auto lost = std::make_shared<int>(c.lostReadings);
+    flat_fake::setOnCall([command, lost, all = c.lostReadings == kAll](const std::string& entry) {
+      const bool sent = flat_fake::count(command) > 0;
+      bool answered = !(sent && all);
+      if (sent && entry == "PellamGetNumRejectionAddress" && *lost > 0) {
+        --*lost;
+        answered = false;
+      }
+      flat_fake::reportAsProxy(entry, answered);
+    });
+    EXPECT_EQ(click(c.add ? d.AddRejectionAddressButton : d.RemoveRejectionAddressButton, *c.box != '\0'), c.box);
+    EXPECT_EQ(flat_fake::count(command), static_cast<std::size_t>(c.calls));
   });
 }
 

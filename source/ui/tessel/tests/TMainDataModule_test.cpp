@@ -148,7 +148,8 @@ TEST_F(DataModule, SettingsFileCommands) {
 }
 
 // A failed read names the first stream of its file not added, else (in the
-// remote control) the call that got no reply.
+// remote control) the call that got no reply, never one whose reply was
+// lost and that was answered when asked again.
 TEST_F(DataModule, AFailedReadNamesTheStreamNotAddedElseTheUnansweredCall) {
   const struct {
     flat_fake::Events raised;
@@ -159,6 +160,8 @@ TEST_F(DataModule, AFailedReadNamesTheStreamNotAddedElseTheUnansweredCall) {
        "Failed to Load setting.\nThe setting was not applied. (MediaReceiver1Address)", true},
       {{{"InvokeFailed", "getMediaReceiverAddress"}},
        "Failed to Load setting.\nThere is no response. (getMediaReceiverAddress)", false},
+      {{{"InvokeFailed", "getMediaReceiverAddress"}, {"InvokeSucceeded", "getMediaReceiverAddress"}},
+       "Failed to Load setting.", false},
   };
   start("en");
   const QString path = _dir.filePath("streams.ini");
