@@ -19,11 +19,47 @@ namespace {
 
 constexpr unsigned kGrowBy = 64;
 constexpr unsigned kBuckets = 101;
-// Longer lines are no entry of ours: skipped whole, never cut into pieces.
+// Longer lines are no entry of ours: kept whole, never cut into pieces.
 constexpr std::size_t kMaxLineLength = 1023;
+// A list of encoders is far shorter; a longer one is no list of ours (its
+// lookup would slow every start), so the lines past it are kept unread.
+constexpr unsigned kMaxNames = 4096;
 
 std::string joined(const koString& dir, const koString& fileName) {
   return std::string(dir.isEmpty() ? "" : dir.c_str()) + "/" + (fileName.isEmpty() ? "" : fileName.c_str());
+}
+
+// A comment or a line of nothing but blanks and tabs.
+bool isNote(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos || line.substr(first).starts_with("//");
+}
+
+// The name and the word of an entry's line: the first two pieces between
+// commas, empty pieces not counting (a leading comma makes the word the
+// first piece); false without two.
+bool namedWord(std::string_view line, std::string& name, std::string& word) {
+  std::string* pieces[] = {&name, &word};
+  unsigned count = 0;
+  for (std::size_t at = 0; count < 2 && at <= line.size();) {
+    std::size_t comma = line.find(',', at);
+    if (comma == std::string_view::npos) comma = line.size();
+    if (comma > at) pieces[count++]->assign(line.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return count == 2;
+}
+
+// The line end that closes `lines`, if any.
+std::string_view endOf(std::string_view lines) {
+  if (lines.ends_with("\r\n")) return lines.substr(lines.size() - 2);
+  if (lines.ends_with('\n') || lines.ends_with('\r')) return lines.substr(lines.size() - 1);
+  return {};
+}
+
+std::string entryLine(const koString& name, int priority) {
+  return std::string(name.isEmpty() ? "" : name.c_str()) + "," +
+         vzNamePriorityList::priorityWord(static_cast<vzNamePriorityList::PriorityEnum>(priority));
 }
 
 }  // namespace
@@ -38,7 +74,9 @@ vzNamePriorityList::vzNamePriorityList(const vzNamePriorityList& other)
       _names(other._names),
       _priorities(other._priorities),
       _lookup(other._lookup),
-      _unread(other._unread) {}
+      _unread(other._unread),
+      _lines(other._lines),
+      _lineEnd(other._lineEnd) {}
 
 vzNamePriorityList& vzNamePriorityList::operator=(const vzNamePriorityList& other) {
   if (this != &other) {
@@ -46,6 +84,8 @@ vzNamePriorityList& vzNamePriorityList::operator=(const vzNamePriorityList& othe
     _priorities = other._priorities;
     _lookup = other._lookup;
     _unread = other._unread;
+    _lines = other._lines;
+    _lineEnd = other._lineEnd;
   }
   return *this;
 }
@@ -87,27 +127,36 @@ bool vzNamePriorityList::load(const koString& path) {
     return false;
   }
   removeAllPriorities();
+  _lines.clear();
+  _lineEnd = "\r\n";
+  unsigned number = 0, notRead = 0, firstNotRead = 0;
+  std::string name, word;
   std::string_view rest(text), line;
   while (platform::settings::nextLine(rest, line)) {
-    if (line.size() > kMaxLineLength) continue;
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line.substr(first).starts_with("//")) continue;
-    // Pieces between commas; empty pieces do not count (a leading comma
-    // makes the word the first piece).
-    std::string pieces[2];
-    unsigned count = 0;
-    std::size_t at = 0;
-    while (count < 2 && at <= line.size()) {
-      std::size_t comma = line.find(',', at);
-      if (comma == std::string_view::npos) comma = line.size();
-      if (comma > at) pieces[count++] = line.substr(at, comma - at);
-      at = comma + 1;
+    ++number;
+    // The line with its end: all that lies between it and the rest.
+    const std::size_t begin = static_cast<std::size_t>(line.data() - text.data());
+    const std::string_view lineWithEnd = std::string_view(text).substr(begin, text.size() - rest.size() - begin);
+    if (number == 1 && lineWithEnd.size() > line.size()) _lineEnd = lineWithEnd.substr(line.size());
+    const bool note = isNote(line);
+    PriorityEnum priority = GeneralPriority;
+    if (!note && _names.getSize() < kMaxNames && line.size() <= kMaxLineLength && namedWord(line, name, word) &&
+        parsePriorityWord(word.c_str(), priority) && !_lookup.contains(name.c_str())) {
+      append(name.c_str(), priority);
+      _lines.push_back({std::string(lineWithEnd), koString(name.c_str()), priority});
+      continue;
     }
-    PriorityEnum priority;
-    if (count < 2 || !parsePriorityWord(pieces[1].c_str(), priority)) continue;
-    const koString name(pieces[0].c_str());
-    if (_lookup.contains(name)) continue;
-    append(name, priority);
+    if (!note && notRead++ == 0) firstNotRead = number;
+    if (_lines.empty() || !_lines.back().name.isEmpty()) _lines.emplace_back();
+    _lines.back().text += lineWithEnd;
+  }
+  if (notRead == 1) {
+    koNotify::post(koNotify::Warn, "priority file %s: 1 line not read (line %u); a save keeps it as it stands",
+                   path.c_str(), firstNotRead);
+  } else if (notRead > 1) {
+    koNotify::post(koNotify::Warn,
+                   "priority file %s: %u lines not read (the first at line %u); a save keeps them as they stand",
+                   path.c_str(), notRead, firstNotRead);
   }
   return true;
 }
@@ -115,10 +164,23 @@ bool vzNamePriorityList::load(const koString& path) {
 bool vzNamePriorityList::save(const koString& path) const {
   if (path.isEmpty() || path == _unread) return false;
   std::string text;
-  for (unsigned i = 0; i < _names.getSize(); ++i) {
-    if (!_names[i].isEmpty()) text += _names[i].c_str();
-    text.append(",").append(priorityWord(static_cast<PriorityEnum>(_priorities[i]))).append("\r\n");
+  // A line added after a last line without its end gets one first.
+  const auto add = [&](std::string_view lines) {
+    if (!text.empty() && endOf(text).empty()) text += _lineEnd;
+    text += lines;
+  };
+  koHash<int> written(kBuckets);
+  for (const FileLines& lines : _lines) {
+    int priority = GeneralPriority;
+    if (lines.name.isEmpty()) {
+      add(lines.text);
+    } else if (_lookup.get(lines.name, priority)) {
+      written.insert(lines.name, priority);
+      add(priority == lines.priority ? lines.text : entryLine(lines.name, priority).append(endOf(lines.text)));
+    }
   }
+  for (unsigned i = 0; i < _names.getSize(); ++i)
+    if (!written.contains(_names[i])) add(entryLine(_names[i], _priorities[i]) + _lineEnd);
   const platform::settings::FileLock lock(path.c_str(), 0666);
   return lock.held() && platform::settings::replaceFile(lock.file(), text, 0666);
 }

@@ -1,9 +1,13 @@
 // How strongly each of a set of names (encoders' friendly names) is
-// recommended, kept in a text file of "name,word" lines. Asking for an
-// unknown name adds it as General, so a saved file lists every name asked.
+// recommended, kept in a text file of "name,word" lines that users edit by
+// hand. Asking for an unknown name adds it as General, so a saved file lists
+// every name asked; a save keeps every line the load read.
 //
 // Threads: none of its own; the owner uses a list on one thread.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "graphery_export.h"
 #include "koArray.h"
@@ -25,12 +29,18 @@ class GRAPHERY_API vzNamePriorityList : public koObject {
   // Reads a priority file (lines end at LF, CR LF or a lone CR); false, the
   // list left as it was, when no file stands there, and when one stands
   // that cannot be read or is no 8-bit text (UTF-16, NUL bytes): that one
-  // is said in the log and no save replaces it.
+  // is said in the log and no save replaces it. Lines that give no entry
+  // are kept for the save: comments and blank lines, and the lines it
+  // cannot read (no known word, a name read before, over 1023 characters,
+  // past the 4096th name), whose count and first line the log says.
   bool load(const koString& path);
-  // Replaces the file whole with one "name,word" line per entry (CR LF),
-  // under the file's lock, through a symbolic link to the file it names;
-  // false when it cannot be written (errno says why) or is the file the
-  // last load could not read.
+  // Replaces the file whole, under the file's lock, through a symbolic link
+  // to the file it names: every line the last load read, where it stood and
+  // with its own line end (an entry whose priority changed as "name,word",
+  // one removed left out), then a "name,word" line per name added since,
+  // ending as the file's first line did (CR LF when it had none). False
+  // when it cannot be written (errno says why) or is the file the last
+  // load could not read.
   bool save(const koString& path) const;
 
   // The file `fileName` of the host program's directory. Where that file
@@ -46,6 +56,7 @@ class GRAPHERY_API vzNamePriorityList : public koObject {
   PriorityEnum getPriority(const koString& name);
   void setPriority(const koString& name, PriorityEnum priority);
   void removePriority(const koString& name);
+  // Empties the list; the lines read that gave no entry stay for the save.
   void removeAllPriorities();
 
   unsigned getNumNames() const { return _names.getSize(); }
@@ -64,4 +75,15 @@ class GRAPHERY_API vzNamePriorityList : public koObject {
   koArray<int> _priorities;  // the PriorityEnum of the name at the same index
   koHash<int> _lookup;       // name -> priority, the same pairs as the arrays
   koString _unread;          // the file the last load found and could not read
+
+  // Lines of the file the last load read, each with its line end: one
+  // entry's line (its name, and the priority read there), or a run of
+  // lines that gave no entry (no name), kept as they stand.
+  struct FileLines {
+    std::string text;
+    koString name;
+    int priority = GeneralPriority;
+  };
+  std::vector<FileLines> _lines;
+  std::string _lineEnd = "\r\n";  // for the lines a save adds
 };

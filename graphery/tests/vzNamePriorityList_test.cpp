@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,6 +105,119 @@ const FileCase kFileCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, NamePriorityFile, ::testing::ValuesIn(kFileCases));
+
+// Bytes 1 to 255 from a fixed seed: a file of binary bytes without NUL,
+// which the reader takes as 8-bit text of unreadable lines.
+std::string binaryBytes(std::size_t size) {
+  std::string bytes;
+  unsigned state = 12345;
+  while (bytes.size() < size) {
+    state = state * 1103515245u + 12345u;
+    const char c = static_cast<char>((state >> 16) % 255 + 1);
+    if (bytes.empty() && (c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '/')) continue;
+    bytes += c;
+  }
+  return bytes;
+}
+
+std::string entries(unsigned count) {
+  std::string text;
+  for (unsigned i = 0; i < count; ++i) text += "enc " + std::to_string(i) + ",General\r\n";
+  return text;
+}
+
+struct KeptCase {
+  const char* what;
+  std::string text;                // the file as the user left it
+  std::vector<std::string> asked;  // names asked for before the save
+  std::string saved;               // the file after the save
+  const char* said;                // the log line's words after the file's name; null: nothing said
+};
+
+void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.what; }
+
+class NamePriorityKeptLines : public ::testing::TestWithParam<KeptCase> {};
+
+// A save writes back every line the load read, where it stood, and adds
+// the names asked for since; the load says which lines it could not read.
+TEST_P(NamePriorityKeptLines, ASaveKeepsEveryLineRead) {
+  TempDir dir;
+  const fs::path file = dir.path / "p.txt";
+  write(file, GetParam().text);
+  LogCapture log;
+  auto list = makeList();
+  ASSERT_TRUE(list->load(file.c_str()));
+  const auto said = log.lines();
+  if (GetParam().said) {
+    EXPECT_EQ(said.size(), 1u);
+    if (!said.empty()) {
+      EXPECT_EQ(said[0].substr(said[0].find(file.string())), file.string() + ": " + GetParam().said);
+    }
+  } else {
+    EXPECT_TRUE(said.empty()) << said[0];
+  }
+  for (const std::string& name : GetParam().asked) list->getPriority(name.c_str());
+  ASSERT_TRUE(list->save(file.c_str()));
+  EXPECT_EQ(read(file), GetParam().saved);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+const std::string kNote = "// my note\r\nVarzel H.264 Video Encoder,Recomended\r\nVarzel Audio Encoder,Recommended\r\n";
+const std::string kBinary = binaryBytes(3 * 1024);
+
+const KeptCase kKeptCases[] = {
+    {"a comment and a misspelled word", kNote, {}, kNote,
+     "1 line not read (line 2); a save keeps it as it stands"},
+    {"the misspelled line's name, asked for, is added as General after the others",
+     kNote, {"Varzel H.264 Video Encoder", "Varzel Audio Encoder"},
+     kNote + "Varzel H.264 Video Encoder,General\r\n",
+     "1 line not read (line 2); a save keeps it as it stands"},
+    {"a file holding only a misspelled line", "Enc,Recomended\r\n", {}, "Enc,Recomended\r\n",
+     "1 line not read (line 1); a save keeps it as it stands"},
+    {"3 KB of binary bytes without NUL, byte for byte", kBinary, {}, kBinary,
+     "24 lines not read (the first at line 1); a save keeps them as they stand"},
+    {"blank lines, blanks and comments are kept and not said", "\r\n \t\r\n  // c\r\nA,General\r\n\r\n", {"B"},
+     "\r\n \t\r\n  // c\r\nA,General\r\n\r\nB,General\r\n", nullptr},
+    {"a read line keeps its words: the word's case, text after the word, a leading comma",
+     "N,general,more\r\n,General,un-recommended\r\n", {"N", "General"},
+     "N,general,more\r\n,General,un-recommended\r\n", nullptr},
+    {"each line keeps its own end; an added line takes the first line's, after a last line without one",
+     "A,general\nno comma\rB,Recommended\r\nC,General", {"D"},
+     "A,general\nno comma\rB,Recommended\r\nC,General\nD,General\n",
+     "1 line not read (line 2); a save keeps it as it stands"},
+    {"a name listed before: its later lines are kept, the first one counts",
+     "X,Recommended\r\nY,General\r\nX,General\r\nX,Un-Recommended\r\n", {"X"},
+     "X,Recommended\r\nY,General\r\nX,General\r\nX,Un-Recommended\r\n",
+     "2 lines not read (the first at line 3); a save keeps them as they stand"},
+    {"a line over 1023 characters", "A,General\r\n" + std::string(1100, 'x') + ",General\r\n", {},
+     "A,General\r\n" + std::string(1100, 'x') + ",General\r\n",
+     "1 line not read (line 2); a save keeps it as it stands"},
+    {"names past the 4096th are kept, not read", entries(4098), {}, entries(4098),
+     "2 lines not read (the first at line 4097); a save keeps them as they stand"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, NamePriorityKeptLines, ::testing::ValuesIn(kKeptCases));
+
+// A priority changed or removed rewrites or drops that entry's line alone;
+// set back to the word read, the line is the one read again.
+TEST(NamePriorityList, ChangesTouchOnlyTheirOwnLines) {
+  TempDir dir;
+  const fs::path file = dir.path / "p.txt";
+  const std::string text = "// keep\nA,general,note\nB,General\nbad\nC,Recommended\n";
+  write(file, text);
+  auto list = makeList();
+  ASSERT_TRUE(list->load(file.c_str()));
+  list->setPriority("A", P::UnRecommendedPriority);
+  list->removePriority("B");
+  list->setPriority("C", P::GeneralPriority);
+  list->setPriority("C", P::RecommendedPriority);
+  ASSERT_TRUE(list->save(file.c_str()));
+  EXPECT_EQ(read(file), "// keep\nA,Un-Recommended\nbad\nC,Recommended\n");
+
+  list->removeAllPriorities();
+  ASSERT_TRUE(list->save(file.c_str()));
+  EXPECT_EQ(read(file), "// keep\nbad\n");
+}
 
 TEST(NamePriorityList, UnknownNamesCountAsGeneralAndAreSaved) {
   TempDir dir;

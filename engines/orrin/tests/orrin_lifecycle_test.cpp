@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "OrrinStub.h"
 #include "engine_rig.h"
 #include "koFile.h"
+#include "log_capture.h"
 #include "message_box.h"
 #include "orrin_library.h"
 #include "orrin_skeleton.h"
@@ -182,12 +184,9 @@ TEST(OrrinShutdown, WhileRemoteCallsAndGraphEventsArrive) {
   EXPECT_GT(calls.load(), 4);
 }
 
-// The priority files live beside the program: the test runs the engine in
-// a hard link of this program in a folder of its own.
-TEST(OrrinPriorityFiles, MissingFilesAreWrittenAfreshAtShutdown) {
-  SKIP_OUTSIDE_NETNS();
-  ASSERT_TRUE(registerModules());
-  const std::string dir = scratchDirectory() + "/program";
+// The priority files live beside the program: the tests run the engine in
+// a hard link of this program (or a copy) in `dir`, a fresh folder.
+std::string programIn(const std::string& dir) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);  // a repeated run starts without the files too
   std::filesystem::create_directories(dir);
@@ -195,7 +194,22 @@ TEST(OrrinPriorityFiles, MissingFilesAreWrittenAfreshAtShutdown) {
   const std::string program = dir + "/orrin_test";
   std::filesystem::create_hard_link(self, program, ec);
   if (ec) std::filesystem::copy_file(self, program, ec);
-  ASSERT_FALSE(ec) << ec.message();
+  return ec ? std::string() : program;
+}
+
+std::string bytesOf(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(OrrinPriorityFiles, MissingFilesAreWrittenAfreshAtShutdown) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  const std::string dir = scratchDirectory() + "/program";
+  const std::string program = programIn(dir);
+  ASSERT_FALSE(program.empty());
 
   ASSERT_EQ(runChild(program, "OrrinPriorityFiles.InProgramFolder"), 0);
 
@@ -218,6 +232,43 @@ TEST(OrrinPriorityFiles, InProgramFolder) {
   EXPECT_EQ(engine->getVideoEncoderPriority(1), 1);  // General: not in any file
   EXPECT_EQ(engine->getVideoEncoderPriority(0), 0);  // the empty entry
   EXPECT_EQ(engine->getVideoEncoderPriority(99), 0);
+}
+
+// Lines the engine's reader cannot use outlive a run where they stood: a
+// note and a misspelled word, 3 KB of binary bytes without NUL; the encoder
+// asked for is added, and the start says which lines it did not read.
+TEST(OrrinPriorityFiles, LinesNotReadOutliveARun) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  const std::string dir = scratchDirectory() + "/program-kept";
+  const std::string program = programIn(dir);
+  ASSERT_FALSE(program.empty());
+  const std::string video = "// my note\r\nVarzel H.264 Video Encoder,Recomended\r\n";
+  std::string audio;
+  for (unsigned i = 0; audio.size() < 3 * 1024; ++i) audio += static_cast<char>(i % 255 + 1);
+  std::ofstream(dir + "/videoEncoderPriorities.txt", std::ios::binary) << video;
+  std::ofstream(dir + "/audioEncoderPriorities.txt", std::ios::binary) << audio;
+
+  std::string errors;
+  EXPECT_EQ(runChild(program, "OrrinPriorityFiles.InProgramFolderWithFiles", &errors), 0) << errors;
+  EXPECT_EQ(bytesOf(dir + "/videoEncoderPriorities.txt"), video + "Varzel MPEG-4 v2 Video Encoder,General\r\n");
+  EXPECT_EQ(bytesOf(dir + "/audioEncoderPriorities.txt"), audio);
+}
+
+TEST(OrrinPriorityFiles, InProgramFolderWithFiles) {
+  if (!isChild()) GTEST_SKIP() << "run by LinesNotReadOutliveARun";
+  ASSERT_TRUE(registerModules());
+  LogCapture log;
+  TestEngine engine;
+  ASSERT_TRUE(engine.start());
+  const auto said = log.lines();
+  const auto saidOnce = [&](const std::string& words) {
+    return std::count_if(said.begin(), said.end(), [&](const std::string& l) { return l.find(words) != l.npos; }) == 1;
+  };
+  EXPECT_TRUE(saidOnce("videoEncoderPriorities.txt: 1 line not read (line 2)")) << testing::PrintToString(said);
+  EXPECT_TRUE(saidOnce("audioEncoderPriorities.txt: 26 lines not read (the first at line 1)"))
+      << testing::PrintToString(said);
+  EXPECT_EQ(engine->getVideoEncoderPriority(1), 1);
 }
 
 // Without any registered module the engine does not start: one message
