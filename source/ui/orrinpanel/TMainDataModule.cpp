@@ -48,7 +48,7 @@ TMainDataModule::TMainDataModule() {
   SenderTimer.setOnTick([this] { SenderTimerTimer(); });
 
   // Remote reads before the UI callback is registered: a sender that does
-  // not answer leaves these menus empty until a later call fails.
+  // not answer leaves these menus empty until they open.
   CommandHistory = std::make_unique<OrrinCommandHistory>(OperationHistoryItems->begin(), OperationHistoryItems->end());
   EncoderShowControl = Require;
   SetAllMenusDirty();

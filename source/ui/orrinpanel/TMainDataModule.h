@@ -12,9 +12,12 @@
 // remote call), never on idle; a group of exclusive choices is updated as
 // a whole by its first action. A menu that lists engine state rebuilds its
 // items from the Execute of its own action, which runs each time it opens:
-// source and encoder lists only when marked dirty (at start, after any
-// "InvokeFailed", and for encoders after a change of EncoderShowControl);
-// otherwise opening only moves the check marks.
+// source and encoder lists are read whole at every opening, so that a menu
+// shows the sender's list as it stands however it changed (another sender
+// answering, the sender started again), and rebuilt where that differs from
+// the items or where marked dirty (at start, after any "InvokeFailed", and
+// for encoders after a change of EncoderShowControl); otherwise opening only
+// moves the check marks. A menu open meanwhile stays as it opened.
 //
 // Generated items live between two hidden marker items; every walk over
 // them stays between the markers, whatever the engine reports meanwhile.

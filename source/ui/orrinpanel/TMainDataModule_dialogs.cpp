@@ -138,7 +138,10 @@ void TMainDataModule::createDialogActions() {
 }
 
 void TMainDataModule::SenderTimerTimer() {
-  if (SenderMainForm != nullptr) SenderMainForm->ShowStatus();
+  if (SenderMainForm == nullptr) return;
+  SenderMainForm->ShowStatus();
+  // An open dialog's lists follow the sender's at each tick.
+  if (SourceSettingForm != nullptr) SourceSettingForm->FollowPages();
 }
 
 void TMainDataModule::TransmissionMonitorTimerTimer() {

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -47,6 +48,24 @@ bool directDVInterleaved() { return OrrinGetDirectVideoModeOn() && OrrinGetDVInt
 
 // How many entries of an engine list the program takes.
 int entriesOf(int (*count)()) { return engine_lists::walked(orrinpanel::ask(count), orrinpanel::kMaxListEntries); }
+
+// What a generated menu's items show, in menu order: each item's caption,
+// kSeparator for a separator (no caption made from a name holds a lone
+// ampersand: menuCaption doubles it).
+const QString kSeparator = QStringLiteral("&");
+QStringList itemCaptions(const platform::gui::MenuSpan& items) {
+  QStringList captions;
+  for (const QAction* item : items.items()) captions << (item->isSeparator() ? kSeparator : item->text());
+  return captions;
+}
+
+// After a menu's list was read: whether it was answered whole; else the
+// menu stays as it was (a lost reply), or empties for a gone sender.
+bool answeredWhole(platform::gui::MenuSpan& items) {
+  if (orrinpanel::goOnAsking()) return true;
+  if (orrinpanel::senderGone()) items.clear();
+  return false;
+}
 
 // Connects a generated item: a click runs `click` with the item, which
 // sets the check marks itself.
@@ -155,20 +174,19 @@ void TMainDataModule::setEncoderShowControl(EncoderShowControlEnum value, Action
 
 void TMainDataModule::updateSourceMenu(const EngineList& list, MenuSpan& items, bool& dirty,
                                        void (TMainDataModule::*click)(QAction*)) {
-  if (!dirty) return;
-  dirty = false;
-  // Read whole before the menu changes: a reply lost however often asked
-  // leaves it as it was (marked for reading again), a gone sender's menu is
-  // empty.
+  // Read whole at every opening, before the menu changes: the sender's list
+  // as it stands, however it changed (another sender answering, the sender
+  // started again with other sources). A reply lost however often asked
+  // leaves the menu as it was, a gone sender's menu is empty.
   const int count = entriesOf(list.count);
-  const int selected = orrinpanel::goOnAsking() ? orrinpanel::ask(list.selected) : -1;
   QStringList names;
   for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i)
     names << menuCaption(fromFlat(orrinpanel::ask([&list, i] { return list.name(i); })));
-  if (!orrinpanel::goOnAsking()) {
-    if (orrinpanel::senderGone()) items.clear();
-    return;
-  }
+  if (!answeredWhole(items)) return;
+  if (!dirty && names == itemCaptions(items)) return;  // as built: the opening moves the check marks only
+  const int selected = orrinpanel::ask(list.selected);
+  if (!answeredWhole(items)) return;
+  dirty = false;
   items.clear();
   for (int i = 0; i < names.size(); ++i) {
     QAction* item = items.insert(i, names[i]);
@@ -305,9 +323,7 @@ void TMainDataModule::AudioSourceMenuItemClick(QAction* item) {
 
 void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items, std::vector<int>& indexes, bool& dirty,
                                         void (TMainDataModule::*click)(QAction*)) {
-  if (!dirty) return;
-  dirty = false;
-  // Read whole before the menu changes, as a source menu.
+  // Read whole at every opening, as a source menu.
   const int count = entriesOf(list.count);
   std::vector<std::pair<QString, int>> entries;  // name, priority
   for (int i = 0; i < count && orrinpanel::goOnAsking(); ++i) {
@@ -315,57 +331,42 @@ void TMainDataModule::updateEncoderMenu(const EngineList& list, MenuSpan& items,
     if (!orrinpanel::goOnAsking()) break;
     entries.emplace_back(std::move(name), orrinpanel::ask([&list, i] { return list.priority(i); }));
   }
-  if (!orrinpanel::goOnAsking()) {
-    if (orrinpanel::senderGone()) {
-      items.clear();
-      indexes.clear();
-    }
+  if (!answeredWhole(items)) {
+    if (items.count() == 0) indexes.clear();
     return;
   }
+  // The Recommended first, then a separator and the General, then a
+  // separator and the Un-Recommended, each group in engine order and only
+  // where it is shown and not empty.
+  std::array<std::vector<int>, 3> groups;
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+    const int priority = entries[static_cast<std::size_t>(i)].second;
+    const bool shown = priority == flat::PriorityRecommended ||
+                       (priority == flat::PriorityGeneral && EncoderShowControl != Recommend) ||
+                       (priority == flat::PriorityUnRecommended && EncoderShowControl == All);
+    if (shown) groups[static_cast<std::size_t>(priority)].push_back(i);
+  }
+  QStringList layout;  // each item's caption, kSeparator for a separator
+  std::vector<int> order;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (g > 0 && !groups[g].empty()) layout << kSeparator;
+    for (int i : groups[g]) {
+      layout << menuCaption(entries[static_cast<std::size_t>(i)].first);
+      order.push_back(i);
+    }
+  }
+  if (!dirty && order == indexes && layout == itemCaptions(items)) return;  // as built
+  dirty = false;
   items.clear();
-  indexes.clear();
-  // Insertion points (items, index entries) of the three groups: the
-  // Recommended first, then a separator and the General, then a separator
-  // and the Un-Recommended, each group in engine order.
-  int itemR = 0, itemG = 0, itemU = 0;
-  int entryR = 0, entryG = 0, entryU = 0;
-  bool generalSeparator = false, unRecommendedSeparator = false;
-  auto insert = [&](int itemAt, int entryAt, int i, const QString& name) {
-    QAction* item = items.insert(itemAt, menuCaption(name));
+  indexes = std::move(order);
+  for (int position = 0; position < layout.size(); ++position) {
+    if (layout[position] == kSeparator) {
+      items.insertSeparator(position);
+      continue;
+    }
+    QAction* item = items.insert(position, layout[position]);
     item->setCheckable(true);
     onClick(item, [this, click](QAction* clicked) { (this->*click)(clicked); });
-    indexes.insert(indexes.begin() + entryAt, i);
-  };
-  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-    const auto& [name, priority] = entries[static_cast<std::size_t>(i)];
-    switch (priority) {
-      case flat::PriorityRecommended:
-        insert(itemR, entryR, i, name);
-        ++itemR, ++itemG, ++itemU, ++entryR, ++entryG, ++entryU;
-        break;
-      case flat::PriorityGeneral:
-        if (EncoderShowControl == Recommend) break;
-        if (!generalSeparator) {
-          items.insertSeparator(itemG);
-          generalSeparator = true;
-          ++itemG, ++itemU;
-        }
-        insert(itemG, entryG, i, name);
-        ++itemG, ++itemU, ++entryG, ++entryU;
-        break;
-      case flat::PriorityUnRecommended:
-        if (EncoderShowControl != All) break;
-        if (!unRecommendedSeparator) {
-          items.insertSeparator(itemU);
-          unRecommendedSeparator = true;
-          ++itemU;
-        }
-        insert(itemU, entryU, i, name);
-        ++itemU, ++entryU;
-        break;
-      default:
-        break;
-    }
   }
 }
 

@@ -9,6 +9,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "TMainDataModule.h"
 #include "dialog_parts.h"
 #include "gui_program.h"
@@ -20,22 +22,24 @@ using namespace orrinpanel::dialog;
 
 namespace {
 
-// Lists the page names of a source; the list is enabled when there are any.
-int fillPages(QComboBox* box, int (*count)(), const char* (*name)(int)) {
-  box->clear();
-  box->setEditText({});
-  const int n = engine_lists::walked(orrinpanel::ask(count), orrinpanel::kMaxListEntries);
-  for (int i = 0; i < n && orrinpanel::goOnAsking(); ++i)
-    box->addItem(orrinpanel::fromFlat(orrinpanel::ask([name, i] { return name(i); })));
-  box->setCurrentIndex(box->count() > 0 ? 0 : -1);
-  box->setEnabled(box->count() > 0);
-  return box->count();
+// Page names a status tick asks of a list that stands, beside its count.
+constexpr int kPagesPerTick = 1;
+
+// How the sender's list of page names is asked.
+platform::gui::ListFollow::Reader pagesReader(int (*count)(), const char* (*name)(int)) {
+  return {[count] { return engine_lists::walked(orrinpanel::ask(count), orrinpanel::kMaxListEntries); },
+          [name](int i) { return orrinpanel::fromFlat(orrinpanel::ask([name, i] { return name(i); })); },
+          [] { return !orrinpanel::goOnAsking(); }};
 }
 
 }  // namespace
 
 TSourceSettingForm::TSourceSettingForm(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
+      _videoPages{&TSourceSettingForm::VideoSourcePropertyComboBox, &OrrinGetNumVideoSourcePropertyPages,
+                  &OrrinGetVideoSourcePropertyPageName, platform::gui::ListFollow{kPagesPerTick}},
+      _audioPages{&TSourceSettingForm::AudioSourcePropertyComboBox, &OrrinGetNumAudioSourcePropertyPages,
+                  &OrrinGetAudioSourcePropertyPageName, platform::gui::ListFollow{kPagesPerTick}} {
   setObjectName("SourceSettingForm");
   TMainDataModule* dm = MainDataModule;
 
@@ -75,12 +79,11 @@ TSourceSettingForm::TSourceSettingForm(QWidget* owner)
 
 void TSourceSettingForm::LoadSettings() {
   TMainDataModule* dm = MainDataModule;
-  const int videoPages = fillPages(VideoSourcePropertyComboBox, &OrrinGetNumVideoSourcePropertyPages,
-                                   &OrrinGetVideoSourcePropertyPageName);
-  const int audioPages = fillPages(AudioSourcePropertyComboBox, &OrrinGetNumAudioSourcePropertyPages,
-                                   &OrrinGetAudioSourcePropertyPageName);
-  dm->VideoSourcePropertyAction->setEnabled(videoPages > 0);
-  dm->AudioSourcePropertyAction->setEnabled(audioPages > 0);
+  for (Pages* pages : {&_videoPages, &_audioPages}) {
+    pages->follow.readWhole(pagesReader(pages->count, pages->name));
+    if (!pages->follow.whole() && orrinpanel::senderGone()) pages->follow.forget();
+    ShowPages(*pages);
+  }
   const bool direct = OrrinGetDirectVideoModeOn();
   dm->DirectVideoModeAction->setChecked(direct);
   dm->DVInterleavedModeAction->setChecked(OrrinGetDVInterleavedModeOn());
@@ -88,6 +91,36 @@ void TSourceSettingForm::LoadSettings() {
   dm->DVInterleavedModeAction->setEnabled(direct && valid);
   // The property actions' own updates disable their buttons again.
   dm->SourceSettingActionList->updateAll();
+}
+
+void TSourceSettingForm::FollowPages() {
+  if (!isVisible()) return;
+  for (Pages* pages : {&_videoPages, &_audioPages}) {
+    if (!orrinpanel::goOnAsking()) {
+      if (!orrinpanel::senderGone() || pages->follow.entries().isEmpty()) continue;
+      pages->follow.forget();
+      ShowPages(*pages);
+      continue;
+    }
+    if (pages->follow.turn(pagesReader(pages->count, pages->name)) == platform::gui::ListFollow::Read::Changed)
+      ShowPages(*pages);
+  }
+  MainDataModule->SourceSettingActionList->updateAll();
+}
+
+void TSourceSettingForm::ShowPages(const Pages& pages) {
+  QComboBox* box = this->*pages.box;
+  const QString current = box->currentText();
+  const QStringList& names = pages.follow.entries();
+  box->clear();
+  box->setEditText({});
+  box->addItems(names);
+  // The page shown stays where the sender still lists it.
+  box->setCurrentIndex(names.isEmpty() ? -1 : std::max(0, static_cast<int>(names.indexOf(current))));
+  box->setEnabled(!names.isEmpty());
+  (pages.box == &TSourceSettingForm::VideoSourcePropertyComboBox ? MainDataModule->VideoSourcePropertyAction
+                                                                   : MainDataModule->AudioSourcePropertyAction)
+      ->setEnabled(!names.isEmpty());
 }
 
 void TSourceSettingForm::showEvent(QShowEvent* event) {

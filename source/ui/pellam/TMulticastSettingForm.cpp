@@ -35,13 +35,17 @@ using platform::gui::Action;
 // Rows the rejection list takes from the engine at the most: as many as the
 // engine holds (in Pellampanel the count is a reply, which may be forged).
 constexpr int kMaxRejectionAddresses = static_cast<int>(engine_settings::pellam::kNumberOfRejectionAddress.high);
+// Addresses a panel's status tick asks of a list that stands, beside its
+// count: no more than the tick's own three queries.
+constexpr int kRejectionAddressesPerTick = 2;
 
 }  // namespace
 
 TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
       _dataModule(dataModule),
-      _settle(new QTimer(this)) {
+      _settle(new QTimer(this)),
+      _rejected(kPellamPanel ? kRejectionAddressesPerTick : platform::gui::ListFollow::kWhole) {
   setObjectName("MulticastSettingForm");
   setWindowTitle("マルチキャストの設定");
   setFixedSize(338, 314);
@@ -194,23 +198,40 @@ void TMulticastSettingForm::LoadSettings() {
 }
 
 void TMulticastSettingForm::LoadRejectionAddresses() {
-  // Four bytes as every count: above 2^31 - 1 they read as negative, none.
+  _rejected.readWhole(RejectionReader(platform::gui::TickWalk::Clock::time_point::max()));
+  if (!_rejected.whole() && _dataModule.MainForm.EngineGone()) _rejected.forget();
+  ShowRejectionAddresses(false);
+}
+
+platform::gui::ListFollow::Reader TMulticastSettingForm::RejectionReader(
+    std::chrono::steady_clock::time_point until) const {
   platform::gui::AnswerWatch& answers = _dataModule.MainForm.Answers;
-  const int count =
-      engine_lists::walked(static_cast<int>(answers.ask(PellamGetNumRejectionAddress)), kMaxRejectionAddresses);
-  bool answered = !Unanswered();
-  QStringList addresses;
-  for (int i = 0; i < count && answered; ++i) {
-    addresses << QString::fromUtf8(answers.ask([i] { return PellamGetRejectionAddress(static_cast<unsigned>(i)); }));
-    answered = !Unanswered();
-  }
-  if (answered || _dataModule.MainForm.EngineGone()) {
-    RejectionAddressList->clear();
-    if (answered) RejectionAddressList->addItems(addresses);
-  }
-  RejectionListConfirmed = answered;
+  return {// Four bytes as every count: above 2^31 - 1 they read as negative, none.
+          [&answers, until] {
+            return engine_lists::walked(static_cast<int>(answers.ask(PellamGetNumRejectionAddress, until)),
+                                        kMaxRejectionAddresses);
+          },
+          [&answers, until](int i) {
+            return QString::fromUtf8(
+                answers.ask([i] { return PellamGetRejectionAddress(static_cast<unsigned>(i)); }, until));
+          },
+          [this] { return Unanswered(); }};
+}
+
+void TMulticastSettingForm::ShowRejectionAddresses(bool keepSelection) {
+  const int row = RejectionAddressList->currentRow();
+  const QListWidgetItem* current = RejectionAddressList->currentItem();
+  const QString chosen =
+      keepSelection && current != nullptr && current->isSelected() ? current->text() : QString();
+  const QStringList& addresses = _rejected.entries();
+  RejectionListConfirmed = _rejected.whole();
+  RejectionAddressList->clear();
+  RejectionAddressList->addItems(addresses);
   RejectionAddressList->setCurrentRow(-1);
   RejectionAddressList->clearSelection();
+  // The row it stood at while that still lists it, else where it moved to.
+  const int at = row >= 0 && row < addresses.size() && addresses[row] == chosen ? row : addresses.indexOf(chosen);
+  if (!chosen.isEmpty() && at >= 0) RejectionAddressList->setCurrentRow(at);
   UpdateActions();
 }
 
@@ -219,12 +240,9 @@ void TMulticastSettingForm::MulticastSettingTimerTimer() {
   const auto until = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
   if (!RejectionListConfirmed) {
     // Read again; the address selected stays selected while listed.
-    const QList<QListWidgetItem*> selected = RejectionAddressList->selectedItems();
-    const QString chosen = selected.isEmpty() ? QString() : selected.first()->text();
-    LoadRejectionAddresses();
-    if (!RejectionListConfirmed) return ForgetIfGone();
-    const QList<QListWidgetItem*> found = RejectionAddressList->findItems(chosen, Qt::MatchExactly);
-    if (!chosen.isEmpty() && !found.isEmpty()) RejectionAddressList->setCurrentItem(found.first());
+    _rejected.readWhole(RejectionReader(platform::gui::TickWalk::Clock::time_point::max()));
+    if (!_rejected.whole()) return ForgetIfGone();
+    ShowRejectionAddresses(true);
   }
   const QString address = QString::fromUtf8(answers.ask(PellamGetAddress, until));
   if (Unanswered()) return ForgetIfGone();
@@ -239,6 +257,16 @@ void TMulticastSettingForm::MulticastSettingTimerTimer() {
   const QString current = QString::fromUtf8(answers.ask(PellamGetCurrentReceiveAddress, until));
   if (Unanswered()) return ForgetIfGone();
   CurrentAddressValueLabel->setText(current);
+}
+
+void TMulticastSettingForm::FollowRejectionAddresses() {
+  if (!isVisible()) return;
+  const platform::gui::ListFollow::Reader reader =
+      RejectionReader(platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget);
+  using Read = platform::gui::ListFollow::Read;
+  const Read read = RejectionListConfirmed ? _rejected.turn(reader) : _rejected.readWhole(reader);
+  if (read == Read::Unanswered) return ForgetIfGone();
+  if (read == Read::Changed || !RejectionListConfirmed) ShowRejectionAddresses(true);
 }
 
 void TMulticastSettingForm::FollowEngineAddress(const QString& address) {
@@ -333,6 +361,9 @@ void TMulticastSettingForm::ForgetIfGone() {
   if (!_dataModule.MainForm.EngineGone()) return;
   MulticastDetectLabel->hide();
   CurrentAddressValueLabel->clear();
+  if (_rejected.entries().isEmpty() && !RejectionListConfirmed) return;
+  _rejected.forget();
+  ShowRejectionAddresses(false);
 }
 
 void TMulticastSettingForm::AddressEditChange() {

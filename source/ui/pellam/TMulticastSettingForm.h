@@ -14,13 +14,19 @@
 // The rejection list is the engine's, which other panels and the desk's
 // own user change too, and which Remove addresses by index: so a Remove is
 // sent only for the address the engine answers at the selected index, just
-// before, and an Add is checked against the list read again.
+// before, and an Add is checked against the list read again. While the
+// dialog shows, each status tick follows the engine's list (ListFollow: its
+// count and an address or two in turn, the whole list when they differ).
 //
 // GUI thread only.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+
+#include <chrono>
+
+#include "list_follow.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -51,8 +57,12 @@ class TMulticastSettingForm : public QDialog {
   // while unconfirmed, the engine's group (shown in the address edit unless
   // the user edited it), detection and current sender; in Pellampanel a
   // lost reply leaves all as they were, and a gone engine hides the sign
-  // and empties the address.
+  // and empties the address and the rejected senders.
   void MulticastSettingTimerTimer();
+  // A status tick the engine answered, while the dialog shows: the
+  // rejected senders follow the engine's, the address selected staying
+  // selected while listed; a lost reply leaves them as they were.
+  void FollowRejectionAddresses();
 
   bool Watching = false;  // from the end of FormShow to FormHide
   QString DetectAddress;  // the address the engine detects traffic on; empty: none
@@ -114,10 +124,18 @@ class TMulticastSettingForm : public QDialog {
   // In Pellampanel, right after a remote call: true when it went unanswered
   // or the program is ending.
   bool Unanswered() const;
-  // After an unanswered call of the timer: a gone engine's detection and
-  // current sender, none.
+  // After an unanswered call of the timer: a gone engine's detection,
+  // current sender and rejected senders, none.
   void ForgetIfGone();
+  // How the rejected senders are asked, each query not after `until`.
+  platform::gui::ListFollow::Reader RejectionReader(std::chrono::steady_clock::time_point until) const;
+  // The rejected senders last read into the list box; the address selected
+  // stays selected where it is listed, when `keepSelection`.
+  void ShowRejectionAddresses(bool keepSelection);
 
   TMainDataModule& _dataModule;
   QTimer* _settle;  // single shot: the typing has paused
+  // The engine's rejected senders as last read: in Pellampanel a status
+  // tick asks a few of them, in Pellamdesk its own engine all.
+  platform::gui::ListFollow _rejected;
 };

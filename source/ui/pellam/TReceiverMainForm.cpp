@@ -375,7 +375,11 @@ void TReceiverMainForm::ShowEngineBusy() {
 void TReceiverMainForm::ReceiverTimerTimer() {
   if (_closed) return;
   ReceiverTick.start([this, readError = _invalidSeen] {
-    return [this, state = AskReceiverState(readError)] { ShowReceiverState(state); };
+    return [this, state = AskReceiverState(readError)] {
+      ShowReceiverState(state);
+      // An open dialog's list follows the engine's at each tick it answered.
+      if (state.answered && !state.quit && !_closed) MulticastSettingForm->FollowRejectionAddresses();
+    };
   });
 }
 

@@ -565,6 +565,8 @@ void TMultiReceiverMainForm::AskRows() {
   if (unanswered()) return;
   StatusPanel0->clear();
   if (streams <= 0) return ShowNoStreams();
+  if (!_streamsListed || streams != VideoStringGrid->rowCount())
+    _rowsRead.assign(static_cast<std::size_t>(streams), false);
   VideoStringGrid->setRowCount(streams);
   _streamsListed = true;
   const TesselLanguage& l = *Language;
@@ -591,8 +593,32 @@ void TMultiReceiverMainForm::AskRows() {
     setCell(VideoStringGrid, i, 0, address);
     setCell(VideoStringGrid, i, 1, caption);
     setCell(VideoStringGrid, i, 2, state);
+    _rowsRead[static_cast<std::size_t>(i)] = true;
     return true;
   });
+  FollowSelection();
+}
+
+void TMultiReceiverMainForm::FollowSelection() {
+  int& selected = MainDataModule->SelectedIndex;
+  const QString& address = MainDataModule->SelectedAddress;
+  if (selected < 0 || address.isEmpty()) return;
+  const auto shows = [this, &address](int row) {
+    const QTableWidgetItem* item = VideoStringGrid->item(row, 0);
+    return _rowsRead[static_cast<std::size_t>(row)] && item != nullptr && item->text() == address;
+  };
+  const int rows = static_cast<int>(_rowsRead.size());
+  if (selected < rows && shows(selected)) return;
+  for (int row = 0; row < rows; ++row) {
+    if (!shows(row)) continue;
+    selected = row;  // moved with the streams before it
+    VideoStringGrid->selectRow(row);
+    return;
+  }
+  if (std::find(_rowsRead.begin(), _rowsRead.end(), false) != _rowsRead.end()) return;  // not read yet
+  selected = -1;  // the desk no longer lists it
+  MainDataModule->SelectedAddress.clear();
+  VideoStringGrid->clearSelection();
 }
 
 bool TMultiReceiverMainForm::RowsUnread() const {
@@ -606,6 +632,7 @@ bool TMultiReceiverMainForm::RowsUnread() const {
 
 void TMultiReceiverMainForm::ShowNoStreams() {
   _streamsListed = false;
+  _rowsRead.clear();
   VideoStringGrid->setRowCount(1);
   for (int column = 0; column < 3; ++column) setCell(VideoStringGrid, 0, column, QString());
 }

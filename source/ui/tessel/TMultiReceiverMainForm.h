@@ -195,7 +195,12 @@ class TMultiReceiverMainForm : public QMainWindow {
   // Whether a row of the grid stands for a stream not read yet (a stream's
   // address is never empty).
   bool RowsUnread() const;
+  // After a turn: the selection stays with the stream clicked where a row
+  // read since the count changed shows it, and goes once every row was
+  // read and none does.
+  void FollowSelection();
   bool _streamsListed = false;  // the rows stand for the desk's streams
+  std::vector<bool> _rowsRead;  // each row read since the desk's count last changed
   // Between two turns over rows not read yet: the windows' turn, not a second.
   static constexpr int kRowsSoonMs = 20;
   // Between two ticks that ask a gone desk.

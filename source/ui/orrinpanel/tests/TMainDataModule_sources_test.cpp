@@ -166,24 +166,30 @@ TEST_F(SourceMenus, ListWalksStopWithinOneCallOnceAnEndIsPending) {
   }
 }
 
-TEST_F(SourceMenus, OpeningMovesChecksAndRebuildsOnlyAfterAFailedCall) {
+// Opening a menu reads the sender's list as it stands and rebuilds the
+// items only where it differs from them (or after a failed call); else it
+// moves the check marks alone. (A list was read only after a failed call.)
+TEST_F(SourceMenus, OpeningReadsTheListAndRebuildsOnlyWhereItChanged) {
   start();  // the engine listed nothing at start
   EXPECT_EQ(dm().VideoSourceItems->count(), 0);
   videoSources({"cam0", "cam1"}, 1);
   open(dm().VideoSourceMenuItem);
-  EXPECT_EQ(dm().VideoSourceItems->count(), 0);  // not read again
-  EXPECT_EQ(flat_fake::count("OrrinGetNumVideoSources"), 0u);
-
-  engineFailedThenAnswered();
-  open(dm().VideoSourceMenuItem);
   EXPECT_EQ(captions(*dm().VideoSourceItems), (QStringList{"cam0", "cam1"}));
   EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"cam1"});
 
+  const QList<QAction*> built = dm().VideoSourceItems->items();
   flat_fake::clearCalls();
   flat_fake::setResult("OrrinGetVideoSource", {0});
   open(dm().VideoSourceMenuItem);
   EXPECT_EQ(checkedCaptions(*dm().VideoSourceItems), QStringList{"cam0"});
-  EXPECT_EQ(flat_fake::count("OrrinGetNumVideoSources"), 0u);
+  EXPECT_EQ(dm().VideoSourceItems->items(), built);
+  EXPECT_EQ(flat_fake::count("OrrinGetNumVideoSources"), 1u);
+  EXPECT_EQ(flat_fake::count("OrrinGetVideoSource"), 1u);  // the check marks' only
+
+  engineFailedThenAnswered();
+  open(dm().VideoSourceMenuItem);
+  EXPECT_EQ(captions(*dm().VideoSourceItems), (QStringList{"cam0", "cam1"}));
+  EXPECT_NE(dm().VideoSourceItems->items(), built);
 }
 
 TEST_F(SourceMenus, ListingStopsWhenTheEngineStopsAnswering) {
@@ -449,6 +455,109 @@ TEST_F(SourceMenus, ASelectionIsReadBackAndSaysFailedOnlyWhenNotDone) {
       EXPECT_EQ(history().value(0), acted ? QString(command.entry) : before);
     }
   }
+  flat_fake::setOnCall(nullptr);
+}
+
+// Every one of the sender's lists the panel shows follows the sender's,
+// however it changed (an entry added, removed, another at its index, the
+// sender replaced by another with other lists, no call going unanswered
+// meanwhile), and shows none once the sender is gone, then its lists again:
+// a source or encoder menu the next time it opens, the source dialog's
+// property pages while it shows within three status ticks. (A menu was read
+// again only after a call went unanswered: a sender replaced at once left
+// the old one's sources in the menus for good; the open dialog kept its
+// pages, a gone sender's too.)
+TEST_F(SourceMenus, EveryListFollowsTheSendersAndShowsNoneOnceItIsGone) {
+  using Module = TMainDataModule;
+  struct List {
+    const char* count;
+    const char* name;
+    QMenu* Module::*menu;  // null: the dialog's pages
+    std::unique_ptr<Module::MenuSpan> Module::*items;
+    QComboBox* TSourceSettingForm::*pages;
+  };
+  const List lists[] = {
+      {"OrrinGetNumVideoSources", "OrrinGetVideoSourceFriendlyName", &Module::VideoSourceMenuItem,
+       &Module::VideoSourceItems, nullptr},
+      {"OrrinGetNumAudioSources", "OrrinGetAudioSourceFriendlyName", &Module::AudioSourceMenuItem,
+       &Module::AudioSourceItems, nullptr},
+      {"OrrinGetNumVideoEncoder", "OrrinGetVideoEncoderFriendlyName", &Module::VideoEncoderMenuItem,
+       &Module::VideoEncoderItems, nullptr},
+      {"OrrinGetNumAudioEncoder", "OrrinGetAudioEncoderFriendlyName", &Module::AudioEncoderMenuItem,
+       &Module::AudioEncoderItems, nullptr},
+      {"OrrinGetNumVideoSourcePropertyPages", "OrrinGetVideoSourcePropertyPageName", nullptr, nullptr,
+       &TSourceSettingForm::VideoSourcePropertyComboBox},
+      {"OrrinGetNumAudioSourcePropertyPages", "OrrinGetAudioSourcePropertyPageName", nullptr, nullptr,
+       &TSourceSettingForm::AudioSourcePropertyComboBox},
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<std::string> after;  // the sender's then (with `gone`: once it answers again)
+    bool gone;
+  } changes[] = {
+      {"added", {"a", "b"}, {"a", "b", "c"}, false},
+      {"removed", {"a", "b", "c"}, {"a", "c"}, false},
+      {"another at its index", {"a", "b", "c"}, {"a", "x", "c"}, false},
+      {"the sender replaced", {"a", "b"}, {"p", "q"}, false},
+      {"gone and back", {"a", "b"}, {"q", "a"}, true},
+  };
+  flat_fake::setResult("OrrinGetVideoEncoderPriority", {flat::PriorityRecommended});
+  flat_fake::setResult("OrrinGetAudioEncoderPriority", {flat::PriorityRecommended});
+  start("en");
+  const auto statusTicks = [this](int ticks) {
+    for (int t = 0; t < ticks; ++t) dm().SenderTimer.tick();
+  };
+  const auto qt = [](const std::vector<std::string>& names) {
+    QStringList list;
+    for (const std::string& name : names) list << QString::fromStdString(name);
+    return list;
+  };
+  for (const List& list : lists) {
+    // What the list shows: a menu as it opens, the pages as the dialog shows them.
+    const auto shown = [this, &list] {
+      if (list.menu != nullptr) {
+        open(dm().*list.menu);
+        return captions(*(dm().*list.items));
+      }
+      const QComboBox* box = SourceSettingForm->*list.pages;
+      QStringList entries;
+      for (int i = 0; i < box->count(); ++i) entries << box->itemText(i);
+      return entries;
+    };
+    for (const auto& change : changes) {
+      SCOPED_TRACE(std::string(list.count) + ", " + change.name);
+      flat_fake::reportCallsAsProxy();
+      auto listed = std::make_shared<std::vector<std::string>>(change.before);
+      flat_fake::setAnswer(list.count, [listed](const flat_fake::Values&) -> flat_fake::Values {
+        return {static_cast<std::int64_t>(listed->size())};
+      });
+      flat_fake::setAnswer(list.name, [listed](const flat_fake::Values& a) -> flat_fake::Values {
+        const auto i = static_cast<std::size_t>(std::get<std::int64_t>(a.at(0)));
+        return {i < listed->size() ? (*listed)[i] : std::string()};
+      });
+      // Shown afresh as the sender lists it.
+      dm().SetAllMenusDirty();
+      SourceSettingForm->hide();
+      if (list.pages != nullptr) SourceSettingForm->show();
+      ASSERT_EQ(shown(), qt(change.before));
+
+      if (change.gone) {
+        flat_fake::reportCallsAsProxy({}, true);
+        statusTicks(1);
+        vz_gui_test::outlastSilence();
+        statusTicks(1);
+        EXPECT_EQ(shown(), QStringList{}) << "gone";
+        flat_fake::reportCallsAsProxy();
+      }
+      *listed = change.after;
+      statusTicks(3);
+      EXPECT_EQ(shown(), qt(change.after));
+      flat_fake::setAnswer(list.count, nullptr);
+      flat_fake::setAnswer(list.name, nullptr);
+    }
+  }
+  SourceSettingForm->hide();
   flat_fake::setOnCall(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "TMulticastSettingForm.h"
@@ -110,7 +111,8 @@ class MulticastSettings : public ReceiverProgram {
   // Runs `body` in the shown dialog for each case of this build (a
   // `panelOnly` one in Pellampanel only), the engine's rejection list read
   // as `c.shown` and then holding `c.engine` (given to `body` where it
-  // takes it); after it the next tick shows the engine's list, `c.after`.
+  // takes it, and in _rejections meanwhile); after it the next tick shows
+  // the engine's list, `c.after`.
   template <class Case, std::size_t N, class Body>
   void eachRejectionCase(const Case (&cases)[N], Body body) {
     start();
@@ -126,10 +128,12 @@ class MulticastSettings : public ReceiverProgram {
         d.LoadRejectionAddresses();
         ASSERT_EQ(listedIn(*d.RejectionAddressList), c.shown);
         fake.listed = c.engine;
+        _rejections = &fake;
         if constexpr (std::is_invocable_v<Body&, const Case&, FakeRejections&>)
           body(c, fake);
         else
           body(c);
+        _rejections = nullptr;
         EXPECT_EQ(fake.listed, c.after);
         d.MulticastSettingTimerTimer();
         EXPECT_EQ(listedIn(*d.RejectionAddressList), c.after);
@@ -137,6 +141,7 @@ class MulticastSettings : public ReceiverProgram {
       flat_fake::setOnCall(nullptr);
     });
   }
+  FakeRejections* _rejections = nullptr;  // the engine's list while a case's body runs
   static std::vector<Call> detectorCalls() {
     std::vector<Call> calls;
     for (const Call& c : flat_fake::calls())
@@ -520,6 +525,77 @@ TEST_F(MulticastSettings, AnOpenDialogShowsTheGroupTheEngineMovedToUnlessTheUser
     _form.reset();
     flat_fake::reset();
   }
+}
+
+// An open dialog's rejected senders follow the engine's within three
+// status ticks, however the list changed: another panel or the desk's own
+// user adding or removing one, another address at an index, the engine
+// replaced by another with another list; the address selected stays
+// selected while listed. Once the engine is gone the list is empty (its own
+// tick tells), and it shows the engine's again once it answers. (The open
+// dialog kept the list it was shown with, and a gone engine's.)
+TEST_F(MulticastSettings, AnOpenDialogsRejectedSendersFollowTheEngines) {
+  const struct {
+    const char* name;
+    bool panelOnly;
+    std::vector<std::string> shown;
+    const char* selected;
+    std::vector<std::string> engine;  // changed elsewhere
+    bool gone;  // then the engine stops answering, and answers with `after`
+    std::vector<std::string> after;
+  } cases[] = {
+      {"added", false, {".1", ".2"}, ".2", {".1", ".2", ".3"}, false, {".1", ".2", ".3"}},
+      {"removed", false, {".1", ".2", ".3"}, ".3", {".1", ".3"}, false, {".1", ".3"}},
+      {"another at its index", false, {".1", ".2", ".3"}, ".1", {".1", ".9", ".3"}, false, {".1", ".9", ".3"}},
+      {"the engine replaced", false, {".1", ".2"}, ".2", {".7", ".8"}, false, {".7", ".8"}},
+      {"gone and back", true, {".1", ".2"}, ".1", {".1", ".2"}, true, {".5", ".1"}},
+  };
+  eachRejectionCase(cases, [this](const auto& c) {
+    TMulticastSettingForm& d = dialog();
+    const auto selected = [&d] {
+      const QList<QListWidgetItem*> items = d.RejectionAddressList->selectedItems();
+      return items.isEmpty() ? std::string() : items.first()->text().toStdString();
+    };
+    d.RejectionAddressList->setCurrentItem(d.RejectionAddressList->findItems(c.selected, Qt::MatchExactly).first());
+    ASSERT_EQ(selected(), c.selected);
+    if (c.gone) {
+      vz_gui_test::tickUntilGone([&d] { d.MulticastSettingTimerTimer(); });
+      EXPECT_EQ(listedIn(*d.RejectionAddressList), std::vector<std::string>{});
+      reportCallsAsProxy();
+      _rejections->listed = c.after;
+    }
+    for (int t = 0; t < 3; ++t) tick();
+    EXPECT_EQ(listedIn(*d.RejectionAddressList), c.after);
+    const bool listed = std::find(c.after.begin(), c.after.end(), c.selected) != c.after.end();
+    EXPECT_EQ(selected(), listed && !c.gone ? c.selected : "");
+    EXPECT_EQ(d.RemoveRejectionAddressButton->isEnabled(), !selected().empty());
+  });
+}
+
+// What following the rejected senders costs the network while the list
+// stands: the count and at most two addresses a status tick in the panel
+// (whose tick asks three queries or more); the desk asks its own engine
+// for the whole list. The dialog's own ticks ask none.
+TEST_F(MulticastSettings, AStandingListCostsItsCountAndAnAddressOrTwoAStatusTick) {
+  start();
+  engineSettings("239.1.2.3", 1, false);
+  showAndDrive([&] {
+    TMulticastSettingForm& d = dialog();
+    dm().MulticastSettingTimer->stop();  // only the ticks of the test
+    FakeRejections fake({".1", ".2", ".3", ".4", ".5", ".6", ".7", ".8"});
+    reportCallsAsProxy();
+    d.LoadRejectionAddresses();
+    flat_fake::clearCalls();
+    constexpr int kTicks = 4;
+    for (int t = 0; t < kTicks; ++t) {
+      tick();
+      d.MulticastSettingTimerTimer();
+      d.MulticastSettingTimerTimer();
+    }
+    EXPECT_EQ(flat_fake::count("PellamGetNumRejectionAddress"), static_cast<std::size_t>(kTicks));
+    EXPECT_EQ(flat_fake::count("PellamGetRejectionAddress"), kPellamPanel ? 2u * kTicks : 8u * kTicks);
+    flat_fake::setOnCall(nullptr);
+  });
 }
 
 TEST_F(MulticastSettings, TickShowsDetectionAndTheCurrentSender) {

@@ -440,6 +440,69 @@ TEST_F(PanelGrid, WalksOverTheStreamsStopWithinOneCallOnceAnEndIsPending) {
   });
 }
 
+// The grid follows the desk's streams within three status ticks, however
+// they changed (another control or the desk's own user adding or removing
+// one, another stream at an index, the desk replaced by another with other
+// streams), and the stream clicked stays selected where it moved while the
+// desk lists it, none once it does not; a gone desk shows the empty row,
+// and its streams again once it answers. (The selection stayed on the
+// row: the monitor and the Delete then spoke of another stream.)
+TEST_F(PanelGrid, TheGridAndItsSelectionFollowTheDesksStreams) {
+  const struct {
+    const char* name;
+    std::vector<std::string> shown;
+    int clicked;
+    std::vector<std::string> desk;  // changed elsewhere; with `gone`, once it answers again
+    bool gone;
+    int selected;  // the row selected then, -1 none
+  } cases[] = {
+      {"added", {"239.1.1.1", "239.1.1.2"}, 1, {"239.1.1.1", "239.1.1.2", "239.1.1.3"}, false, 1},
+      {"an earlier one removed", {"239.1.1.1", "239.1.1.2", "239.1.1.3"}, 2, {"239.1.1.2", "239.1.1.3"}, false, 1},
+      {"the selected one removed", {"239.1.1.1", "239.1.1.2", "239.1.1.3"}, 1, {"239.1.1.1", "239.1.1.3"}, false,
+       -1},
+      {"another at its index", {"239.1.1.1", "239.1.1.2", "239.1.1.3"}, 1, {"239.1.1.1", "239.1.1.9", "239.1.1.3"},
+       false, -1},
+      {"the desk replaced", {"239.1.1.1", "239.1.1.2"}, 0, {"239.1.1.7", "239.1.1.8"}, false, -1},
+      {"gone and back", {"239.1.1.1", "239.1.1.2"}, 1, {"239.1.1.2", "239.1.1.5"}, true, 0},
+  };
+  start("en");
+  _form->MultiReceiverTimer.setEnabled(false);  // only the test's ticks
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reportCallsAsProxy();
+    streams(c.shown);
+    states(std::vector<std::tuple<bool, bool, std::string>>(4, {true, true, "A"}));
+    tick();
+    ASSERT_EQ(grid().rowCount(), static_cast<int>(c.shown.size()));
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {},
+                      grid().visualRect(grid().model()->index(c.clicked, 0)).center());
+    ASSERT_EQ(dm().SelectedIndex, c.clicked);
+
+    if (c.gone) {
+      vz_gui_test::tickUntilGone([this] { tick(); });
+      ASSERT_EQ(grid().rowCount(), 1);
+      EXPECT_EQ(cell(0, 0), "");
+      reportCallsAsProxy();
+    }
+    _streams->streams = c.desk;
+    for (int t = 0; t < 3; ++t) tick();
+    ASSERT_EQ(grid().rowCount(), static_cast<int>(c.desk.size()));
+    for (std::size_t row = 0; row < c.desk.size(); ++row)
+      EXPECT_EQ(cell(static_cast<int>(row), 0), QString::fromStdString(c.desk[row])) << row;
+    EXPECT_EQ(dm().SelectedIndex, c.selected);
+    const QModelIndexList rows = grid().selectionModel()->selectedRows();
+    EXPECT_EQ(rows.size(), c.selected >= 0 ? 1 : 0);
+    if (c.selected >= 0 && !rows.isEmpty()) {
+      EXPECT_EQ(rows.first().row(), c.selected);
+      EXPECT_EQ(dm().SelectedAddress, QString::fromStdString(c.desk[static_cast<std::size_t>(c.selected)]));
+    }
+    // What the monitor's heading names.
+    _form->ReceiveMonitorForm->UpdateVideoLabel();
+    EXPECT_EQ(_form->ReceiveMonitorForm->ReceiveRateVideoLabel->isEnabled(), c.selected >= 0);
+  }
+  flat_fake::setOnCall(nullptr);
+}
+
 TEST_F(PanelGrid, ClickingARowSelectsItsStream) {
   start("en");
   reportCallsAsProxy();
