@@ -612,27 +612,15 @@ void TMultiReceiverMainForm::ShowNoStreams() {
 
 #else
 void TMultiReceiverMainForm::DeskTick() {
-  MultiReceiverTick.start([this, takeRequests = !_round.running] {
-    return [this, state = AskDeskState(takeRequests)]() mutable { ShowDeskState(std::move(state)); };
-  });
+  MultiReceiverTick.start([this] { return [this, state = AskDeskState()]() mutable { ShowDeskState(std::move(state)); }; });
 }
 
-TMultiReceiverMainForm::DeskState TMultiReceiverMainForm::AskDeskState(bool takeRequests) {
+TMultiReceiverMainForm::DeskState TMultiReceiverMainForm::AskDeskState() {
   DeskState s;
   // A remote quit waits until no modal window is open; the flag stays set,
   // and nothing else is asked meanwhile.
   s.quit = TesselCheckQuit();
   if (s.quit) return s;
-  if (takeRequests) {
-    int index = 0;
-    while (static_cast<int>(s.removals.size()) < kMaxRequestsPerTick && TesselCheckRequestRemoveMediaReceiver(&index))
-      s.removals.push_back(index);
-    char address[VZ_FLAT_QUEUED_ADDRESS_SIZE] = "";
-    while (static_cast<int>(s.additions.size()) < kMaxRequestsPerTick && TesselCheckRequestAddMediaReceiver(address)) {
-      address[sizeof address - 1] = '\0';
-      s.additions.emplace_back(address);
-    }
-  }
   const int streams = StreamCount();
   s.streams.resize(static_cast<std::size_t>(streams));
   for (int i = 0; i < streams; ++i) {
@@ -672,31 +660,35 @@ void TMultiReceiverMainForm::ShowDeskState(DeskState s) {
   }
   VideoSelectionForm->RefreshLists();
 
-  if (_round.running || (s.removals.empty() && s.additions.empty())) return;
-  _round.removals.assign(s.removals.begin(), s.removals.end());
-  _round.additions.assign(std::make_move_iterator(s.additions.begin()), std::make_move_iterator(s.additions.end()));
+  if (_round.running) return;
   CarryOutRequests();
 }
 
+// Each request is taken just before it is carried out, on this thread: the
+// engine hands out a removal's stream by its index as the list stands then,
+// which nothing but this thread changes (the user's own Delete, a settings
+// file) until the removal is done.
 void TMultiReceiverMainForm::CarryOutRequests() {
   QElapsedTimer slice;
   slice.start();
-  while (!_round.removals.empty() || !_round.additions.empty()) {
-    if (!_round.removals.empty()) {
-      const int index = _round.removals.front();
-      _round.removals.pop_front();
-      const bool removed = RemoveReceiver(index, Failure::Report);
-      // The round's indices were read before any of its removals: each
-      // removal moves the streams after it up by one.
-      if (removed)
-        for (int& later : _round.removals) later -= later > index ? 1 : 0;
-      _round.failed = !removed || _round.failed;
+  bool carried = false;
+  for (;;) {
+    int index = 0;
+    char address[VZ_FLAT_QUEUED_ADDRESS_SIZE] = "";
+    if (_round.removals < kMaxRequestsPerTick && TesselCheckRequestRemoveMediaReceiver(&index)) {
+      ++_round.removals;
+      _round.failed = !RemoveReceiver(index, Failure::Report) || _round.failed;
+    } else if (_round.additions < kMaxRequestsPerTick && TesselCheckRequestAddMediaReceiver(address)) {
+      // Removals asked from now on wait for the next tick, after this add.
+      _round.removals = kMaxRequestsPerTick;
+      ++_round.additions;
+      address[sizeof address - 1] = '\0';
+      _round.failed = !AddReceiver(QString::fromUtf8(address), Failure::Report) || _round.failed;
     } else {
-      const QString address = QString::fromUtf8(_round.additions.front());
-      _round.additions.pop_front();
-      _round.failed = !AddReceiver(address, Failure::Report) || _round.failed;
+      break;
     }
-    if (slice.elapsed() >= kRequestSliceMs && (!_round.removals.empty() || !_round.additions.empty())) {
+    carried = true;
+    if (slice.elapsed() >= kRequestSliceMs) {
       _round.running = true;
       QTimer::singleShot(0, this, [this] {
         if (!_closed) CarryOutRequests();
@@ -705,7 +697,7 @@ void TMultiReceiverMainForm::CarryOutRequests() {
     }
   }
   // The last failure stays in the status bar until requests all go through.
-  if (!_round.failed) StatusPanel0->clear();
+  if ((carried || _round.running) && !_round.failed) StatusPanel0->clear();
   _round = {};
 }
 #endif

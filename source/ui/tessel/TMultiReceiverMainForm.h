@@ -19,7 +19,7 @@
 //
 // Tesseldesk asks the engine for its status tick and its receive monitor
 // off the GUI thread (MultiReceiverTick, ReceiveMonitorTick; the queued
-// requests are taken there too, and carried out on the GUI thread): a tick
+// requests are taken on the GUI thread, each as it is carried out): a tick
 // that finds the last one still waiting for the engine says "Engine busy"
 // instead. Tesselpanel asks on the GUI thread, where its proxy reports
 // each call's outcome; a turn of either tick asks the streams only for a
@@ -38,8 +38,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,16 +211,14 @@ class TMultiReceiverMainForm : public QMainWindow {
   };
   struct DeskState {
     bool quit = false;
-    std::vector<int> removals;  // queued requests taken
-    std::vector<std::string> additions;
     std::vector<StreamState> streams;
   };
   void DeskTick();
-  // Takes the queued requests when `takeRequests`, then each stream's state.
-  static DeskState AskDeskState(bool takeRequests);
+  // The quit flag, then each stream's state.
+  static DeskState AskDeskState();
   void ShowDeskState(DeskState state);
-  // Carries out the queued removals taken, then the additions, for one
-  // slice; the round goes on after the window system's turn.
+  // Takes the queued requests and carries each out at once, removals
+  // first, for one slice; the round goes on after the window system's turn.
   void CarryOutRequests();
 #endif
   void Fail(int message, const QString& detail, Failure failure);
@@ -245,8 +243,8 @@ class TMultiReceiverMainForm : public QMainWindow {
   // The round of queued requests a tick started.
   struct RequestRound {
     bool running = false;  // a slice is to follow
-    std::deque<int> removals;  // still to carry out
-    std::deque<std::string> additions;
+    int removals = 0;      // carried out (at most kMaxRequestsPerTick)
+    int additions = 0;
     bool failed = false;
   } _round;
 };
