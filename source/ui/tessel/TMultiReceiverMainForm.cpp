@@ -424,6 +424,19 @@ void TMultiReceiverMainForm::VideoStringGridClick(int row) {
 
 QString TMultiReceiverMainForm::StatusText() const { return StatusPanel0->text(); }
 
+std::optional<bool> TMultiReceiverMainForm::Lists(const QString& address) {
+  const QByteArray text = address.toUtf8();
+  const auto unread = [this] { return kTesselPanel && (NoResponse || platform::gui::SignalEnd::pending()); };
+  const int streams = Answers.ask(StreamCount);
+  if (unread()) return std::nullopt;
+  for (int i = 0; i < streams; ++i) {
+    const char* listed = Answers.ask([i] { return TesselGetMediaReceiverAddress(i); });
+    if (unread()) return std::nullopt;
+    if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) return true;
+  }
+  return false;
+}
+
 bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure) {
   // Only a multicast group makes a stream: the panel's add is refused here,
   // as the engine refuses the desk's.
@@ -431,26 +444,25 @@ bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure
     Fail(Language->DW_ADDRECEIVERERROR, address, failure);
     return false;
   }
-  const QByteArray text = address.toUtf8();
   // Tesselpanel: the desk's list as it stands decides, so a call of it that
   // went unanswered adds nothing (a lost reply reads as no stream there).
-  const auto unread = [this, &address, failure] {
-    if (!kTesselPanel || !(NoResponse || platform::gui::SignalEnd::pending())) return false;
+  const std::optional<bool> listed = Lists(address);
+  if (!listed) {
     FailUnanswered(Language->DW_ADDRECEIVERERROR, address, failure);
-    return true;
-  };
-  const int streams = Answers.ask(StreamCount);
-  if (unread()) return false;
-  for (int i = 0; i < streams; ++i) {
-    const char* listed = Answers.ask([i] { return TesselGetMediaReceiverAddress(i); });
-    if (unread()) return false;
-    if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) {
-      Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
-      return false;
-    }
+    return false;
   }
-  const bool added = TesselAddMediaReceiver(text.constData());
+  if (*listed) {
+    Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
+    return false;
+  }
+  const bool added = TesselAddMediaReceiver(address.toUtf8().constData());
   TrimVideoPanels();
+  // Tesselpanel: a lost reply leaves open whether the desk queued the add
+  // (asked again, it would add the group twice and refuse the second): the
+  // desk's list tells what became of it.
+  if (kTesselPanel && (NoResponse || platform::gui::SignalEnd::pending()))
+    return !platform::gui::SignalEnd::pending() &&
+           Settle({true, address, std::chrono::steady_clock::now() + kRequestPending});
   if (!added) Fail(Language->DW_ADDRECEIVERERROR, address, failure);
   return added;
 }
@@ -474,13 +486,57 @@ bool TMultiReceiverMainForm::RemoveListedReceiver(int index, const QString& addr
                   Language->getMessage(Language->DW_LISTCHANGED), QMessageBox::Ok, this);
     return false;
   }
-  // Asked for already: a second request of the index would take the next stream.
+  // The desk holds that request already.
   const auto now = std::chrono::steady_clock::now();
-  if (_askedRemoval.index == index && _askedRemoval.address == address && now - _askedRemoval.at < kRemovalPending)
+  if (_askedRemoval.index == index && _askedRemoval.address == address && now - _askedRemoval.at < kRequestPending)
     return true;
-  // Whether or not its reply comes, the request may be queued.
+  // A lost reply leaves open whether the desk queued the removal: it is
+  // asked again while the desk shows the stream at the index (the desk takes
+  // the stream its address was last asked at, so the same request), else
+  // what became of it is read.
+  bool removed = TesselRemoveMediaReceiver(index);
+  for (int tries = 1; NoResponse && !platform::gui::SignalEnd::pending(); ++tries) {
+    const QString again = tries < platform::gui::AnswerWatch::kTries
+                              ? textOf(Answers.ask([index] { return TesselGetMediaReceiverAddress(index); }))
+                              : QString();
+    if (NoResponse || again != address) return Settle({false, address, now + kRequestPending});
+    removed = TesselRemoveMediaReceiver(index);
+  }
+  if (platform::gui::SignalEnd::pending()) return false;
+  if (!removed) {
+    Fail(Language->DW_REMOVERECEIVERERROR, address, Failure::Box);
+    return false;
+  }
   _askedRemoval = {index, address, now};
-  return RemoveReceiver(index);
+  return true;
+}
+
+bool TMultiReceiverMainForm::Settle(const Outcome& outcome) {
+  const Verdict verdict = Judge(outcome, std::chrono::steady_clock::now());
+  if (verdict == Verdict::Open) _outcomes.push_back(outcome);
+  return verdict == Verdict::Done;
+}
+
+TMultiReceiverMainForm::Verdict TMultiReceiverMainForm::Judge(const Outcome& outcome,
+                                                              std::chrono::steady_clock::time_point now) {
+  const std::optional<bool> listed = Lists(outcome.address);
+  if (platform::gui::SignalEnd::pending()) return Verdict::Open;  // ending: nothing more is said
+  if (listed == std::optional<bool>(outcome.add)) return Verdict::Done;
+  if (now < outcome.until && (listed || !EngineGone())) return Verdict::Open;
+  const int message = outcome.add ? Language->DW_ADDRECEIVERERROR : Language->DW_REMOVERECEIVERERROR;
+  if (listed)
+    Fail(message, outcome.address, Failure::Box);
+  else
+    FailUnanswered(message, outcome.address, Failure::Box);
+  return Verdict::Failed;
+}
+
+void TMultiReceiverMainForm::SettleOutcomes(std::chrono::steady_clock::time_point now) {
+  // A box's own loop may come back here: the open ones are put back after.
+  std::vector<Outcome> open;
+  open.swap(_outcomes);
+  std::erase_if(open, [this, now](const Outcome& outcome) { return Judge(outcome, now) != Verdict::Open; });
+  _outcomes.insert(_outcomes.begin(), open.begin(), open.end());
 }
 
 void TMultiReceiverMainForm::FailUnanswered(int message, const QString& detail, Failure failure) {
@@ -539,6 +595,7 @@ void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
 #ifdef TESSEL_FLAT_PROXY
 void TMultiReceiverMainForm::PanelTick() {
   AskRows();
+  if (!_outcomes.empty() && !platform::gui::SignalEnd::pending()) SettleOutcomes();
   // A gone desk is asked twice a second, so that its rows come back soon
   // after it answers again; rows not read since they came (the desk
   // answering again, streams added) are asked in turns a moment apart, not
