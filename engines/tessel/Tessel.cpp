@@ -28,7 +28,7 @@ void dropAt(koArray<T>& array, unsigned i) {
 
 }  // namespace
 
-Tessel::Tessel(unsigned maxMediaReceivers) : _maxMediaReceivers(maxMediaReceivers) {
+Tessel::Tessel(unsigned maxMediaReceivers) : _maxMediaReceivers(maxMediaReceivers), _shown(maxMediaReceivers) {
   engines::setRegistryNames();
 }
 
@@ -76,7 +76,7 @@ void Tessel::shutdown() {
     _mediaReceivers.removeAll();
     _addRequests.removeAll();
     _removeRequests.removeAll();
-    _handedOut = nullptr;
+    for (Shown& shown : _shown) shown = Shown();
   }
   CoUninitialize();
 }
@@ -150,9 +150,10 @@ bool Tessel::removeMediaReceiver(int index) {
   const koObjectPtr<vzMediaReceiver> receiver = at(index);
   if (!receiver) return false;
   dropAt(_mediaReceivers, static_cast<unsigned>(index));
-  if (_handedOut.get() == receiver.get()) _handedOut = nullptr;
   for (unsigned i = _removeRequests.getSize(); i-- > 0;)
     if (_removeRequests[i].receiver == receiver.get()) dropAt(_removeRequests, i);
+  for (Shown& shown : _shown)
+    if (shown.receiver == receiver.get()) shown = Shown{true, nullptr, true};
   // The panel may go as soon as the host hears of the removal.
   receiver->detach();
   _retired.append(receiver);
@@ -195,8 +196,17 @@ const koString& Tessel::getMediaReceiverMediaTypeString(int index) const {
   return resultText(ask(index, koString(), [](const vzMediaReceiver& r) { return r.getMediaTypeString(); }));
 }
 
+// What a control checks before it asks for a removal: the stream found is
+// kept as shown at the index.
 const koString& Tessel::getMediaReceiverAddress(int index) const {
-  return resultText(ask(index, koString(), [](const vzMediaReceiver& r) { return r.getAddress(); }));
+  koObjectPtr<vzMediaReceiver> receiver;
+  {
+    Held held(*this);
+    receiver = at(index);
+    if (index >= 0 && static_cast<std::size_t>(index) < _shown.size())
+      _shown[static_cast<std::size_t>(index)] = Shown{true, receiver, false};
+  }
+  return resultText(receiver ? receiver->getAddress() : koString());
 }
 
 int Tessel::getMediaReceiverReceiveRate(int index) const {
@@ -294,23 +304,21 @@ bool Tessel::_requestAddMediaReceiver(const koString& address) {
   return true;
 }
 
-koObjectPtr<vzMediaReceiver> Tessel::removalTarget(int index) const {
-  if (index < 0) return nullptr;
-  int remaining = index;
-  for (unsigned i = 0; i < _mediaReceivers.getSize(); ++i) {
-    const vzMediaReceiver* receiver = _mediaReceivers[i].get();
-    bool claimed = receiver == _handedOut.get();
-    for (unsigned r = 0; r < _removeRequests.getSize() && !claimed; ++r)
-      claimed = _removeRequests[r].receiver.get() == receiver;
-    if (!claimed && remaining-- == 0) return _mediaReceivers[i];
-  }
-  return nullptr;
+// By the list the control's check read: a removal queued or carried out
+// between its check and its request (this control's, another's, the host
+// user's) does not move the stream it names.
+Tessel::Shown Tessel::removalTarget(int index) const {
+  if (index >= 0 && static_cast<std::size_t>(index) < _shown.size() && _shown[static_cast<std::size_t>(index)].asked)
+    return _shown[static_cast<std::size_t>(index)];
+  return Shown{false, at(index), false};
 }
 
 bool Tessel::_requestRemoveMediaReceiver(int index) {
   Held held(*this);
+  const Shown target = removalTarget(index);
+  if (target.removed) return true;
   if (_removeRequests.getSize() >= kMaxQueuedRequests) return false;
-  _removeRequests.append(RemoveRequest{index, removalTarget(index)});
+  _removeRequests.append(RemoveRequest{index, target.receiver});
   return true;
 }
 
@@ -322,20 +330,20 @@ bool Tessel::checkRequestAddMediaReceiver(koString& address) {
   return true;
 }
 
+// A removal that named no stream goes on failing: an index that names one
+// now (streams added since) is handed on as -1.
 bool Tessel::checkRequestRemoveMediaReceiver(int& index) {
   Held held(*this);
-  _handedOut = nullptr;
   while (_removeRequests.getSize() > 0) {
     const RemoveRequest request = _removeRequests[0];
     dropAt(_removeRequests, 0);
     if (!request.receiver) {
-      index = request.index;
+      index = at(request.index) ? -1 : request.index;
       return true;
     }
     const int current = indexOf(request.receiver.get());
     if (current >= 0) {
       index = current;
-      _handedOut = request.receiver;
       return true;
     }
   }

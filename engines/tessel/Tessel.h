@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "TesselIf.h"
 #include "flat_types.h"
@@ -94,16 +95,19 @@ class Tessel : public koObject, public TesselIf {
   bool getVideoWindowMinimize() const override { return _minimized; }
   void quit() override { _quitRequested = true; }
   // Queue a request for the host; false when its queue is full (or the
-  // address too long to hand over). A removal names the stream that has the
-  // index once the removals queued before it are carried out; the host is
-  // given that stream's index at the time it pops the request.
+  // address too long to hand over). A removal names the stream whose
+  // address was last asked at its index (a control checks the row's address
+  // there just before), else the stream at the index as the list stands;
+  // the host is given that stream's index at the time it pops the request.
+  // One whose stream is gone already is done: true, nothing queued.
   bool _requestAddMediaReceiver(const koString& address) override;
   bool _requestRemoveMediaReceiver(int index) override;
 
   bool checkQuit() const { return _quitRequested; }
   // Pop the oldest request; false, output untouched, when none waits. A
   // removal whose stream is gone meanwhile is dropped; one that named no
-  // stream gives its index as requested (the removal then fails).
+  // stream gives its index as requested while that names none, else -1
+  // (the removal then fails).
   bool checkRequestAddMediaReceiver(koString& address);
   bool checkRequestRemoveMediaReceiver(int& index);
 
@@ -127,6 +131,13 @@ class Tessel : public koObject, public TesselIf {
   struct RemoveRequest {
     int index = 0;
     koObjectPtr<vzMediaReceiver> receiver;
+  };
+  // What the last address query at an index found there: a stream (null
+  // once it is removed), or none.
+  struct Shown {
+    bool asked = false;
+    koObjectPtr<vzMediaReceiver> receiver;
+    bool removed = false;
   };
 
   // Holds _lock; the outermost holder shuts the retired media receivers down
@@ -177,8 +188,8 @@ class Tessel : public koObject, public TesselIf {
   void fitVideoWindow(vzMediaReceiver& receiver) const;
   // The position of `receiver` in the list; -1 when absent. Under _lock.
   int indexOf(const vzMediaReceiver* receiver) const;
-  // The stream a removal of `index` queued now will name. Under _lock.
-  koObjectPtr<vzMediaReceiver> removalTarget(int index) const;
+  // What a removal of `index` asked now names. Under _lock.
+  Shown removalTarget(int index) const;
   // Raises an event through the UI callback when one is set.
   void raise(const char* event, intptr_t datum) const;
 
@@ -192,10 +203,11 @@ class Tessel : public koObject, public TesselIf {
   std::atomic<bool> _quitRequested{false};
   koArray<koString> _addRequests;                         // _lock, oldest first
   koArray<RemoveRequest> _removeRequests;                 // _lock, oldest first
-  // _lock: the stream the host's last popped removal named, while the host
-  // carries it out (until it is gone or the host pops again): a removal
-  // queued meanwhile names the next stream.
-  koObjectPtr<vzMediaReceiver> _handedOut;
+  // _lock: per index below the stream limit, what its last address query
+  // found, so that a removal asked after that check takes the stream the
+  // check saw though the list moved in between (unless another caller
+  // asked that index's address in between too).
+  mutable std::vector<Shown> _shown;
   mutable int _depth = 0;                                 // _lock: how often its holder holds it
   // _lock: unlinked, to be shut down when the holder leaves _lock.
   mutable koArray<koObjectPtr<vzMediaReceiver>> _retired;

@@ -71,8 +71,8 @@ constexpr auto kLimitPerStream = std::chrono::milliseconds(250);
 // that came later. A request whose reply was lost may or may not have been
 // queued. So the adds up to one are known carried out once its stream shows,
 // when it was missing as it went out, and with them the removals before it
-// whose reply was lost (one the engine queued holds its stream: a removal
-// sent again while it waits would take the next one); the removals up to one
+// whose reply was lost (one the engine queued holds its stream while it
+// waits, and is not sent again); the removals up to one
 // once its stream shows no more often than it will after it; all requests
 // once the list stood still for kSettle (kFirstSettle before it moved).
 // Then what is still not the file's is requested again: a stream not the

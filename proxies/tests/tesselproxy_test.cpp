@@ -403,9 +403,8 @@ TEST_F(TesselProxy, ReadsWhileRemovalsAreOnTheirWayAskOnlyForTheStreamsTheyCanMo
 
 // The engine's host takes its removals, then its adds: a removal that came
 // between its two looks waits for its next take, after adds that came
-// later. The load waits for that removal rather than sending it again (at
-// the engine the second one would take the next stream), and leaves the
-// file's streams in its order.
+// later. The load waits for that removal rather than sending it again (the
+// engine holds it already), and leaves the file's streams in its order.
 TEST_F(TesselProxy, ARemovalCarriedOutAfterLaterAddsIsNotSentAgain) {
   addStreams({"239.1.0.51"});
   const std::vector<std::string> groups = {"239.1.0.52", "239.1.0.53", "239.1.0.54"};

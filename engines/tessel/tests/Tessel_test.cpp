@@ -290,8 +290,6 @@ TEST_P(RequestedRemovals, NameTheStreamTheIndexNamedWhenQueued) {
 INSTANTIATE_TEST_SUITE_P(
     Queue, RequestedRemovals,
     ::testing::Values(
-        // A remote reader empties the list with one removal of index 0 per stream.
-        RemovalCase{"EveryStreamAtIndexZero", 3, {0, 0, 0}, -1, {0, 0, 0}, {}},
         // The host removed a stream before the request: the named one still goes.
         RemovalCase{"IndexMovedDown", 3, {2}, 0, {1}, {1}},
         // The named stream went meanwhile: nothing more is removed.
@@ -300,23 +298,132 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"NoSuchIndex", 2, {7, -1}, -1, {7, -1}, {0, 1}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// A removal asked while the host carries out the one it was just given names
-// the next stream, not the one on its way out (three removals of index 0
-// from a remote reader arrive while the host works through them).
-TEST_F(EngineTest, RemovalAskedWhileTheHostCarriesOneOut_NamesTheNextStream) {
-  for (int n = 0; n < 3; ++n) add(n);
-  int index = -99;
-  ASSERT_TRUE(engine->_requestRemoveMediaReceiver(0));
-  ASSERT_TRUE(engine->checkRequestRemoveMediaReceiver(index));
-  ASSERT_EQ(index, 0);
-  ASSERT_TRUE(engine->_requestRemoveMediaReceiver(0));
-  ASSERT_TRUE(engine->removeMediaReceiver(index));
-  ASSERT_TRUE(engine->checkRequestRemoveMediaReceiver(index));
-  EXPECT_EQ(index, 0);
-  ASSERT_TRUE(engine->removeMediaReceiver(index));
-  EXPECT_FALSE(engine->checkRequestRemoveMediaReceiver(index));
-  EXPECT_EQ(addresses(), std::vector<std::string>{text(group(2))});
+// Removals racing: controls check a row's address at its index and then
+// ask for its removal, other controls and the host's own user remove
+// streams meanwhile, a remote reader empties the list, and the host
+// carries the requests out at its tick (each popped and removed at once,
+// as the multi-stream program does).
+struct RaceStep {
+  enum Kind {
+    Check,     // a control asks the address at the index, as before each removal
+    Request,   // a control asks for the removal of the index
+    Read,      // a reader asks every address
+    Tick,      // the host carries out every request queued
+    Pop,       // the host takes the next request (carried out by Remove)
+    Remove,    // the host removes the index it took
+    UserRemove,  // the host's own user removes the index
+    UserAdd,     // the host's own user adds group n
+  } kind;
+  int n = 0;
+};
+
+struct RaceCase {
+  const char* name;
+  int streams;
+  std::vector<RaceStep> steps;
+  std::vector<int> left;  // the groups of the streams left after a last tick
+  int failed = 0;         // removals the host was given that failed
+};
+
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
+
+class RemovalRaces : public EngineTest, public ::testing::WithParamInterface<RaceCase> {
+ protected:
+  // Returns the removals that failed.
+  int tick() {
+    int failed = 0;
+    for (int index = 0; engine->checkRequestRemoveMediaReceiver(index);)
+      failed += engine->removeMediaReceiver(index) ? 0 : 1;
+    return failed;
+  }
+};
+
+TEST_P(RemovalRaces, EachRemovalTakesTheStreamItsIndexShowedOrNone) {
+  using S = RaceStep;
+  const RaceCase& c = GetParam();
+  for (int n = 0; n < c.streams; ++n) add(n);
+  int failed = 0;
+  int taken = -99;
+  for (const RaceStep& step : c.steps) {
+    switch (step.kind) {
+      case S::Check:
+        engine->getMediaReceiverAddress(step.n);
+        break;
+      case S::Request:
+        ASSERT_TRUE(engine->_requestRemoveMediaReceiver(step.n));
+        break;
+      case S::Read:
+        for (int i = engine->getNumMediaReceiver(); i-- > 0;) engine->getMediaReceiverAddress(i);
+        break;
+      case S::Tick:
+        failed += tick();
+        break;
+      case S::Pop:
+        ASSERT_TRUE(engine->checkRequestRemoveMediaReceiver(taken));
+        break;
+      case S::Remove:
+        failed += engine->removeMediaReceiver(taken) ? 0 : 1;
+        break;
+      case S::UserRemove:
+        ASSERT_TRUE(engine->removeMediaReceiver(step.n));
+        break;
+      case S::UserAdd:
+        add(step.n);
+        break;
+    }
+  }
+  failed += tick();
+  std::vector<std::string> left;
+  for (int n : c.left) left.push_back(text(group(n)));
+  EXPECT_EQ(addresses(), left);
+  EXPECT_EQ(failed, c.failed);
 }
+
+using S = RaceStep;
+INSTANTIATE_TEST_SUITE_P(
+    Queue, RemovalRaces,
+    ::testing::Values(
+        // A control removes a later stream while an earlier one's removal
+        // waits for the host. (It took the stream after the chosen one.)
+        RaceCase{"AnEarlierRemovalQueued", 5,
+                 {{S::Check, 1}, {S::Request, 1}, {S::Check, 3}, {S::Request, 3}}, {0, 2, 4}},
+        // Two controls remove the same stream: it goes once. (The second
+        // took the next stream.)
+        RaceCase{"TwoControlsOnOneStream", 4,
+                 {{S::Check, 2}, {S::Check, 2}, {S::Request, 2}, {S::Request, 2}}, {0, 1, 3}},
+        RaceCase{"TwoUncheckedRemovalsOfTheFirstStream", 3, {{S::Request, 0}, {S::Request, 0}}, {1, 2}},
+        // A control checks the first stream while the host carries out its
+        // removal: that stream or none goes.
+        RaceCase{"ACheckWhileTheHostCarriesTheStreamOut", 3,
+                 {{S::Request, 0}, {S::Pop}, {S::Check, 0}, {S::Request, 0}, {S::Remove}}, {1, 2}},
+        // The host carries out another's earlier removal between a check
+        // and its request, or its own user removes an earlier stream before
+        // or after the request arrives. (The first two took the next stream.)
+        RaceCase{"AnEarlierRemovalCarriedOutBetweenCheckAndRequest", 5,
+                 {{S::Check, 1}, {S::Request, 1}, {S::Check, 3}, {S::Tick}, {S::Request, 3}}, {0, 2, 4}},
+        RaceCase{"TheHostsUserRemovesAnEarlierStreamBeforeTheRequest", 5,
+                 {{S::Check, 3}, {S::UserRemove, 1}, {S::Request, 3}}, {0, 2, 4}},
+        RaceCase{"TheHostsUserRemovesAnEarlierStreamAfterTheRequest", 5,
+                 {{S::Check, 3}, {S::Request, 3}, {S::UserRemove, 1}}, {0, 2, 4}},
+        // The host's user removes the chosen stream itself: nothing more
+        // goes, and nothing fails. (Before the request, the next stream went.)
+        RaceCase{"TheHostsUserRemovesTheStreamBeforeTheRequest", 4,
+                 {{S::Check, 2}, {S::UserRemove, 2}, {S::Request, 2}}, {0, 1, 3}},
+        RaceCase{"TheHostsUserRemovesTheStreamAfterTheRequest", 4,
+                 {{S::Check, 2}, {S::Request, 2}, {S::UserRemove, 2}}, {0, 1, 3}},
+        // A remote reader empties the list, from the last stream down,
+        // while another control's removal waits, the host carries some out
+        // and its user removes and adds streams: what it read goes, the
+        // stream added since stays.
+        RaceCase{"AReaderEmptiesTheList", 5,
+                 {{S::Check, 1}, {S::Request, 1}, {S::Read}, {S::Request, 4}, {S::Request, 3}, {S::Tick},
+                  {S::UserAdd, 5}, {S::UserRemove, 0}, {S::Request, 2}, {S::Request, 1}, {S::Tick}, {S::Request, 0}},
+                 {5}},
+        // An index past the end names no stream, though one is added there
+        // before the host carries the request out: the removal fails. (The
+        // added stream went.)
+        RaceCase{"AnIndexPastTheEnd", 3, {{S::Request, 3}, {S::UserAdd, 3}}, {0, 1, 2, 3}, 1}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A remote call's video size beyond the picture limit (or below 1) changes
 // nothing: the window would cost its width x height x 4 bytes.

@@ -424,6 +424,19 @@ void TMultiReceiverMainForm::VideoStringGridClick(int row) {
 
 QString TMultiReceiverMainForm::StatusText() const { return StatusPanel0->text(); }
 
+std::optional<bool> TMultiReceiverMainForm::Lists(const QString& address) {
+  const QByteArray text = address.toUtf8();
+  const auto unread = [this] { return kTesselPanel && (NoResponse || platform::gui::SignalEnd::pending()); };
+  const int streams = Answers.ask(StreamCount);
+  if (unread()) return std::nullopt;
+  for (int i = 0; i < streams; ++i) {
+    const char* listed = Answers.ask([i] { return TesselGetMediaReceiverAddress(i); });
+    if (unread()) return std::nullopt;
+    if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) return true;
+  }
+  return false;
+}
+
 bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure) {
   // Only a multicast group makes a stream: the panel's add is refused here,
   // as the engine refuses the desk's.
@@ -431,26 +444,25 @@ bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure
     Fail(Language->DW_ADDRECEIVERERROR, address, failure);
     return false;
   }
-  const QByteArray text = address.toUtf8();
   // Tesselpanel: the desk's list as it stands decides, so a call of it that
   // went unanswered adds nothing (a lost reply reads as no stream there).
-  const auto unread = [this, &address, failure] {
-    if (!kTesselPanel || !(NoResponse || platform::gui::SignalEnd::pending())) return false;
+  const std::optional<bool> listed = Lists(address);
+  if (!listed) {
     FailUnanswered(Language->DW_ADDRECEIVERERROR, address, failure);
-    return true;
-  };
-  const int streams = Answers.ask(StreamCount);
-  if (unread()) return false;
-  for (int i = 0; i < streams; ++i) {
-    const char* listed = Answers.ask([i] { return TesselGetMediaReceiverAddress(i); });
-    if (unread()) return false;
-    if (listed != nullptr && std::strcmp(listed, text.constData()) == 0) {
-      Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
-      return false;
-    }
+    return false;
   }
-  const bool added = TesselAddMediaReceiver(text.constData());
+  if (*listed) {
+    Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
+    return false;
+  }
+  const bool added = TesselAddMediaReceiver(address.toUtf8().constData());
   TrimVideoPanels();
+  // Tesselpanel: a lost reply leaves open whether the desk queued the add
+  // (asked again, it would add the group twice and refuse the second): the
+  // desk's list tells what became of it.
+  if (kTesselPanel && (NoResponse || platform::gui::SignalEnd::pending()))
+    return !platform::gui::SignalEnd::pending() &&
+           Settle({true, address, std::chrono::steady_clock::now() + kRequestPending});
   if (!added) Fail(Language->DW_ADDRECEIVERERROR, address, failure);
   return added;
 }
@@ -474,13 +486,57 @@ bool TMultiReceiverMainForm::RemoveListedReceiver(int index, const QString& addr
                   Language->getMessage(Language->DW_LISTCHANGED), QMessageBox::Ok, this);
     return false;
   }
-  // Asked for already: a second request of the index would take the next stream.
+  // The desk holds that request already.
   const auto now = std::chrono::steady_clock::now();
-  if (_askedRemoval.index == index && _askedRemoval.address == address && now - _askedRemoval.at < kRemovalPending)
+  if (_askedRemoval.index == index && _askedRemoval.address == address && now - _askedRemoval.at < kRequestPending)
     return true;
-  // Whether or not its reply comes, the request may be queued.
+  // A lost reply leaves open whether the desk queued the removal: it is
+  // asked again while the desk shows the stream at the index (the desk takes
+  // the stream its address was last asked at, so the same request), else
+  // what became of it is read.
+  bool removed = TesselRemoveMediaReceiver(index);
+  for (int tries = 1; NoResponse && !platform::gui::SignalEnd::pending(); ++tries) {
+    const QString again = tries < platform::gui::AnswerWatch::kTries
+                              ? textOf(Answers.ask([index] { return TesselGetMediaReceiverAddress(index); }))
+                              : QString();
+    if (NoResponse || again != address) return Settle({false, address, now + kRequestPending});
+    removed = TesselRemoveMediaReceiver(index);
+  }
+  if (platform::gui::SignalEnd::pending()) return false;
+  if (!removed) {
+    Fail(Language->DW_REMOVERECEIVERERROR, address, Failure::Box);
+    return false;
+  }
   _askedRemoval = {index, address, now};
-  return RemoveReceiver(index);
+  return true;
+}
+
+bool TMultiReceiverMainForm::Settle(const Outcome& outcome) {
+  const Verdict verdict = Judge(outcome, std::chrono::steady_clock::now());
+  if (verdict == Verdict::Open) _outcomes.push_back(outcome);
+  return verdict == Verdict::Done;
+}
+
+TMultiReceiverMainForm::Verdict TMultiReceiverMainForm::Judge(const Outcome& outcome,
+                                                              std::chrono::steady_clock::time_point now) {
+  const std::optional<bool> listed = Lists(outcome.address);
+  if (platform::gui::SignalEnd::pending()) return Verdict::Open;  // ending: nothing more is said
+  if (listed == std::optional<bool>(outcome.add)) return Verdict::Done;
+  if (now < outcome.until && (listed || !EngineGone())) return Verdict::Open;
+  const int message = outcome.add ? Language->DW_ADDRECEIVERERROR : Language->DW_REMOVERECEIVERERROR;
+  if (listed)
+    Fail(message, outcome.address, Failure::Box);
+  else
+    FailUnanswered(message, outcome.address, Failure::Box);
+  return Verdict::Failed;
+}
+
+void TMultiReceiverMainForm::SettleOutcomes(std::chrono::steady_clock::time_point now) {
+  // A box's own loop may come back here: the open ones are put back after.
+  std::vector<Outcome> open;
+  open.swap(_outcomes);
+  std::erase_if(open, [this, now](const Outcome& outcome) { return Judge(outcome, now) != Verdict::Open; });
+  _outcomes.insert(_outcomes.begin(), open.begin(), open.end());
 }
 
 void TMultiReceiverMainForm::FailUnanswered(int message, const QString& detail, Failure failure) {
@@ -539,6 +595,7 @@ void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
 #ifdef TESSEL_FLAT_PROXY
 void TMultiReceiverMainForm::PanelTick() {
   AskRows();
+  if (!_outcomes.empty() && !platform::gui::SignalEnd::pending()) SettleOutcomes();
   // A gone desk is asked twice a second, so that its rows come back soon
   // after it answers again; rows not read since they came (the desk
   // answering again, streams added) are asked in turns a moment apart, not
@@ -639,27 +696,15 @@ void TMultiReceiverMainForm::ShowNoStreams() {
 
 #else
 void TMultiReceiverMainForm::DeskTick() {
-  MultiReceiverTick.start([this, takeRequests = !_round.running] {
-    return [this, state = AskDeskState(takeRequests)]() mutable { ShowDeskState(std::move(state)); };
-  });
+  MultiReceiverTick.start([this] { return [this, state = AskDeskState()]() mutable { ShowDeskState(std::move(state)); }; });
 }
 
-TMultiReceiverMainForm::DeskState TMultiReceiverMainForm::AskDeskState(bool takeRequests) {
+TMultiReceiverMainForm::DeskState TMultiReceiverMainForm::AskDeskState() {
   DeskState s;
   // A remote quit waits until no modal window is open; the flag stays set,
   // and nothing else is asked meanwhile.
   s.quit = TesselCheckQuit();
   if (s.quit) return s;
-  if (takeRequests) {
-    int index = 0;
-    while (static_cast<int>(s.removals.size()) < kMaxRequestsPerTick && TesselCheckRequestRemoveMediaReceiver(&index))
-      s.removals.push_back(index);
-    char address[VZ_FLAT_QUEUED_ADDRESS_SIZE] = "";
-    while (static_cast<int>(s.additions.size()) < kMaxRequestsPerTick && TesselCheckRequestAddMediaReceiver(address)) {
-      address[sizeof address - 1] = '\0';
-      s.additions.emplace_back(address);
-    }
-  }
   const int streams = StreamCount();
   s.streams.resize(static_cast<std::size_t>(streams));
   for (int i = 0; i < streams; ++i) {
@@ -699,31 +744,35 @@ void TMultiReceiverMainForm::ShowDeskState(DeskState s) {
   }
   VideoSelectionForm->RefreshLists();
 
-  if (_round.running || (s.removals.empty() && s.additions.empty())) return;
-  _round.removals.assign(s.removals.begin(), s.removals.end());
-  _round.additions.assign(std::make_move_iterator(s.additions.begin()), std::make_move_iterator(s.additions.end()));
+  if (_round.running) return;
   CarryOutRequests();
 }
 
+// Each request is taken just before it is carried out, on this thread: the
+// engine hands out a removal's stream by its index as the list stands then,
+// which nothing but this thread changes (the user's own Delete, a settings
+// file) until the removal is done.
 void TMultiReceiverMainForm::CarryOutRequests() {
   QElapsedTimer slice;
   slice.start();
-  while (!_round.removals.empty() || !_round.additions.empty()) {
-    if (!_round.removals.empty()) {
-      const int index = _round.removals.front();
-      _round.removals.pop_front();
-      const bool removed = RemoveReceiver(index, Failure::Report);
-      // The round's indices were read before any of its removals: each
-      // removal moves the streams after it up by one.
-      if (removed)
-        for (int& later : _round.removals) later -= later > index ? 1 : 0;
-      _round.failed = !removed || _round.failed;
+  bool carried = false;
+  for (;;) {
+    int index = 0;
+    char address[VZ_FLAT_QUEUED_ADDRESS_SIZE] = "";
+    if (_round.removals < kMaxRequestsPerTick && TesselCheckRequestRemoveMediaReceiver(&index)) {
+      ++_round.removals;
+      _round.failed = !RemoveReceiver(index, Failure::Report) || _round.failed;
+    } else if (_round.additions < kMaxRequestsPerTick && TesselCheckRequestAddMediaReceiver(address)) {
+      // Removals asked from now on wait for the next tick, after this add.
+      _round.removals = kMaxRequestsPerTick;
+      ++_round.additions;
+      address[sizeof address - 1] = '\0';
+      _round.failed = !AddReceiver(QString::fromUtf8(address), Failure::Report) || _round.failed;
     } else {
-      const QString address = QString::fromUtf8(_round.additions.front());
-      _round.additions.pop_front();
-      _round.failed = !AddReceiver(address, Failure::Report) || _round.failed;
+      break;
     }
-    if (slice.elapsed() >= kRequestSliceMs && (!_round.removals.empty() || !_round.additions.empty())) {
+    carried = true;
+    if (slice.elapsed() >= kRequestSliceMs) {
       _round.running = true;
       QTimer::singleShot(0, this, [this] {
         if (!_closed) CarryOutRequests();
@@ -732,7 +781,7 @@ void TMultiReceiverMainForm::CarryOutRequests() {
     }
   }
   // The last failure stays in the status bar until requests all go through.
-  if (!_round.failed) StatusPanel0->clear();
+  if ((carried || _round.running) && !_round.failed) StatusPanel0->clear();
   _round = {};
 }
 #endif

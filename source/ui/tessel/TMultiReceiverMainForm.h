@@ -19,7 +19,7 @@
 //
 // Tesseldesk asks the engine for its status tick and its receive monitor
 // off the GUI thread (MultiReceiverTick, ReceiveMonitorTick; the queued
-// requests are taken there too, and carried out on the GUI thread): a tick
+// requests are taken on the GUI thread, each as it is carried out): a tick
 // that finds the last one still waiting for the engine says "Engine busy"
 // instead. Tesselpanel asks on the GUI thread, where its proxy reports
 // each call's outcome; a turn of either tick asks the streams only for a
@@ -38,8 +38,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,14 +91,20 @@ class TMultiReceiverMainForm : public QMainWindow {
   bool AddReceiver(const QString& address, Failure failure = Failure::Box);
   // The remove rule: removes (desk) or asks to remove (panel) stream `index`.
   bool RemoveReceiver(int index, Failure failure = Failure::Box);
-  // Tesselpanel's removal of a stream the grid listed: the desk carries
-  // queued removals out by index at its next tick, so one is asked for only
-  // when the desk answers `address` at `index` just before, and not again
-  // for the same stream while the desk may not have carried out the first
-  // (kRemovalPending); else a box says why and the grid is read again.
+  // Tesselpanel's removal of a stream the grid listed: asked for only when
+  // the desk answers `address` at `index` just before (it then takes the
+  // stream that check found or none), and not again for the same stream
+  // while the desk holds the first (kRequestPending); else a box says why
+  // and the grid is read again.
   bool RemoveListedReceiver(int index, const QString& address);
-  // How long a removal the panel asked for may wait for the desk's tick.
-  static constexpr std::chrono::seconds kRemovalPending{10};
+  // How long a request the panel asked for may wait for the desk's tick.
+  static constexpr std::chrono::seconds kRequestPending{10};
+  // Tesselpanel: reads the desk's list for each request whose reply was
+  // lost (an add or removal the desk may have queued or not): one whose
+  // stream shows (an add) or is gone (a removal) went through, unsaid; one
+  // still not so once kRequestPending passed, or whose desk is gone, is
+  // told failed in a box. The status tick calls it.
+  void SettleOutcomes(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
   // The engine's streams, as many as it can hold: in Tesselpanel the count
   // is a reply, which a broken desk or any host on the group may forge.
   static int StreamCount();
@@ -216,16 +222,14 @@ class TMultiReceiverMainForm : public QMainWindow {
   };
   struct DeskState {
     bool quit = false;
-    std::vector<int> removals;  // queued requests taken
-    std::vector<std::string> additions;
     std::vector<StreamState> streams;
   };
   void DeskTick();
-  // Takes the queued requests when `takeRequests`, then each stream's state.
-  static DeskState AskDeskState(bool takeRequests);
+  // The quit flag, then each stream's state.
+  static DeskState AskDeskState();
   void ShowDeskState(DeskState state);
-  // Carries out the queued removals taken, then the additions, for one
-  // slice; the round goes on after the window system's turn.
+  // Takes the queued requests and carries each out at once, removals
+  // first, for one slice; the round goes on after the window system's turn.
   void CarryOutRequests();
 #endif
   void Fail(int message, const QString& detail, Failure failure);
@@ -238,7 +242,24 @@ class TMultiReceiverMainForm : public QMainWindow {
   bool Unanswered();
   bool ModalWindowOpen() const;
 
-  // Tesselpanel: the removal asked for last.
+  // Whether the desk lists `address` now; none when a reply to the reading
+  // stayed lost (Tesselpanel) or an end is pending.
+  std::optional<bool> Lists(const QString& address);
+  // Tesselpanel: a request whose reply was lost, until the desk's list
+  // shows what became of it.
+  struct Outcome {
+    bool add;
+    QString address;
+    std::chrono::steady_clock::time_point until;  // still not so then: failed
+  };
+  enum class Verdict { Done, Failed, Open };
+  // What the list read now says of it; a failure is told in a box.
+  Verdict Judge(const Outcome& outcome, std::chrono::steady_clock::time_point now);
+  // Judges it now and keeps it while open: true once it went through.
+  bool Settle(const Outcome& outcome);
+  std::vector<Outcome> _outcomes;  // open ones, oldest first
+
+  // Tesselpanel: the removal the desk queued last.
   struct AskedRemoval {
     int index = -1;
     QString address;
@@ -250,8 +271,8 @@ class TMultiReceiverMainForm : public QMainWindow {
   // The round of queued requests a tick started.
   struct RequestRound {
     bool running = false;  // a slice is to follow
-    std::deque<int> removals;  // still to carry out
-    std::deque<std::string> additions;
+    int removals = 0;      // carried out (at most kMaxRequestsPerTick)
+    int additions = 0;
     bool failed = false;
   } _round;
 };

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -68,9 +69,25 @@ class FakeStreams {
     });
   }
 
+  // Removals a remote control asked for, each holding its stream as the
+  // engine does: a pop answers the index of the oldest one still listed, as
+  // the list stands then.
+  void requestRemovals(const std::vector<std::string>& addresses) {
+    requested.insert(requested.end(), addresses.begin(), addresses.end());
+    flat_fake::setAnswer("TesselCheckRequestRemoveMediaReceiver", [this](const Values&) -> Values {
+      while (!requested.empty()) {
+        const auto at = std::find(streams.begin(), streams.end(), requested.front());
+        requested.erase(requested.begin());
+        if (at != streams.end()) return {1, static_cast<std::int64_t>(at - streams.begin())};
+      }
+      return {0};
+    });
+  }
+
   std::vector<std::string> streams;
   std::set<std::string> refused;  // adds of these fail
   std::vector<HWND> windows;      // the window handed back at each "AddMediaReceiver"
+  std::vector<std::string> requested;  // removals asked for, oldest first
 };
 
 // The text and title of the next message box, answered with `button`.

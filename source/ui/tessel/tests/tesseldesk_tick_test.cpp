@@ -121,17 +121,42 @@ TEST_F(DeskTick, QueuedRemovalsComeBeforeQueuedAdditionsInOneTick) {
   EXPECT_EQ(_form->StatusText(), "");
 }
 
-// The engine answers each removal with its stream's index as it stands,
-// before the tick's earlier removals are carried out.
+// The engine answers each removal with its stream's index as the list
+// stands when the request is taken.
 TEST_F(DeskTick, RemovalsInOneTickEachTakeTheirOwnStream) {
   start("en");
   FakeStreams& fake = listed({"239.1.1.1", "239.1.1.2", "239.1.1.3", "239.1.1.4"});
-  flat_fake::queueResult("TesselCheckRequestRemoveMediaReceiver", {1, 0});
-  flat_fake::queueResult("TesselCheckRequestRemoveMediaReceiver", {1, 2});
-  flat_fake::queueResult("TesselCheckRequestRemoveMediaReceiver", {1, 1});
+  fake.requestRemovals({"239.1.1.1", "239.1.1.3", "239.1.1.2"});
   tick();
   EXPECT_EQ(fake.streams, (std::vector<std::string>{"239.1.1.4"}));
   EXPECT_EQ(panelAddresses(), (std::vector<QString>{"239.1.1.4"}));
+  EXPECT_EQ(_form->StatusText(), "");
+}
+
+// A remote control's removal takes the stream it named though the desk's
+// own user removes an earlier one while the tick asks the engine. (The tick
+// took the request's index before the user's removal and carried it out
+// after: the next stream went.)
+TEST_F(DeskTick, ARemovalTakesItsStreamThoughTheUserRemovesAnotherMeanwhile) {
+  start("en");
+  FakeStreams& fake = listed({"239.1.1.1", "239.1.1.2", "239.1.1.3", "239.1.1.4"});
+  fake.requestRemovals({"239.1.1.3"});
+  {
+    // The tick asks the streams off the GUI thread: held at its first.
+    flat_fake::CallGate gate("TesselGetMediaReceiverSocketOpen", Values{1});
+    ASSERT_TRUE(_form->MultiReceiverTimer.tick());
+    ASSERT_TRUE(gate.waitHeld(1));
+    _form->SelectVideoPanel(0);
+    {
+      BoxAnswers boxes({QMessageBox::Yes});
+      dm().DeleteSelectedReceiver();
+    }
+    gate.release();
+    _form->MultiReceiverTick.settle();
+  }
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !_form->CarryingOutRequests(); }, 10000));
+  EXPECT_EQ(fake.streams, (std::vector<std::string>{"239.1.1.2", "239.1.1.4"}));
+  EXPECT_EQ(panelAddresses(), (std::vector<QString>{"239.1.1.2", "239.1.1.4"}));
   EXPECT_EQ(_form->StatusText(), "");
 }
 

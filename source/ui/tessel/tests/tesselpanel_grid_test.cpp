@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "TReceiveMonitorForm.h"
 #include "late_engine.h"
@@ -598,6 +601,164 @@ TEST_F(PanelGrid, DeleteTakesTheClickedStreamOrNothing) {
     EXPECT_EQ(boxes.texts, QStringList{"Are you OK?"}) << round;
   }
   EXPECT_EQ(flat_fake::count("TesselRemoveMediaReceiver"), 1u);
+  flat_fake::setOnCall(nullptr);
+}
+
+// The desk behind the proxy as the panel meets it over a lossy link: an add
+// or removal request is queued (a removal holding the stream at its index),
+// or lost on its way, or refused, or its reply lost after it was queued, in
+// the turn `fates` gives (answered once they run out); carryOut() is the
+// desk's tick.
+class LossyDesk {
+ public:
+  enum class Fate { Answered, ReplyLost, RequestLost, Refused, ReplyLostCarriedOut };
+  LossyDesk(FakeStreams& fake, std::vector<Fate> fates) : _fake(fake), _fates(std::move(fates)) {
+    flat_fake::setAnswer("TesselRemoveMediaReceiver", [this](const Values& arguments) {
+      const auto i = static_cast<std::size_t>(std::get<std::int64_t>(arguments.at(0)));
+      return request([this, i] {
+        if (i < _fake.streams.size()) _removals.push_back(_fake.streams[i]);
+      });
+    });
+    flat_fake::setAnswer("TesselAddMediaReceiver", [this](const Values& arguments) {
+      const std::string address = std::get<std::string>(arguments.at(0));
+      return request([this, address] { _adds.push_back(address); });
+    });
+    flat_fake::setOnCall([this](const std::string& entry) {
+      const bool request = entry == "TesselRemoveMediaReceiver" || entry == "TesselAddMediaReceiver";
+      flat_fake::reportAsProxy(entry, !gone && !(request && _replyLost));
+    });
+  }
+  ~LossyDesk() {
+    flat_fake::setOnCall(nullptr);
+    flat_fake::setAnswer("TesselRemoveMediaReceiver", nullptr);
+    flat_fake::setAnswer("TesselAddMediaReceiver", nullptr);
+  }
+  // Removals first, each of its stream while listed, then adds.
+  void carryOut() {
+    for (const std::string& address : _removals)
+      if (const auto at = std::find(_fake.streams.begin(), _fake.streams.end(), address); at != _fake.streams.end())
+        _fake.streams.erase(at);
+    for (const std::string& address : _adds)
+      if (std::find(_fake.streams.begin(), _fake.streams.end(), address) == _fake.streams.end())
+        _fake.streams.push_back(address);
+    _removals.clear();
+    _adds.clear();
+  }
+  // Nothing answers any more; a count read so gives none.
+  void goAway() {
+    gone = true;
+    _fake.streams.clear();
+  }
+  bool gone = false;
+
+ private:
+  Values request(const std::function<void()>& queue) {
+    const Fate fate = _fates.empty() ? Fate::Answered : _fates.front();
+    if (!_fates.empty()) _fates.erase(_fates.begin());
+    _replyLost = fate == Fate::ReplyLost || fate == Fate::RequestLost || fate == Fate::ReplyLostCarriedOut;
+    if (fate == Fate::Refused) return {0};
+    if (fate != Fate::RequestLost) queue();
+    if (fate == Fate::ReplyLostCarriedOut) carryOut();
+    return {_replyLost ? 0 : 1};
+  }
+
+  FakeStreams& _fake;
+  std::vector<Fate> _fates;
+  std::vector<std::string> _removals;
+  std::vector<std::string> _adds;
+  bool _replyLost = false;  // the last request's
+};
+
+// A Delete or an Add whose request or reply is lost: the panel asks for a
+// removal again while the desk shows the stream at the row's index (an add
+// asked again would be carried out twice), and says either failed only
+// when the desk's list, read again, shows it did not act: at once for a
+// request the desk refused, else once the desk had time to carry it out,
+// or once the desk is gone. (A lost reply always told a failure, though the
+// desk had queued the request and then carried it out.)
+TEST_F(PanelGrid, ARequestWhoseReplyIsLostIsToldFailedOnlyWhenTheDeskDidNotAct) {
+  using Fate = LossyDesk::Fate;
+  const QString deleteFailed = "Deletion of video reception went wrong.";
+  const QString addFailed = "The addition of video reception went wrong.";
+  const struct {
+    const char* name;
+    bool add;  // else Delete of the second row
+    std::vector<Fate> fates;
+    unsigned requests;     // sent to the desk
+    QString boxNow;        // by the command, "" none
+    bool deskGoes;         // the desk stops answering after the command
+    QString boxLater;      // by the desk's list once the desk carried its queue out, at the latest once time is up
+    bool changed;          // the desk removed or added the stream
+  } cases[] = {
+      {"delete answered", false, {}, 1, "", false, "", true},
+      {"delete: reply lost, then answered", false, {Fate::ReplyLost}, 2, "", false, "", true},
+      {"delete: request lost, then answered", false, {Fate::RequestLost}, 2, "", false, "", true},
+      // Carried out before the panel looks again: the stream at the row's
+      // index is another, which is not asked for.
+      {"delete: carried out before the reply's loss is known", false, {Fate::ReplyLostCarriedOut}, 1, "", false, "",
+       true},
+      {"delete: every reply lost", false, {Fate::ReplyLost, Fate::ReplyLost, Fate::ReplyLost}, 3, "", false, "", true},
+      {"delete: every request lost", false, {Fate::RequestLost, Fate::RequestLost, Fate::RequestLost}, 3, "", false,
+       deleteFailed, false},
+      {"delete refused", false, {Fate::Refused}, 1, deleteFailed, false, "", false},
+      {"delete: every request lost, the desk gone", false,
+       {Fate::RequestLost, Fate::RequestLost, Fate::RequestLost}, 3, "", true,
+       deleteFailed + "\nThere is no response. (getNumMediaReceiver)", false},
+      {"add answered", true, {}, 1, "", false, "", true},
+      {"add: reply lost", true, {Fate::ReplyLost}, 1, "", false, "", true},
+      {"add: carried out before the reply's loss is known", true, {Fate::ReplyLostCarriedOut}, 1, "", false, "", true},
+      {"add: request lost", true, {Fate::RequestLost}, 1, "", false, addFailed, false},
+      {"add: request lost, the desk gone", true, {Fate::RequestLost}, 1, "", true,
+       addFailed + "\nThere is no response. (getNumMediaReceiver)", false},
+      {"add refused", true, {Fate::Refused}, 1, addFailed, false, "", false},
+  };
+  start("en");
+  _form->MultiReceiverTimer.setEnabled(false);  // only the test's ticks
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Groups of the round's own: the panel does not ask twice for a stream
+    // the desk holds a removal of.
+    const auto address = [round = ++round](int n) { return "239.1." + std::to_string(round) + "." + std::to_string(n); };
+    const std::vector<std::string> before = {address(1), address(2), address(3)};
+    reportCallsAsProxy();
+    streams(before);
+    states({{true, true, ""}, {true, true, ""}, {true, true, ""}, {true, true, ""}});  // the last once added
+    tick();
+    LossyDesk desk(*_streams, c.fates);
+    flat_fake::clearCalls();
+    {
+      BoxAnswers boxes({QMessageBox::Yes});
+      QStringList expected;
+      if (c.add) {
+        _form->AddReceiver(QString::fromStdString(address(9)));
+      } else {
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, grid().visualRect(grid().model()->index(1, 0)).center());
+        dm().MulticastDeleteMediaAction->execute();
+        expected << "Are you OK?";
+      }
+      if (!c.boxNow.isEmpty()) expected << c.boxNow;
+      EXPECT_EQ(boxes.texts, expected);
+    }
+    EXPECT_EQ(flat_fake::count(c.add ? "TesselAddMediaReceiver" : "TesselRemoveMediaReceiver"), c.requests);
+    desk.carryOut();
+    if (c.deskGoes) {
+      desk.goAway();
+      vz_gui_test::outlastSilence();
+    }
+    {
+      BoxAnswers boxes({});
+      tick();
+      _form->SettleOutcomes(std::chrono::steady_clock::now() + TMultiReceiverMainForm::kRequestPending);
+      EXPECT_EQ(boxes.texts, c.boxLater.isEmpty() ? QStringList() : QStringList{c.boxLater});
+    }
+    std::vector<std::string> after = before;
+    if (c.changed && c.add) after.push_back(address(9));
+    if (c.changed && !c.add) after.erase(after.begin() + 1);
+    if (!c.deskGoes) {
+      EXPECT_EQ(_streams->streams, after);
+    }
+  }
   flat_fake::setOnCall(nullptr);
 }
 
