@@ -104,9 +104,9 @@ bool Orrin::initialize(HWND owner) {
   configureFilters();
   resetStatus();
   loadRegistry();
+  // The first record carries what the first graph makes.
+  if (!_frozen) buildAndRun();
   announce();
-
-  if (!_frozen) changeGraphState(buildGraph() && _start);
   return true;
 }
 

@@ -52,6 +52,9 @@ class HeraldaSender;
 namespace engine_settings {
 struct Setting;
 }
+namespace orrin {
+class SettingsFileReader;
+}
 class vzAsyncReaderFilter;
 class vzAudioRenderFilter;
 class vzCaptureFilter;
@@ -311,6 +314,10 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   // False (nothing stopped) when the graph stayed busy.
   bool stopForChange();
   void rebuildAfterChange();
+  // Builds the graph, notes the blended display's main resolution it makes,
+  // and runs it when built and started.
+  void buildAndRun();
+  void noteMainResolution();
   // The rebuild rule for one setting; false when the value was unchanged.
   template <typename T>
   bool changeGraphSetting(T& field, T value);
@@ -333,6 +340,9 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   // Settings (orrin_settings.cpp).
   void loadRegistry();
   void saveRegistry();
+  // A file's section applied through the setters, the engine's own three
+  // keys after them; false when a value was refused.
+  bool applySettingsFile(const orrin::SettingsFileReader& file);
 
   engines::EngineLock _lock;           // the engine lock (re-entrant, counted); see the head of this file
   std::atomic<bool> _stopping{false};  // set under _lock before shutdown releases it

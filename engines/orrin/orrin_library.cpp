@@ -41,6 +41,14 @@ void nameProduct() {
 
 koString text(const char* value) { return koString(value ? value : ""); }
 
+// The remote control's channel on the engine's group and time to live (a
+// numeric multicast group and 1 to 255 only), as the flat setters move it.
+void skeletonFollowsEngine() {
+  if (!gSkeleton || !gEngine) return;
+  gSkeleton->followAddress(gEngine->getAddress());
+  gSkeleton->followTimeToLive(gEngine->getTimeToLive());
+}
+
 }  // namespace
 
 namespace orrin {
@@ -139,10 +147,15 @@ ORRIN_FLAT_API bool OrrinWriteIniFile(const char* path) {
   });
 }
 
+// The remote control's channel follows the group and time to live the file
+// gave, as it follows OrrinSetAddress and OrrinSetTimeToLive.
 ORRIN_FLAT_API bool OrrinReadIniFile(const char* path) {
   return flat::guard(__func__, false, [&] {
     Orrin* engine = running();
-    return engine && engine->readIniFile(text(path));
+    if (!engine) return false;
+    const bool read = engine->readIniFile(text(path));
+    skeletonFollowsEngine();
+    return read;
   });
 }
 

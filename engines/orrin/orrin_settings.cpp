@@ -49,11 +49,18 @@ bool Orrin::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path) || !_graphManager) return false;
   const orrin::SettingsFileReader file(path);
   if (!file.holdsSection()) return false;
+  freeze(true);
+  const bool applied = applySettingsFile(file);
+  freeze(false);
+  announce();
+  return applied;
+}
+
+bool Orrin::applySettingsFile(const orrin::SettingsFileReader& file) {
   orrin::ApplyOptions options;
   options.notApplied = [this](const koString& key) {
     if (_uiCallback) _uiCallback(engines::kSettingNotApplied, engines::textDatum(key.c_str()), _uiCallbackUserData);
   };
-  freeze(true);
   const bool applied = orrin::applySettings(*this, file, options);
   if (_stillPicture)
     _stillPicture->setFilename(file.text(rows::kStillPictureFilePath.key, _stillPicture->getFilename()));
@@ -61,10 +68,6 @@ bool Orrin::readIniFile(const koString& path) {
     _digitalClock->setHeaderString(file.text(rows::kDigitalClockHeaderString.key, _digitalClock->getHeaderString()));
     _digitalClock->setFooterString(file.text(rows::kDigitalClockFooterString.key, _digitalClock->getFooterString()));
   }
-  freeze(false);
-  if (_focusDisplay == flat::FocusDisplayImageCompound)
-    _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
-  announce();
   return applied;
 }
 

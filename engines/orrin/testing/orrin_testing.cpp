@@ -164,6 +164,24 @@ std::string readText(const std::string& path) {
   return text.str();
 }
 
+Settings settingsIn(const std::string& text) {
+  Settings settings;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return settings;
+}
+
+Settings writtenSettings(Orrin& engine) {
+  const std::string path = scratchDirectory() + "/written.ini";
+  std::remove(path.c_str());
+  if (!engine.writeIniFile(path.c_str())) return {};
+  return settingsIn(readText(path));
+}
+
 StatusListener::StatusListener(const koString& group) : _receiver(new HeraldaReceiver(&StatusListener::heard, this)) {
   _receiver->setAddress(group);
   _receiver->setPort(Status);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -119,6 +120,12 @@ void moveTo(End& end, const koString& group, unsigned timeoutMs = 0) {
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& path);
 
+// Every key=value line of a settings file's text.
+using Settings = std::map<std::string, std::string>;
+Settings settingsIn(const std::string& text);
+// What the engine writes into a settings file now.
+Settings writtenSettings(Orrin& engine);
+
 // Hears the status records a sender announces on a group.
 class StatusListener {
  public:
@@ -130,12 +137,7 @@ class StatusListener {
   void moveTo(const koString& group);
   int count() const;
   Heralda last() const;
-  // What a benchmark program checks and sets up first: inside the namespace,
-// the modules registered, the test rates. 0, or the exit code after a
-// message on standard error.
-int prepareBenchmark();
-
-// Waits until more than `seen` records arrived.
+  // Waits until more than `seen` records arrived.
   bool waitBeyond(int seen, std::chrono::milliseconds limit = std::chrono::seconds(3)) const;
 
  private:

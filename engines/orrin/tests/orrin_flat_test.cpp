@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "OrrinStub.h"
@@ -11,6 +12,8 @@
 #include "OrrinIfCases.h"
 #include "orrin_flat_cases.h"
 #include "orrin_library.h"
+#include "orrin_skeleton.h"
+#include "vzRMIProperty.h"
 
 using namespace orrintest;
 using namespace std::chrono_literals;
@@ -153,6 +156,15 @@ TEST(OrrinFlat, WithAnEngine) {
   OrrinSetCaption("");
   EXPECT_TRUE(OrrinReadIniFile(file.c_str()));
   EXPECT_STREQ(OrrinGetCaption(), "one line");
+
+  // The remote control's channel follows the time to live and the group a
+  // file read gives, as it follows the flat setters.
+  const koString moved = testGroup(1);
+  std::ofstream(file, std::ios::trunc) << "[Sender]\nMulticastAddress=" << moved.c_str() << "\nMulticastTimeToLive=3\n";
+  EXPECT_TRUE(OrrinReadIniFile(file.c_str()));
+  const koObjectPtr<vzRMIProperty> channel = orrin::skeleton()->getRMIProperty();
+  EXPECT_EQ(channel->getTimeToLive(), 3u);
+  EXPECT_EQ(channel->getAddress(), moved);
   EXPECT_TRUE(OrrinShutdown());
   EXPECT_EQ(OrrinIsInitialized(), 0);
   EXPECT_STREQ(OrrinGetCaption(), "");  // unbound again
