@@ -97,7 +97,12 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   // filters, reads the registry values and builds and starts the graph.
   // False when COM, the graph manager or a required filter is missing; a
   // failed graph build is no failure (see getValid and getErrorMessage).
-  bool initialize(HWND owner);
+  // With a settings file, its values follow the registry's before the first
+  // build and announcement, so nothing leaves on a group the file does not
+  // name; `settingsRead` takes what readIniFile would answer for it. A UI
+  // callback registered before is kept and hears what the file's read
+  // refuses.
+  bool initialize(HWND owner, const koString& settingsFile = koString(), bool* settingsRead = nullptr);
   // Stops and tears down the graph, writes the registry values and the
   // priority files, releases everything; always true. The skeleton must be
   // closed and gone before (no remote call in flight).
@@ -340,6 +345,9 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   // Settings (orrin_settings.cpp).
   void loadRegistry();
   void saveRegistry();
+  // Before the first build: setters only store, and nothing is announced.
+  void beforeFirstBuild(const std::function<void()>& apply);
+  bool readStartSettings(const koString& path);
   // A file's section applied through the setters, the engine's own three
   // keys after them; false when a value was refused.
   bool applySettingsFile(const orrin::SettingsFileReader& file);

@@ -56,6 +56,17 @@ bool Orrin::readIniFile(const koString& path) {
   return applied;
 }
 
+// At start, where the registry's values were read: the file's are the last
+// word, and the first graph and announcement follow them.
+bool Orrin::readStartSettings(const koString& path) {
+  if (!engines::isReadableFile(path)) return false;
+  const orrin::SettingsFileReader file(path);
+  if (!file.holdsSection()) return false;
+  bool applied = false;
+  beforeFirstBuild([&] { applied = applySettingsFile(file); });
+  return applied;
+}
+
 bool Orrin::applySettingsFile(const orrin::SettingsFileReader& file) {
   orrin::ApplyOptions options;
   options.notApplied = [this](const koString& key) {
@@ -71,18 +82,24 @@ bool Orrin::applySettingsFile(const orrin::SettingsFileReader& file) {
   return applied;
 }
 
-// Applied through the setters while frozen and with the status transmission
-// off; no graph exists yet, so nothing is torn down or built here. The
-// registry values are the table's rows so marked, in table order.
+// No graph exists yet, so nothing is torn down or built here; the status
+// transmission is off meanwhile (a new group's announcement on the old one
+// is dropped).
+void Orrin::beforeFirstBuild(const std::function<void()>& apply) {
+  changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(false); });
+  _frozen = true;
+  apply();
+  _frozen = false;
+  changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(true); });
+}
+
+// The registry values are the table's rows so marked, in table order.
 void Orrin::loadRegistry() {
   auto guard = lock();
   koRegistry registry;
   registry.createKey(kProductKey, koRegistry::CurrentUser);
-  changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(false); });
-  _frozen = true;
-  engines::exchangeRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection, true);
-  _frozen = false;
-  changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(true); });
+  beforeFirstBuild(
+      [&] { engines::exchangeRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection, true); });
   registry.closeKey();
 }
 

@@ -106,9 +106,13 @@ void Engine::stop() {
   _engine = nullptr;
 }
 
-bool Engine::start(HWND owner, bool keepRegistry) {
+bool Engine::start(HWND owner, bool keepRegistry, const std::string& settingsFile) {
   if (!keepRegistry) useTestRates();
   _engine = new Orrin(_remoteFreezeLimit);
+  if (!settingsFile.empty()) {
+    bool read = false;
+    return _engine->initialize(owner, settingsFile.c_str(), &read) && read;
+  }
   if (!_engine->initialize(owner)) return false;
   _engine->setAddress(_group);
   return true;

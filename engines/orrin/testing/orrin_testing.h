@@ -62,7 +62,9 @@ class Engine {
 
   // Starts the engine (false when initialize failed), from the defaults and
   // the test rates, or with `keepRegistry` from what an engine saved before.
-  bool start(HWND owner = 0, bool keepRegistry = false);
+  // With a settings file the engine starts on what it holds (false too when
+  // the file was not read); it names the group.
+  bool start(HWND owner = 0, bool keepRegistry = false, const std::string& settingsFile = {});
   // Shuts the engine down (it saves its registry values); start may follow.
   void stop();
   Orrin* operator->() const { return _engine.get(); }

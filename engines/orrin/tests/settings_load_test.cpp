@@ -1,7 +1,7 @@
 // A settings file loaded into the sender leaves it, and what its viewers
 // show, as setting the same values by hand does. Row by row
 // (settings_load_cases.h): set by hand, saved, back to where the row began,
-// loaded. Compared: what
+// loaded; then the same file read by an engine as it starts. Compared: what
 // the engine's getters answer (the file it writes), the status record it
 // announces and, for the focus displays, what a receiver engine on the
 // group builds and shows.
@@ -130,6 +130,11 @@ TEST_F(SettingsLoad, LeavesTheSenderAndItsViewersAsTheSameValuesSetByHand) {
     ASSERT_TRUE(engine->readIniFile(baseline.c_str()));
     ASSERT_TRUE(engine->readIniFile(file.c_str()));
     expectAsByHand(byHand, row.view, "loaded");
+    // A file of a few lines holds nothing of what an engine starts with.
+    if (!row.fileLines.empty()) continue;
+    engine.stop();
+    ASSERT_TRUE(engine.start(0, false, file));
+    expectAsByHand(byHand, row.view, "read as the engine starts");
   }
 }
 
