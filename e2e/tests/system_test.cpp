@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "MediaTypePreset.h"
@@ -31,6 +32,7 @@
 #include "junk_flood.h"
 #include "netns_test.h"
 #include "orrin_flat.h"
+#include "plain_multicast.h"
 #include "system_rig.h"
 #include "test_clip.h"
 #include "vzRemoteObject.h"
@@ -1044,6 +1046,112 @@ void byHandWithoutSoundCard(SystemRig& rig) {
   EXPECT_FALSE(errorWindowShowing(rig)) << "an error window shows after the source changed";
 }
 
+// Counts the datagrams that reach a group on each of some ports, from its
+// construction to its destruction (one thread polling every socket).
+class DatagramCount {
+ public:
+  DatagramCount(const char* group, std::initializer_list<unsigned short> ports) {
+    for (unsigned short port : ports) {
+      _ports.push_back(port);
+      _sockets.push_back(plain::openReceiver(group, port, 1 << 20, 100));
+      EXPECT_GE(_sockets.back(), 0) << group << ":" << port;
+    }
+    _counts = std::vector<std::atomic<int>>(_ports.size());
+    _thread = std::thread([this] { run(); });
+  }
+  ~DatagramCount() {
+    _stop = true;
+    _thread.join();
+    for (int socket : _sockets) ::close(socket);
+  }
+  int at(unsigned short port) const {
+    for (std::size_t i = 0; i < _ports.size(); ++i)
+      if (_ports[i] == port) return _counts[i];
+    return 0;
+  }
+  // "port: count" of each port that got any, or "none".
+  std::string said() const {
+    std::string text;
+    for (std::size_t i = 0; i < _ports.size(); ++i)
+      if (_counts[i] > 0) text += std::to_string(_ports[i]) + ": " + std::to_string(_counts[i]) + "; ";
+    return text.empty() ? "none" : text;
+  }
+
+ private:
+  void run() {
+    std::vector<pollfd> polled;
+    for (int socket : _sockets) polled.push_back({socket, POLLIN, 0});
+    char datagram[65536];
+    while (!_stop) {
+      if (::poll(polled.data(), polled.size(), 50) <= 0) continue;
+      for (std::size_t i = 0; i < polled.size(); ++i)
+        while ((polled[i].revents & POLLIN) != 0 && ::recv(_sockets[i], datagram, sizeof datagram, MSG_DONTWAIT) > 0)
+          ++_counts[i];
+    }
+  }
+
+  std::vector<unsigned short> _ports;
+  std::vector<int> _sockets;
+  std::vector<std::atomic<int>> _counts;
+  std::atomic<bool> _stop{false};
+  std::thread _thread;
+};
+
+// A sender whose settings file names another group sends nothing on the
+// default one, from its first datagram on: no status, no media, no reply to
+// a remote control that asks there all through its start; whether the file
+// is named by --settings or is its own in the configuration folder.
+void senderOfAnotherGroupSendsNothingOnTheDefault(SystemRig& rig) {
+  constexpr const char* kDefault = "234.5.6.7";
+  constexpr const char* kFileGroup = "234.5.6.8";
+  // The status, the four media streams (main and second video, sound, the
+  // presenter's pointer), the remote control's replies and value mediation,
+  // which no sender takes part in.
+  constexpr unsigned short kStatus = 8000, kMainVideo = 8100, kReplies = 8011;
+  const auto ports = {kStatus, kMainVideo, uint16_t{8101}, uint16_t{8102}, uint16_t{8103}, kReplies, uint16_t{8200}};
+  const struct {
+    const char* name;
+    bool ownFile;  // else --settings
+  } cases[] = {{"--settings", false}, {"its own settings file", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "sender" + std::to_string(&c - cases + 1);
+    const std::string file = c.ownFile ? rig.folder() + "/" + name + ".config/varzel/orrinhost.ini"
+                                       : rig.folder() + "/" + name + ".ini";
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file) << "[Sender]\nMulticastAddress=" << kFileGroup << "\n";
+    DatagramCount onDefault(kDefault, ports), onFileGroup(kFileGroup, ports);
+    // A remote control on the default group, asking as fast as no answer lets it.
+    std::atomic<bool> asking{true};
+    std::thread control([&] {
+      koObjectPtr<Remote<OrrinStub>> stub(new Remote<OrrinStub>);
+      stub->open();
+      while (asking) stub->getNumVideoSources();
+      stub->close();
+    });
+    Program& sender = rig.startHost(c.ownFile ? std::vector<std::string>{"--source", "clock"}
+                                              : std::vector<std::string>{"--settings", file, "--source", "clock"});
+    koObjectPtr<Remote<OrrinStub>> there(new Remote<OrrinStub>);
+    koObjectPtr<vzRMIProperty> channel = there->getRMIProperty();
+    channel->setAddress(kFileGroup);
+    channel->setInvokeTimeout(1000);
+    there->setRMIProperty(channel);
+    there->open();
+    EXPECT_TRUE(waitUntil([&] { return there->getNumVideoSources() > 0; }, 20s)) << "no answer on " << kFileGroup;
+    EXPECT_TRUE(waitUntil([&] { return onFileGroup.at(kMainVideo) > 0; }, 10s)) << onFileGroup.said();
+    std::this_thread::sleep_for(2s);  // two status ticks
+    there->close();
+    EXPECT_EQ(sender.end(), 0) << rig.output(sender);
+    asking = false;
+    control.join();
+    std::printf("%s: on %s %s; on %s %s\n", c.name, kDefault, onDefault.said().c_str(), kFileGroup,
+                onFileGroup.said().c_str());
+    EXPECT_EQ(onDefault.said(), "none");
+    EXPECT_GT(onFileGroup.at(kStatus), 0);
+    EXPECT_GT(onFileGroup.at(kReplies), 0);
+  }
+}
+
 // --- Hostile calls ----------------------------------------------------------------
 
 // A remote end that sends calls of any name with any argument bytes, one-way;
@@ -1414,6 +1522,7 @@ const Scenario kScenarios[] = {
     {"HostileCallsLeaveEveryProgramAnswering", 0, hostileCallsLeaveEveryProgramAnswering},
     {"ForgedRepliesLeaveEveryPanelAnswering", 0, forgedRepliesLeaveEveryPanelAnswering},
     {"LateRepliesLeaveEveryPanelAnswering", 0, lateRepliesLeaveEveryPanelAnswering},
+    {"SenderOfAnotherGroupSendsNothingOnTheDefault", 0, senderOfAnotherGroupSendsNothingOnTheDefault},
 };
 
 class System : public ::testing::TestWithParam<Scenario> {};

@@ -36,7 +36,7 @@ Orrin::~Orrin() {
   stop(false);
 }
 
-bool Orrin::initialize(HWND owner) {
+bool Orrin::initialize(HWND owner, const koString& settingsFile, bool* settingsRead) {
   auto guard = lock();
   _guiThread = std::this_thread::get_id();
   _ownerWindow = owner;
@@ -44,8 +44,6 @@ bool Orrin::initialize(HWND owner) {
   _start = true;
   _frozen = false;
   _quit = false;
-  _uiCallback = nullptr;
-  _uiCallbackUserData = nullptr;
   _videoSource = _audioSource = 0;
   _playVideoClip = _playSoundFile = false;
   _videoEncoder = _audioEncoder = 0;
@@ -104,9 +102,13 @@ bool Orrin::initialize(HWND owner) {
   configureFilters();
   resetStatus();
   loadRegistry();
+  if (!settingsFile.isEmpty()) {
+    const bool read = readStartSettings(settingsFile);
+    if (settingsRead) *settingsRead = read;
+  }
+  // The first record carries what the first graph makes.
+  if (!_frozen) buildAndRun();
   announce();
-
-  if (!_frozen) changeGraphState(buildGraph() && _start);
   return true;
 }
 

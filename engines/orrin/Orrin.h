@@ -52,6 +52,9 @@ class HeraldaSender;
 namespace engine_settings {
 struct Setting;
 }
+namespace orrin {
+class SettingsFileReader;
+}
 class vzAsyncReaderFilter;
 class vzAudioRenderFilter;
 class vzCaptureFilter;
@@ -94,7 +97,12 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   // filters, reads the registry values and builds and starts the graph.
   // False when COM, the graph manager or a required filter is missing; a
   // failed graph build is no failure (see getValid and getErrorMessage).
-  bool initialize(HWND owner);
+  // With a settings file, its values follow the registry's before the first
+  // build and announcement, so nothing leaves on a group the file does not
+  // name; `settingsRead` takes what readIniFile would answer for it. A UI
+  // callback registered before is kept and hears what the file's read
+  // refuses.
+  bool initialize(HWND owner, const koString& settingsFile = koString(), bool* settingsRead = nullptr);
   // Stops and tears down the graph, writes the registry values and the
   // priority files, releases everything; always true. The skeleton must be
   // closed and gone before (no remote call in flight).
@@ -311,6 +319,10 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   // False (nothing stopped) when the graph stayed busy.
   bool stopForChange();
   void rebuildAfterChange();
+  // Builds the graph, notes the blended display's main resolution it makes,
+  // and runs it when built and started.
+  void buildAndRun();
+  void noteMainResolution();
   // The rebuild rule for one setting; false when the value was unchanged.
   template <typename T>
   bool changeGraphSetting(T& field, T value);
@@ -333,6 +345,12 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   // Settings (orrin_settings.cpp).
   void loadRegistry();
   void saveRegistry();
+  // Before the first build: setters only store, and nothing is announced.
+  void beforeFirstBuild(const std::function<void()>& apply);
+  bool readStartSettings(const koString& path);
+  // A file's section applied through the setters, the engine's own three
+  // keys after them; false when a value was refused.
+  bool applySettingsFile(const orrin::SettingsFileReader& file);
 
   engines::EngineLock _lock;           // the engine lock (re-entrant, counted); see the head of this file
   std::atomic<bool> _stopping{false};  // set under _lock before shutdown releases it

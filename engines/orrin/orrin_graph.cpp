@@ -380,8 +380,22 @@ bool Orrin::stopForChange() {
 // Runs right after stopForChange, the lock held throughout: nobody else
 // touched the graph in between.
 void Orrin::rebuildAfterChange() {
-  if (_frozen) return;
-  changeGraphState(buildGraph() && _start);
+  if (!_frozen) buildAndRun();
+}
+
+void Orrin::buildAndRun() {
+  const bool built = buildGraph();
+  noteMainResolution();
+  changeGraphState(built && _start);
+}
+
+// Known only once the main format transformer is joined to its source (a
+// size that keeps the source's): a graph that did not get so far, or a torn
+// down one, leaves the record as it was.
+void Orrin::noteMainResolution() {
+  if (_focusDisplay != flat::FocusDisplayImageCompound || !_reshaperMain) return;
+  const int actual = _reshaperMain->getActualOutputVideoResolution();
+  if (actual != orrin::kVideoResolutionThrough) _status.imageCompoundMainVideoResolution = actual;
 }
 
 template <typename T>

@@ -16,6 +16,10 @@ namespace {
 // Released by Shutdown, else at the process's end (releaseAtExit).
 koObjectPtr<Orrin> gEngine;
 koObjectPtr<OrrinEngineSkel> gSkeleton;
+// The UI callback a host registered before the start, handed to the engine it
+// starts; forgotten at Shutdown.
+UICallbackFunction gStartCallback = nullptr;
+void* gStartCallbackUser = nullptr;
 
 // A host that never called Shutdown: the channel closes, the calls handed
 // to the work thread are dropped, and the engine's destructor stops its
@@ -41,6 +45,34 @@ void nameProduct() {
 
 koString text(const char* value) { return koString(value ? value : ""); }
 
+// The remote control's channel on the engine's group and time to live (a
+// numeric multicast group and 1 to 255 only), as the flat setters move it.
+void skeletonFollowsEngine() {
+  if (!gSkeleton || !gEngine) return;
+  gSkeleton->followAddress(gEngine->getAddress());
+  gSkeleton->followTimeToLive(gEngine->getTimeToLive());
+}
+
+// The self-test asks Abort (no engine, false), Retry (test again) or Ignore
+// (go on) while no multicast group can be joined. A failed engine start
+// keeps the engine object (IsInitialized answers 1) for Shutdown only. The
+// remote control's channel opens on the group the engine started on.
+bool start(HWND owner, const koString& settingsFile, bool* settingsRead) {
+  Kobase::initialize();
+  if (!engines::checkMulticast()) return false;
+  gEngine = new Orrin;
+  gEngine->setUICallbackFunction(gStartCallback, gStartCallbackUser);
+  if (!gEngine->initialize(owner, settingsFile, settingsRead)) return false;
+  // The engine's operations take its lock themselves (and leave it while
+  // the graph changes state): the entrants add none around them.
+  gSkeleton = new OrrinEngineSkel(gEngine.get());
+  skeletonFollowsEngine();
+  gSkeleton->open();
+  orrin_flat::bind(gEngine.get(), nullptr);
+  engines::releaseAtExit(releaseAtExit);
+  return true;
+}
+
 }  // namespace
 
 namespace orrin {
@@ -52,23 +84,21 @@ koObjectPtr<OrrinEngineSkel> skeleton() { return gSkeleton; }
 
 extern "C" {
 
-// The self-test asks Abort (no engine, false), Retry (test again) or Ignore
-// (go on) while no multicast group can be joined. A failed engine start
-// keeps the engine object (IsInitialized answers 1) for Shutdown only.
 // Nothing these entries catch leaves the library (flat::guard).
 ORRIN_FLAT_API bool OrrinInitialize(HWND owner) {
+  return flat::guard(__func__, false, [&] { return start(owner, koString(), nullptr); });
+}
+
+// The settings file's values are in place before anything is sent: the first
+// status record, picture and remote reply leave on the file's group. `read`
+// (where given) takes what OrrinReadIniFile would answer for the file, 1 or
+// 0; a null or empty path reads none.
+ORRIN_FLAT_API bool OrrinInitializeWithSettingsFile(HWND owner, const char* path, int* read) {
   return flat::guard(__func__, false, [&] {
-    Kobase::initialize();
-    if (!engines::checkMulticast()) return false;
-    gEngine = new Orrin;
-    if (!gEngine->initialize(owner)) return false;
-    // The engine's operations take its lock themselves (and leave it while
-    // the graph changes state): the entrants add none around them.
-    gSkeleton = new OrrinEngineSkel(gEngine.get());
-    gSkeleton->open();
-    orrin_flat::bind(gEngine.get(), nullptr);
-    engines::releaseAtExit(releaseAtExit);
-    return true;
+    bool settingsRead = false;
+    const bool started = start(owner, text(path), &settingsRead);
+    flat::store(read, settingsRead ? 1 : 0);
+    return started;
   });
 }
 
@@ -89,6 +119,8 @@ ORRIN_FLAT_API bool OrrinShutdown(void) {
       gEngine->shutdown();
       gEngine = nullptr;
     }
+    gStartCallback = nullptr;
+    gStartCallbackUser = nullptr;
     Kobase::shutdown();
   });
   return true;
@@ -139,10 +171,15 @@ ORRIN_FLAT_API bool OrrinWriteIniFile(const char* path) {
   });
 }
 
+// The remote control's channel follows the group and time to live the file
+// gave, as it follows OrrinSetAddress and OrrinSetTimeToLive.
 ORRIN_FLAT_API bool OrrinReadIniFile(const char* path) {
   return flat::guard(__func__, false, [&] {
     Orrin* engine = running();
-    return engine && engine->readIniFile(text(path));
+    if (!engine) return false;
+    const bool read = engine->readIniFile(text(path));
+    skeletonFollowsEngine();
+    return read;
   });
 }
 
@@ -161,9 +198,15 @@ ORRIN_FLAT_API void OrrinWriteRegistry(const char* section, const char* key, con
   });
 }
 
+// Before the start: kept for the engine the next start makes.
 ORRIN_FLAT_API bool OrrinSetUICallbackFunction(UICallbackFunction callback, void* user) {
   flat::guard(__func__, [&] {
-    if (Orrin* engine = running()) engine->setUICallbackFunction(callback, user);
+    if (Orrin* engine = running()) {
+      engine->setUICallbackFunction(callback, user);
+    } else if (!gEngine) {
+      gStartCallback = callback;
+      gStartCallbackUser = user;
+    }
   });
   return true;
 }

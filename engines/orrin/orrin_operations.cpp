@@ -367,11 +367,9 @@ void Orrin::showSourcePage(vzFilter* filter, HWND owner, int page, bool announce
   if (!source || !onGuiThread() || page < 0 || page >= static_cast<int>(source->getNumPropertyPages())) return;
   if (!stopForChange()) return;
   const bool shown = source->showPropertyPage(owner, static_cast<unsigned>(page));
-  if (announceMainResolution && shown && _focusDisplay == flat::FocusDisplayImageCompound) {
-    _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
-    announce();
-  }
   rebuildAfterChange();
+  // The source's new size reaches the blended display's main resolution.
+  if (announceMainResolution && shown && _focusDisplay == flat::FocusDisplayImageCompound) announce();
 }
 
 void Orrin::showVideoSourcePropertyPage(HWND owner, int index) {
@@ -524,13 +522,11 @@ void Orrin::setFocusDisplay(int value) {
   if (!_graphManager || !rows::kFocusDisplay.takes(value)) return;
   // Every focus display follows the presenter's pointer: choosing one where
   // none was shown sends it, whatever the switch was left at meanwhile (a
-  // file written then holds it off). A settings load chooses its display
-  // frozen and keeps the switch its file gives.
-  if (_focusDisplay == flat::FocusDisplayNone && value != flat::FocusDisplayNone && !_frozen && _pointerSender)
+  // file written then holds it off), frozen or not. A settings load sets the
+  // switch its file gives after the display, as a user would.
+  if (_focusDisplay == flat::FocusDisplayNone && value != flat::FocusDisplayNone && _pointerSender)
     _pointerSender->setEnableTransmission(true);
   if (!changeGraphSetting(_focusDisplay, value)) return;
-  if (_focusDisplay == flat::FocusDisplayImageCompound)
-    _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
   _status.focusDisplay = _focusDisplay;
   announce();
 }
@@ -562,9 +558,7 @@ void Orrin::setVideoResolution(int value) {
     return;
   _reshaperMain->setOutputVideoResolution(value);
   rebuildAfterChange();
-  if (_focusDisplay != flat::FocusDisplayImageCompound) return;
-  _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
-  announce();
+  if (_focusDisplay == flat::FocusDisplayImageCompound) announce();
 }
 
 int Orrin::getVideoResolution() const {

@@ -49,11 +49,29 @@ bool Orrin::readIniFile(const koString& path) {
   if (!engines::isReadableFile(path) || !_graphManager) return false;
   const orrin::SettingsFileReader file(path);
   if (!file.holdsSection()) return false;
+  freeze(true);
+  const bool applied = applySettingsFile(file);
+  freeze(false);
+  announce();
+  return applied;
+}
+
+// At start, where the registry's values were read: the file's are the last
+// word, and the first graph and announcement follow them.
+bool Orrin::readStartSettings(const koString& path) {
+  if (!engines::isReadableFile(path)) return false;
+  const orrin::SettingsFileReader file(path);
+  if (!file.holdsSection()) return false;
+  bool applied = false;
+  beforeFirstBuild([&] { applied = applySettingsFile(file); });
+  return applied;
+}
+
+bool Orrin::applySettingsFile(const orrin::SettingsFileReader& file) {
   orrin::ApplyOptions options;
   options.notApplied = [this](const koString& key) {
     if (_uiCallback) _uiCallback(engines::kSettingNotApplied, engines::textDatum(key.c_str()), _uiCallbackUserData);
   };
-  freeze(true);
   const bool applied = orrin::applySettings(*this, file, options);
   if (_stillPicture)
     _stillPicture->setFilename(file.text(rows::kStillPictureFilePath.key, _stillPicture->getFilename()));
@@ -61,25 +79,27 @@ bool Orrin::readIniFile(const koString& path) {
     _digitalClock->setHeaderString(file.text(rows::kDigitalClockHeaderString.key, _digitalClock->getHeaderString()));
     _digitalClock->setFooterString(file.text(rows::kDigitalClockFooterString.key, _digitalClock->getFooterString()));
   }
-  freeze(false);
-  if (_focusDisplay == flat::FocusDisplayImageCompound)
-    _status.imageCompoundMainVideoResolution = _reshaperMain->getActualOutputVideoResolution();
-  announce();
   return applied;
 }
 
-// Applied through the setters while frozen and with the status transmission
-// off; no graph exists yet, so nothing is torn down or built here. The
-// registry values are the table's rows so marked, in table order.
+// No graph exists yet, so nothing is torn down or built here; the status
+// transmission is off meanwhile (a new group's announcement on the old one
+// is dropped).
+void Orrin::beforeFirstBuild(const std::function<void()>& apply) {
+  changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(false); });
+  _frozen = true;
+  apply();
+  _frozen = false;
+  changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(true); });
+}
+
+// The registry values are the table's rows so marked, in table order.
 void Orrin::loadRegistry() {
   auto guard = lock();
   koRegistry registry;
   registry.createKey(kProductKey, koRegistry::CurrentUser);
-  changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(false); });
-  _frozen = true;
-  engines::exchangeRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection, true);
-  _frozen = false;
-  changeStatusSender([](HeraldaSender& s) { s.setTransmissionOn(true); });
+  beforeFirstBuild(
+      [&] { engines::exchangeRegistryValues<OrrinIf>(*this, orrin::kSettings, registry, kSection, true); });
   registry.closeKey();
 }
 

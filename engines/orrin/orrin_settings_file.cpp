@@ -1,6 +1,9 @@
 #include "orrin_settings_file.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "OrrinIfBindings.h"
 #include "settings_walk.h"
@@ -13,6 +16,29 @@ bool askSettings(OrrinIf& engine, const Unanswered& unanswered, SettingsEntries&
   return engines::askSettings<OrrinIf>(engine, kSettings, unanswered, entries, [](auto&, auto&, auto&) {});
 }
 
+namespace {
+
+using Binding = engine_settings::Binding<OrrinIf>;
+
+// The bindings in the order a load applies them: the file's, but the focus
+// switch right after the focus display, as a user sets them (choosing a
+// display where none showed sends the pointer; the switch the file gives
+// then holds, and a file without it leaves the display's).
+const std::vector<Binding>& loadOrder() {
+  static const std::vector<Binding> order = [] {
+    std::vector<Binding> bindings(std::begin(kSettings), std::end(kSettings));
+    auto of = [&](const engine_settings::Setting& row) {
+      return std::find_if(bindings.begin(), bindings.end(), [&row](const Binding& b) { return b.row == &row; });
+    };
+    const auto focusSwitch = of(engine_settings::orrin::kFocusTransmissionOn);
+    std::rotate(focusSwitch, std::next(focusSwitch), std::next(of(engine_settings::orrin::kFocusDisplay)));
+    return bindings;
+  }();
+  return order;
+}
+
+}  // namespace
+
 // The pointer's transmission switch reads off while no focus display shows:
 // a proxy confirms it once the file's focus display is in place, and takes
 // it as held when none shows even then.
@@ -22,7 +48,7 @@ bool applySettings(OrrinIf& engine, const SettingsFileReader& file, const ApplyO
     if (link.ask([](OrrinIf& e) { return e.getFocusDisplay(); }) == flat::FocusDisplayNone) return std::nullopt;
     return sent;
   };
-  return engines::applySettings<OrrinIf>(engine, kSettings, file, options, [](auto&, auto&) {}, shows);
+  return engines::applySettings<OrrinIf>(engine, loadOrder(), file, options, [](auto&, auto&) {}, shows);
 }
 
 }  // namespace orrin

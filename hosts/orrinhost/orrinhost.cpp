@@ -255,32 +255,29 @@ int main(int argc, char** argv) {
     window.show();
     owner = window.owner();
   }
-  if (!OrrinInitialize(owner)) {
+  // A file it could not read is no settings file of its own: left as it is.
+  bool save = !options.settingsFile.empty();
+  const FoundSettings found = save ? findSettingsFile(options.settingsFile) : FoundSettings{true, {}};
+  // The engine reads the file as it starts, so that nothing leaves on a group
+  // the file does not name; registered first, the callback hears what the
+  // read refuses.
+  OrrinSetUICallbackFunction(&onEngineEvent, &host);
+  int read = 0;
+  if (!OrrinInitializeWithSettingsFile(owner, found.isNew ? nullptr : options.settingsFile.c_str(), &read)) {
     std::fprintf(stderr, "orrinhost: the sender engine did not start\n");
     OrrinShutdown();
     return 1;
   }
-  OrrinSetUICallbackFunction(&onEngineEvent, &host);
   window.setEngineRunning(true);
   int exitCode = 0;
-  // A file it could not read is no settings file of its own: left as it is.
-  bool save = !options.settingsFile.empty();
-  const FoundSettings found = save ? findSettingsFile(options.settingsFile) : FoundSettings{true, {}};
   if (found.isNew) {
     raiseEngineDefaultRates();
-  } else {
-    // A read that refused a value applied the others.
-    if (OrrinReadIniFile(options.settingsFile.c_str()) || host.settingRefused) {
-      // The remote control stands on the sender's group, as a host that moved
-      // the sender would have it.
-      const std::string group = OrrinGetAddress();
-      OrrinSetAddress(group.c_str());
-    } else {
-      // No settings file (no section "Sender"): nothing was read.
-      std::fprintf(stderr, "orrinhost: cannot read %s: %s\n", options.settingsFile.c_str(), found.whyNot.c_str());
-      raiseEngineDefaultRates();
-      save = false;
-    }
+  } else if (read == 0 && !host.settingRefused) {
+    // No settings file (no section "Sender"): nothing was read. A read that
+    // refused a value applied the others.
+    std::fprintf(stderr, "orrinhost: cannot read %s: %s\n", options.settingsFile.c_str(), found.whyNot.c_str());
+    raiseEngineDefaultRates();
+    save = false;
   }
   if (!selectSource(options)) exitCode = 1;
   // At its original size in a window that does not follow it, a picture

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +29,7 @@
 #include "proxy_testing.h"
 #include "settings_link.h"
 #include "settings_load.h"
+#include "settings_load_cases.h"
 
 using namespace proxytest;
 using namespace std::chrono_literals;
@@ -46,9 +48,24 @@ struct StatusCount {
     receiver->open();
   }
   ~StatusCount() { receiver->close(); }
-  static void heard(int, const Heralda&, void* user) { ++static_cast<StatusCount*>(user)->records; }
+  static void heard(int, const Heralda& record, void* user) {
+    auto* self = static_cast<StatusCount*>(user);
+    std::lock_guard<std::mutex> guard(self->lastLock);
+    self->last = record;
+    ++self->records;
+  }
+  // The record announced now: the second heard from here on (the host
+  // announces every second; one may have been on its way).
+  std::string announced() {
+    const int seen = records;
+    eventually([&] { return records >= seen + 2; }, 5s);
+    std::lock_guard<std::mutex> guard(lastLock);
+    return orrintest::recordText(last);
+  }
 
   std::atomic<int> records{0};
+  std::mutex lastLock;
+  Heralda last;  // guarded by lastLock
   koObjectPtr<HeraldaReceiver> receiver;
 };
 
@@ -346,6 +363,56 @@ TEST_F(OrrinProxy, SettingsFilesEqualTheEnginesOwn) {
   EXPECT_EQ(local.size(), 37u);
   EXPECT_EQ(without(local, kEngineOnlyKeys), changed);
   EXPECT_NE(local.at("StillPictureFilePath"), "/nowhere/picture.bmp");
+}
+
+// A file loaded through the proxy (the control program's Load Setting)
+// leaves the sender as setting the same values by hand through it does,
+// row by row (settings_load_cases.h): set, saved, back to where the row
+// began, loaded; what the engine's getters answer and the record it
+// announces, which the viewers build from.
+TEST_F(OrrinProxy, ALoadLeavesTheSenderAsTheSameValuesSetByHand) {
+  startEngine("clock");
+  StatusCount status;
+  OrrinIf& sender = *orrinproxy::proxy();
+  const std::string baseline = scratchDirectory() + "/baseline.ini", file = scratchDirectory() + "/load.ini",
+                    now = scratchDirectory() + "/now.ini";
+  ASSERT_TRUE(OrrinWriteIniFile(baseline.c_str()));
+  auto written = [&] {
+    std::remove(now.c_str());
+    return OrrinWriteIniFile(now.c_str()) ? readSection(now, "Sender") : Settings{};
+  };
+  for (const orrintest::LoadCase& row : orrintest::loadCases()) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(OrrinReadIniFile(baseline.c_str()));
+    Settings byHand;
+    for (const orrintest::LoadStep& step : row.steps) {
+      step.set(sender);
+      EXPECT_TRUE(eventually([&] { return (byHand = written())[step.key] == step.value; }, 15s)) << step.key;
+    }
+    // Two alike in a row: each key of one is read while the others may still change.
+    EXPECT_TRUE(eventually(
+        [&] {
+          const Settings again = written();
+          const bool same = again == byHand;
+          byHand = again;
+          return same;
+        },
+        15s));
+    const std::string record = status.announced();
+    if (row.fileLines.empty()) {
+      ASSERT_TRUE(OrrinWriteIniFile(file.c_str()));
+    } else {
+      std::ofstream lines(file, std::ios::trunc);
+      lines << "[Sender]\n";
+      for (const std::string& line : row.fileLines) lines << line << "\n";
+    }
+
+    ASSERT_TRUE(OrrinReadIniFile(baseline.c_str()));
+    ASSERT_TRUE(OrrinReadIniFile(file.c_str()));
+    EXPECT_EQ(written(), byHand);
+    eventually([&] { return status.announced() == record; }, 10s);
+    EXPECT_EQ(status.announced(), record);
+  }
 }
 
 // A settings file that is no 8-bit text (an editor's UTF-16, say): a save

@@ -106,9 +106,13 @@ void Engine::stop() {
   _engine = nullptr;
 }
 
-bool Engine::start(HWND owner, bool keepRegistry) {
+bool Engine::start(HWND owner, bool keepRegistry, const std::string& settingsFile) {
   if (!keepRegistry) useTestRates();
   _engine = new Orrin(_remoteFreezeLimit);
+  if (!settingsFile.empty()) {
+    bool read = false;
+    return _engine->initialize(owner, settingsFile.c_str(), &read) && read;
+  }
   if (!_engine->initialize(owner)) return false;
   _engine->setAddress(_group);
   return true;
@@ -162,6 +166,24 @@ std::string readText(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+Settings settingsIn(const std::string& text) {
+  Settings settings;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return settings;
+}
+
+Settings writtenSettings(Orrin& engine) {
+  const std::string path = scratchDirectory() + "/written.ini";
+  std::remove(path.c_str());
+  if (!engine.writeIniFile(path.c_str())) return {};
+  return settingsIn(readText(path));
 }
 
 StatusListener::StatusListener(const koString& group) : _receiver(new HeraldaReceiver(&StatusListener::heard, this)) {

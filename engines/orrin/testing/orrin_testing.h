@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -61,7 +62,9 @@ class Engine {
 
   // Starts the engine (false when initialize failed), from the defaults and
   // the test rates, or with `keepRegistry` from what an engine saved before.
-  bool start(HWND owner = 0, bool keepRegistry = false);
+  // With a settings file the engine starts on what it holds (false too when
+  // the file was not read); it names the group.
+  bool start(HWND owner = 0, bool keepRegistry = false, const std::string& settingsFile = {});
   // Shuts the engine down (it saves its registry values); start may follow.
   void stop();
   Orrin* operator->() const { return _engine.get(); }
@@ -119,6 +122,12 @@ void moveTo(End& end, const koString& group, unsigned timeoutMs = 0) {
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& path);
 
+// Every key=value line of a settings file's text.
+using Settings = std::map<std::string, std::string>;
+Settings settingsIn(const std::string& text);
+// What the engine writes into a settings file now.
+Settings writtenSettings(Orrin& engine);
+
 // Hears the status records a sender announces on a group.
 class StatusListener {
  public:
@@ -130,12 +139,7 @@ class StatusListener {
   void moveTo(const koString& group);
   int count() const;
   Heralda last() const;
-  // What a benchmark program checks and sets up first: inside the namespace,
-// the modules registered, the test rates. 0, or the exit code after a
-// message on standard error.
-int prepareBenchmark();
-
-// Waits until more than `seen` records arrived.
+  // Waits until more than `seen` records arrived.
   bool waitBeyond(int seen, std::chrono::milliseconds limit = std::chrono::seconds(3)) const;
 
  private:

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "OrrinStub.h"
 #include "engine_rig.h"
@@ -11,6 +13,8 @@
 #include "OrrinIfCases.h"
 #include "orrin_flat_cases.h"
 #include "orrin_library.h"
+#include "orrin_skeleton.h"
+#include "vzRMIProperty.h"
 
 using namespace orrintest;
 using namespace std::chrono_literals;
@@ -153,9 +157,59 @@ TEST(OrrinFlat, WithAnEngine) {
   OrrinSetCaption("");
   EXPECT_TRUE(OrrinReadIniFile(file.c_str()));
   EXPECT_STREQ(OrrinGetCaption(), "one line");
+
+  // The remote control's channel follows the time to live and the group a
+  // file read gives, as it follows the flat setters.
+  const koString moved = testGroup(1);
+  std::ofstream(file, std::ios::trunc) << "[Sender]\nMulticastAddress=" << moved.c_str() << "\nMulticastTimeToLive=3\n";
+  EXPECT_TRUE(OrrinReadIniFile(file.c_str()));
+  const koObjectPtr<vzRMIProperty> channel = orrin::skeleton()->getRMIProperty();
+  EXPECT_EQ(channel->getTimeToLive(), 3u);
+  EXPECT_EQ(channel->getAddress(), moved);
   EXPECT_TRUE(OrrinShutdown());
   EXPECT_EQ(OrrinIsInitialized(), 0);
   EXPECT_STREQ(OrrinGetCaption(), "");  // unbound again
+}
+
+// The keys of "SettingNotApplied" the engine raises.
+int recordNotApplied(const char* event, intptr_t datum, void* user) {
+  if (std::string(event) == "SettingNotApplied")
+    static_cast<std::vector<std::string>*>(user)->push_back(reinterpret_cast<const char*>(datum));
+  return 0;
+}
+
+// Started with its settings file, the engine's first status record leaves on
+// the file's group with its values, and the remote control's channel opens
+// there with the file's time to live; a callback registered before the
+// start hears what the file's read refused.
+TEST(OrrinFlat, StartedWithItsSettingsFileEverythingIsOnItsGroup) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  useTestRates();
+  const koString group = testGroup();
+  const std::string file = scratchDirectory() + "/start.ini";
+  std::ofstream(file) << "[Sender]\nMulticastAddress=" << group.c_str()
+                      << "\nMulticastTimeToLive=2\nFocusDisplay=Bulgelens\nMulticastPacketSize=12\n";
+  StatusListener status(group);
+  std::vector<std::string> refused;
+  OrrinSetUICallbackFunction(&recordNotApplied, &refused);
+  int read = -1;
+  ASSERT_TRUE(OrrinInitializeWithSettingsFile(0, file.c_str(), &read));
+  EXPECT_EQ(read, 0);  // a value refused, the others applied
+  EXPECT_EQ(refused, std::vector<std::string>{"MulticastPacketSize"});
+  ASSERT_TRUE(status.waitBeyond(0));
+  EXPECT_EQ(status.last().focusDisplay, 2);
+  const koObjectPtr<vzRMIProperty> channel = orrin::skeleton()->getRMIProperty();
+  EXPECT_EQ(channel->getAddress(), group);
+  EXPECT_EQ(channel->getTimeToLive(), 2u);
+  EXPECT_TRUE(OrrinShutdown());
+
+  // Without a file, as OrrinInitialize.
+  refused.clear();
+  ASSERT_TRUE(OrrinInitializeWithSettingsFile(0, nullptr, &read));
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(OrrinGetFocusDisplay(), 0);
+  EXPECT_TRUE(OrrinShutdown());
 }
 
 }  // namespace

@@ -24,28 +24,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Settings = std::map<std::string, std::string>;
-
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-// Every key=value line of a written settings file.
-Settings parse(const std::string& text) {
-  Settings settings;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return settings;
-}
+Settings parse(const std::string& text) { return settingsIn(text); }
 
 // What the engine would write now.
 Settings snapshot(Engine& engine) {
-  const std::string path = scratchDirectory() + "/snapshot.ini";
-  std::remove(path.c_str());
-  EXPECT_TRUE(engine->writeIniFile(path.c_str()));
-  return parse(readText(path));
+  Settings settings = writtenSettings(*engine);
+  EXPECT_FALSE(settings.empty());
+  return settings;
 }
 
 int builds(Engine& engine) {
@@ -205,9 +192,12 @@ TEST_F(OrrinSettings, DamagedFiles) {
     bool loads = true;   // the answer of the load
     bool named = false;  // a key named to the host although the load holds
   } cases[] = {
-      {"one key alone", "[Sender]\nFocusDisplay=imagecompound\n", {{"FocusDisplay", "ImageCompound"}}, nullptr},
-      {"a name of no focus display gives None", "[Sender]\nFocusDisplay=Sideways\n", {{"FocusDisplay", "None"}},
-       "FocusDisplay=Sideways gives None"},
+      // A display chosen where none showed sends the pointer, as by hand;
+      // none shown reads as not sending it.
+      {"one key alone", "[Sender]\nFocusDisplay=imagecompound\n",
+       {{"FocusDisplay", "ImageCompound"}, {"FocusTransmissionOn", "true"}}, nullptr},
+      {"a name of no focus display gives None", "[Sender]\nFocusDisplay=Sideways\n",
+       {{"FocusDisplay", "None"}, {"FocusTransmissionOn", "false"}}, "FocusDisplay=Sideways gives None"},
       {"a resolution name in lower case", "[Sender]\nFocusDisplayVideoResolution=cif\n",
        {{"FocusDisplayVideoResolution", "CIF"}}, nullptr},
       {"a resolution that is no name gives SQCIF", "[Sender]\nFocusDisplayVideoResolution=320x240x\n",
