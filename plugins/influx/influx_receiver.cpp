@@ -152,7 +152,7 @@ bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length, uint32_t 
     ReceivedSample* r = makeRecord(f, m, gap);
     if (r == nullptr) return false;
     _startup.add(r);  // the owner reference travels with the list
-    if (++_startupSeen <= kSettleCount && zeThroughputMeter::now() - _candidateSince < kSettleSpanMs) return false;
+    if (++_startupSeen <= kSettleCount && clockMs() - _candidateSince < kSettleSpanMs) return false;
     _startupSeen = 0;
     {
       Guard types(_typeLock);

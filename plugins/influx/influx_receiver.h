@@ -65,9 +65,9 @@ class InfluxReceiver : public IvzInflux {
   virtual ~InfluxReceiver();
 
   // One complete message (the receiver's thread), whose first datagram came
-  // at `beganMs` (zeThroughputMeter::now).
+  // at `beganMs` (clockMs).
   void onMessage(const uint8_t* data, uint32_t length, uint32_t beganMs);
-  void onMessage(const uint8_t* data, uint32_t length) { onMessage(data, length, zeThroughputMeter::now()); }
+  void onMessage(const uint8_t* data, uint32_t length) { onMessage(data, length, clockMs()); }
 
   // Negotiation: the one type the pin offers (E_UNEXPECTED while its major
   // type is GUID_NULL), recorded as the output type.
@@ -160,6 +160,9 @@ class InfluxReceiver : public IvzInflux {
   // A new type settled with the switch on: ask the graph to reconnect
   // (the receiver's thread, no lock of this class held).
   virtual void requestReconnect() {}
+  // The settle rule's clock: zeThroughputMeter::now, as the message reader
+  // stamps a message's first datagram.
+  virtual uint32_t clockMs() const { return zeThroughputMeter::now(); }
 
  private:
   static void receiveProc(char* data, uint32_t length, void* self);

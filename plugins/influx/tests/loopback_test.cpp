@@ -235,9 +235,13 @@ TEST_F(Loopback, StreamsWhileASlowPictureArrivesAndStopsWithIt) {
   };
   tx.render(&sample);
   EXPECT_TRUE(eventually(streaming)) << "not streaming while the picture arrives";
-  unsigned packets = 0;
-  rx.getNumReceivedPackets(&packets);
-  EXPECT_GT(packets, 0u);
+  // The header alone streams; its first packet follows a tenth of a second
+  // later, or later still on a busy machine.
+  EXPECT_TRUE(eventually([&] {
+    unsigned packets = 0;
+    rx.getNumReceivedPackets(&packets);
+    return packets > 0;
+  })) << "no packet of the picture";
   EXPECT_EQ(received(), 0u) << "the picture came whole: the case shows nothing";
   tx.haltSending();  // cut short: no datagram follows
   EXPECT_TRUE(eventually([&] { return !streaming(); })) << "still streaming once the datagrams stopped";
@@ -502,6 +506,7 @@ struct LargePictures {
 TEST(InfluxMemory, LargePicturesHoldNothingOnceDelivered) {
   const LargePictures large;
   TestReceiver rx;
+  rx.clockStopsAt = zeThroughputMeter::now();  // a sixth picture settles, not two seconds
   large.send(rx, 5);
   EXPECT_EQ(rx.reconnects.load(), 0);
   EXPECT_EQ(LargePictures::held(), 1u) << "a type that may never settle";
