@@ -43,6 +43,7 @@ bool Orrin::initialize(HWND owner, const koString& settingsFile, bool* settingsR
   _valid = false;
   _start = true;
   _frozen = false;
+  _onAir = false;
   _quit = false;
   _videoSource = _audioSource = 0;
   _playVideoClip = _playSoundFile = false;
@@ -108,6 +109,7 @@ bool Orrin::initialize(HWND owner, const koString& settingsFile, bool* settingsR
   }
   // The first record carries what the first graph makes.
   if (!_frozen) buildAndRun();
+  _onAir = true;
   announce();
   return true;
 }

@@ -377,6 +377,7 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   int _errorCategory = 0;
   koString _errorMessage;
   bool _frozen = false;
+  bool _onAir = false;  // the start has ended: receivers may know the sender on its group
   std::atomic<bool> _quit{false};  // read by the host's poll without the lock
   UICallbackFunction _uiCallback = nullptr;
   void* _uiCallbackUserData = nullptr;

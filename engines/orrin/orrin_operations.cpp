@@ -138,17 +138,25 @@ bool Orrin::getFocusTransmissionOn() const {
 // Channel settings.
 
 // The record leaves on the old group first, so receivers that follow this
-// sender learn the new group there; then every stream moves. Only a
-// numeric multicast group is taken.
+// sender learn the new group there; then every stream moves. It leaves also
+// while the status transmission is off for a frozen span (a settings file
+// loaded here or by a remote control): the receivers would stay behind on
+// the old group otherwise. Before the start has ended nobody knows the
+// sender on any group, and nothing leaves. Only a numeric multicast group
+// is taken.
 void Orrin::setAddress(const koString& address) {
   auto guard = lock();
   if (!_statusSender || !_videoSenderMain || !rmilink::isMulticastAddress(address)) return;
   _status.multicastAddress = address;
   const Heralda record = _status;
   HeraldaSender* status = _statusSender.get();
+  const bool tell = _onAir;
   withoutLock([&] {
     std::lock_guard<std::mutex> sending(_statusSending);
+    const bool on = status->getTransmissionOn();
+    if (tell) status->setTransmissionOn(true);
     status->send(record);
+    status->setTransmissionOn(on);
   });
   changeMediaSenders([&](vzOutfluxFilter& sender) { sender.setAddress(address); });
   _pointerReceiver1->setAddress(address);
