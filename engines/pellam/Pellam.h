@@ -15,7 +15,7 @@
 //   status thread        status records, handled under the lock
 //   work thread          the value mediator's events and every call of the
 //                        mediator but getValue and setValue (atomic), the
-//                        long remote setters
+//                        long remote setters, the channel follower
 //   remote freeze watch  the end of a remote caller's freeze that outlived
 //                        its limit (remote_freeze.h): thaws under the lock
 // The lock is never held while the graph runs, stops or starts (a stop
@@ -98,6 +98,7 @@ enum WorkKey {
   MediatorAddressWork,
   MediatorTimeToLiveWork,
   MediatorRejectionWork,
+  ChannelFollowWork,
 };
 constexpr int kRemoteKeys = 100;
 }  // namespace pellam
@@ -143,6 +144,13 @@ class Pellam : public koObject, public PellamIf {
   void stopThreads();
 
   bool setCallbackFunction(UICallbackFunction function, void* user);
+  // Told the engine's group and time to live after every change of either,
+  // whatever made it (a flat or remote call, the sender's status, a
+  // settings file): the library moves the remote control's channel there.
+  // Called on the work thread without the engine lock; changes that come
+  // quickly one after another may be told once, with the last values.
+  using ChannelFollower = std::function<void(const koString& address, unsigned long timeToLive)>;
+  void setChannelFollower(ChannelFollower follower);
   bool checkQuit() const;
   bool writeIniFile(const koString& path);
   bool readIniFile(const koString& path);
@@ -344,6 +352,9 @@ class Pellam : public koObject, public PellamIf {
   void moveMediator(const koString& address);
   void setMediatorTimeToLive(unsigned long timeToLive);
   void setMediatorRejections();
+  // Hands the channel follower the engine's group and time to live as they
+  // stand when the work thread comes to it.
+  void channelsMoved();
   // Runs `change` on the pointer sender once the message it paces out was
   // cut short (its setters would wait for it to leave), with transmission
   // held off meanwhile so that no new one takes its place.
@@ -375,6 +386,7 @@ class Pellam : public koObject, public PellamIf {
   bool _frozen = false;
   std::atomic<bool> _quit{false};  // read by the host's poll
   engines::UiCallback _callback;
+  ChannelFollower _channelFollower;
   bool _synchronizeSenderAddressOn = false;
   int _focusDisplay = 0;
   bool _directVideoModeOn = false;

@@ -1,6 +1,7 @@
 // The library's own flat entries: start and stop of the engine and its
-// skeleton, the two channel settings that move the remote-control channel
-// too, the quit flag, the settings file, the registry and the UI callback.
+// skeleton, the two channel settings and the settings file, which move the
+// remote-control channel too, the quit flag, the registry and the UI
+// callback.
 // Every other entry forwards one operation (pellam_flat_forward.cpp), which
 // takes the engine lock itself, once Initialize has bound the engine.
 //
@@ -32,6 +33,7 @@ constexpr auto kSettleWork = std::chrono::seconds(5);
 // thread are carried out), then the engine.
 void stop() {
   pellam_flat::bind(nullptr, nullptr);
+  if (gEngine) gEngine->setChannelFollower(nullptr);
   if (gSkeleton) {
     gSkeleton->close();
     gEngine->settleWork(kSettleWork);
@@ -46,10 +48,18 @@ void stop() {
 // holds the engine) dropped, nothing saved.
 void releaseAtExit() {
   pellam_flat::bind(nullptr, nullptr);
+  if (gEngine) gEngine->setChannelFollower(nullptr);
   if (gSkeleton) gSkeleton->close();
   if (gEngine) gEngine->stopThreads();
   gSkeleton = nullptr;
   gEngine = nullptr;
+}
+
+// The remote control's channel on the engine's group and time to live (a
+// numeric multicast group and 1 to 255 only), as the flat setters move it.
+void skeletonFollowsEngine() {
+  gSkeleton->followAddress(gEngine->getAddress());
+  gSkeleton->followTimeToLive(gEngine->getTimeToLive());
 }
 
 }  // namespace
@@ -70,6 +80,13 @@ PELLAM_FLAT_API bool PellamInitialize(HWND owner) {
     // the graph changes state): the entrants add none around them.
     gSkeleton = new PellamEngineSkel(gEngine.get(), gEngine->remoteHand());
     gSkeleton->open();
+    // Every move of the engine takes the remote control along: following
+    // the sender's status and a settings file as much as a flat or remote
+    // call (which also move it at once, below and in the skeleton).
+    gEngine->setChannelFollower([skeleton = gSkeleton](const koString& address, unsigned long timeToLive) {
+      skeleton->followAddress(address);
+      skeleton->followTimeToLive(timeToLive);
+    });
     pellam_flat::bind(gEngine.get(), nullptr);
     engines::releaseAtExit(releaseAtExit);
     return true;
@@ -114,8 +131,15 @@ PELLAM_FLAT_API bool PellamWriteIniFile(const char* path) {
                      [&] { return pellam_flat::target() && gEngine->writeIniFile(koString(path)); });
 }
 
+// The remote control's channel follows the group and time to live the file
+// gave, as it follows PellamSetAddress and PellamSetTimeToLive.
 PELLAM_FLAT_API bool PellamReadIniFile(const char* path) {
-  return flat::guard(__func__, false, [&] { return pellam_flat::target() && gEngine->readIniFile(koString(path)); });
+  return flat::guard(__func__, false, [&] {
+    if (!pellam_flat::target()) return false;
+    const bool read = gEngine->readIniFile(koString(path));
+    skeletonFollowsEngine();
+    return read;
+  });
 }
 
 // Usable before Initialize too: the product's names are set first.

@@ -117,7 +117,8 @@ bool Pellam::receivePointerFocus() const {
   return _pointerFocusReceiver->isStreaming();
 }
 
-// Every channel but the remote control's; the mediator moves on the work thread.
+// Every channel of the engine; the mediator moves on the work thread, and the
+// remote control's channel after it (the channel follower).
 void Pellam::setAddress(const koString& address) {
   auto guard = _lock.hold();
   if (address.length() > kMaxAddressLength || !rmilink::isMulticastAddress(address)) return;
@@ -128,6 +129,7 @@ void Pellam::setAddress(const koString& address) {
   changePointerSender([&address](vzOutfluxFilter& s) { s.setAddress(address); });
   if (_statusReceiver) _statusReceiver->setAddress(address);
   moveMediator(address);
+  channelsMoved();
 }
 
 const koString& Pellam::getAddress() const {
@@ -145,6 +147,7 @@ void Pellam::setTimeToLive(unsigned long timeToLive) {
   changePointerSender([timeToLive](vzOutfluxFilter& s) { s.setTimeToLive(timeToLive); });
   if (_statusReceiver) _statusReceiver->setTimeToLive(timeToLive);
   setMediatorTimeToLive(timeToLive);
+  channelsMoved();
 }
 
 unsigned long Pellam::getTimeToLive() const {

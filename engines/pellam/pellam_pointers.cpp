@@ -143,6 +143,29 @@ void Pellam::setMediatorTimeToLive(unsigned long timeToLive) {
   });
 }
 
+void Pellam::setChannelFollower(ChannelFollower follower) {
+  auto guard = _lock.hold();
+  _channelFollower = std::move(follower);
+}
+
+// The follower moves a channel whose thread may wait for the engine lock:
+// it is called without it, after the mediator's moves handed over before.
+void Pellam::channelsMoved() {
+  if (_work) _work->post(ChannelFollowWork, [this] {
+    ChannelFollower follower;
+    koString address;
+    unsigned long timeToLive = 0;
+    {
+      auto guard = _lock.hold();
+      if (_stopping || !_channelFollower) return;
+      follower = _channelFollower;
+      address = _videoReceiverMain->getAddress();
+      timeToLive = _videoReceiverMain->getTimeToLive();
+    }
+    follower(address, timeToLive);
+  });
+}
+
 // A pointer message lost costs nothing: the pointer is sent again at least
 // every two seconds.
 void Pellam::changePointerSender(const std::function<void(vzOutfluxFilter&)>& change) {

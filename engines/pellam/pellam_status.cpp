@@ -124,7 +124,8 @@ void Pellam::applyInPlace(const Heralda& r, unsigned invalid) {
 }
 
 // Only a numeric multicast group other than the current one moves the
-// media, pointer, status and mediation channels (never the remote control).
+// receiver: every channel, as setAddress moves them, the remote control's
+// through the channel follower.
 void Pellam::followSenderAddress(const koString& address) {
   if (!rmilink::isMulticastAddress(address)) return;
   if (address == _videoReceiverMain->getAddress().c_str()) return;

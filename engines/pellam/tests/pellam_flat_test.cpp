@@ -1,7 +1,7 @@
 // The library as a host loads it, through its flat entries only: what they
 // do without an engine, the start and stop, the first answers, texts in the
-// result buffer, and a local address change that moves the remote-control
-// channel too.
+// result buffer, and every move of the engine, which takes the
+// remote-control channel along.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,10 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 
+#include "HeraldaSender.h"
 #include "PellamStub.h"
+#include "joined_groups.h"
 #include "netns_test.h"
 #include "pellam_flat.h"
 #include "temporary_registry.h"
@@ -156,6 +160,71 @@ TEST_F(PellamFlatEngine, SetAddressMovesTheRemoteControlChannel) {
   EXPECT_TRUE(reached) << "the new group does";
   old->close();
   moved->close();
+}
+
+// Every path that moves the receiver takes its remote control along to the
+// group it receives, and leaves no membership of the group it left: its
+// dialog's entry, a remote control, following its sender (back to where it
+// began, as a sender moved away and back leads it), its own settings file.
+TEST_F(PellamFlatEngine, EveryMoveTakesTheRemoteControlAlong) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pellam_moves_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "moved.ini").string();
+  const koString start = testGroup(0);
+  PellamSetAddress(start.c_str());
+  PellamSetSynchronizeSenderAddressOn(true);
+
+  using Move = std::function<void(const koString& from, const koString& to)>;
+  const struct {
+    const char* path;
+    int group;  // the testGroup the receiver moves to
+    Move move;
+  } moves[] = {
+      {"its dialog", 1, [](const koString&, const koString& to) { PellamSetAddress(to.c_str()); }},
+      {"a remote control", 2,
+       [](const koString& from, const koString& to) {
+         koObjectPtr<Stub> control = stubOn(from, 300);
+         control->setAddress(to);
+         control->close();
+       }},
+      {"following its sender", 0,
+       [](const koString& from, const koString& to) {
+         koObjectPtr<HeraldaSender> sender(new HeraldaSender);
+         sender->setAddress(from);
+         sender->setPort(8000);
+         sender->open();
+         Heralda record;
+         record.multicastAddress = to;
+         const auto moved = [&] { return std::strcmp(PellamGetAddress(), to.c_str()) == 0; };
+         for (int i = 0; i < 50 && !moved(); ++i) {
+           sender->send(record);
+           eventually(moved, std::chrono::milliseconds(200));
+         }
+         sender->close();
+       }},
+      {"its own settings file", 3,
+       [&file](const koString&, const koString& to) {
+         std::ofstream(file) << "[Receiver]\nMulticastAddress=" << to.c_str() << "\n";
+         EXPECT_TRUE(PellamReadIniFile(file.c_str()));
+       }},
+  };
+  koString at = start;
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.path);
+    const koString to = testGroup(m.group);
+    m.move(at, to);
+    EXPECT_STREQ(PellamGetAddress(), to.c_str());
+    const std::set<std::string> only{to.c_str()};
+    EXPECT_TRUE(eventually([&] { return joinedGroups() == only; }))
+        << "joined: " << testing::PrintToString(joinedGroups());
+    koObjectPtr<Stub> control = stubOn(to, 300);
+    EXPECT_TRUE(eventually([&] { return control->getAddress() == to; }))
+        << "a remote control on the receiver's group reaches it";
+    control->close();
+    at = to;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // Keys without a value, as a settings file may hold them: the count of
