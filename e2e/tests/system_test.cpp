@@ -626,7 +626,11 @@ void addressChangeFollowedByEveryReceiver(SystemRig& rig) {
   rig.sender().setAddress("239.10.20.30");  // the remote control follows the sender
   EXPECT_TRUE(waitUntil([&] { return text(rig.sender().getAddress()) == "239.10.20.30"; }, 5s));
   for (Program* receiver : {&pair.receiver, &second}) expectPictureGoing(rig, *receiver);
-  EXPECT_EQ(text(rig.receivers().getAddress()), "239.10.20.30");
+  // The receivers' remote control moved with them: it answers on the new
+  // group, and none is left on the old one.
+  EXPECT_TRUE(waitUntil([&] { return text(rig.receivers().getAddress()).empty(); }, 10s));
+  rig.receivers().followAddress("239.10.20.30");
+  EXPECT_TRUE(waitUntil([&] { return text(rig.receivers().getAddress()) == "239.10.20.30"; }, 10s));
 }
 
 // How long a receiver may take to show another's moving pointer while the
