@@ -16,17 +16,26 @@ wait_forwarding() {
   while :; do
     signalled= status=0
     wait "$child" || status=$?
-    if [ -z "$first" ]; then
-      # Waited for again after a trap cut the wait short: 127 when the
-      # child's status came already; bash gives no status (-1) for a child
-      # that a signal ended while the same signal reached bash too.
-      if [ "$status" -eq 127 ]; then break; fi
-      if [ "$status" -lt 0 ] || [ "$status" -gt 255 ]; then rc=$((128 + last)); break; fi
+    # Waited for again after a trap cut a wait short: 127 once the child's
+    # status came already.
+    if [ -n "$first" ] || { [ "$status" -ne 127 ] && [ "$status" -ge 0 ] && [ "$status" -le 255 ]; }; then
+      rc=$status
     fi
-    rc=$status first=
-    # A trap cuts a wait short (status above 128): wait again for the real status.
-    if [ -z "$signalled" ] || [ "$status" -le 128 ]; then break; fi
-    last=$signalled
+    first=
+    if [ -n "$signalled" ] && [ "$status" -gt 128 ]; then
+      last=$signalled  # cut short by a trap: wait again for the real status
+      continue
+    fi
+    # Bash may give no status (-1) where the signal it passed on reached it
+    # too: wait on while the child is there, then take the signal's status.
+    if [ "$status" -lt 0 ] || [ "$status" -gt 255 ]; then
+      if kill -0 "$child" 2>/dev/null; then
+        sleep 0.1
+        continue
+      fi
+      rc=$((128 + last))
+    fi
+    break
   done
   trap - TERM INT HUP
 }

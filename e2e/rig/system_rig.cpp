@@ -124,6 +124,12 @@ bool anyRunning() {
 }
 
 void endRunningAndDie(int number) {
+  // A second signal may come on another thread meanwhile: the first one ends
+  // them all and the process.
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) {
+    for (;;) pause();
+  }
   const int saved = errno;
   for (auto& slot : running) {
     if (const pid_t pid = slot.load(); pid > 0) {
