@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,24 @@ bool namedWord(std::string_view line, std::string& name, std::string& word) {
   return count == 2;
 }
 
+// The name and priority of an entry's line; false for a line that gives
+// none (a note, over the length, no word, a word not known).
+bool entryOf(std::string_view line, std::string& name, vzNamePriorityList::PriorityEnum& priority) {
+  std::string word;
+  return !isNote(line) && line.size() <= kMaxLineLength && namedWord(line, name, word) &&
+         vzNamePriorityList::parsePriorityWord(word.c_str(), priority);
+}
+
+// Each line of `text` with its end, and the line without it.
+template <typename Visit>
+void eachLine(std::string_view text, Visit visit) {
+  std::string_view rest(text), line;
+  while (platform::settings::nextLine(rest, line)) {
+    const std::size_t begin = static_cast<std::size_t>(line.data() - text.data());
+    visit(text.substr(begin, text.size() - rest.size() - begin), line);
+  }
+}
+
 // The line end that closes `lines`, if any.
 std::string_view endOf(std::string_view lines) {
   if (lines.ends_with("\r\n")) return lines.substr(lines.size() - 2);
@@ -75,8 +94,8 @@ vzNamePriorityList::vzNamePriorityList(const vzNamePriorityList& other)
       _priorities(other._priorities),
       _lookup(other._lookup),
       _unread(other._unread),
-      _lines(other._lines),
-      _lineEnd(other._lineEnd) {}
+      _read(other._read),
+      _changed(other._changed) {}
 
 vzNamePriorityList& vzNamePriorityList::operator=(const vzNamePriorityList& other) {
   if (this != &other) {
@@ -84,8 +103,8 @@ vzNamePriorityList& vzNamePriorityList::operator=(const vzNamePriorityList& othe
     _priorities = other._priorities;
     _lookup = other._lookup;
     _unread = other._unread;
-    _lines = other._lines;
-    _lineEnd = other._lineEnd;
+    _read = other._read;
+    _changed = other._changed;
   }
   return *this;
 }
@@ -127,29 +146,20 @@ bool vzNamePriorityList::load(const koString& path) {
     return false;
   }
   removeAllPriorities();
-  _lines.clear();
-  _lineEnd = "\r\n";
+  _read.clear();
+  _changed.clear();
   unsigned number = 0, notRead = 0, firstNotRead = 0;
-  std::string name, word;
-  std::string_view rest(text), line;
-  while (platform::settings::nextLine(rest, line)) {
+  std::string name;
+  eachLine(text, [&](std::string_view, std::string_view line) {
     ++number;
-    // The line with its end: all that lies between it and the rest.
-    const std::size_t begin = static_cast<std::size_t>(line.data() - text.data());
-    const std::string_view lineWithEnd = std::string_view(text).substr(begin, text.size() - rest.size() - begin);
-    if (number == 1 && lineWithEnd.size() > line.size()) _lineEnd = lineWithEnd.substr(line.size());
-    const bool note = isNote(line);
     PriorityEnum priority = GeneralPriority;
-    if (!note && _names.getSize() < kMaxNames && line.size() <= kMaxLineLength && namedWord(line, name, word) &&
-        parsePriorityWord(word.c_str(), priority) && !_lookup.contains(name.c_str())) {
+    if (_names.getSize() < kMaxNames && entryOf(line, name, priority) && !_lookup.contains(name.c_str())) {
       append(name.c_str(), priority);
-      _lines.push_back({std::string(lineWithEnd), koString(name.c_str()), priority});
-      continue;
+      _read.insert(name);
+    } else if (!isNote(line) && notRead++ == 0) {
+      firstNotRead = number;
     }
-    if (!note && notRead++ == 0) firstNotRead = number;
-    if (_lines.empty() || !_lines.back().name.isEmpty()) _lines.emplace_back();
-    _lines.back().text += lineWithEnd;
-  }
+  });
   if (notRead == 1) {
     koNotify::post(koNotify::Warn, "priority file %s: 1 line not read (line %u); a save keeps it as it stands",
                    path.c_str(), firstNotRead);
@@ -163,26 +173,62 @@ bool vzNamePriorityList::load(const koString& path) {
 
 bool vzNamePriorityList::save(const koString& path) const {
   if (path.isEmpty() || path == _unread) return false;
+  return write(path.c_str(), path.c_str()) == Saved::Yes;
+}
+
+vzNamePriorityList::Saved vzNamePriorityList::write(const std::string& file, const std::string& base) const {
+  const platform::settings::FileLock lock(file, 0666);
+  if (!lock.held()) return Saved::Unwritable;
   std::string text;
+  const char* why = nullptr;
+  switch (platform::settings::readSettingsFile(base == file ? lock.file() : std::filesystem::path(base), text)) {
+    case platform::settings::ReadResult::Missing: break;
+    case platform::settings::ReadResult::Refused:
+      // A folder or another thing that is no file holds no lines of ours.
+      if (errno != EISDIR && errno != EINVAL) why = std::strerror(errno);
+      text.clear();
+      break;
+    case platform::settings::ReadResult::Ok: why = platform::settings::notText(text); break;
+  }
+  if (why) {
+    koNotify::post(koNotify::Warn, "priority file %s cannot be read (%s); it is left as it is", base.c_str(), why);
+    return Saved::Left;
+  }
+  return platform::settings::replaceFile(lock.file(), merged(text), 0666) ? Saved::Yes : Saved::Unwritable;
+}
+
+std::string vzNamePriorityList::merged(std::string_view text) const {
+  // Names this save has a word on: those set or removed here, and those
+  // asked for that the load did not read. Each one's first line counts.
+  const auto ours = [&](const std::string& name) {
+    return _changed.contains(name) || (!_read.contains(name) && _lookup.contains(name.c_str()));
+  };
+  std::unordered_set<std::string> listed;
+  std::string out, lineEnd = "\r\n";
   // A line added after a last line without its end gets one first.
   const auto add = [&](std::string_view lines) {
-    if (!text.empty() && endOf(text).empty()) text += _lineEnd;
-    text += lines;
+    if (!out.empty() && endOf(out).empty()) out += lineEnd;
+    out += lines;
   };
-  koHash<int> written(kBuckets);
-  for (const FileLines& lines : _lines) {
+  std::string name;
+  eachLine(text, [&](std::string_view lineWithEnd, std::string_view line) {
+    if (out.empty() && lineWithEnd.size() > line.size()) lineEnd = lineWithEnd.substr(line.size());
+    PriorityEnum read = GeneralPriority;
     int priority = GeneralPriority;
-    if (lines.name.isEmpty()) {
-      add(lines.text);
-    } else if (_lookup.get(lines.name, priority)) {
-      written.insert(lines.name, priority);
-      add(priority == lines.priority ? lines.text : entryLine(lines.name, priority).append(endOf(lines.text)));
+    if (entryOf(line, name, read) && ours(name) && listed.insert(name).second && _changed.contains(name)) {
+      if (!_lookup.get(name.c_str(), priority)) return;  // removed here
+      if (priority != read) {
+        add(entryLine(name.c_str(), priority).append(endOf(lineWithEnd)));
+        return;
+      }
     }
+    add(lineWithEnd);
+  });
+  for (unsigned i = 0; i < _names.getSize(); ++i) {
+    const std::string added = _names[i].c_str();
+    if (ours(added) && !listed.contains(added)) add(entryLine(_names[i], _priorities[i]) + lineEnd);
   }
-  for (unsigned i = 0; i < _names.getSize(); ++i)
-    if (!written.contains(_names[i])) add(entryLine(_names[i], _priorities[i]) + _lineEnd);
-  const platform::settings::FileLock lock(path.c_str(), 0666);
-  return lock.held() && platform::settings::replaceFile(lock.file(), text, 0666);
+  return out;
 }
 
 // A copy in the configuration directory is the latest save (the program's
@@ -201,15 +247,24 @@ bool vzNamePriorityList::saveToProgramDirectory(const koString& fileName) const 
   const koString configDir = koFile::getConfigurationPath();
   const std::string configFile = configDir.isEmpty() ? std::string() : joined(configDir, fileName);
   const std::string programFile = joined(koFile::getModulePath(), fileName);
-  if (save(koString(programFile.c_str()))) {
-    if (!configFile.empty()) ::unlink(configFile.c_str());  // no longer the latest
-    return true;
+  // The copy, while it stands, is the latest file: the one the user edits.
+  const std::string& latest = !configFile.empty() && ::access(configFile.c_str(), F_OK) == 0 ? configFile : programFile;
+  switch (write(programFile, latest)) {
+    case Saved::Yes:
+      if (!configFile.empty()) ::unlink(configFile.c_str());  // no longer the latest
+      return true;
+    case Saved::Left: return false;
+    case Saved::Unwritable: break;
   }
   if (!configFile.empty()) {
     const std::string dir = configDir.c_str();
     ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
     ::mkdir(dir.c_str(), 0700);
-    if (save(koString(configFile.c_str()))) return true;
+    switch (write(configFile, latest)) {
+      case Saved::Yes: return true;
+      case Saved::Left: return false;
+      case Saved::Unwritable: break;
+    }
   }
   koNotify::post(koNotify::Warn, "priority file %s cannot be written (%s)",
                  configFile.empty() ? programFile.c_str() : configFile.c_str(), std::strerror(errno));
@@ -228,6 +283,7 @@ vzNamePriorityList::PriorityEnum vzNamePriorityList::getPriority(const koString&
 void vzNamePriorityList::setPriority(const koString& name, PriorityEnum priority) {
   unsigned index = 0;
   if (name.isEmpty()) return;
+  _changed.insert(name.c_str());
   if (!indexOf(name, index)) {
     append(name, priority);
     return;
@@ -239,12 +295,14 @@ void vzNamePriorityList::setPriority(const koString& name, PriorityEnum priority
 void vzNamePriorityList::removePriority(const koString& name) {
   unsigned index = 0;
   if (!indexOf(name, index)) return;
+  _changed.insert(name.c_str());
   _names.removeAt(index);
   _priorities.removeAt(index);
   _lookup.remove(name);
 }
 
 void vzNamePriorityList::removeAllPriorities() {
+  for (unsigned i = 0; i < _names.getSize(); ++i) _changed.insert(_names[i].c_str());
   _names.removeAll();
   _priorities.removeAll();
   _lookup.removeAll();

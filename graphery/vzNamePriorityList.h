@@ -1,13 +1,15 @@
 // How strongly each of a set of names (encoders' friendly names) is
 // recommended, kept in a text file of "name,word" lines that users edit by
 // hand. Asking for an unknown name adds it as General, so a saved file lists
-// every name asked; a save keeps every line the load read.
+// every name asked; a save reads the file again and keeps every line it
+// holds then, so that what a user wrote while the program ran stays.
 //
 // Threads: none of its own; the owner uses a list on one thread.
 #pragma once
 
 #include <string>
-#include <vector>
+#include <string_view>
+#include <unordered_set>
 
 #include "graphery_export.h"
 #include "koArray.h"
@@ -30,17 +32,22 @@ class GRAPHERY_API vzNamePriorityList : public koObject {
   // list left as it was, when no file stands there, and when one stands
   // that cannot be read or is no 8-bit text (UTF-16, NUL bytes): that one
   // is said in the log and no save replaces it. Lines that give no entry
-  // are kept for the save: comments and blank lines, and the lines it
-  // cannot read (no known word, a name read before, over 1023 characters,
-  // past the 4096th name), whose count and first line the log says.
+  // (comments and blank lines aside: no known word, a name read before,
+  // over 1023 characters, past the 4096th name) are counted in the log,
+  // with the first of them; a save keeps them.
   bool load(const koString& path);
   // Replaces the file whole, under the file's lock, through a symbolic link
-  // to the file it names: every line the last load read, where it stood and
-  // with its own line end (an entry whose priority changed as "name,word",
-  // one removed left out), then a "name,word" line per name added since,
-  // ending as the file's first line did (CR LF when it had none). False
-  // when it cannot be written (errno says why) or is the file the last
-  // load could not read.
+  // to the file it names, with the file as it stands then (read again: the
+  // user may have edited it since the load): every line where it stood and
+  // with its own line end, but for the first line of each name whose
+  // priority was set or removed here since the load (rewritten as
+  // "name,word", or left out); then a "name,word" line per name set here,
+  // or asked for and not read by the load, that no line lists, ending as
+  // the file's first line does (CR LF when it has none). A name read by
+  // the load whose line the user removed stays removed. False when it
+  // cannot be written (errno says why), is the file the last load could
+  // not read, or is no 8-bit text or unreadable now: that file is left as
+  // it is and the log says why.
   bool save(const koString& path) const;
 
   // The file `fileName` of the host program's directory. Where that file
@@ -56,7 +63,7 @@ class GRAPHERY_API vzNamePriorityList : public koObject {
   PriorityEnum getPriority(const koString& name);
   void setPriority(const koString& name, PriorityEnum priority);
   void removePriority(const koString& name);
-  // Empties the list; the lines read that gave no entry stay for the save.
+  // Empties the list: a save leaves out the lines of its names.
   void removeAllPriorities();
 
   unsigned getNumNames() const { return _names.getSize(); }
@@ -76,14 +83,16 @@ class GRAPHERY_API vzNamePriorityList : public koObject {
   koHash<int> _lookup;       // name -> priority, the same pairs as the arrays
   koString _unread;          // the file the last load found and could not read
 
-  // Lines of the file the last load read, each with its line end: one
-  // entry's line (its name, and the priority read there), or a run of
-  // lines that gave no entry (no name), kept as they stand.
-  struct FileLines {
-    std::string text;
-    koString name;
-    int priority = GeneralPriority;
-  };
-  std::vector<FileLines> _lines;
-  std::string _lineEnd = "\r\n";  // for the lines a save adds
+  // Names the last load read, and names whose priority was set or removed
+  // here since: what a save takes from the list over what the file holds.
+  std::unordered_set<std::string> _read;
+  std::unordered_set<std::string> _changed;
+
+  enum class Saved { Yes, Unwritable, Left };
+  // Writes `file`, starting from `base` as it stands (the file itself, or
+  // the copy that is the latest). Left: `base` is no text the save may
+  // rewrite, said in the log.
+  Saved write(const std::string& file, const std::string& base) const;
+  // `text` with this list's changes and additions merged in.
+  std::string merged(std::string_view text) const;
 };

@@ -3,6 +3,7 @@
 // (a virtual one when there is none):
 //
 //   varzel-demo OUTPUT_FOLDER [SECONDS]
+//   varzel-demo --help
 //
 // The sender host shows the digital clock with a caption (or the first
 // camera, when the machine has one), two receiver desks and a multi-stream
@@ -11,12 +12,15 @@
 // PNG file; then the stamp camera stands in for the source for SECONDS
 // (default 10), and the frames each receiver window showed are counted
 // and timed from their time stamps. Everything ends with remote quits, and
-// OUTPUT_FOLDER/summary.txt tells what happened.
+// OUTPUT_FOLDER/summary.txt tells what happened. SIGTERM, SIGINT or SIGHUP
+// ends every program it started (the rig does) and says where its output is.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +70,63 @@ std::string cameraName() {
   return "";
 }
 
+constexpr int kMostSeconds = 3600;
+constexpr const char* kUsage =
+    "usage: varzel-demo OUTPUT_FOLDER [SECONDS]\n"
+    "Runs the sender host, two receiver desks and a multi-stream desk on this\n"
+    "machine (in a private network namespace, on an X display), shows each focus\n"
+    "display, counts the frames each receiver shows for SECONDS (1 to 3600,\n"
+    "default 10) and writes OUTPUT_FOLDER/summary.txt, screenshots and logs.\n"
+    "  -h, --help  this text\n";
+
+struct Arguments {
+  std::string out;
+  int seconds = 10;
+};
+
+// The command line; none, with the exit status in `status` (0 after --help,
+// 2 for what it cannot take, said on standard error).
+std::optional<Arguments> parseArguments(int argc, char** argv, int& status) {
+  std::vector<std::string> positional;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (options && argument == "--") {
+      options = false;
+    } else if (options && (argument == "-h" || argument == "--help")) {
+      std::fputs(kUsage, stdout);
+      status = 0;
+      return std::nullopt;
+    } else if (options && argument.size() > 1 && argument[0] == '-') {
+      std::fprintf(stderr, "varzel-demo: unknown option '%s'\n%s", argument.c_str(), kUsage);
+      status = 2;
+      return std::nullopt;
+    } else {
+      positional.push_back(argument);
+    }
+  }
+  status = 2;
+  if (positional.empty() || positional.size() > 2 || positional[0].empty()) {
+    std::fprintf(stderr, "varzel-demo: %s\n%s",
+                 positional.size() > 2 ? "too many arguments" : "no output folder given", kUsage);
+    return std::nullopt;
+  }
+  Arguments arguments{positional[0]};
+  if (positional.size() == 2) {
+    const std::string& text = positional[1];
+    char* end = nullptr;
+    errno = 0;
+    const long seconds = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || seconds < 1 || seconds > kMostSeconds) {
+      std::fprintf(stderr, "varzel-demo: SECONDS must be a whole number from 1 to %d, not '%s'\n%s", kMostSeconds,
+                   text.c_str(), kUsage);
+      return std::nullopt;
+    }
+    arguments.seconds = static_cast<int>(seconds);
+  }
+  return arguments;
+}
+
 int indexNamed(int count, const std::function<std::string(int)>& nameOf, const std::string& name) {
   for (int i = 0; i < count; ++i)
     if (nameOf(i) == name) return i;
@@ -75,15 +136,16 @@ int indexNamed(int count, const std::function<std::string(int)>& nameOf, const s
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: varzel-demo OUTPUT_FOLDER [SECONDS]\n", stderr);
-    return 2;
-  }
-  const std::string out = argv[1];
-  const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+  int status = 0;
+  const std::optional<Arguments> arguments = parseArguments(argc, argv, status);
+  if (!arguments) return status;
+  const std::string& out = arguments->out;
+  const int seconds = arguments->seconds;
   std::filesystem::create_directories(out);
   Summary summary(out + "/summary.txt");
   SystemRig rig(out + "/run");
+  sayOnSignalEnd("stopped by a signal; every program it started is ended. What it found so far is in " + out +
+                 "/summary.txt, screenshots and logs in " + rig.folder());
   if (!rig.ready()) {
     summary.line("cannot start: plug-ins not registered or no X display (see %s)", rig.folder().c_str());
     return 1;

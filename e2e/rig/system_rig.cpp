@@ -3,18 +3,23 @@
 #include <signal.h>
 #include <spawn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -74,7 +79,106 @@ pid_t spawn(const std::vector<std::string>& command, const std::vector<std::stri
 
 int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
+// --- Ending the programs on a signal -------------------------------------------
+//
+// SIGTERM, SIGINT or SIGHUP to the process that started programs (a test, the
+// demonstration) ends them as Program::end does before the process ends by the
+// signal: their process groups are their own, so no signal of the process's
+// own group or terminal reaches them. The handler reads the groups from a
+// table the starting thread fills; everything it does is async-signal-safe.
+
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::size_t kMostRunning = 256;
+std::atomic<pid_t> running[kMostRunning];
+// The line the handler writes once they are ended (set before any program starts).
+char endNote[1024];
+
+void track(pid_t pid) {
+  for (auto& slot : running) {
+    pid_t none = 0;
+    if (slot.compare_exchange_strong(none, pid)) return;
+  }
+}
+
+void untrack(pid_t pid) {
+  for (auto& slot : running) {
+    pid_t tracked = pid;
+    if (slot.compare_exchange_strong(tracked, 0)) return;
+  }
+}
+
+// Reaps the tracked programs that ended; whether any still runs.
+bool anyRunning() {
+  bool any = false;
+  for (auto& slot : running) {
+    const pid_t pid = slot.load();
+    if (pid <= 0) continue;
+    int status = 0;
+    const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped == pid || (reaped < 0 && errno == ECHILD))
+      slot.store(0);
+    else
+      any = true;
+  }
+  return any;
+}
+
+void endRunningAndDie(int number) {
+  // A second signal may come on another thread meanwhile: the first one ends
+  // them all and the process.
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) {
+    for (;;) pause();
+  }
+  const int saved = errno;
+  for (auto& slot : running) {
+    if (const pid_t pid = slot.load(); pid > 0) {
+      kill(-pid, SIGCONT);  // a stopped process cannot take SIGTERM
+      kill(-pid, SIGTERM);
+    }
+  }
+  // Up to 10 s for them to save and end, as Program::end gives them.
+  const timespec step{0, 50'000'000};
+  for (int i = 0; i < 200 && anyRunning(); ++i) nanosleep(&step, nullptr);
+  for (auto& slot : running) {
+    if (const pid_t pid = slot.load(); pid > 0) kill(-pid, SIGKILL);
+  }
+  for (int i = 0; i < 40 && anyRunning(); ++i) nanosleep(&step, nullptr);
+  if (const std::size_t length = std::strlen(endNote); length > 0) {
+    const ssize_t written = write(STDERR_FILENO, endNote, length);
+    static_cast<void>(written);
+  }
+  errno = saved;
+  signal(number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(number);
+}
+
+// Once per process, for each signal whose action is still the default one
+// (one ignored stays ignored, a handler of the process's own stays).
+void endProgramsOnSignals() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action{};
+    action.sa_handler = endRunningAndDie;
+    sigemptyset(&action.sa_mask);
+    for (int number : kEndSignals) sigaddset(&action.sa_mask, number);
+    for (int number : kEndSignals) {
+      struct sigaction current{};
+      if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        sigaction(number, &action, nullptr);
+    }
+  });
+}
+
 }  // namespace
+
+void sayOnSignalEnd(const std::string& line) {
+  std::snprintf(endNote, sizeof endNote, "%s: %s\n", program_invocation_short_name, line.c_str());
+}
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const auto end = Clock::now() + limit;
@@ -107,7 +211,9 @@ Program::Program(const std::string& path, const std::vector<std::string>& argume
   if (!log.empty()) std::ofstream(log, std::ios::trunc) << std::string(logStart, '.');
   std::vector<std::string> command{path};
   command.insert(command.end(), arguments.begin(), arguments.end());
+  endProgramsOnSignals();
   _pid = spawn(command, environment, log);
+  if (_pid > 0) track(_pid);
 }
 
 Program::~Program() { end(5s); }
@@ -121,6 +227,7 @@ int Program::waitForExit(std::chrono::milliseconds limit) {
   if (_pid <= 0) return -1;
   int status = 0;
   if (!waitUntil([&] { return waitpid(_pid, &status, WNOHANG) == _pid; }, limit)) return -1;
+  untrack(_pid);
   _exit = exitCodeOf(status);
   return *_exit;
 }
@@ -222,6 +329,7 @@ SystemRig::SystemRig(std::string folder, const std::string& storeTemplate, Setup
   // Windows fit their pictures, so that every window shows the whole picture.
   setRegistry("Sender", "FitWindowToVideo", "True");
   setRegistry("Receiver", "FitWindowToVideo", "True");
+  sayOnSignalEnd("stopped by a signal; every program it started is ended (their logs in " + _folder + ")");
   note("store ready");
 }
 

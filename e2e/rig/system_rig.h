@@ -51,7 +51,10 @@ long memoryKiB(pid_t pid, const std::string& field);
 // log file, appended to the `logStart` bytes it is made with (a log already over
 // a file size limit). Signals go to the whole group. Ended (SIGTERM, then
 // SIGKILL, and whatever it left behind in its group) when destroyed unless it
-// ended before.
+// ended before, and so when the process that started it gets SIGTERM, SIGINT
+// or SIGHUP (where that signal's action was the default one): every program
+// still running is ended, the line sayOnSignalEnd set written to standard
+// error, and the process ends by the signal.
 class Program {
  public:
   Program(const std::string& path, const std::vector<std::string>& arguments,
@@ -74,6 +77,9 @@ class Program {
   pid_t _pid = 0;
   std::optional<int> _exit;
 };
+
+// The line (after the process's name) written once a signal ended the programs.
+void sayOnSignalEnd(const std::string& line);
 
 // A remote control that notes nothing.
 template <typename Stub>

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "koObjectPtr.h"
 #include "log_capture.h"
+#include "not_text_files.h"
 
 namespace {
 
@@ -194,9 +196,59 @@ const KeptCase kKeptCases[] = {
      "1 line not read (line 2); a save keeps it as it stands"},
     {"names past the 4096th are kept, not read", entries(4098), {}, entries(4098),
      "2 lines not read (the first at line 4097); a save keeps them as they stand"},
+    {"names past the 4096th, asked for, are listed already: the file does not grow",
+     entries(4099), {"enc 4097", "enc 4098", "new"}, entries(4099) + "new,General\r\n",
+     "3 lines not read (the first at line 4097); a save keeps them as they stand"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, NamePriorityKeptLines, ::testing::ValuesIn(kKeptCases));
+
+struct EditCase {
+  const char* what;
+  std::string loaded;                 // the file at the load
+  std::vector<std::string> asked;     // names asked for after the load
+  std::optional<std::string> edited;  // the file the user left before the save; none: removed
+  std::string saved;
+};
+
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.what; }
+
+class NamePriorityEdits : public ::testing::TestWithParam<EditCase> {};
+
+// The file edited by hand between the load and the save (the program
+// running): the save reads it again and adds only the names asked for
+// since the load that no line of it lists.
+TEST_P(NamePriorityEdits, WhatTheUserWroteOutlivesTheSave) {
+  TempDir dir;
+  const fs::path file = dir.path / "p.txt";
+  write(file, GetParam().loaded);
+  auto list = makeList();
+  ASSERT_TRUE(list->load(file.c_str()));
+  for (const std::string& name : GetParam().asked) list->getPriority(name.c_str());
+  if (GetParam().edited) {
+    write(file, *GetParam().edited);
+  } else {
+    fs::remove(file);
+  }
+  LogCapture log;
+  ASSERT_TRUE(list->save(file.c_str()));
+  EXPECT_EQ(read(file), GetParam().saved);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+const EditCase kEditCases[] = {
+    {"new text: its lines as written, a name asked for that it lacks added with its line end",
+     "A,General\r\nB,General\r\n", {"A", "C"}, "// mine\nA,Recommended\nB,Un-Recommended\nbad\n",
+     "// mine\nA,Recommended\nB,Un-Recommended\nbad\nC,General\n"},
+    {"a name asked for that the user listed meanwhile: the user's line alone",
+     "A,General\r\n", {"A", "C"}, "A,General\r\nC,Un-Recommended\r\n", "A,General\r\nC,Un-Recommended\r\n"},
+    {"a line the user removed stays removed",
+     "A,Recommended\r\nB,Un-Recommended\r\n", {"A", "B"}, "A,Recommended\r\n", "A,Recommended\r\n"},
+    {"the file removed: the names asked for since the load", "A,Recommended\r\n", {"A", "N"}, std::nullopt,
+     "N,General\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, NamePriorityEdits, ::testing::ValuesIn(kEditCases));
 
 // A priority changed or removed rewrites or drops that entry's line alone;
 // set back to the word read, the line is the one read again.
@@ -329,6 +381,36 @@ TEST(NamePriorityList, AFileThatIsNoTextIsLeftAsItIsAndSaidOnce) {
   fs::remove(programFile);
 }
 
+// The file saved as no 8-bit text while the program ran (read well at its
+// start): the save leaves every byte of it, writes no copy in the
+// configuration directory, and says so.
+TEST(NamePriorityList, AFileThatBecameNoTextIsLeftAsItIsAndSaid) {
+  const std::string text = "Enc A,Recommended\r\nEnc B,Un-Recommended\r\n";
+  TempDir config;
+  setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+  const std::string name = "graphery_test_became_" + std::to_string(::getpid()) + ".txt";
+  const fs::path programFile = fs::read_symlink("/proc/self/exe").parent_path() / name;
+  for (const NotTextFile& c : notTextFiles(text)) {
+    SCOPED_TRACE(c.name);
+    write(programFile, text);
+    auto list = makeList();
+    ASSERT_TRUE(list->loadFromProgramDirectory(name.c_str()));
+    list->getPriority("Enc New");
+    write(programFile, c.bytes);
+    LogCapture log;
+    EXPECT_FALSE(list->saveToProgramDirectory(name.c_str()));
+    const auto said = log.lines();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(programFile.string() + " cannot be read (" + c.why + "); it is left as it is"),
+              std::string::npos)
+        << said[0];
+    EXPECT_EQ(read(programFile), c.bytes);
+    EXPECT_FALSE(fs::exists(config.path / "Kestova" / name));
+  }
+  fs::remove(programFile);
+  fs::remove(fs::path(programFile) += ".lock");
+}
+
 // Where neither the program's file nor the copy in the configuration
 // directory can be written, the log says so with the cause.
 TEST(NamePriorityList, SaysWhenItCanWriteNeitherFile) {
@@ -390,6 +472,29 @@ TEST(NamePriorityList, ProgramDirectoryFilesFallBackToTheConfigurationDirectory)
   EXPECT_FALSE(fs::exists(configFile));
   ASSERT_TRUE(loaded->loadFromProgramDirectory(name.c_str()));
   EXPECT_EQ(loaded->getPriority("enc"), P::UnRecommendedPriority);
+  fs::remove(programFile);
+  fs::remove(fs::path(programFile) += ".lock");
+}
+
+// Read from the copy in the configuration directory, saved where the
+// program's own file can be written again: the copy as the user left it is
+// what the save starts from.
+TEST(NamePriorityList, ACopyEditedDuringTheRunIsWhatTheProgramFileGets) {
+  TempDir config;
+  setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+  const std::string name = "graphery_test_copy_" + std::to_string(::getpid()) + ".txt";
+  const fs::path programFile = fs::read_symlink("/proc/self/exe").parent_path() / name;
+  const fs::path configFile = config.path / "Kestova" / name;
+  fs::create_directories(configFile.parent_path());
+  write(programFile, "enc,General\r\n");
+  write(configFile, "enc,Recommended\r\n");
+  auto list = makeList();
+  ASSERT_TRUE(list->loadFromProgramDirectory(name.c_str()));
+  list->getPriority("new");
+  write(configFile, "// mine\r\nenc,Un-Recommended\r\n");
+  ASSERT_TRUE(list->saveToProgramDirectory(name.c_str()));
+  EXPECT_EQ(read(programFile), "// mine\r\nenc,Un-Recommended\r\nnew,General\r\n");
+  EXPECT_FALSE(fs::exists(configFile));
   fs::remove(programFile);
   fs::remove(fs::path(programFile) += ".lock");
 }

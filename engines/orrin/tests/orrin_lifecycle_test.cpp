@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "koFile.h"
 #include "log_capture.h"
 #include "message_box.h"
+#include "not_text_files.h"
 #include "orrin_library.h"
 #include "orrin_skeleton.h"
 
@@ -269,6 +271,63 @@ TEST(OrrinPriorityFiles, InProgramFolderWithFiles) {
   EXPECT_TRUE(saidOnce("audioEncoderPriorities.txt: 26 lines not read (the first at line 1)"))
       << testing::PrintToString(said);
   EXPECT_EQ(engine->getVideoEncoderPriority(1), 1);
+}
+
+// Both files rewritten by hand while the engine runs (a new file renamed
+// over the old, as an editor saves): new text outlives the shutdown's save,
+// with the encoder asked about added; a file that is no 8-bit text keeps
+// every byte, and the log says so.
+TEST(OrrinPriorityFiles, EditsDuringARunOutliveIt) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  const std::string dir = scratchDirectory() + "/program-edited";
+  const std::string at = "Varzel H.264 Video Encoder,Recommended\r\n";
+  const std::string edited = "// mine\nVarzel H.264 Video Encoder,Un-Recommended\n";
+  std::vector<std::pair<std::string, NotTextFile>> cases{
+      {"new text", {"new text", edited, nullptr}}};
+  for (const NotTextFile& c : notTextFiles(edited)) cases.emplace_back(c.name, c);
+  for (const auto& [name, c] : cases) {
+    SCOPED_TRACE(name);
+    const std::string program = programIn(dir);
+    ASSERT_FALSE(program.empty());
+    for (const char* file : {"/videoEncoderPriorities.txt", "/audioEncoderPriorities.txt"}) {
+      std::ofstream(dir + file, std::ios::binary) << at;
+      std::ofstream(dir + file + ".edit", std::ios::binary) << c.bytes;
+    }
+    std::string errors;
+    EXPECT_EQ(runChild(program, "OrrinPriorityFiles.InProgramFolderEditedDuringTheRun", &errors), 0) << errors;
+    const std::string video = bytesOf(dir + "/videoEncoderPriorities.txt");
+    const std::string audio = bytesOf(dir + "/audioEncoderPriorities.txt");
+    if (!c.why) {
+      EXPECT_EQ(video, edited + "Varzel MPEG-4 v2 Video Encoder,General\n");
+      EXPECT_EQ(audio, edited + "Varzel MP3 Audio Encoder,General\n");
+      EXPECT_EQ(errors.find("cannot be read"), std::string::npos) << errors;
+    } else {
+      EXPECT_EQ(video, c.bytes);
+      EXPECT_EQ(audio, c.bytes);
+      for (const char* file : {"/videoEncoderPriorities.txt", "/audioEncoderPriorities.txt"}) {
+        EXPECT_NE(errors.find(dir + file + " cannot be read (" + c.why + "); it is left as it is"), std::string::npos)
+            << errors;
+      }
+    }
+  }
+}
+
+TEST(OrrinPriorityFiles, InProgramFolderEditedDuringTheRun) {
+  if (!isChild()) GTEST_SKIP() << "run by EditsDuringARunOutliveIt";
+  ASSERT_TRUE(registerModules());
+  const std::string dir = koFile::getModulePath().c_str();
+  LogCapture log;
+  TestEngine engine;
+  ASSERT_TRUE(engine.start());
+  const int audio = engine.audioEncoderNamed("Varzel MP3 Audio Encoder");
+  ASSERT_GE(audio, 0);
+  EXPECT_EQ(engine->getVideoEncoderPriority(1), 1);  // asked about: added as General
+  EXPECT_EQ(engine->getAudioEncoderPriority(audio), 1);
+  for (const char* file : {"/videoEncoderPriorities.txt", "/audioEncoderPriorities.txt"})
+    std::filesystem::rename(dir + file + ".edit", dir + file);
+  engine.stop();
+  for (const std::string& line : log.lines()) std::cerr << line << "\n";
 }
 
 // Without any registered module the engine does not start: one message

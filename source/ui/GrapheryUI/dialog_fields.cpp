@@ -41,6 +41,12 @@ bool isMulticastGroup(const QString& text) {
   return false;
 }
 
+bool acceptGroup(QWidget* field, const QString& text) {
+  if (isMulticastGroup(text)) return true;
+  markRefused(field, true);
+  return false;
+}
+
 QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons, QWidget* parent) {
   QMessageBox box(icon, title, text, buttons, parent);

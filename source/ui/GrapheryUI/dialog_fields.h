@@ -40,6 +40,10 @@ class OneLineValidator : public QValidator {
 // A numeric IPv4 or IPv6 multicast group, nothing else: no host names, no
 // unicast addresses, no text beyond Latin-1.
 bool isMulticastGroup(const QString& text);
+// The check of every address field before its text goes to an engine:
+// whether `text` is a multicast group; where it is not, `field` is marked
+// refused (and the caller sends nothing and keeps its update to be pressed).
+bool acceptGroup(QWidget* field, const QString& text);
 
 // A modal message box whose texts (from the language object) are shown as
 // they stand, never as rich text; the button pressed.

@@ -13,6 +13,7 @@
 #include "TTransmissionMonitorForm.h"
 #include "TVersionInfoForm.h"
 #include "data_module_parts.h"
+#include "dialog_fields.h"
 #include "orrin_flat.h"
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
@@ -57,7 +58,7 @@ void TMainDataModule::createDialogActions() {
       MulticastSettingActionList, "AddressUpdateAction",
       [this](Action&) {
         TMulticastSettingForm* form = MulticastSettingForm;
-        if (form == nullptr) return;
+        if (form == nullptr || !acceptGroup(form->AddressEdit, form->AddressEdit->text())) return;
         OrrinSetAddress(toFlat(form->AddressEdit->text()).constData());
         form->AddressChanged = false;
         MulticastSettingActionList->updateAll();

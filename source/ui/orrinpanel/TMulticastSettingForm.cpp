@@ -16,6 +16,7 @@
 
 #include "OrrinIfSettings.h"
 #include "TMainDataModule.h"
+#include "dialog_fields.h"
 #include "dialog_parts.h"
 #include "orrin_flat.h"
 #include "orrinpanel_forms.h"
@@ -220,6 +221,7 @@ bool TMulticastSettingForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMulticastSettingForm::FormShow() {
+  markRefused(AddressEdit, false);
   LoadSettings();
   AddressChanged = TTLChanged = PacketSizeChanged = false;  // the fill ran the change handlers
   DetectionAddress.clear();
@@ -235,6 +237,7 @@ void TMulticastSettingForm::FormHide() {
 }
 
 void TMulticastSettingForm::AddressEditChange() {
+  markRefused(AddressEdit, false);
   if (!Shown) return;
   AddressChanged = true;
   if (!DetectionAddress.isEmpty()) OrrinRemoveMulticastDetector(toFlat(DetectionAddress).constData());

@@ -118,10 +118,7 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   dm.CreateIPv4AddressAction->setOnExecute([generate](Action&) { generate(PellamCreateIPv4Address); });
   dm.AddressUpdateAction->setOnExecute([this](Action&) {
     const QString address = AddressEdit->text();
-    if (!isMulticastGroup(address)) {
-      markRefused(AddressEdit, true);
-      return;
-    }
+    if (!acceptGroup(AddressEdit, address)) return;
     PellamSetAddress(address.toUtf8().constData());
     AddressModified = false;
     UpdateActions();

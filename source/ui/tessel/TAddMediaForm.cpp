@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "TMainDataModule.h"
 #include "TMultiReceiverMainForm.h"
+#include "dialog_fields.h"
 #include "plain_label.h"
 
 TAddMediaForm::TAddMediaForm(TMainDataModule& dataModule)
@@ -38,6 +40,7 @@ TAddMediaForm::TAddMediaForm(TMainDataModule& dataModule)
   TMainDataModule& dm = dataModule;
   dm.AddMediaOKAction->setOnExecute([this, &dm](platform::gui::Action&) {
     const QString address = MediaMulticastAddressComboBox->currentText();
+    if (!acceptGroup(MediaMulticastAddressComboBox->lineEdit(), address)) return;
     if (dm.MainForm.AddReceiver(address) && MediaMulticastAddressComboBox->findText(address, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
       MediaMulticastAddressComboBox->addItem(address);
     accept();
@@ -47,7 +50,9 @@ TAddMediaForm::TAddMediaForm(TMainDataModule& dataModule)
   dm.AddMediaCancelAction->setOnExecute([this](platform::gui::Action&) { reject(); });
   platform::gui::bindButton(AddMediaOKButton, dm.AddMediaOKAction);
   platform::gui::bindButton(AddMediaCancelButton, dm.AddMediaCancelAction);
-  connect(MediaMulticastAddressComboBox, &QComboBox::editTextChanged, dm.AddMediaOKAction,
-          [&dm] { dm.AddMediaOKAction->update(); });
+  connect(MediaMulticastAddressComboBox, &QComboBox::editTextChanged, dm.AddMediaOKAction, [this, &dm] {
+    markRefused(MediaMulticastAddressComboBox->lineEdit(), false);
+    dm.AddMediaOKAction->update();
+  });
   dm.MulticastActionList->updateWhenShown(this);
 }

@@ -1,7 +1,9 @@
 // The add dialog: the group address of a stream to add, typed or chosen
 // from the addresses added in this run. Its OK button adds the stream
 // (TMultiReceiverMainForm::AddReceiver) and closes the dialog either way;
-// an address that was added joins the list once. Modal, stays on top.
+// an address that was added joins the list once. A text that is no
+// multicast group is marked instead, and the dialog stays open with nothing
+// sent. Modal, stays on top.
 //
 // GUI thread only.
 #pragma once

@@ -66,10 +66,7 @@ TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
   dm.CreateIPv4AddressAction->setOnExecute([generate](Action&) { generate(TesselCreateIPv4Address); });
   dm.AddressUpdateAction->setOnExecute([this](Action&) {
     const QString text = AddressEdit->text();
-    if (!isMulticastGroup(text)) {
-      markRefused(AddressEdit, true);
-      return;
-    }
+    if (!acceptGroup(AddressEdit, text)) return;
     TesselSetAddress(text.toUtf8().constData());
     AddressChanged = false;
     UpdateActions();

@@ -13,6 +13,8 @@
 #include <QToolButton>
 
 #include "TMulticastSettingForm.h"
+#include "dialog_fields.h"
+#include "group_texts.h"
 #include "late_engine.h"
 #include "orrinpanel_fixture.h"
 #include "up_down.h"
@@ -153,6 +155,40 @@ TEST_F(MulticastDialog, AddressApplyNeedsAChangedNonEmptyAddress) {
   EXPECT_EQ(calls(), Strings{"OrrinSetAddress(\"239.5.5.5\")"});
   EXPECT_FALSE(ms->AddressChanged);
   EXPECT_FALSE(ms->AddressUpdateButton->isEnabled());
+}
+
+// What is no multicast group is marked and never sent, and Update stays
+// on; each group is sent, the mark gone, and Update goes off. Reopened,
+// the dialog shows no mark.
+TEST_F(MulticastDialog, AddressesThatAreNoGroupAreMarkedAndNotSent) {
+  show();
+  for (const char* text : group_texts::kNoGroups) {
+    SCOPED_TRACE(text);
+    ms->AddressEdit->setText(QString::fromUtf8(text));
+    EXPECT_FALSE(isRefused(ms->AddressEdit));
+    ASSERT_TRUE(ms->AddressUpdateButton->isEnabled());
+    flat_fake::clearCalls();
+    ms->AddressUpdateButton->click();
+    EXPECT_EQ(flat_fake::count("OrrinSetAddress"), 0u);
+    EXPECT_TRUE(isRefused(ms->AddressEdit));
+    EXPECT_TRUE(ms->AddressUpdateButton->isEnabled());
+  }
+  ms->hide();
+  show();
+  EXPECT_FALSE(isRefused(ms->AddressEdit));
+  for (const char* text : group_texts::kGroups) {
+    SCOPED_TRACE(text);
+    ms->AddressEdit->setText("234.5.6");
+    ms->AddressUpdateButton->click();
+    ASSERT_TRUE(isRefused(ms->AddressEdit));
+    ms->AddressEdit->setText(QString::fromUtf8(text));
+    EXPECT_FALSE(isRefused(ms->AddressEdit));
+    flat_fake::clearCalls();
+    ms->AddressUpdateButton->click();
+    EXPECT_EQ(calls(), Strings{"OrrinSetAddress(\"" + std::string(text) + "\")"});
+    EXPECT_FALSE(isRefused(ms->AddressEdit));
+    EXPECT_FALSE(ms->AddressUpdateButton->isEnabled());
+  }
 }
 
 TEST_F(MulticastDialog, CreatedAddressGoesIntoTheEditAndTheDetectorFollows) {

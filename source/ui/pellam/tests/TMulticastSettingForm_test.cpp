@@ -16,6 +16,7 @@
 
 #include "TMulticastSettingForm.h"
 #include "dialog_fields.h"
+#include "group_texts.h"
 #include "late_engine.h"
 #include "up_down.h"
 #include "receiver_program.h"
@@ -223,6 +224,33 @@ TEST_F(MulticastSettings, DetectorFollowsTheEditOnceTheTypingPauses) {
     flat_fake::setResult("PellamCreateIPv6Address", {""});
     dialog().CreateIPv6AddressButton->click();
     EXPECT_EQ(dialog().AddressEdit->text(), "ff15::ab");
+  });
+}
+
+// Every text that is no multicast group: marked, nothing sent, Update on;
+// each group is sent and clears the mark.
+TEST_F(MulticastSettings, AddressesThatAreNoGroupAreMarkedAndNotSent) {
+  start();
+  engineSettings("239.1.2.3", 4, false);
+  showAndDrive([this] {
+    TMulticastSettingForm& d = dialog();
+    for (const char* text : group_texts::kNoGroups) {
+      SCOPED_TRACE(text);
+      d.AddressEdit->setText(QString::fromUtf8(text));
+      flat_fake::clearCalls();
+      d.AddressUpdateButton->click();
+      EXPECT_EQ(flat_fake::count("PellamSetAddress"), 0u);
+      EXPECT_TRUE(isRefused(d.AddressEdit));
+      EXPECT_TRUE(d.AddressUpdateButton->isEnabled());
+    }
+    for (const char* text : group_texts::kGroups) {
+      SCOPED_TRACE(text);
+      d.AddressEdit->setText(QString::fromUtf8(text));
+      EXPECT_FALSE(isRefused(d.AddressEdit));
+      d.AddressUpdateButton->click();
+      EXPECT_EQ(flat_fake::lastCall("PellamSetAddress"), (Values{text}));
+      EXPECT_FALSE(d.AddressUpdateButton->isEnabled());
+    }
   });
 }
 

@@ -13,6 +13,7 @@
 #include "TMulticastSettingForm.h"
 #include "TReceiveMonitorForm.h"
 #include "dialog_fields.h"
+#include "group_texts.h"
 #include "tessel_program.h"
 
 namespace tesselui_test {
@@ -38,8 +39,7 @@ TEST_F(Dialogs, AddDialogAddsWhatWasTypedAndListsItOnce) {
   EXPECT_EQ(combo.currentText(), "239.1.1.1");
 
   // The text stays; the same address again is refused and not listed twice;
-  // a failed add, and what is no multicast group, is not listed; the dialog
-  // closes in every case.
+  // a failed add is not listed; the dialog closes in every case.
   const struct {
     const char* text;
     int boxes;
@@ -47,8 +47,7 @@ TEST_F(Dialogs, AddDialogAddsWhatWasTypedAndListsItOnce) {
   } cases[] = {{"239.1.1.1", 1, {"239.1.1.1"}},
                {"239.1.1.8", 1, {"239.1.1.1"}},
                {"239.1.1.2", 0, {"239.1.1.1", "239.1.1.2"}},
-               {"239.1.1.2", 1, {"239.1.1.1", "239.1.1.2"}},
-               {"hello", 1, {"239.1.1.1", "239.1.1.2"}}};
+               {"239.1.1.2", 1, {"239.1.1.1", "239.1.1.2"}}};
   for (const auto& c : cases) {
     dialog.show();
     combo.setEditText(c.text);
@@ -66,6 +65,41 @@ TEST_F(Dialogs, AddDialogAddsWhatWasTypedAndListsItOnce) {
   QTest::mouseClick(dialog.AddMediaCancelButton, Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(flat_fake::count("TesselAddMediaReceiver"), 0u);
+}
+
+// What is no multicast group is marked in the add dialog, which stays open
+// with OK on, and goes nowhere: no box, no call; typing clears the mark,
+// and a group is added as before.
+TEST_F(Dialogs, AddDialogMarksWhatIsNoGroupAndStaysOpen) {
+  start("en");
+  streams();
+  TAddMediaForm& dialog = *_form->AddMediaForm;
+  QComboBox& combo = *dialog.MediaMulticastAddressComboBox;
+  dialog.show();
+  BoxAnswers boxes({});
+  for (const char* text : group_texts::kNoGroups) {
+    SCOPED_TRACE(text);
+    combo.setEditText(QString::fromUtf8(text));
+    EXPECT_FALSE(isRefused(combo.lineEdit()));
+    flat_fake::clearCalls();
+    QTest::mouseClick(dialog.AddMediaOKButton, Qt::LeftButton);
+    EXPECT_EQ(flat_fake::count("TesselAddMediaReceiver"), 0u);
+    EXPECT_TRUE(isRefused(combo.lineEdit()));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.AddMediaOKButton->isEnabled());
+  }
+  EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("; ").toStdString();
+  EXPECT_EQ(combo.count(), 0);
+  for (const char* text : group_texts::kGroups) {
+    SCOPED_TRACE(text);
+    dialog.show();
+    combo.setEditText(QString::fromUtf8(text));
+    EXPECT_FALSE(isRefused(combo.lineEdit()));
+    QTest::mouseClick(dialog.AddMediaOKButton, Qt::LeftButton);
+    EXPECT_EQ(flat_fake::lastCall("TesselAddMediaReceiver"), (Values{text}));
+    EXPECT_FALSE(dialog.isVisible());
+  }
+  EXPECT_EQ(combo.count(), 2);
 }
 
 // The selected stream's figures (zeros while it does not receive) and the
@@ -187,6 +221,22 @@ TEST_F(ChannelSettings, UpdatesApplyOnlyWhatTheChannelTakes) {
   QTest::keyClick(dialog().TTLEdit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(dialog().TTLEdit, "500");
   EXPECT_LE(dialog().TTLEdit->value(), 100);
+}
+
+// Every text that is no multicast group: marked, nothing sent, Update on.
+TEST_F(ChannelSettings, AddressesThatAreNoGroupAreMarkedAndNotSent) {
+  start("en");
+  openDialog();
+  for (const char* text : group_texts::kNoGroups) {
+    SCOPED_TRACE(text);
+    dialog().AddressEdit->setText(QString::fromUtf8(text));
+    EXPECT_FALSE(isRefused(dialog().AddressEdit));
+    flat_fake::clearCalls();
+    QTest::mouseClick(dialog().AddressUpdateButton, Qt::LeftButton);
+    EXPECT_EQ(flat_fake::count("TesselSetAddress"), 0u);
+    EXPECT_TRUE(isRefused(dialog().AddressEdit));
+    EXPECT_TRUE(dialog().AddressUpdateButton->isEnabled());
+  }
 }
 
 TEST_F(ChannelSettings, GeneratedAddressesGoIntoTheEdit) {

@@ -1,0 +1,196 @@
+// The demonstration as tools/demo runs it (varzel-demo inside tools/netns-run,
+// on a display of its own through tools/with-display where none is given):
+// what its command lines do, and that a signal, to it, to the wrappers or to
+// their whole group as a terminal's Ctrl-C sends it, ends every process it
+// started.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "system_rig.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The file's bytes; those read before an error (a process's file under
+// /proc that went with it).
+std::string readText(const fs::path& file) {
+  std::string text;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+// A folder of its own below the test's output folder, made empty.
+fs::path freshFolder(const std::string& name) {
+  const fs::path folder = fs::path(VZ_TEST_OUTPUT_DIR) / "demo" / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// The process's start time since boot (field 22 of its stat), -1 once it is gone:
+// with its id, the process itself, not a later one that got the same id.
+long long startTime(pid_t pid) {
+  std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i)
+    if (i == 22) return std::stoll(field);
+  return -1;
+}
+
+std::string nameOf(pid_t pid) {
+  std::string name = readText("/proc/" + std::to_string(pid) + "/comm");
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+// Every process below `root` (its children, theirs, ...), by id, with its start time.
+std::map<pid_t, long long> descendants(pid_t root) {
+  std::map<pid_t, long long> found;
+  std::vector<pid_t> parents{root};
+  while (!parents.empty()) {
+    const pid_t parent = parents.back();
+    parents.pop_back();
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+      std::istringstream children(readText(task.path() / "children"));
+      for (pid_t child = 0; children >> child;) {
+        if (found.emplace(child, startTime(child)).second) parents.push_back(child);
+      }
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> namesOf(const std::map<pid_t, long long>& processes) {
+  std::vector<std::string> names;
+  for (const auto& entry : processes) names.push_back(nameOf(entry.first));
+  return names;
+}
+
+// Whether the four programs of the demonstration run below `root`.
+bool systemRuns(pid_t root) {
+  const std::vector<std::string> names = namesOf(descendants(root));
+  const auto count = [&](const char* name) { return std::count(names.begin(), names.end(), name); };
+  return count("orrinhost") == 1 && count("pellamdesk") == 2 && count("tesseldesk") == 1;
+}
+
+// The demonstration's command lines: --help and -h print the usage, what it
+// cannot take ends it with status 2 and says why; none of them makes a
+// folder or starts anything.
+TEST(Demo, CommandLines) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* said;  // on standard output for status 0, else on standard error
+  } cases[] = {
+      {{"--help"}, 0, "usage: varzel-demo OUTPUT_FOLDER [SECONDS]"},
+      {{"-h"}, 0, "usage: varzel-demo OUTPUT_FOLDER [SECONDS]"},
+      {{"out", "--help"}, 0, "usage: varzel-demo"},
+      {{"--bogus-option"}, 2, "varzel-demo: unknown option '--bogus-option'"},
+      {{"out", "-x"}, 2, "varzel-demo: unknown option '-x'"},
+      {{}, 2, "varzel-demo: no output folder given"},
+      {{"out", "5", "more"}, 2, "varzel-demo: too many arguments"},
+      {{"out", "ten"}, 2, "SECONDS must be a whole number from 1 to 3600, not 'ten'"},
+      {{"out", "0"}, 2, "SECONDS must be a whole number from 1 to 3600, not '0'"},
+      {{"out", "3601"}, 2, "SECONDS must be a whole number from 1 to 3600, not '3601'"},
+  };
+  const fs::path folder = freshFolder("command-lines");
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& a : c.arguments) line += " " + a;
+    SCOPED_TRACE(line);
+    const fs::path out = folder / "out.txt", err = folder / "err.txt";
+    std::string command = "cd '" + folder.string() + "' && '" VZ_DEMO "'" + line + " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    const std::string said = readText(c.status == 0 ? out : err);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path() != out && entry.path() != err) left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+  }
+}
+
+// Stopped while its programs run: SIGTERM to varzel-demo itself; SIGINT or
+// SIGTERM to the namespace's wrapper, which passes it on through the
+// display's; and SIGINT to the wrappers' whole process group, as a
+// terminal's Ctrl-C. Every process below the wrapper (the programs, the
+// virtual display) ends, and varzel-demo says where its output is.
+TEST(Demo, StoppedBySignalLeavesNoProcess) {
+  enum class To { Demo, Wrapper, Group };
+  const struct {
+    const char* what;
+    To to;
+    int signal;
+    bool ownDisplay;  // no DISPLAY: tools/with-display starts a virtual one
+  } cases[] = {
+      {"SIGTERM to varzel-demo", To::Demo, SIGTERM, false},
+      {"SIGINT to the wrapper", To::Wrapper, SIGINT, true},
+      {"SIGTERM to the wrapper", To::Wrapper, SIGTERM, true},
+      {"SIGINT to the group (Ctrl-C)", To::Group, SIGINT, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = freshFolder(std::string("signal-") + std::to_string(&c - cases));
+    std::vector<std::string> command{"--"};
+    if (c.ownDisplay) command.insert(command.end(), {"env", "-u", "DISPLAY", VZ_WITH_DISPLAY});
+    command.insert(command.end(), {VZ_DEMO, (folder / "out").string(), "60"});
+    Program wrapper(VZ_NETNS_RUN, command, {}, (folder / "wrapper.log").string());
+    ASSERT_TRUE(wrapper.started());
+    ASSERT_TRUE(waitUntil([&] { return systemRuns(wrapper.pid()); }, 180s))
+        << "the programs did not all start: " << testing::PrintToString(namesOf(descendants(wrapper.pid())))
+        << "\n" << readText(folder / "wrapper.log");
+    const std::map<pid_t, long long> started = descendants(wrapper.pid());
+    switch (c.to) {
+      case To::Demo:
+        for (const auto& [pid, start] : started)
+          if (nameOf(pid) == "varzel-demo") kill(pid, c.signal);
+        break;
+      case To::Wrapper: kill(wrapper.pid(), c.signal); break;
+      case To::Group: wrapper.signal(c.signal); break;
+    }
+    EXPECT_EQ(wrapper.waitForExit(60s), 128 + c.signal);
+    // The virtual display's server may still be on its way out.
+    std::vector<std::string> left;
+    waitUntil(
+        [&] {
+          left.clear();
+          for (const auto& [pid, start] : started)
+            if (start >= 0 && startTime(pid) == start) left.push_back(std::to_string(pid) + " " + nameOf(pid));
+          return left.empty();
+        },
+        30s);
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+    const std::string log = readText(folder / "wrapper.log");
+    EXPECT_NE(log.find("varzel-demo: stopped by a signal; every program it started is ended. What it found so far "
+                       "is in " + (folder / "out").string() + "/summary.txt"),
+              std::string::npos)
+        << log;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
