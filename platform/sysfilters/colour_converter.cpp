@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 #include "sysfilters_ids.h"
@@ -32,7 +33,7 @@ const RawLayout kLayouts[] = {
 std::span<const RawLayout> rawLayouts() { return kLayouts; }
 
 CColourConverter::CColourConverter(HRESULT*)
-    : CTransformFilter("Colour Space Converter", nullptr, CLSID_VzColourConverter), _frame(av_frame_alloc()) {}
+    : CTransformFilter("Colour Space Converter", nullptr, CLSID_VzColourConverter) {}
 
 const RawLayout* CColourConverter::ReadInput(const AM_MEDIA_TYPE& mt, int& width, int& height) {
   if (mt.majortype != MEDIATYPE_Video || mt.formattype != FORMAT_VideoInfo || !mt.pbFormat ||
@@ -92,35 +93,41 @@ HRESULT CColourConverter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
 HRESULT CColourConverter::Transform(IMediaSample* in, IMediaSample* out) {
   int w = 0, h = 0;
   const RawLayout* layout = ReadInput(m_pInput->CurrentMediaType(), w, h);
-  if (!layout || !_frame) return E_UNEXPECTED;
-  const int height = h < 0 ? -h : h;
+  if (!layout) return E_UNEXPECTED;
   BYTE* src = nullptr;
   BYTE* dst = nullptr;
   in->GetPointer(&src);
   out->GetPointer(&dst);
-  const auto format = static_cast<AVPixelFormat>(layout->pixelFormat);
-  // RGB rows are padded to 4 bytes; YUV planes are packed.
-  const int align = layout->bottomUp ? 4 : 1;
-  const int needed = av_image_get_buffer_size(format, w, height, align);
-  if (!src || !dst || needed < 0 || in->GetActualDataLength() < needed) return S_FALSE;  // short sample: skip
-
-  AVFrame& frame = *_frame;
-  frame.format = format;
-  frame.width = w;
-  frame.height = height;
-  if (av_image_fill_arrays(frame.data, frame.linesize, src, format, w, height, align) < 0) return S_FALSE;
-  if (layout->swapChroma) std::swap(frame.data[1], frame.data[2]);
-  if (layout->bottomUp && h > 0) {
-    // Start at the last stored row and step backwards.
-    frame.data[0] += static_cast<std::ptrdiff_t>(frame.linesize[0]) * (height - 1);
-    frame.linesize[0] = -frame.linesize[0];
-  }
-  const std::size_t size = RgbConverter::dibSize(w, height);
-  const bool ok = _converter.toDib(frame, dst, static_cast<std::size_t>(out->GetSize()), w, height);
-  std::memset(frame.data, 0, sizeof frame.data);
-  if (!ok) return S_FALSE;
-  out->SetActualDataLength(static_cast<LONG>(size));
+  const auto size = static_cast<std::size_t>(std::max<LONG>(in->GetActualDataLength(), 0));
+  // A short sample is skipped.
+  if (!src || !dst || !_converter.toDib(*layout, src, size, w, h, dst, static_cast<std::size_t>(out->GetSize())))
+    return S_FALSE;
+  out->SetActualDataLength(static_cast<LONG>(RgbConverter::dibSize(w, h < 0 ? -h : h)));
   return S_OK;
+}
+
+bool RawConverter::toDib(const RawLayout& layout, const std::uint8_t* src, std::size_t size, int width, int height,
+                         std::uint8_t* dst, std::size_t dstSize) {
+  if (width <= 0 || height == 0) return false;
+  const int rows = height < 0 ? -height : height;
+  const auto format = static_cast<AVPixelFormat>(layout.pixelFormat);
+  // RGB rows are padded to 4 bytes; YUV planes are packed.
+  const int align = layout.bottomUp ? 4 : 1;
+  const int needed = av_image_get_buffer_size(format, width, rows, align);
+  if (needed < 0 || size < static_cast<std::size_t>(needed)) return false;
+  std::uint8_t* planes[4] = {};
+  int strides[4] = {};
+  if (av_image_fill_arrays(planes, strides, src, format, width, rows, align) < 0) return false;
+  if (layout.swapChroma) std::swap(planes[1], planes[2]);
+  if (layout.bottomUp && height > 0) {
+    // Start at the last stored row and step backwards.
+    planes[0] += static_cast<std::ptrdiff_t>(strides[0]) * (rows - 1);
+    strides[0] = -strides[0];
+  }
+  // The scaler reads past a row's end: it is given a padded copy.
+  if (!preparePicture(_frame, format, width, rows)) return false;
+  av_image_copy(_frame->data, _frame->linesize, const_cast<const std::uint8_t**>(planes), strides, format, width, rows);
+  return _converter.toDib(*_frame, dst, dstSize, width, rows);
 }
 
 }  // namespace platform::sysfilters

@@ -4,6 +4,8 @@
 // through intelligent connect.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "ff_handles.h"
@@ -23,6 +25,20 @@ struct RawLayout {
 };
 std::span<const RawLayout> rawLayouts();
 
+// Converts pictures of a raw layout (planes one after another, as the
+// layout stores them) into RGB24 DIBs of the same size.
+class RawConverter {
+ public:
+  // `height` negative: RGB rows stored top-down. False when `size` is short
+  // of the picture or the conversion cannot be made.
+  bool toDib(const RawLayout& layout, const std::uint8_t* src, std::size_t size, int width, int height,
+             std::uint8_t* dst, std::size_t dstSize);
+
+ private:
+  RgbConverter _converter;
+  FramePtr _frame;  // a padded copy of the picture, kept while the layout and size stay
+};
+
 class CColourConverter : public CTransformFilter {
  public:
   explicit CColourConverter(HRESULT* phr);
@@ -37,8 +53,7 @@ class CColourConverter : public CTransformFilter {
   // The layout and size of an input type; null when refused.
   static const RawLayout* ReadInput(const AM_MEDIA_TYPE& mt, int& width, int& height);
 
-  RgbConverter _converter;  // streaming thread
-  FramePtr _frame;          // streaming thread: points into the input sample
+  RawConverter _converter;  // streaming thread
 };
 
 }  // namespace platform::sysfilters

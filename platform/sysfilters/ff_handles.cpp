@@ -71,6 +71,23 @@ void prepareFfmpeg() {
   });
 }
 
+bool preparePicture(FramePtr& frame, int format, int width, int height) {
+  if (frame && frame->format == format && frame->width == width && frame->height == height) return true;
+  frame.reset(av_frame_alloc());
+  if (!frame) return false;
+  frame->format = format;
+  frame->width = width;
+  frame->height = height;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) {
+    frame.reset();
+    return false;
+  }
+  // What pads the rows is read too (and its results dropped): never left undefined.
+  for (AVBufferRef* buffer : frame->buf)
+    if (buffer != nullptr) std::memset(buffer->data, 0, buffer->size);
+  return true;
+}
+
 void setQuiet(AVCodecContext& context, bool quiet) { context.log_level_offset = quiet ? kQuietOffset : 0; }
 
 bool setExtradata(AVCodecContext& context, std::span<const std::uint8_t> data) {

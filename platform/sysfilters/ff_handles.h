@@ -42,8 +42,14 @@ inline constexpr std::size_t kMaxFfmpegAllocation = std::size_t{kMaxPictureSide}
 // Once per process: FFmpeg reports errors only (its encoders chat at every
 // open and close), through the process's logging helper (log.h) rather than
 // on standard error, and allocates no block larger than
-// kMaxFfmpegAllocation. Called before a codec or demuxer opens.
+// kMaxFfmpegAllocation. Called before a codec, demuxer or scaler opens.
 void prepareFfmpeg();
+
+// Makes `frame` a picture of FFmpeg's own allocation (rows and planes
+// padded as its vector code reads and writes them, the padding zero) of
+// `format` (an AVPixelFormat) and size; one that already is stays. False
+// when out of memory (`frame` is then empty).
+bool preparePicture(FramePtr& frame, int format, int width, int height);
 
 // Keeps a codec's own lines out of the log while `quiet` (a decoder that
 // joined a stream between key frames says nothing of what it cannot decode).

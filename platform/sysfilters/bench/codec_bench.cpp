@@ -3,8 +3,17 @@
 // connect -> renderer, in a filter graph) against the same codec driven
 // directly (the libavcodec and libswscale calls of the codec wrappers,
 // without filters, graph, allocators or threads). Prints one line per codec.
+// Then the picture conversions alone, a decoded 4:2:0 picture into a DIB and
+// a DIB into an encoder's 4:2:0 frame, at a few sizes: RgbConverter against
+// libswscale between pictures of FFmpeg's own allocation (no DIB layout).
 #include <dlfcn.h>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -117,6 +126,61 @@ double filterFps(const ps::CodecEntry& codec) {
   return complete && renderer->rendered() == kFrames ? kFrames / seconds : 0;
 }
 
+ps::FramePtr yuvFrame(int width, int height) {
+  ps::FramePtr frame(av_frame_alloc());
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = width;
+  frame->height = height;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return {};
+  for (int plane = 0; plane < 3; ++plane)
+    std::memset(frame->data[plane], 0x60 + 0x20 * plane,
+                static_cast<std::size_t>(frame->linesize[plane]) * static_cast<std::size_t>(plane ? height / 2 : height));
+  return frame;
+}
+
+// Pictures per second of `convert`, run `count` times, best of kRuns.
+template <class F>
+double conversionsPerSecond(long count, F&& convert) {
+  double best = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    const auto start = Clock::now();
+    for (long n = 0; n < count; ++n) convert();
+    best = std::max(best, count / std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+// RgbConverter's conversion of `width` x `height` pictures, and libswscale's
+// alone between FFmpeg-allocated pictures; `toDib`: decoded to DIB, else DIB
+// to an encoder's frame.
+void benchConversion(int width, int height, bool toDib) {
+  const long count = std::max(20L, 60'000'000L / (static_cast<long>(width) * height));
+  auto yuv = yuvFrame(width, height);
+  ps::FramePtr bgr(av_frame_alloc());
+  bgr->format = AV_PIX_FMT_BGR24;
+  bgr->width = width;
+  bgr->height = height;
+  if (!yuv || av_frame_get_buffer(bgr.get(), 0) < 0) return;
+  std::vector<std::uint8_t> dib = ps::testing::patternDib(width, height, 0);
+  ps::RgbConverter converter;
+  const double ours = conversionsPerSecond(count, [&] {
+    if (toDib)
+      converter.toDib(*yuv, dib.data(), dib.size(), width, height);
+    else
+      converter.fromDib(dib.data(), dib.size(), width, height, *yuv);
+  });
+  const AVFrame& from = toDib ? *yuv : *bgr;
+  AVFrame& to = toDib ? *bgr : *yuv;
+  SwsContext* sws = sws_getContext(width, height, static_cast<AVPixelFormat>(from.format), width, height,
+                                   static_cast<AVPixelFormat>(to.format), SWS_BILINEAR, nullptr, nullptr, nullptr);
+  const double alone =
+      conversionsPerSecond(count, [&] { sws_scale(sws, from.data, from.linesize, 0, height, to.data, to.linesize); });
+  sws_freeContext(sws);
+  char name[64];
+  std::snprintf(name, sizeof name, "%s %dx%d", toDib ? "4:2:0 to DIB" : "DIB to 4:2:0", width, height);
+  std::printf("%-34s %12.1f %12.1f %7.3f\n", name, alone, ours, alone > 0 ? ours / alone : 0);
+}
+
 }  // namespace
 
 int main() {
@@ -139,5 +203,8 @@ int main() {
     }
     std::printf("%-34s %12.1f %12.1f %7.3f\n", codec.friendlyName, direct, filters, direct > 0 ? filters / direct : 0);
   }
+  std::printf("\n%-34s %12s %12s %7s\n", "conversion", "swscale /s", "ours /s", "ratio");
+  for (const auto& [width, height] : {std::pair{360, 240}, std::pair{640, 480}, std::pair{1920, 1080}})
+    for (bool toDib : {true, false}) benchConversion(width, height, toDib);
   return 0;
 }
