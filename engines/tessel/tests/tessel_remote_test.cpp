@@ -56,8 +56,10 @@ class RemoteTest : public EngineTest {
 
   // As the multi-stream program's tick: the queued removals, then the adds.
   void tick() {
-    for (int index = 0; engine->checkRequestRemoveMediaReceiver(index);) EXPECT_TRUE(engine->removeMediaReceiver(index));
-    for (koString address; engine->checkRequestAddMediaReceiver(address);) EXPECT_TRUE(engine->addMediaReceiver(address));
+    for (int index = 0; engine->checkRequestRemoveMediaReceiver(index);)
+      EXPECT_TRUE(engine->removeMediaReceiver(index));
+    for (koString address; engine->checkRequestAddMediaReceiver(address);)
+      EXPECT_TRUE(engine->addMediaReceiver(address));
   }
 
   koObjectPtr<TesselSkelEx> skeleton;

@@ -569,7 +569,9 @@ void TMultiReceiverMainForm::Tell(const Outcome& outcome, Verdict verdict) {
     FailUnanswered(message, outcome.address, Failure::Box);
 }
 
-void TMultiReceiverMainForm::SettleOutcomes(std::chrono::steady_clock::time_point now) { SettleOutcomes(now, nullptr); }
+void TMultiReceiverMainForm::SettleOutcomes(std::chrono::steady_clock::time_point now) {
+  SettleOutcomes(now, nullptr);
+}
 
 // One reading of the list judges them all; the boxes come after, so that
 // none is judged by a list read before a box waited for its user.
@@ -672,7 +674,8 @@ void TMultiReceiverMainForm::AskRows() {
   _tickRead = ListRead();
   const int streams = Answers.ask(StreamCount, begun + platform::gui::TickWalk::kPanelBudget);
   if (unanswered()) return;
-  _tickRead = ListRead{true, std::max(streams, 0), std::vector<std::optional<QString>>(static_cast<std::size_t>(std::max(streams, 0)))};
+  const int counted = std::max(streams, 0);
+  _tickRead = ListRead{true, counted, std::vector<std::optional<QString>>(static_cast<std::size_t>(counted))};
   StatusPanel0->clear();
   if (streams <= 0) return ShowNoStreams();
   if (!_streamsListed || streams != VideoStringGrid->rowCount())

@@ -350,7 +350,8 @@ TEST_F(DeskOnDisplay, AFloodOfRemoteRequestsLeavesTheDeskResponsive) {
   Remote& control = remoteControl();
   int queuedAdds = 0, queuedRemovals = 0;
   for (int i = 0; i < 100; ++i) {
-    queuedAdds += control._requestAddMediaReceiver(i == 0 ? testGroup(0) : koString(("flood" + std::to_string(i)).c_str()));
+    const koString address = i == 0 ? testGroup(0) : koString(("flood" + std::to_string(i)).c_str());
+    queuedAdds += control._requestAddMediaReceiver(address);
     queuedRemovals += control._requestRemoveMediaReceiver(7);
   }
   EXPECT_EQ(queuedAdds, 64);

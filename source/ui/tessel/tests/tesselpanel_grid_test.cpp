@@ -801,7 +801,9 @@ TEST_F(PanelGrid, EveryConfirmedRequestIsCarriedOutOrToldFailed) {
   int round = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto address = [round = ++round](int n) { return "239.2." + std::to_string(round) + "." + std::to_string(n); };
+    const auto address = [round = ++round](int n) {
+      return "239.2." + std::to_string(round) + "." + std::to_string(n);
+    };
     reportCallsAsProxy();
     streams({address(1), address(2), address(3)});
     states(std::vector<std::tuple<bool, bool, std::string>>(4, {true, true, ""}));
