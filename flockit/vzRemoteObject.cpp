@@ -18,6 +18,7 @@ void vzRemoteObject::receive(char* data, unsigned length) {
   if (request.argumentLength > 0)
     std::memcpy(_arguments.getData(), request.arguments, request.argumentLength);
   _result.reset();
+  _requestCaller = request.caller;
   _handler(koString(request.name), _arguments, _result, _user);
   if (_result.getDataLength() == 0) return;
   writeRemoteInvokeReply(_queue->begin(), request.counter, request.caller, _result.getData(),

@@ -24,6 +24,9 @@ class FLOCKIT_API vzRemoteObject : public vzRemoteBase {
   // The lock every request is carried out under (null: none). Set it before open;
   // the lock must outlive the channel thread (close or release this end first).
   void setEngineLock(const koCriticalSection* lock) { _outerLock = lock; }
+  // The caller identity of the request being carried out: the handler's to
+  // ask, on the channel thread, during its call.
+  uint32_t getRequestCaller() const { return _requestCaller; }
 
  protected:
   ~vzRemoteObject() override;
@@ -34,4 +37,5 @@ class FLOCKIT_API vzRemoteObject : public vzRemoteBase {
   void* _user;
   vzInvokeData _arguments;  // channel thread only
   vzInvokeData _result;     // channel thread only
+  uint32_t _requestCaller = 0;  // channel thread only
 };

@@ -1,5 +1,6 @@
 #include "Tessel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "koRegistry.h"
@@ -26,9 +27,17 @@ void dropAt(koArray<T>& array, unsigned i) {
   array.removeAt(i);
 }
 
+// The engine and the remote control whose request this thread carries out
+// (the skeleton's channel thread, between callerBegins and callerEnds).
+struct RemoteCall {
+  const Tessel* engine = nullptr;
+  uint32_t caller = 0;
+};
+thread_local RemoteCall tRemoteCall;
+
 }  // namespace
 
-Tessel::Tessel(unsigned maxMediaReceivers) : _maxMediaReceivers(maxMediaReceivers), _shown(maxMediaReceivers) {
+Tessel::Tessel(unsigned maxMediaReceivers) : _maxMediaReceivers(maxMediaReceivers) {
   engines::setRegistryNames();
 }
 
@@ -76,7 +85,8 @@ void Tessel::shutdown() {
     _mediaReceivers.removeAll();
     _addRequests.removeAll();
     _removeRequests.removeAll();
-    for (Shown& shown : _shown) shown = Shown();
+    _taken = nullptr;
+    _callers.clear();
   }
   CoUninitialize();
 }
@@ -151,9 +161,11 @@ bool Tessel::removeMediaReceiver(int index) {
   if (!receiver) return false;
   dropAt(_mediaReceivers, static_cast<unsigned>(index));
   for (unsigned i = _removeRequests.getSize(); i-- > 0;)
-    if (_removeRequests[i].receiver == receiver.get()) dropAt(_removeRequests, i);
-  for (Shown& shown : _shown)
-    if (shown.receiver == receiver.get()) shown = Shown{true, nullptr, true};
+    if (_removeRequests[i] == receiver.get()) dropAt(_removeRequests, i);
+  if (_taken == receiver.get()) _taken = nullptr;
+  for (Caller& caller : _callers)
+    for (Seen& seen : caller.seen)
+      if (seen.receiver == receiver.get()) seen = Seen{true, nullptr, true};
   // The panel may go as soon as the host hears of the removal.
   receiver->detach();
   _retired.append(receiver);
@@ -196,15 +208,18 @@ const koString& Tessel::getMediaReceiverMediaTypeString(int index) const {
   return resultText(ask(index, koString(), [](const vzMediaReceiver& r) { return r.getMediaTypeString(); }));
 }
 
-// What a control checks before it asks for a removal: the stream found is
-// kept as shown at the index.
+// What a control checks before it asks for a removal: a remote control's
+// query keeps the stream found as seen by it at the index.
 const koString& Tessel::getMediaReceiverAddress(int index) const {
   koObjectPtr<vzMediaReceiver> receiver;
   {
     Held held(*this);
     receiver = at(index);
-    if (index >= 0 && static_cast<std::size_t>(index) < _shown.size())
-      _shown[static_cast<std::size_t>(index)] = Shown{true, receiver, false};
+    if (Caller* caller = currentCaller()) {
+      caller->reading = true;
+      if (index >= 0 && static_cast<std::size_t>(index) < caller->seen.size())
+        caller->seen[static_cast<std::size_t>(index)] = Seen{true, receiver, false};
+    }
   }
   return resultText(receiver ? receiver->getAddress() : koString());
 }
@@ -299,26 +314,88 @@ void Tessel::onMediaReceiverChanged(vzMediaReceiver* receiver) {
 bool Tessel::_requestAddMediaReceiver(const koString& address) {
   if (address.length() > kMaxQueuedAddressLength) return false;
   Held held(*this);
+  for (unsigned i = 0; i < _addRequests.getSize(); ++i)
+    if (_addRequests[i] == address) return true;
   if (_addRequests.getSize() >= kMaxQueuedRequests) return false;
   _addRequests.append(address);
   return true;
 }
 
-// By the list the control's check read: a removal queued or carried out
-// between its check and its request (this control's, another's, the host
-// user's) does not move the stream it names.
-Tessel::Shown Tessel::removalTarget(int index) const {
-  if (index >= 0 && static_cast<std::size_t>(index) < _shown.size() && _shown[static_cast<std::size_t>(index)].asked)
-    return _shown[static_cast<std::size_t>(index)];
-  return Shown{false, at(index), false};
+void Tessel::callerBegins(uint32_t caller) {
+  Held held(*this);
+  auto known = std::find_if(_callers.begin(), _callers.end(), [caller](const Caller& c) { return c.id == caller; });
+  if (known == _callers.end()) {
+    if (_callers.size() < kMaxCallers)
+      known = _callers.emplace(_callers.end());
+    else
+      known = std::min_element(_callers.begin(), _callers.end(),
+                               [](const Caller& a, const Caller& b) { return a.heard < b.heard; });
+    *known = Caller{caller, 0, false, std::vector<Seen>(_maxMediaReceivers)};
+  }
+  known->heard = ++_calls;
+  known->reading = false;
+  tRemoteCall = RemoteCall{this, caller};
 }
 
+// A call that neither asks an address nor a removal ends the control's read.
+void Tessel::callerEnds() {
+  Held held(*this);
+  if (Caller* caller = currentCaller(); caller != nullptr && !caller->reading)
+    std::fill(caller->seen.begin(), caller->seen.end(), Seen());
+  tRemoteCall = RemoteCall();
+}
+
+Tessel::Caller* Tessel::currentCaller() const {
+  if (tRemoteCall.engine != this) return nullptr;
+  for (Caller& caller : _callers)
+    if (caller.id == tRemoteCall.caller) return &caller;
+  return nullptr;
+}
+
+bool Tessel::removing(const vzMediaReceiver* receiver) const {
+  if (_taken == receiver) return true;
+  for (unsigned i = 0; i < _removeRequests.getSize(); ++i)
+    if (_removeRequests[i] == receiver) return true;
+  return false;
+}
+
+// The host carries the queued removals out in order, each at its index then.
+koObjectPtr<vzMediaReceiver> Tessel::unqueued(int index) const {
+  if (index < 0) return nullptr;
+  int at = 0;
+  for (unsigned i = 0; i < _mediaReceivers.getSize(); ++i) {
+    if (removing(_mediaReceivers[i].get())) continue;
+    if (at++ == index) return _mediaReceivers[i];
+  }
+  return nullptr;
+}
+
+// A control that checks the address just before its removal (tesselpanel),
+// or reads the list and then removes streams by their index, takes what it
+// saw, though the list moved meanwhile (another control's removal queued or
+// carried out, the host's user). Without such a check the index counts as
+// the list stands, as a script that removes index 0 four times wants.
 bool Tessel::_requestRemoveMediaReceiver(int index) {
   Held held(*this);
-  const Shown target = removalTarget(index);
-  if (target.removed) return true;
-  if (_removeRequests.getSize() >= kMaxQueuedRequests) return false;
-  _removeRequests.append(RemoveRequest{index, target.receiver});
+  Caller* caller = currentCaller();
+  const bool seeable = index >= 0 && caller != nullptr && static_cast<std::size_t>(index) < caller->seen.size();
+  if (caller != nullptr) caller->reading = true;
+  const Seen target = seeable && caller->seen[static_cast<std::size_t>(index)].asked
+                          ? caller->seen[static_cast<std::size_t>(index)]
+                          : Seen{true, unqueued(index), false};
+  if (!target.gone) {
+    if (!target.receiver) return false;
+    if (!removing(target.receiver.get())) {
+      if (_removeRequests.getSize() >= kMaxQueuedRequests) return false;
+      _removeRequests.append(target.receiver);
+    }
+  }
+  // The control's later indexes move down, as the list will.
+  if (seeable) {
+    std::vector<Seen>& seen = caller->seen;
+    std::move(seen.begin() + index + 1, seen.end(), seen.begin() + index);
+    seen.back() = Seen();
+  }
   return true;
 }
 
@@ -330,19 +407,14 @@ bool Tessel::checkRequestAddMediaReceiver(koString& address) {
   return true;
 }
 
-// A removal that named no stream goes on failing: an index that names one
-// now (streams added since) is handed on as -1.
 bool Tessel::checkRequestRemoveMediaReceiver(int& index) {
   Held held(*this);
   while (_removeRequests.getSize() > 0) {
-    const RemoveRequest request = _removeRequests[0];
+    const koObjectPtr<vzMediaReceiver> receiver = _removeRequests[0];
     dropAt(_removeRequests, 0);
-    if (!request.receiver) {
-      index = at(request.index) ? -1 : request.index;
-      return true;
-    }
-    const int current = indexOf(request.receiver.get());
+    const int current = indexOf(receiver.get());
     if (current >= 0) {
+      _taken = receiver;
       index = current;
       return true;
     }

@@ -8,7 +8,8 @@
 // thread (remote calls: queries, requests, the minimize switch) and each
 // media receiver's event thread (the resize notification after a rebuild).
 // Only the host adds and removes streams: the skeleton turns remote adds and
-// removes into requests.
+// removes into requests, and tells the engine which remote control each of
+// its requests comes from (TesselCallers).
 //
 // Locks: _lock (re-entrant) guards the list, both queues and the UI callback,
 // and is held for short steps only: nothing under it waits for the network, a
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "TesselIf.h"
+#include "TesselSkelEx.h"
 #include "flat_types.h"
 #include "koArray.h"
 #include "koCriticalSection.h"
@@ -44,7 +46,7 @@
 #include "tessel_settings_file.h"
 #include "vzMediaReceiver.h"
 
-class Tessel : public koObject, public TesselIf {
+class Tessel : public koObject, public TesselIf, public TesselCallers {
   KO_CLASS_INFO(Tessel, koObject)
 
  public:
@@ -52,6 +54,9 @@ class Tessel : public koObject, public TesselIf {
   static constexpr unsigned kMaxMediaReceivers = tessel::kMaxStreams;
   // At most this many requests wait in each queue; a full queue refuses more.
   static constexpr unsigned kMaxQueuedRequests = 64;
+  // The reads of at most this many remote controls are kept; a new one
+  // takes the place of the one heard from least recently.
+  static constexpr unsigned kMaxCallers = 16;
   // The longest address an add request carries (the host pops it into
   // VZ_FLAT_QUEUED_ADDRESS_SIZE bytes with its terminating zero).
   static constexpr unsigned kMaxQueuedAddressLength = VZ_FLAT_QUEUED_ADDRESS_SIZE - 1;
@@ -95,19 +100,26 @@ class Tessel : public koObject, public TesselIf {
   bool getVideoWindowMinimize() const override { return _minimized; }
   void quit() override { _quitRequested = true; }
   // Queue a request for the host; false when its queue is full (or the
-  // address too long to hand over). A removal names the stream whose
-  // address was last asked at its index (a control checks the row's address
-  // there just before), else the stream at the index as the list stands;
-  // the host is given that stream's index at the time it pops the request.
-  // One whose stream is gone already is done: true, nothing queued.
+  // address too long to hand over). An address waiting already is not
+  // queued again (true).
   bool _requestAddMediaReceiver(const koString& address) override;
+  // A removal names a stream when it is asked, and the host is given that
+  // stream's index at the time it pops the request. A remote control's
+  // removal right after it asked addresses (nothing else in between) takes
+  // the stream it found at the index, as its own removals since moved them
+  // down; any other takes the stream at the index as the list will stand
+  // once the removals queued before are carried out. True where that
+  // stream is queued, waits already, or went since the control saw it;
+  // false, nothing queued, where the index names none (or the queue is full).
   bool _requestRemoveMediaReceiver(int index) override;
 
+  // TesselCallers: the remote control whose request this thread carries
+  // out, from the skeleton's channel thread.
+  void callerBegins(uint32_t caller) override;
+  void callerEnds() override;
+
   bool checkQuit() const { return _quitRequested; }
-  // Pop the oldest request; false, output untouched, when none waits. A
-  // removal whose stream is gone meanwhile is dropped; one that named no
-  // stream gives its index as requested while that names none, else -1
-  // (the removal then fails).
+  // Pop the oldest request; false, output untouched, when none waits.
   bool checkRequestAddMediaReceiver(koString& address);
   bool checkRequestRemoveMediaReceiver(int& index);
 
@@ -126,18 +138,21 @@ class Tessel : public koObject, public TesselIf {
   virtual vzMediaReceiver* newMediaReceiver(vzMediaReceiver::MediaReceiverProc proc, void* user);
 
  private:
-  // A removal request: the index as asked, and the stream it named then
-  // (null when the index named none).
-  struct RemoveRequest {
-    int index = 0;
-    koObjectPtr<vzMediaReceiver> receiver;
-  };
-  // What the last address query at an index found there: a stream (null
-  // once it is removed), or none.
-  struct Shown {
+  // What a remote control's address query found at an index: a stream
+  // (null once it is removed: gone), or none.
+  struct Seen {
     bool asked = false;
     koObjectPtr<vzMediaReceiver> receiver;
-    bool removed = false;
+    bool gone = false;
+  };
+  // A remote control, by the caller identity of its requests, and what its
+  // address queries in a row found, per index below the stream limit (as
+  // its removals since moved them down).
+  struct Caller {
+    uint32_t id = 0;
+    unsigned long long heard = 0;  // the engine's count of calls when last heard from
+    bool reading = false;          // its current call asks an address or a removal
+    std::vector<Seen> seen;
   };
 
   // Holds _lock; the outermost holder shuts the retired media receivers down
@@ -188,8 +203,14 @@ class Tessel : public koObject, public TesselIf {
   void fitVideoWindow(vzMediaReceiver& receiver) const;
   // The position of `receiver` in the list; -1 when absent. Under _lock.
   int indexOf(const vzMediaReceiver* receiver) const;
-  // What a removal of `index` asked now names. Under _lock.
-  Shown removalTarget(int index) const;
+  // The remote control whose request this thread carries out; null on
+  // other threads. Under _lock.
+  Caller* currentCaller() const;
+  // The stream at `index` as the list will stand once the removals queued
+  // (or taken by the host) are carried out; null for none. Under _lock.
+  koObjectPtr<vzMediaReceiver> unqueued(int index) const;
+  // Whether a removal of the stream waits already. Under _lock.
+  bool removing(const vzMediaReceiver* receiver) const;
   // Raises an event through the UI callback when one is set.
   void raise(const char* event, intptr_t datum) const;
 
@@ -202,12 +223,14 @@ class Tessel : public koObject, public TesselIf {
   std::atomic<bool> _minimized{false};                    // written under _lock
   std::atomic<bool> _quitRequested{false};
   koArray<koString> _addRequests;                         // _lock, oldest first
-  koArray<RemoveRequest> _removeRequests;                 // _lock, oldest first
-  // _lock: per index below the stream limit, what its last address query
-  // found, so that a removal asked after that check takes the stream the
-  // check saw though the list moved in between (unless another caller
-  // asked that index's address in between too).
-  mutable std::vector<Shown> _shown;
+  koArray<koObjectPtr<vzMediaReceiver>> _removeRequests;  // _lock, oldest first
+  // _lock: the stream of the removal the host took last, until removed.
+  koObjectPtr<vzMediaReceiver> _taken;
+  // _lock: the remote controls heard from, so that a control's removal
+  // right after its check takes the stream the check saw though the list
+  // moved in between.
+  mutable std::vector<Caller> _callers;
+  mutable unsigned long long _calls = 0;                  // _lock
   mutable int _depth = 0;                                 // _lock: how often its holder holds it
   // _lock: unlinked, to be shut down when the holder leaves _lock.
   mutable koArray<koObjectPtr<vzMediaReceiver>> _retired;

@@ -58,7 +58,7 @@ TESSEL_FLAT_API bool TesselInitialize(void) {
     gEngine = new Tessel;
     if (!gEngine->initialize()) return false;  // the engine stays for TesselShutdown
     tessel_flat::bind(gEngine.get(), nullptr);
-    gSkeleton = new TesselSkelEx(gEngine.get());
+    gSkeleton = new TesselSkelEx(gEngine.get(), gEngine.get());
     gSkeleton->open();  // without a channel the engine still runs, unreachable
     engines::releaseAtExit(releaseAtExit);
     return true;

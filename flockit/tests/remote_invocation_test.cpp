@@ -18,11 +18,13 @@ namespace {
 struct Server {
   std::atomic<int> oneWayCalls{0};
   std::atomic<int> handled{0};
+  std::atomic<uint32_t> caller{0};  // of the last request
   koObjectPtr<vzRemoteObject> channel;
 
   static void handle(const koString& name, vzInvokeData& arguments, vzInvokeData& result, void* user) {
     auto* self = static_cast<Server*>(user);
     ++self->handled;
+    self->caller = self->channel->getRequestCaller();
     const std::string op = name.c_str();
     if (op == "add") {
       const int a = arguments.readInt();
@@ -118,6 +120,17 @@ TEST_F(RemoteInvocation, CallWithReply) {
   EXPECT_TRUE(_notes.outcomes[0].succeeded);
   EXPECT_TRUE(_client->isDerivedFrom(vzRemoteBase::getStaticClassType()));
   EXPECT_FALSE(_client->isDerivedFrom(vzRemoteObject::getStaticClassType()));
+}
+
+// The serving end tells which calling end a request came from: one
+// identity for every call of one end, another for another end's.
+TEST_F(RemoteInvocation, TheServerTellsItsCallersApart) {
+  koObjectPtr<vzRemoteInterface> other = newClient();
+  for (vzRemoteInterface* client : {_client.get(), other.get(), _client.get()}) {
+    EXPECT_EQ(add(*client, 1, 1), 2);
+    EXPECT_EQ(_server.caller.load(), client->getCallerIdentity());
+  }
+  EXPECT_NE(_client->getCallerIdentity(), other->getCallerIdentity());
 }
 
 // At 16 kbit/s the request's header owes 45 ms and each copy of its packet half a

@@ -1,6 +1,7 @@
 // Tesselproxy against the multi-stream engine run by a small host program on
 // another host: queued adds and removes that only the engine's host carries
-// out, flat calls and their effect on the engine, the proxy's own channel
+// out, removals by index as a script asks for them, flat calls and their
+// effect on the engine, the proxy's own channel
 // followed by the engine's skeleton, settings files written and read
 // remotely against the engine's own, the engine answering while its host
 // shows a box, an engine that does not answer, a remote quit; and the
@@ -184,18 +185,19 @@ class TesselProxy : public ::testing::Test {
 
 // An add or remove through the proxy is true once the request is queued; the
 // list changes only when the engine's host carries it out, removals first.
+// A removal of an index that names no stream is refused. (It was queued and
+// failed once carried out.)
 TEST_F(TesselProxy, AddAndRemoveAreQueuedForTheEnginesHost) {
   ask("hold", "holding");
   EXPECT_TRUE(TesselAddMediaReceiver("239.1.0.1"));
   EXPECT_TRUE(TesselAddMediaReceiver("239.1.0.2"));
-  EXPECT_TRUE(TesselRemoveMediaReceiver(7));  // tested only when carried out
+  EXPECT_FALSE(TesselRemoveMediaReceiver(7));
   EXPECT_EQ(TesselGetNumMediaReceiver(), 0);
   EXPECT_EQ(log.events(), (std::vector<std::string>{"InvokeSucceeded _requestAddMediaReceiver",
                                                     "InvokeSucceeded _requestAddMediaReceiver",
                                                     "InvokeSucceeded _requestRemoveMediaReceiver",
                                                     "InvokeSucceeded getNumMediaReceiver"}));
   ask("go", "going");
-  EXPECT_TRUE(host->waitForLine("removed 7 0", 10s));
   EXPECT_TRUE(host->waitForLine("added 239.1.0.1 1", 10s));
   EXPECT_TRUE(host->waitForLine("added 239.1.0.2 1", 10s));
   EXPECT_EQ(TesselGetNumMediaReceiver(), 2);
@@ -205,6 +207,73 @@ TEST_F(TesselProxy, AddAndRemoveAreQueuedForTheEnginesHost) {
   EXPECT_TRUE(host->waitForLine("removed 0 1", 10s));
   EXPECT_EQ(TesselGetNumMediaReceiver(), 1);
   EXPECT_STREQ(TesselGetMediaReceiverAddress(0), "239.1.0.2");
+}
+
+// A script's removals by index through the proxy, each reply awaited: after
+// it read addresses it takes the streams it read (as its own removals moved
+// them down), else the stream at the index as the list stands once the
+// removals before are carried out; true only where it takes a stream. The
+// host carries the requests out at each tick step. (The list read once and
+// index 0 removed four times removed one stream; the stream added where one
+// was removed, and the third after the first, were not taken.)
+TEST_F(TesselProxy, RemovalsByIndexTakeTheStreamsTheScriptSawElseThoseTheIndexNames) {
+  enum Kind { Count, Address, Remove, Add, Tick };
+  const struct {
+    const char* name;
+    int streams;  // groups 1 to streams
+    std::vector<std::pair<Kind, int>> steps;
+    std::string left;  // the host's list after a last tick
+  } cases[] = {
+      {"the list read once, index 0 removed four times", 4,
+       {{Count, 0}, {Address, 0}, {Address, 1}, {Address, 2}, {Address, 3}, {Remove, 0}, {Remove, 0}, {Tick, 0},
+        {Remove, 0}, {Remove, 0}},
+       "list 0"},
+      {"index 2 asked and removed, a stream added there, index 2 removed", 3,
+       {{Address, 2}, {Remove, 2}, {Tick, 0}, {Add, 4}, {Tick, 0}, {Remove, 2}},
+       "list 2 239.1.2.1 239.1.2.2"},
+      {"index 1 asked, index 0 asked and removed, index 1 removed", 3,
+       {{Address, 1}, {Address, 0}, {Remove, 0}, {Remove, 1}},
+       "list 1 239.1.2.2"},
+  };
+  const auto group = [](int n) { return "239.1.2." + std::to_string(n); };
+  const auto tick = [this] {
+    ask("go", "going");
+    ask("hold", "holding");  // the host carried its queues out in between
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> groups;
+    for (int n = 1; n <= c.streams; ++n) groups.push_back(group(n));
+    addStreams(groups);
+    ask("hold", "holding");
+    for (const auto& [kind, n] : c.steps) {
+      switch (kind) {
+        case Count:
+          EXPECT_EQ(TesselGetNumMediaReceiver(), c.streams);
+          break;
+        case Address:
+          EXPECT_STREQ(TesselGetMediaReceiverAddress(n), group(n + 1).c_str());
+          break;
+        case Remove:
+          EXPECT_TRUE(TesselRemoveMediaReceiver(n)) << n;
+          break;
+        case Add:
+          EXPECT_TRUE(TesselAddMediaReceiver(group(n).c_str()));
+          break;
+        case Tick:
+          tick();
+          break;
+      }
+    }
+    tick();
+    EXPECT_EQ(ask("list", "list"), c.left);
+    EXPECT_TRUE(log.named("InvokeFailed").empty());
+    ask("go", "going");
+    while (TesselGetNumMediaReceiver() > 0) {
+      ASSERT_TRUE(TesselRemoveMediaReceiver(0));
+      ASSERT_TRUE(host->waitForLine("removed 0 1", 10s));
+    }
+  }
 }
 
 // The other entries reach the engine as remote calls of the operation of

@@ -11,13 +11,30 @@ const char* servedName(const koString& name) {
   return name.c_str();
 }
 
+// Tells the engine whose request the channel thread carries out.
+class CallerScope {
+ public:
+  CallerScope(TesselCallers* callers, uint32_t caller) : _callers(callers) {
+    if (_callers != nullptr) _callers->callerBegins(caller);
+  }
+  ~CallerScope() {
+    if (_callers != nullptr) _callers->callerEnds();
+  }
+  CallerScope(const CallerScope&) = delete;
+  CallerScope& operator=(const CallerScope&) = delete;
+
+ private:
+  TesselCallers* const _callers;
+};
+
 }  // namespace
 
-TesselSkelEx::TesselSkelEx(TesselIf* engine) : TesselSkel(engine) {}
+TesselSkelEx::TesselSkelEx(TesselIf* engine, TesselCallers* callers) : TesselSkel(engine), _callers(callers) {}
 
 TesselSkelEx::~TesselSkelEx() = default;
 
 void TesselSkelEx::invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) {
+  const CallerScope scope(_callers, _remoteObject->getRequestCaller());
   TesselSkel::invoke(servedName(name), in, out);
   if (name == "_property_Address") {
     koString address;

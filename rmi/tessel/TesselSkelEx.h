@@ -4,15 +4,34 @@
 // "removeMediaReceiver" are carried out as "_requestAddMediaReceiver" and
 // "_requestRemoveMediaReceiver" (same arguments, same reply), so only the
 // engine's host changes the list of streams.
+//
+// The engine may be told which remote control each request comes from (the
+// caller identity every request carries), so that it can tell a control's
+// own calls in a row from others': see TesselCallers.
 #pragma once
 
+#include <cstdint>
+
 #include "TesselSkel.h"
+
+// Told, on the skeleton's channel thread, of each request's caller around
+// its work: callerBegins before the operation is carried out, callerEnds
+// after, also when it threw.
+class TesselCallers {
+ public:
+  virtual void callerBegins(uint32_t caller) = 0;
+  virtual void callerEnds() = 0;
+
+ protected:
+  ~TesselCallers() = default;
+};
 
 class TESSELLINK_API TesselSkelEx : public TesselSkel {
   KO_CLASS_INFO(TesselSkelEx, TesselSkel)
 
  public:
-  explicit TesselSkelEx(TesselIf* engine);
+  // `callers` (may be null) must outlive every request, as the engine does.
+  explicit TesselSkelEx(TesselIf* engine, TesselCallers* callers = nullptr);
 
   // The channel's group and time to live. The setters move the channel
   // (closed, changed, reopened when open) and, as the pseudo-operations,
@@ -29,4 +48,7 @@ class TESSELLINK_API TesselSkelEx : public TesselSkel {
   // string) and "_property_TimeToLive" (4 bytes). Neither is answered; a value
   // that is no multicast group or no time to live from 1 to 255 changes nothing.
   void invoke(const koString& name, vzInvokeData& in, vzInvokeData& out) override;
+
+ private:
+  TesselCallers* const _callers;
 };

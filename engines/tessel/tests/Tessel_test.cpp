@@ -235,16 +235,29 @@ TEST_F(EngineTest, RequestedAdds_ArePoppedOldestFirst) {
   EXPECT_EQ(log.count("AddMediaReceiver"), 0);
 }
 
+// The add queue holds each address once, so many at most; the removal
+// queue each stream once, and a removal that names no stream is refused.
 TEST_F(EngineTest, RequestQueues_RefuseWhatDoesNotFit) {
+  const auto numbered = [](unsigned n) { return koString(("239.2." + std::to_string(n) + ".1").c_str()); };
   for (unsigned n = 0; n < Tessel::kMaxQueuedRequests; ++n) {
-    ASSERT_TRUE(engine->_requestAddMediaReceiver("239.1.1.1"));
-    ASSERT_TRUE(engine->_requestRemoveMediaReceiver(0));
+    ASSERT_TRUE(engine->_requestAddMediaReceiver(numbered(n)));
+    ASSERT_TRUE(engine->_requestAddMediaReceiver(numbered(n)));  // waiting already
   }
   EXPECT_FALSE(engine->_requestAddMediaReceiver("239.1.1.1"));
-  EXPECT_FALSE(engine->_requestRemoveMediaReceiver(0));
   koString address;
   ASSERT_TRUE(engine->checkRequestAddMediaReceiver(address));
   EXPECT_TRUE(engine->_requestAddMediaReceiver("239.1.1.2"));  // room again
+  for (int n = 0; n < 2; ++n) add(n);
+  EXPECT_FALSE(engine->_requestRemoveMediaReceiver(2));
+  ASSERT_TRUE(engine->_requestRemoveMediaReceiver(0));
+  ASSERT_TRUE(engine->_requestRemoveMediaReceiver(0));
+  EXPECT_FALSE(engine->_requestRemoveMediaReceiver(0));  // both wait already
+  int index = -1;
+  ASSERT_TRUE(engine->checkRequestRemoveMediaReceiver(index));
+  EXPECT_EQ(index, 0);
+  ASSERT_TRUE(engine->checkRequestRemoveMediaReceiver(index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(engine->checkRequestRemoveMediaReceiver(index));
 
   std::string longest(Tessel::kMaxQueuedAddressLength, 'a');
   while (engine->checkRequestAddMediaReceiver(address)) {
@@ -257,6 +270,7 @@ struct RemovalCase {
   const char* name;
   int streams;
   std::vector<int> requests;  // indexes as the remote caller named them
+  bool queued;                // what each request answers
   int removedFirst;           // the host removes this index before popping (-1: none)
   std::vector<int> popped;    // what the host is given
   std::vector<int> left;      // the groups of the streams left after carrying them out
@@ -269,9 +283,7 @@ class RequestedRemovals : public EngineTest, public ::testing::WithParamInterfac
 TEST_P(RequestedRemovals, NameTheStreamTheIndexNamedWhenQueued) {
   const RemovalCase& c = GetParam();
   for (int n = 0; n < c.streams; ++n) add(n);
-  for (int index : c.requests) {
-    ASSERT_TRUE(engine->_requestRemoveMediaReceiver(index));
-  }
+  for (int index : c.requests) EXPECT_EQ(engine->_requestRemoveMediaReceiver(index), c.queued) << index;
   if (c.removedFirst >= 0) {
     ASSERT_TRUE(engine->removeMediaReceiver(c.removedFirst));
   }
@@ -291,23 +303,26 @@ INSTANTIATE_TEST_SUITE_P(
     Queue, RequestedRemovals,
     ::testing::Values(
         // The host removed a stream before the request: the named one still goes.
-        RemovalCase{"IndexMovedDown", 3, {2}, 0, {1}, {1}},
+        RemovalCase{"IndexMovedDown", 3, {2}, true, 0, {1}, {1}},
         // The named stream went meanwhile: nothing more is removed.
-        RemovalCase{"StreamGone", 3, {1}, 1, {}, {0, 2}},
-        // An index that named no stream is handed on as it is, and fails.
-        RemovalCase{"NoSuchIndex", 2, {7, -1}, -1, {7, -1}, {0, 1}}),
+        RemovalCase{"StreamGone", 3, {1}, true, 1, {}, {0, 2}},
+        // An index that names no stream is refused. (It was answered true,
+        // handed to the host and failed there.)
+        RemovalCase{"NoSuchIndex", 2, {7, -1}, false, -1, {}, {0, 1}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Removals racing: controls check a row's address at its index and then
 // ask for its removal, other controls and the host's own user remove
 // streams meanwhile, a remote reader empties the list, and the host
 // carries the requests out at its tick (each popped and removed at once,
-// as the multi-stream program does).
+// as the multi-stream program does). Each control's calls come as the
+// skeleton hands them over, with the caller identity of its requests.
 struct RaceStep {
   enum Kind {
     Check,     // a control asks the address at the index, as before each removal
     Request,   // a control asks for the removal of the index
-    Read,      // a reader asks every address
+    Refused,   // the same, refused: the index names no stream
+    Read,      // a reader asks the count, then every address from the last down
     Tick,      // the host carries out every request queued
     Pop,       // the host takes the next request (carried out by Remove)
     Remove,    // the host removes the index it took
@@ -315,6 +330,7 @@ struct RaceStep {
     UserAdd,     // the host's own user adds group n
   } kind;
   int n = 0;
+  uint32_t caller = 1;  // the control's caller identity
 };
 
 struct RaceCase {
@@ -326,6 +342,17 @@ struct RaceCase {
 };
 
 void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
+
+// One remote call of a control, as the skeleton carries it out.
+template <typename Call>
+auto asCaller(Tessel& engine, uint32_t caller, Call call) {
+  engine.callerBegins(caller);
+  struct Ends {
+    Tessel& engine;
+    ~Ends() { engine.callerEnds(); }
+  } ends{engine};
+  return call();
+}
 
 class RemovalRaces : public EngineTest, public ::testing::WithParamInterface<RaceCase> {
  protected:
@@ -345,15 +372,20 @@ TEST_P(RemovalRaces, EachRemovalTakesTheStreamItsIndexShowedOrNone) {
   int failed = 0;
   int taken = -99;
   for (const RaceStep& step : c.steps) {
+    const auto remote = [&](auto call) { return asCaller(*engine, step.caller, call); };
     switch (step.kind) {
       case S::Check:
-        engine->getMediaReceiverAddress(step.n);
+        remote([&] { return engine->getMediaReceiverAddress(step.n); });
         break;
       case S::Request:
-        ASSERT_TRUE(engine->_requestRemoveMediaReceiver(step.n));
+        ASSERT_TRUE(remote([&] { return engine->_requestRemoveMediaReceiver(step.n); }));
+        break;
+      case S::Refused:
+        ASSERT_FALSE(remote([&] { return engine->_requestRemoveMediaReceiver(step.n); }));
         break;
       case S::Read:
-        for (int i = engine->getNumMediaReceiver(); i-- > 0;) engine->getMediaReceiverAddress(i);
+        for (int i = remote([&] { return engine->getNumMediaReceiver(); }); i-- > 0;)
+          remote([&] { return engine->getMediaReceiverAddress(i); });
         break;
       case S::Tick:
         failed += tick();
@@ -386,21 +418,25 @@ INSTANTIATE_TEST_SUITE_P(
         // A control removes a later stream while an earlier one's removal
         // waits for the host. (It took the stream after the chosen one.)
         RaceCase{"AnEarlierRemovalQueued", 5,
-                 {{S::Check, 1}, {S::Request, 1}, {S::Check, 3}, {S::Request, 3}}, {0, 2, 4}},
+                 {{S::Check, 1}, {S::Request, 1}, {S::Check, 3, 2}, {S::Request, 3, 2}}, {0, 2, 4}},
         // Two controls remove the same stream: it goes once. (The second
         // took the next stream.)
         RaceCase{"TwoControlsOnOneStream", 4,
-                 {{S::Check, 2}, {S::Check, 2}, {S::Request, 2}, {S::Request, 2}}, {0, 1, 3}},
-        RaceCase{"TwoUncheckedRemovalsOfTheFirstStream", 3, {{S::Request, 0}, {S::Request, 0}}, {1, 2}},
+                 {{S::Check, 2}, {S::Check, 2, 2}, {S::Request, 2}, {S::Request, 2, 2}}, {0, 1, 3}},
+        // Removals that nothing checked count their index as the list will
+        // stand once the removals before them are carried out: two of the
+        // first stream take the first two. (The second took the first again,
+        // and nothing more went.)
+        RaceCase{"TwoUncheckedRemovalsOfTheFirstStream", 3, {{S::Request, 0}, {S::Request, 0, 2}}, {2}},
         // A control checks the first stream while the host carries out its
         // removal: that stream or none goes.
         RaceCase{"ACheckWhileTheHostCarriesTheStreamOut", 3,
-                 {{S::Request, 0}, {S::Pop}, {S::Check, 0}, {S::Request, 0}, {S::Remove}}, {1, 2}},
+                 {{S::Request, 0}, {S::Pop}, {S::Check, 0, 2}, {S::Request, 0, 2}, {S::Remove}}, {1, 2}},
         // The host carries out another's earlier removal between a check
         // and its request, or its own user removes an earlier stream before
         // or after the request arrives. (The first two took the next stream.)
         RaceCase{"AnEarlierRemovalCarriedOutBetweenCheckAndRequest", 5,
-                 {{S::Check, 1}, {S::Request, 1}, {S::Check, 3}, {S::Tick}, {S::Request, 3}}, {0, 2, 4}},
+                 {{S::Check, 1}, {S::Request, 1}, {S::Check, 3, 2}, {S::Tick}, {S::Request, 3, 2}}, {0, 2, 4}},
         RaceCase{"TheHostsUserRemovesAnEarlierStreamBeforeTheRequest", 5,
                  {{S::Check, 3}, {S::UserRemove, 1}, {S::Request, 3}}, {0, 2, 4}},
         RaceCase{"TheHostsUserRemovesAnEarlierStreamAfterTheRequest", 5,
@@ -416,13 +452,14 @@ INSTANTIATE_TEST_SUITE_P(
         // and its user removes and adds streams: what it read goes, the
         // stream added since stays.
         RaceCase{"AReaderEmptiesTheList", 5,
-                 {{S::Check, 1}, {S::Request, 1}, {S::Read}, {S::Request, 4}, {S::Request, 3}, {S::Tick},
-                  {S::UserAdd, 5}, {S::UserRemove, 0}, {S::Request, 2}, {S::Request, 1}, {S::Tick}, {S::Request, 0}},
+                 {{S::Check, 1}, {S::Request, 1}, {S::Read, 0, 2}, {S::Request, 4, 2}, {S::Request, 3, 2}, {S::Tick},
+                  {S::UserAdd, 5}, {S::UserRemove, 0}, {S::Request, 2, 2}, {S::Request, 1, 2}, {S::Tick},
+                  {S::Request, 0, 2}},
                  {5}},
         // An index past the end names no stream, though one is added there
-        // before the host carries the request out: the removal fails. (The
-        // added stream went.)
-        RaceCase{"AnIndexPastTheEnd", 3, {{S::Request, 3}, {S::UserAdd, 3}}, {0, 1, 2, 3}, 1}),
+        // before the host would carry the request out: it is refused. (It
+        // was answered true, and failed once the host carried it out.)
+        RaceCase{"AnIndexPastTheEnd", 3, {{S::Refused, 3}, {S::UserAdd, 3}}, {0, 1, 2, 3}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A remote call's video size beyond the picture limit (or below 1) changes

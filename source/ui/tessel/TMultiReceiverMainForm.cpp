@@ -455,16 +455,33 @@ bool TMultiReceiverMainForm::AddReceiver(const QString& address, Failure failure
     Fail(Language->DW_RECEIVEREXISTERROR, address, failure);
     return false;
   }
-  const bool added = TesselAddMediaReceiver(address.toUtf8().constData());
+  const QByteArray text = address.toUtf8();
+  bool added = TesselAddMediaReceiver(text.constData());
   TrimVideoPanels();
-  // Tesselpanel: a lost reply leaves open whether the desk queued the add
-  // (asked again, it would add the group twice and refuse the second): the
-  // desk's list tells what became of it.
-  if (kTesselPanel && (NoResponse || platform::gui::SignalEnd::pending()))
-    return !platform::gui::SignalEnd::pending() &&
-           Settle({true, address, std::chrono::steady_clock::now() + kRequestPending});
-  if (!added) Fail(Language->DW_ADDRECEIVERERROR, address, failure);
-  return added;
+  if (!kTesselPanel) {
+    if (!added) Fail(Language->DW_ADDRECEIVERERROR, address, failure);
+    return added;
+  }
+  // Tesselpanel: a lost reply leaves open whether the desk queued the add.
+  // It is asked again while the desk's list, read again, lacks it (the desk
+  // holds an add it waits with once); then the list tells what became of
+  // it, as it does of one the desk queued: the desk carries it out at its
+  // next status tick, or restarted without it, or could not add it.
+  const auto now = std::chrono::steady_clock::now();
+  for (int sends = 1; NoResponse && sends < platform::gui::AnswerWatch::kTries; ++sends) {
+    const std::optional<bool> shows = Lists(address);
+    if (!shows) break;
+    if (*shows) return true;
+    added = TesselAddMediaReceiver(text.constData());
+  }
+  if (platform::gui::SignalEnd::pending()) return false;
+  if (NoResponse) return Settle({true, address, now + kRequestPending});
+  if (!added) {
+    Fail(Language->DW_ADDRECEIVERERROR, address, failure);
+    return false;
+  }
+  _outcomes.push_back({true, address, now + kRequestPending});
+  return true;
 }
 
 bool TMultiReceiverMainForm::RemoveReceiver(int index, Failure failure) {
@@ -486,14 +503,11 @@ bool TMultiReceiverMainForm::RemoveListedReceiver(int index, const QString& addr
                   Language->getMessage(Language->DW_LISTCHANGED), QMessageBox::Ok, this);
     return false;
   }
-  // The desk holds that request already.
-  const auto now = std::chrono::steady_clock::now();
-  if (_askedRemoval.index == index && _askedRemoval.address == address && now - _askedRemoval.at < kRequestPending)
-    return true;
   // A lost reply leaves open whether the desk queued the removal: it is
   // asked again while the desk shows the stream at the index (the desk takes
-  // the stream its address was last asked at, so the same request), else
-  // what became of it is read.
+  // the stream the check just before found, and holds its removal once),
+  // else what became of it is read, as it is of one the desk queued.
+  const auto now = std::chrono::steady_clock::now();
   bool removed = TesselRemoveMediaReceiver(index);
   for (int tries = 1; NoResponse && !platform::gui::SignalEnd::pending(); ++tries) {
     const QString again = tries < platform::gui::AnswerWatch::kTries
@@ -507,36 +521,73 @@ bool TMultiReceiverMainForm::RemoveListedReceiver(int index, const QString& addr
     Fail(Language->DW_REMOVERECEIVERERROR, address, Failure::Box);
     return false;
   }
-  _askedRemoval = {index, address, now};
+  _outcomes.push_back({false, address, now + kRequestPending});
   return true;
 }
 
+std::optional<std::vector<QString>> TMultiReceiverMainForm::ReadList(const ListRead* known) {
+  const auto unread = [this] { return NoResponse || platform::gui::SignalEnd::pending(); };
+  const bool counted = known != nullptr && known->counted;
+  const int streams = counted ? known->count : Answers.ask(StreamCount);
+  if (!counted && unread()) return std::nullopt;
+  std::vector<QString> list;
+  for (int i = 0; i < streams; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (counted && at < known->addresses.size() && known->addresses[at]) {
+      list.push_back(*known->addresses[at]);
+      continue;
+    }
+    list.push_back(textOf(Answers.ask([i] { return TesselGetMediaReceiverAddress(i); })));
+    if (unread()) return std::nullopt;
+  }
+  return list;
+}
+
 bool TMultiReceiverMainForm::Settle(const Outcome& outcome) {
-  const Verdict verdict = Judge(outcome, std::chrono::steady_clock::now());
+  const Verdict verdict = Judge(outcome, ReadList(), std::chrono::steady_clock::now());
   if (verdict == Verdict::Open) _outcomes.push_back(outcome);
+  Tell(outcome, verdict);
   return verdict == Verdict::Done;
 }
 
 TMultiReceiverMainForm::Verdict TMultiReceiverMainForm::Judge(const Outcome& outcome,
+                                                              const std::optional<std::vector<QString>>& list,
                                                               std::chrono::steady_clock::time_point now) {
-  const std::optional<bool> listed = Lists(outcome.address);
   if (platform::gui::SignalEnd::pending()) return Verdict::Open;  // ending: nothing more is said
+  std::optional<bool> listed;
+  if (list) listed = std::find(list->begin(), list->end(), outcome.address) != list->end();
   if (listed == std::optional<bool>(outcome.add)) return Verdict::Done;
   if (now < outcome.until && (listed || !EngineGone())) return Verdict::Open;
+  return listed ? Verdict::Failed : Verdict::FailedUnanswered;
+}
+
+void TMultiReceiverMainForm::Tell(const Outcome& outcome, Verdict verdict) {
   const int message = outcome.add ? Language->DW_ADDRECEIVERERROR : Language->DW_REMOVERECEIVERERROR;
-  if (listed)
+  if (verdict == Verdict::Failed)
     Fail(message, outcome.address, Failure::Box);
-  else
+  else if (verdict == Verdict::FailedUnanswered)
     FailUnanswered(message, outcome.address, Failure::Box);
-  return Verdict::Failed;
 }
 
 void TMultiReceiverMainForm::SettleOutcomes(std::chrono::steady_clock::time_point now) {
+  SettleOutcomes(now, nullptr);
+}
+
+// One reading of the list judges them all; the boxes come after, so that
+// none is judged by a list read before a box waited for its user.
+void TMultiReceiverMainForm::SettleOutcomes(std::chrono::steady_clock::time_point now, const ListRead* known) {
   // A box's own loop may come back here: the open ones are put back after.
   std::vector<Outcome> open;
   open.swap(_outcomes);
-  std::erase_if(open, [this, now](const Outcome& outcome) { return Judge(outcome, now) != Verdict::Open; });
+  const std::optional<std::vector<QString>> list = ReadList(known);
+  std::vector<std::pair<Outcome, Verdict>> told;
+  std::erase_if(open, [&](const Outcome& outcome) {
+    const Verdict verdict = Judge(outcome, list, now);
+    if (verdict != Verdict::Open) told.emplace_back(outcome, verdict);
+    return verdict != Verdict::Open;
+  });
   _outcomes.insert(_outcomes.begin(), open.begin(), open.end());
+  for (const auto& [outcome, verdict] : told) Tell(outcome, verdict);
 }
 
 void TMultiReceiverMainForm::FailUnanswered(int message, const QString& detail, Failure failure) {
@@ -595,7 +646,9 @@ void TMultiReceiverMainForm::MultiReceiverTimerTimer() {
 #ifdef TESSEL_FLAT_PROXY
 void TMultiReceiverMainForm::PanelTick() {
   AskRows();
-  if (!_outcomes.empty() && !platform::gui::SignalEnd::pending()) SettleOutcomes();
+  // The rows' addresses the tick read are not asked again.
+  if (!_outcomes.empty() && !platform::gui::SignalEnd::pending())
+    SettleOutcomes(std::chrono::steady_clock::now(), &_tickRead);
   // A gone desk is asked twice a second, so that its rows come back soon
   // after it answers again; rows not read since they came (the desk
   // answering again, streams added) are asked in turns a moment apart, not
@@ -618,8 +671,11 @@ void TMultiReceiverMainForm::AskRows() {
     if (EngineGone()) ShowNoStreams();
     return true;
   };
+  _tickRead = ListRead();
   const int streams = Answers.ask(StreamCount, begun + platform::gui::TickWalk::kPanelBudget);
   if (unanswered()) return;
+  const int counted = std::max(streams, 0);
+  _tickRead = ListRead{true, counted, std::vector<std::optional<QString>>(static_cast<std::size_t>(counted))};
   StatusPanel0->clear();
   if (streams <= 0) return ShowNoStreams();
   if (!_streamsListed || streams != VideoStringGrid->rowCount())
@@ -636,6 +692,7 @@ void TMultiReceiverMainForm::AskRows() {
     if (unanswered()) return false;
     const QString address = textOf(Answers.ask([i] { return TesselGetMediaReceiverAddress(i); }));
     if (unanswered()) return false;
+    _tickRead.addresses[static_cast<std::size_t>(i)] = address;
     QString caption;
     QString state;
     if (!socketOpen) {

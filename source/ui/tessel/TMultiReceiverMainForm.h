@@ -87,23 +87,24 @@ class TMultiReceiverMainForm : public QMainWindow {
 
   // The add rule: refuses what is no multicast group and an address listed
   // already (compared byte for byte), then adds (desk) or asks the remote
-  // engine to add (panel).
+  // engine to add (panel: asked again while a lost reply leaves the desk's
+  // list without it, then followed until the list shows it, SettleOutcomes).
   bool AddReceiver(const QString& address, Failure failure = Failure::Box);
   // The remove rule: removes (desk) or asks to remove (panel) stream `index`.
   bool RemoveReceiver(int index, Failure failure = Failure::Box);
   // Tesselpanel's removal of a stream the grid listed: asked for only when
   // the desk answers `address` at `index` just before (it then takes the
-  // stream that check found or none), and not again for the same stream
-  // while the desk holds the first (kRequestPending); else a box says why
-  // and the grid is read again.
+  // stream that check found or none), else a box says why and the grid is
+  // read again; followed until the list shows it done (SettleOutcomes).
   bool RemoveListedReceiver(int index, const QString& address);
   // How long a request the panel asked for may wait for the desk's tick.
   static constexpr std::chrono::seconds kRequestPending{10};
-  // Tesselpanel: reads the desk's list for each request whose reply was
-  // lost (an add or removal the desk may have queued or not): one whose
-  // stream shows (an add) or is gone (a removal) went through, unsaid; one
-  // still not so once kRequestPending passed, or whose desk is gone, is
-  // told failed in a box. The status tick calls it.
+  // Tesselpanel: reads the desk's list for each add or removal the panel
+  // asked for that it has not seen done (the desk queued it, or a lost reply
+  // leaves that open): one whose stream shows (an add) or is gone (a
+  // removal) went through, unsaid; one still not so once kRequestPending
+  // passed (the desk restarted without it, or could not add it), or whose
+  // desk is gone, is told failed in a box. The status tick calls it.
   void SettleOutcomes(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
   // The engine's streams, as many as it can hold: in Tesselpanel the count
   // is a reply, which a broken desk or any host on the group may forge.
@@ -245,26 +246,34 @@ class TMultiReceiverMainForm : public QMainWindow {
   // Whether the desk lists `address` now; none when a reply to the reading
   // stayed lost (Tesselpanel) or an end is pending.
   std::optional<bool> Lists(const QString& address);
-  // Tesselpanel: a request whose reply was lost, until the desk's list
-  // shows what became of it.
+  // Tesselpanel: an add or removal asked for, until the desk's list shows
+  // what became of it.
   struct Outcome {
     bool add;
     QString address;
     std::chrono::steady_clock::time_point until;  // still not so then: failed
   };
-  enum class Verdict { Done, Failed, Open };
-  // What the list read now says of it; a failure is told in a box.
-  Verdict Judge(const Outcome& outcome, std::chrono::steady_clock::time_point now);
+  enum class Verdict { Done, Failed, FailedUnanswered, Open };
+  // What a status tick read of the desk's list: its count, and the
+  // addresses of the rows it read.
+  struct ListRead {
+    bool counted = false;
+    int count = 0;
+    std::vector<std::optional<QString>> addresses;
+  };
+  ListRead _tickRead;
+  // The desk's list as it stands, asking what `known` lacks; none when a
+  // reply to the reading stayed lost or an end is pending.
+  std::optional<std::vector<QString>> ReadList(const ListRead* known = nullptr);
+  void SettleOutcomes(std::chrono::steady_clock::time_point now, const ListRead* known);
+  // What `list` says of it.
+  Verdict Judge(const Outcome& outcome, const std::optional<std::vector<QString>>& list,
+                std::chrono::steady_clock::time_point now);
+  // A failure is told in a box.
+  void Tell(const Outcome& outcome, Verdict verdict);
   // Judges it now and keeps it while open: true once it went through.
   bool Settle(const Outcome& outcome);
   std::vector<Outcome> _outcomes;  // open ones, oldest first
-
-  // Tesselpanel: the removal the desk queued last.
-  struct AskedRemoval {
-    int index = -1;
-    QString address;
-    std::chrono::steady_clock::time_point at;
-  } _askedRemoval;
   bool _initialized = false;  // the library's Initialize succeeded
   bool _closed = false;       // FormClose has run
   int _reportedFailures = 0;  // failed queued requests, for the error window

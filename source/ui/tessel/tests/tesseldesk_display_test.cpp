@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "TErrorMessageForm.h"
@@ -342,17 +343,19 @@ TEST_F(DeskOnDisplay, LoadSettingsAddsWhatTheAddMenuWould) {
 
 // More requests than the queues hold, nearly all of them failing: they are
 // refused or carried out in one tick, the failures in the error window, no box waits,
-// and the desk goes on.
+// and the desk goes on. (A removal of an index that names no stream is
+// refused at once.)
 TEST_F(DeskOnDisplay, AFloodOfRemoteRequestsLeavesTheDeskResponsive) {
   send(0);
   Remote& control = remoteControl();
   int queuedAdds = 0, queuedRemovals = 0;
   for (int i = 0; i < 100; ++i) {
-    queuedAdds += control._requestAddMediaReceiver(testGroup(0));
+    const koString address = i == 0 ? testGroup(0) : koString(("flood" + std::to_string(i)).c_str());
+    queuedAdds += control._requestAddMediaReceiver(address);
     queuedRemovals += control._requestRemoveMediaReceiver(7);
   }
   EXPECT_EQ(queuedAdds, 64);
-  EXPECT_EQ(queuedRemovals, 64);
+  EXPECT_EQ(queuedRemovals, 0);
 
   int modal = 0;
   QTimer watch;
@@ -369,9 +372,8 @@ TEST_F(DeskOnDisplay, AFloodOfRemoteRequestsLeavesTheDeskResponsive) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->CarryingOutRequests(); }, 10000));
   EXPECT_EQ(modal, 0);
   EXPECT_EQ(TesselGetNumMediaReceiver(), 1);
-  // 64 failed removals and 63 refused adds, each kind a line and a line
-  // counting its repeats.
-  EXPECT_EQ(form->ErrorMessageForm->GetLines().size(), 4);
+  // 63 refused adds, a line each.
+  EXPECT_EQ(form->ErrorMessageForm->GetLines().size(), 63);
   EXPECT_TRUE(form->ErrorMessageForm->isVisible());
   EXPECT_FALSE(form->StatusText().isEmpty());
   int request = 0;

@@ -530,8 +530,9 @@ TEST_F(PanelGrid, ClickingARowSelectsItsStream) {
 // panel asks for one only when the desk answers the clicked row's address
 // at its index just before, else a box says why and the grid is read
 // again; a second Delete of a stream the desk may not have removed yet is
-// not asked for again. (The row's index went to the desk unchecked: with a
-// row the desk no longer held there, another stream went.)
+// asked for again (the desk holds the removal of a stream once). (The row's
+// index went to the desk unchecked: with a row the desk no longer held
+// there, another stream went. The second Delete was dropped unsaid.)
 TEST_F(PanelGrid, DeleteTakesTheClickedStreamOrNothing) {
   const char* const changed = "The list has changed. It was read again: choose again.";
   const struct {
@@ -588,7 +589,7 @@ TEST_F(PanelGrid, DeleteTakesTheClickedStreamOrNothing) {
   }
 
   // The desk has not carried the removal out yet when the user deletes the
-  // row again: asked once.
+  // row again: asked again.
   streams({"239.1.1.4", "239.1.1.5", "239.1.1.6"});
   states({{true, true, ""}, {true, true, ""}, {true, true, ""}});
   flat_fake::setAnswer("TesselRemoveMediaReceiver", [](const Values&) -> Values { return {1}; });  // queued
@@ -600,7 +601,7 @@ TEST_F(PanelGrid, DeleteTakesTheClickedStreamOrNothing) {
     dm().MulticastDeleteMediaAction->execute();
     EXPECT_EQ(boxes.texts, QStringList{"Are you OK?"}) << round;
   }
-  EXPECT_EQ(flat_fake::count("TesselRemoveMediaReceiver"), 1u);
+  EXPECT_EQ(flat_fake::count("TesselRemoveMediaReceiver"), 2u);
   flat_fake::setOnCall(nullptr);
 }
 
@@ -644,6 +645,11 @@ class LossyDesk {
     _removals.clear();
     _adds.clear();
   }
+  // Started again with the same list: what was queued is gone.
+  void restart() {
+    _removals.clear();
+    _adds.clear();
+  }
   // Nothing answers any more; a count read so gives none.
   void goAway() {
     gone = true;
@@ -670,12 +676,13 @@ class LossyDesk {
 };
 
 // A Delete or an Add whose request or reply is lost: the panel asks for a
-// removal again while the desk shows the stream at the row's index (an add
-// asked again would be carried out twice), and says either failed only
-// when the desk's list, read again, shows it did not act: at once for a
-// request the desk refused, else once the desk had time to carry it out,
-// or once the desk is gone. (A lost reply always told a failure, though the
-// desk had queued the request and then carried it out.)
+// removal again while the desk shows the stream at the row's index, for an
+// add while the desk's list lacks it (the desk holds either once), and says
+// either failed only when the desk's list, read again, shows it did not
+// act: at once for a request the desk refused, else once the desk had time
+// to carry it out, or once the desk is gone. (A lost reply always told a
+// failure, though the desk had queued the request and then carried it out.
+// A lost add was never asked again, and told failed 10 s on.)
 TEST_F(PanelGrid, ARequestWhoseReplyIsLostIsToldFailedOnlyWhenTheDeskDidNotAct) {
   using Fate = LossyDesk::Fate;
   const QString deleteFailed = "Deletion of video reception went wrong.";
@@ -705,10 +712,12 @@ TEST_F(PanelGrid, ARequestWhoseReplyIsLostIsToldFailedOnlyWhenTheDeskDidNotAct) 
        {Fate::RequestLost, Fate::RequestLost, Fate::RequestLost}, 3, "", true,
        deleteFailed + "\nThere is no response. (getNumMediaReceiver)", false},
       {"add answered", true, {}, 1, "", false, "", true},
-      {"add: reply lost", true, {Fate::ReplyLost}, 1, "", false, "", true},
+      {"add: reply lost", true, {Fate::ReplyLost}, 2, "", false, "", true},
       {"add: carried out before the reply's loss is known", true, {Fate::ReplyLostCarriedOut}, 1, "", false, "", true},
-      {"add: request lost", true, {Fate::RequestLost}, 1, "", false, addFailed, false},
-      {"add: request lost, the desk gone", true, {Fate::RequestLost}, 1, "", true,
+      {"add: request lost", true, {Fate::RequestLost}, 2, "", false, "", true},
+      {"add: every request lost", true, {Fate::RequestLost, Fate::RequestLost, Fate::RequestLost}, 3, "", false,
+       addFailed, false},
+      {"add: request lost, the desk gone", true, {Fate::RequestLost}, 2, "", true,
        addFailed + "\nThere is no response. (getNumMediaReceiver)", false},
       {"add refused", true, {Fate::Refused}, 1, addFailed, false, "", false},
   };
@@ -758,6 +767,87 @@ TEST_F(PanelGrid, ARequestWhoseReplyIsLostIsToldFailedOnlyWhenTheDeskDidNotAct) 
     if (!c.deskGoes) {
       EXPECT_EQ(_streams->streams, after);
     }
+  }
+  flat_fake::setOnCall(nullptr);
+}
+
+// Every Delete and Add the user confirms is carried out or told failed,
+// also one the desk answered as queued: a desk started again before its
+// tick carried it out shows it undone, and 10 s on a box says it failed; a
+// Delete given again meanwhile, or of a stream another control added back,
+// is asked for. (The second Delete within 10 s was dropped unsaid, and the
+// first said nothing.)
+TEST_F(PanelGrid, EveryConfirmedRequestIsCarriedOutOrToldFailed) {
+  const QString deleteFailed = "Deletion of video reception went wrong.";
+  const QString addFailed = "The addition of video reception went wrong.";
+  enum Step { Delete, Add, CarryOut, Restart, AddBack, Tick };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;  // a Delete deletes the last row, an Add adds group 9
+    unsigned requests;        // asked of the desk
+    QString box;              // once time is up, "" none
+    std::vector<int> after;   // the groups the desk lists
+  } cases[] = {
+      {"delete queued, the desk started again without it", {Delete, Restart, Tick}, 1, deleteFailed, {1, 2, 3}},
+      {"delete queued, the desk started again without it, deleted again", {Delete, Restart, Tick, Delete, CarryOut},
+       2, "", {1, 2}},
+      {"delete carried out, the stream added back, deleted again", {Delete, CarryOut, AddBack, Tick, Delete, CarryOut},
+       2, "", {1, 2}},
+      {"add queued, the desk started again without it", {Add, Restart, Tick}, 1, addFailed, {1, 2, 3}},
+      {"add queued, carried out", {Add, Tick, CarryOut}, 1, "", {1, 2, 3, 9}},
+  };
+  start("en");
+  _form->MultiReceiverTimer.setEnabled(false);  // only the test's ticks
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto address = [round = ++round](int n) {
+      return "239.2." + std::to_string(round) + "." + std::to_string(n);
+    };
+    reportCallsAsProxy();
+    streams({address(1), address(2), address(3)});
+    states(std::vector<std::tuple<bool, bool, std::string>>(4, {true, true, ""}));
+    tick();
+    LossyDesk desk(*_streams, {});
+    flat_fake::clearCalls();
+    {
+      BoxAnswers boxes({QMessageBox::Yes, QMessageBox::Yes});
+      for (const Step step : c.steps) {
+        switch (step) {
+          case Delete:
+            QTest::mouseClick(grid().viewport(), Qt::LeftButton, {},
+                              grid().visualRect(grid().model()->index(grid().rowCount() - 1, 0)).center());
+            dm().MulticastDeleteMediaAction->execute();
+            break;
+          case Add:
+            EXPECT_TRUE(_form->AddReceiver(QString::fromStdString(address(9))));
+            break;
+          case CarryOut:
+            desk.carryOut();
+            break;
+          case Restart:
+            desk.restart();
+            break;
+          case AddBack:
+            _streams->streams.push_back(address(3));
+            break;
+          case Tick:
+            tick();
+            break;
+        }
+      }
+      tick();
+      EXPECT_EQ(boxes.texts, QStringList(std::count(c.steps.begin(), c.steps.end(), Delete), "Are you OK?"));
+    }
+    EXPECT_EQ(flat_fake::count("TesselRemoveMediaReceiver") + flat_fake::count("TesselAddMediaReceiver"), c.requests);
+    {
+      BoxAnswers boxes({});
+      _form->SettleOutcomes(std::chrono::steady_clock::now() + TMultiReceiverMainForm::kRequestPending);
+      EXPECT_EQ(boxes.texts, c.box.isEmpty() ? QStringList() : QStringList{c.box});
+    }
+    std::vector<std::string> after;
+    for (int n : c.after) after.push_back(address(n));
+    EXPECT_EQ(_streams->streams, after);
   }
   flat_fake::setOnCall(nullptr);
 }
