@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "device_interfaces.h"
 #include "graph_interfaces.h"
@@ -151,6 +152,44 @@ TEST_F(ReshaperGraph, OffersTheOutputSizeInTheInputsColour) {
   EXPECT_EQ(_reshaper->CheckTransform(nullptr, &rgb24), E_INVALIDARG);
 }
 
+// A size of any width and height stands for the output code while it is
+// set; the actual size follows what the output gives.
+TEST_F(ReshaperGraph, AnOutputSizeOfAnyWidthStandsForTheCode) {
+  int width = -1, height = -1, code = -1;
+  _reshaper->setOutputVideoResolution(16);
+  _reshaper->getActualOutputVideoSize(&width, &height);
+  EXPECT_EQ(width, 0) << "no input: no size known";
+  connectSource(videoType(MEDIASUBTYPE_RGB24, 24, 640, 480));
+  _reshaper->getActualOutputVideoSize(&width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+
+  const struct {
+    int width, height;
+    LONG offeredWidth, offeredHeight;
+    int actualCode;
+  } cases[] = {{401, 299, 401, 299, 16},  {1366, 768, 1366, 768, 16}, {352, 288, 352, 288, 2},
+               {0, 0, 640, 480, 6},       {401, 0, 640, 480, 6},      {-401, 299, 640, 480, 6},
+               {16385, 10, 640, 480, 6},  {16384, 1, 16384, 1, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    _reshaper->setOutputVideoSize(c.width, c.height);
+    const VIDEOINFO* vi = offered();
+    ASSERT_NE(vi, nullptr);
+    EXPECT_EQ(vi->bmiHeader.biWidth, c.offeredWidth);
+    EXPECT_EQ(vi->bmiHeader.biHeight, c.offeredHeight);
+    EXPECT_EQ(vi->bmiHeader.biSizeImage, DIBSIZE(vi->bmiHeader));
+    _reshaper->getActualOutputVideoSize(&width, &height);
+    EXPECT_EQ(width, c.offeredWidth);
+    EXPECT_EQ(height, c.offeredHeight);
+    _reshaper->getActualOutputVideoResolution(&code);
+    EXPECT_EQ(code, c.actualCode);
+  }
+  _reshaper->setOutputVideoSize(0, 0);
+  _reshaper->getOutputVideoResolution(&code);
+  EXPECT_EQ(code, 16) << "the code is kept";
+}
+
 TEST_F(ReshaperGraph, CopiesOnlyThePaletteTheInputHolds) {
   // 300 colours announced, room for 4 in the block: 4 copied, the rest zero.
   connectSource(videoType(MEDIASUBTYPE_RGB8, 8, 320, 240, 300, sizeof(VIDEOINFOHEADER) + 16));
@@ -255,6 +294,8 @@ TEST(ReshaperFilter, AnswersItsInterfacesAndPage) {
   CoTaskMemFree(pages.pElems);
   ComPtr<IvzReshaper> control;
   EXPECT_EQ(f->QueryInterface(IID_IvzReshaper, control.putVoid()), S_OK);
+  ComPtr<IvzReshaperFrameSize> size;
+  EXPECT_EQ(f->QueryInterface(IID_IvzReshaperFrameSize, size.putVoid()), S_OK);
 }
 
 }  // namespace
