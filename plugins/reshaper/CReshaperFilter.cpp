@@ -123,8 +123,9 @@ HRESULT CReshaperFilter::Transform(IMediaSample* in, IMediaSample* out) {
         readVideoFrameFormat(m_pOutput->CurrentMediaType(), outFormat)) {
       const auto inLength = static_cast<std::size_t>(std::clamp<LONG>(in->GetActualDataLength(), 0, in->GetSize()));
       const auto outLength = static_cast<std::size_t>(std::max<LONG>(out->GetSize(), 0));
-      written = reshaper::scaleFrame({src, inLength, inFormat.width, inFormat.height},
-                                     {dst, outLength, outFormat.width, outFormat.height}, inFormat.bitCount / 8);
+      written = reshaper::scaleFrame({src, inLength, inFormat.width, inFormat.height, inFormat.stride()},
+                                     {dst, outLength, outFormat.width, outFormat.height, outFormat.stride()},
+                                     inFormat.bitCount / 8);
     }
     out->SetActualDataLength(static_cast<LONG>(written));
   }

@@ -101,10 +101,13 @@ TEST_P(BlendedView, ShowsTheWholePictureAtTheSendersMainSize) {
   }
 }
 
-// In the size table and outside it: the sizes of cameras, clips and screens.
+// In the size table and outside it: the sizes of cameras, clips and screens,
+// those whose rows are padded (widths no multiple of 4), one below the
+// smallest entry.
 INSTANTIATE_TEST_SUITE_P(Sources, BlendedView,
                          ::testing::Values(Size{320, 240}, Size{1280, 720}, Size{400, 300}, Size{848, 480},
-                                           Size{960, 540}, Size{1280, 800}),
+                                           Size{960, 540}, Size{1280, 800}, Size{401, 299}, Size{1366, 768},
+                                           Size{97, 75}),
                          [](const ::testing::TestParamInfo<Size>& p) {
                            return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
                          });

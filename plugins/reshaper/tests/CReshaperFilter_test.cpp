@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -237,6 +238,39 @@ TEST_F(ReshaperGraph, DoublesFramesWhileRunningAndFollowsANewSize) {
   ASSERT_TRUE(SUCCEEDED(control->Run()));
   EXPECT_TRUE(_renderer->waitForFrame([&](const std::vector<BYTE>& f) { return f == frame; }));
   ASSERT_TRUE(SUCCEEDED(control->Stop()));  // before the frame goes
+}
+
+// A frame whose width is no multiple of 4 comes with its rows padded, as
+// every DIB's are; so does the frame it scales to, of such a width too.
+TEST_F(ReshaperGraph, ScalesFramesWithPaddedRows) {
+  constexpr int W = 401, H = 299, OW = 1366 / 4, OH = 200;  // 401 and 341 across: rows padded
+  const std::size_t stride = (W * 3 + 3) / 4 * 4, outStride = (OW * 3 + 3) / 4 * 4;
+  std::vector<BYTE> frame(stride * H, 0xEE);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      BYTE* p = &frame[y * stride + static_cast<std::size_t>(x) * 3];
+      p[0] = static_cast<BYTE>(x);
+      p[1] = static_cast<BYTE>(x >> 8);
+      p[2] = static_cast<BYTE>(y);
+    }
+  _reshaper->setOutputVideoSize(OW, OH);
+  connectSource(videoType(MEDIASUBTYPE_RGB24, 24, W, H), [frame] { return frame; });
+  connectRenderer();
+  auto control = _graph.as<IMediaControl>();
+  ASSERT_TRUE(SUCCEEDED(control->Run()));
+  EXPECT_TRUE(_renderer->waitForFrame([&](const std::vector<BYTE>& f) {
+    if (f.size() != outStride * OH) return false;
+    for (int y = 0; y < OH; ++y)
+      for (int x = 0; x < OW; ++x) {
+        const BYTE* p = &f[y * outStride + static_cast<std::size_t>(x) * 3];
+        // The input pixel at (x, y) scaled, give or take the rounding of
+        // single-precision steps; rows named modulo 256.
+        const int sx = p[0] | p[1] << 8, rowOff = (p[2] - y * H / OH) & 0xFF;
+        if (std::abs(sx - x * W / OW) > 1 || (rowOff > 1 && rowOff < 255)) return false;
+      }
+    return true;
+  }));
+  ASSERT_TRUE(SUCCEEDED(control->Stop()));
 }
 
 ComPtr<IStream> newStream() {
