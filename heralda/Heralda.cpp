@@ -12,7 +12,9 @@ Heralda::Heralda()
       imageCompoundMainVideoResolution(0),
       imageCompoundMaskType(0),
       imageCompoundBlendingType(0),
-      audioOn(1) {}
+      audioOn(1),
+      imageCompoundMainVideoWidth(0),
+      imageCompoundMainVideoHeight(0) {}
 
 Heralda::Heralda(const Heralda& other) = default;
 Heralda& Heralda::operator=(const Heralda& other) = default;

@@ -32,6 +32,13 @@ class HERALDA_API Heralda {
   // a record with audio keeps the older wire form and older senders' records
   // read as with audio.
   uint8_t audioOn;
+  // The size of the blended display's main picture when it is in no entry of
+  // the size table (0 x 0 when it is, or not known): the receivers scale the
+  // main picture to it. Sent after the audio byte only when not 0 x 0, so
+  // receivers that know only the table read the record as before (its
+  // resolution code then names the nearest entry).
+  int imageCompoundMainVideoWidth;
+  int imageCompoundMainVideoHeight;
 };
 
 // HeraldaChangeMask: bit i set when field i (in the order above) changed.
@@ -49,14 +56,17 @@ enum HeraldaChangeBits : int {
   HeraldaImageCompoundBlendingTypeBit = 0x400,
   HeraldaMulticastAddressBit = 0x800,
   HeraldaAudioOnBit = 0x1000,
+  HeraldaImageCompoundMainVideoSizeBit = 0x2000,  // width or height
 };
 
 // The fields that change a receiver's graph: the switches, the focus display,
-// the three output sizes and the audio.
+// the three output sizes (the blended main one also as width and height) and
+// the audio.
 inline constexpr int HeraldaLayoutBits = HeraldaDirectVideoModeOnBit | HeraldaDvInterleavedModeOnBit |
                                          HeraldaFocusDisplayBit | HeraldaPartialZoomOutputVideoResolutionBit |
                                          HeraldaBulgelensOutputVideoResolutionBit |
-                                         HeraldaImageCompoundMainVideoResolutionBit | HeraldaAudioOnBit;
+                                         HeraldaImageCompoundMainVideoResolutionBit | HeraldaAudioOnBit |
+                                         HeraldaImageCompoundMainVideoSizeBit;
 // The fields a receiver's running filters take as they are: the zoom's mask and
 // its size, the overlay's mask and blending.
 inline constexpr int HeraldaInPlaceBits = HeraldaBulgelensMaskTypeBit | HeraldaBulgelensMaskWidthBit |

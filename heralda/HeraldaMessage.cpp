@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "zebyteorder.h"
 #include "zeinputbytestream.h"
 #include "zeoutputbytestream.h"
 
@@ -30,7 +31,11 @@ void encodeHeraldaMessage(const Heralda& status, zeOutputByteStream& writer) {
   const uint32_t n = status.multicastAddress.length();
   writer.writeInt(static_cast<int>(n));
   if (n > 0) writer.writeBytes(status.multicastAddress.c_str(), n);
-  if (status.audioOn == 0) writer.writeByte(0);
+  const bool sized = status.imageCompoundMainVideoWidth != 0 || status.imageCompoundMainVideoHeight != 0;
+  if (status.audioOn == 0 || sized) writer.writeByte(status.audioOn == 0 ? 0 : 1);
+  if (!sized) return;
+  writer.writeInt(status.imageCompoundMainVideoWidth);
+  writer.writeInt(status.imageCompoundMainVideoHeight);
 }
 
 bool decodeHeraldaMessage(const char* data, uint32_t length, Heralda& status) {
@@ -48,8 +53,15 @@ bool decodeHeraldaMessage(const char* data, uint32_t length, Heralda& status) {
     std::string text(data + reader.getPosition(), n > HeraldaMaxAddressLength ? HeraldaMaxAddressLength : n);
     fresh.multicastAddress = text.c_str();
   }
-  // Any byte after the address says whether audio goes out: 0 none, else some.
-  if (n < reader.getRemaining()) fresh.audioOn = data[reader.getPosition() + n] != 0 ? 1 : 0;
+  // Any byte after the address says whether audio goes out: 0 none, else some;
+  // the main picture's size may follow it.
+  const char* after = data + reader.getPosition() + n;
+  const uint32_t trailing = reader.getRemaining() - n;
+  if (trailing >= 1) fresh.audioOn = after[0] != 0 ? 1 : 0;
+  if (trailing >= 9) {
+    fresh.imageCompoundMainVideoWidth = static_cast<int>(ze::getLE32(after + 1));
+    fresh.imageCompoundMainVideoHeight = static_cast<int>(ze::getLE32(after + 5));
+  }
   status = fresh;
   return true;
 }
@@ -79,6 +91,12 @@ int mergeHeraldaChanges(Heralda& kept, const Heralda& received) {
   if (kept.audioOn != received.audioOn) {
     kept.audioOn = received.audioOn;
     mask |= HeraldaAudioOnBit;
+  }
+  if (kept.imageCompoundMainVideoWidth != received.imageCompoundMainVideoWidth ||
+      kept.imageCompoundMainVideoHeight != received.imageCompoundMainVideoHeight) {
+    kept.imageCompoundMainVideoWidth = received.imageCompoundMainVideoWidth;
+    kept.imageCompoundMainVideoHeight = received.imageCompoundMainVideoHeight;
+    mask |= HeraldaImageCompoundMainVideoSizeBit;
   }
   return mask;
 }

@@ -12,6 +12,7 @@
 #include "Orrin.h"
 #include "device_interfaces.h"
 #include "orrin_filters.h"
+#include "orrin_rules.h"
 
 using namespace orrin;
 
@@ -391,11 +392,18 @@ void Orrin::buildAndRun() {
 
 // Known only once the main format transformer is joined to its source (a
 // size that keeps the source's): a graph that did not get so far, or a torn
-// down one, leaves the record as it was.
+// down one, leaves the record as it was. A size in no entry of the table goes
+// as it is, beside the nearest entry's code for viewers that know only the table.
 void Orrin::noteMainResolution() {
   if (_focusDisplay != flat::FocusDisplayImageCompound || !_reshaperMain) return;
+  int width = 0, height = 0;
+  _reshaperMain->getActualOutputVideoSize(width, height);
+  if (width <= 0 || height <= 0) return;
   const int actual = _reshaperMain->getActualOutputVideoResolution();
-  if (actual != orrin::kVideoResolutionThrough) _status.imageCompoundMainVideoResolution = actual;
+  const bool inTable = actual != orrin::kVideoResolutionThrough;
+  _status.imageCompoundMainVideoResolution = inTable ? actual : orrin::nearestResolution(width, height);
+  _status.imageCompoundMainVideoWidth = inTable ? 0 : width;
+  _status.imageCompoundMainVideoHeight = inTable ? 0 : height;
 }
 
 template <typename T>

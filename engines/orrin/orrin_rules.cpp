@@ -1,6 +1,7 @@
 #include "orrin_rules.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace orrin {
@@ -21,17 +22,32 @@ CaptionUserData captionUserData(bool captionOn, const koString& caption) {
 
 bool takesCaption(const koString& caption) { return caption.isEmpty() || !std::strpbrk(caption.c_str(), "\r\n"); }
 
+namespace {
+
+constexpr int kSizes[16][2] = {{128, 96},   {176, 144},  {352, 288},   {160, 120},  {320, 240}, {360, 240},
+                               {640, 480},  {720, 480},  {800, 600},   {1024, 768}, {1280, 1024},
+                               {1600, 1200}, {1280, 720}, {1920, 1080}, {852, 480},  {852, 480}};
+
+}  // namespace
+
 void frameSize(int code, unsigned& width, unsigned& height) {
-  static const unsigned kSizes[16][2] = {{128, 96},   {176, 144},  {352, 288},   {160, 120},
-                                         {320, 240},  {360, 240},  {640, 480},   {720, 480},
-                                         {800, 600},  {1024, 768}, {1280, 1024}, {1600, 1200},
-                                         {1280, 720}, {1920, 1080}, {852, 480},  {852, 480}};
   if (code < 0 || code >= 16) {
     width = height = 10;
     return;
   }
-  width = kSizes[code][0];
-  height = kSizes[code][1];
+  width = static_cast<unsigned>(kSizes[code][0]);
+  height = static_cast<unsigned>(kSizes[code][1]);
+}
+
+int nearestResolution(int width, int height) {
+  int nearest = 0;
+  long long best = -1;
+  for (int code = 0; code < 16; ++code) {
+    const long long distance = std::llabs(static_cast<long long>(kSizes[code][0]) - width) +
+                               std::llabs(static_cast<long long>(kSizes[code][1]) - height);
+    if (best < 0 || distance < best) best = distance, nearest = code;
+  }
+  return nearest;
 }
 
 FocusRegion focusRegion(int coordinate, int x, int y, unsigned w, unsigned h, unsigned desktopWidth,

@@ -29,6 +29,12 @@ bool takesCaption(const koString& caption);
 // code without a size of its own (Through included).
 void frameSize(int code, unsigned& width, unsigned& height);
 
+// The VideoResolutionEnum code whose size lies nearest to width x height
+// (the least sum of the differences across and down; the lower code of two
+// alike): how the status record names a size in no entry, for viewers that
+// know only the table.
+int nearestResolution(int width, int height);
+
 struct FocusRegion {
   float originX = 0;
   float originY = 0;

@@ -34,6 +34,9 @@ unsigned invalidStatusFields(const Heralda& r) {
   check(sender::kVideoResolution.takes(r.imageCompoundMainVideoResolution), HeraldaImageCompoundMainVideoResolutionBit);
   check(sender::kImageCompoundMaskType.takes(r.imageCompoundMaskType), HeraldaImageCompoundMaskTypeBit);
   check(sender::kImageCompoundBlendingType.takes(r.imageCompoundBlendingType), HeraldaImageCompoundBlendingTypeBit);
+  const int w = r.imageCompoundMainVideoWidth, h = r.imageCompoundMainVideoHeight;
+  check((w == 0 && h == 0) || (within(w, 1, kMaxMainPictureExtent) && within(h, 1, kMaxMainPictureExtent)),
+        HeraldaImageCompoundMainVideoSizeBit);
   check(rmilink::isMulticastAddress(r.multicastAddress), HeraldaMulticastAddressBit);
   return invalid;
 }

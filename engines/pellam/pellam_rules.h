@@ -31,11 +31,15 @@ inline constexpr const char* kDefaultGroup = "234.5.6.7";
 
 enum ErrorCategory { WrongMediaType = 3, DecoderNotFound = 4, Unexpected = 5 };
 
+// The largest blended main picture this receiver scales to, across and down.
+inline constexpr int kMaxMainPictureExtent = 4096;
+
 // The fields of a record that hold no value this receiver knows, as
 // HeraldaChangeBits: a value the sender's settings table does not take
 // (focus display 0 to 3, output sizes 0 to 16, the zoom's 0 to 15, zoom mask
 // 0 or 1 and its size 1 to 1920 x 1200, overlay mask 0 to 2, blending 0 or
-// 1), and an address that is no numeric multicast group.
+// 1), a blended main picture size other than none (0 x 0) or 1 to
+// kMaxMainPictureExtent each, and an address that is no numeric multicast group.
 unsigned invalidStatusFields(const Heralda& record);
 
 // A time never reached: no status record heard yet.

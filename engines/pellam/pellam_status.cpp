@@ -33,6 +33,7 @@ const struct {
                      {HeraldaImageCompoundMainVideoResolutionBit, "overlay resolution"},
                      {HeraldaImageCompoundMaskTypeBit, "overlay mask type"},
                      {HeraldaImageCompoundBlendingTypeBit, "overlay blending"},
+                     {HeraldaImageCompoundMainVideoSizeBit, "overlay size"},
                      {HeraldaMulticastAddressBit, "group address"}};
 
 // Reports each field; answers how many.
@@ -94,7 +95,9 @@ void Pellam::applyLayout(const Heralda& record) {
   if (!_frozen && !stopGraph()) return;
   _reshaper1->setOutputVideoResolution(record.partialZoomOutputVideoResolution);
   _bulgelens->setOutputVideoResolution(record.bulgelensOutputVideoResolution);
+  // A size in no entry of the table stands for the code, which names the nearest.
   _reshaper2->setOutputVideoResolution(record.imageCompoundMainVideoResolution);
+  _reshaper2->setOutputVideoSize(record.imageCompoundMainVideoWidth, record.imageCompoundMainVideoHeight);
   if (_frozen) return;
   buildAndRun();
 }

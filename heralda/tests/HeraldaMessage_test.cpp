@@ -1,6 +1,7 @@
 // The status message on the wire, the change mask, and malformed messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -40,6 +41,7 @@ const FieldSetter kFieldSetters[] = {
     [](Heralda& h) { h.imageCompoundBlendingType = 1; },
     [](Heralda& h) { h.multicastAddress = "234.5.6.7"; },
     [](Heralda& h) { h.audioOn = 0; },
+    [](Heralda& h) { h.imageCompoundMainVideoHeight = 299; },
 };
 
 TEST(HeraldaMessage, DefaultRecordIs42ZeroBytes) {
@@ -99,6 +101,58 @@ TEST(HeraldaMessage, AudioByteFollowsTheAddressOnlyWithoutAudio) {
     ASSERT_TRUE(decodeHeraldaMessage(reinterpret_cast<const char*>(bytes.data()), bytes.size(), decoded));
     EXPECT_EQ(decoded.audioOn != 0, c.audioOn != 0);
     EXPECT_EQ(decoded.multicastAddress.length(), std::strlen(c.address));
+  }
+}
+
+// The blended main picture's size rides after the audio byte, only when one
+// is said: a record without it is the older form to the byte, and a receiver
+// that reads only the audio byte reads every record as before.
+TEST(HeraldaMessage, MainPictureSizeFollowsTheAudioByte) {
+  const struct {
+    uint8_t audioOn;
+    int width, height;
+    size_t size;
+  } cases[] = {{1, 0, 0, 51}, {0, 0, 0, 52}, {1, 400, 300, 60}, {0, 1366, 768, 60}, {1, 401, 0, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.audioOn) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    Heralda status;
+    status.focusDisplay = 3;
+    status.imageCompoundMainVideoResolution = 2;
+    status.multicastAddress = "234.5.6.7";
+    status.audioOn = c.audioOn;
+    Heralda unsized = status;
+    status.imageCompoundMainVideoWidth = c.width;
+    status.imageCompoundMainVideoHeight = c.height;
+    const auto bytes = encode(status);
+    ASSERT_EQ(bytes.size(), c.size);
+    const auto older = encode(unsized);
+    EXPECT_TRUE(std::equal(older.begin(), older.begin() + 51, bytes.begin()));
+    if (bytes.size() > 51) {
+      EXPECT_EQ(bytes[51] != 0, c.audioOn != 0);  // what older receivers read
+    }
+    if (bytes.size() == 60) {
+      EXPECT_EQ(le32(bytes, 52), static_cast<uint32_t>(c.width));
+      EXPECT_EQ(le32(bytes, 56), static_cast<uint32_t>(c.height));
+    }
+    Heralda decoded;
+    ASSERT_TRUE(decodeHeraldaMessage(reinterpret_cast<const char*>(bytes.data()), bytes.size(), decoded));
+    EXPECT_EQ(mergeHeraldaChanges(status, decoded), 0);
+  }
+}
+
+// Fewer than the eight bytes of a size after the audio byte say no size.
+TEST(HeraldaMessage, CutSizeReadsAsNone) {
+  Heralda status;
+  status.multicastAddress = "a";
+  status.imageCompoundMainVideoWidth = 400;
+  status.imageCompoundMainVideoHeight = 300;
+  const auto whole = encode(status);
+  for (size_t cut = 1; cut < 8; ++cut) {
+    Heralda decoded;
+    ASSERT_TRUE(decodeHeraldaMessage(reinterpret_cast<const char*>(whole.data()), whole.size() - cut, decoded));
+    EXPECT_EQ(decoded.audioOn, 1);
+    EXPECT_EQ(decoded.imageCompoundMainVideoWidth, 0) << cut;
+    EXPECT_EQ(decoded.imageCompoundMainVideoHeight, 0) << cut;
   }
 }
 

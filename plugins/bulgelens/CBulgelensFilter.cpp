@@ -164,6 +164,16 @@ HRESULT CBulgelensFilter::Transform(IMediaSample* in, IMediaSample* out) {
   std::span<const std::uint8_t> from{src, static_cast<std::size_t>(inLength)};
   {
     std::lock_guard lock(_settingsLock);
+    // The zoom reads rows one after another: a DIB's padded rows are packed first.
+    const std::size_t row = static_cast<std::size_t>(inFormat.width) * 3;
+    if (inFormat.stride() != row) {
+      try {
+        bulgelens::packRows(from, inFormat.stride(), row, _packed);
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+      from = _packed;
+    }
     bulgelens::ZoomGeometry g;
     g.inWidth = working.width;
     g.inHeight = working.height;

@@ -108,6 +108,7 @@ class CBulgelensFilter : public CTransformFilter,
   bulgelens::ZoomMapCache _maps;           // the mapping of a steady geometry
   bulgelens::ZoomGeometry _lastGeometry;  // the previous frame's
   std::vector<std::uint8_t> _enlarged;     // a small input, enlarged to the output (workingSize)
+  std::vector<std::uint8_t> _packed;       // an input with padded rows, packed
   std::atomic<unsigned> _ovalBuildsOnStream{0};
   video_filter::FocusPointer _pointer;
 };

@@ -328,6 +328,14 @@ std::size_t frameBytes(int w, int h) { return static_cast<std::size_t>(w) * stat
 
 }  // namespace
 
+void packRows(std::span<const std::uint8_t> in, std::size_t stride, std::size_t rowBytes,
+              std::vector<std::uint8_t>& out) {
+  const bool rowsFit = rowBytes != 0 && stride >= rowBytes && in.size() >= rowBytes;
+  const std::size_t rows = rowsFit ? (in.size() - rowBytes) / stride + 1 : 0;
+  out.resize(rows * rowBytes);
+  for (std::size_t r = 0; r < rows; ++r) std::memcpy(out.data() + r * rowBytes, in.data() + r * stride, rowBytes);
+}
+
 bool placeRegion(const ZoomGeometry& g, ZoomPlacement& p) {
   if (g.inWidth <= 0 || g.inHeight <= 0 || g.outWidth <= 0 || g.outHeight <= 0) return false;
   if (g.maskWidth <= 0 || g.maskHeight <= 0) return false;

@@ -54,6 +54,11 @@ struct FrameSize {
 };
 FrameSize workingSize(FrameSize in, FrameSize out);
 
+// The whole rows `in` holds, `stride` bytes apart (a DIB's rows, padded to 4
+// bytes), as rows of `rowBytes` one after another without the padding.
+void packRows(std::span<const std::uint8_t> in, std::size_t stride, std::size_t rowBytes,
+              std::vector<std::uint8_t>& out);
+
 // Enlarges `in` (RGB24, rows without padding) to `to` by nearest neighbour:
 // output pixel (X, Y) is input pixel (X * in.width / to.width, Y *
 // in.height / to.height). An input shorter than its size gives a black frame.

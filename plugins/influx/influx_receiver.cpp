@@ -546,9 +546,11 @@ HRESULT InfluxReceiver::getNumDropPackets(unsigned* v) {
   return S_OK;
 }
 
+// Every message sent and not delivered: given up incomplete, never begun (its
+// header lost), or dropped here.
 HRESULT InfluxReceiver::getNumDropFrames(unsigned* v) {
   VZ_OUT(v);
-  *v = _receiver.getNumLostMessages() + _overflow.load() + _rejected.load();
+  *v = _receiver.getNumLostMessages() + _receiver.getNumMissedMessages() + _overflow.load() + _rejected.load();
   return S_OK;
 }
 

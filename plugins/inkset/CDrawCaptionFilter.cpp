@@ -19,7 +19,7 @@ HRESULT CDrawCaptionFilter::SetMediaType(PIN_DIRECTION, const CMediaType* mt) {
   VideoFrameFormat f;
   if (mt == nullptr || !readVideoFrameFormat(*mt, f)) return S_OK;
   std::lock_guard lock(_lock);
-  _image.setFrameSize(f.width, f.height);
+  _image.setFrameSize(f.width, f.height, f.stride());
   placeImage();
   return S_OK;
 }
@@ -33,7 +33,9 @@ void CDrawCaptionFilter::placeImage() {
   _image.setPosition(0, height - rows);
 }
 
-void CDrawCaptionFilter::draw(std::uint8_t* frame, std::size_t length, int, int) { _image.draw(frame, length); }
+void CDrawCaptionFilter::draw(std::uint8_t* frame, std::size_t length, int, int, std::size_t) {
+  _image.draw(frame, length);
+}
 
 HRESULT CDrawCaptionFilter::getCaption(char* buffer) {
   if (buffer == nullptr) return S_OK;

@@ -37,7 +37,7 @@ class CDrawCaptionFilter : public CDrawFilter, public IvzDrawCaption {
   const CaptionImage& image() const { return _image; }
 
  protected:
-  void draw(std::uint8_t* frame, std::size_t length, int width, int height) override;
+  void draw(std::uint8_t* frame, std::size_t length, int width, int height, std::size_t stride) override;
   // on (1), caption (128, the whole buffer), font size (u32).
   HRESULT WriteToStream(IStream* stream) override;
   HRESULT ReadFromStream(IStream* stream) override;

@@ -24,7 +24,7 @@ HRESULT CDrawFilter::Transform(IMediaSample* sample) {
   if (m_pInput == nullptr || !readVideoFrameFormat(m_pInput->CurrentMediaType(), f)) return S_OK;
   const auto length = static_cast<std::size_t>(std::clamp<LONG>(sample->GetActualDataLength(), 0, sample->GetSize()));
   std::lock_guard lock(_lock);
-  if (_on) draw(data, length, f.width, f.height);
+  if (_on) draw(data, length, f.width, f.height, f.stride());
   return S_OK;
 }
 

@@ -32,7 +32,7 @@ class CDrawFilter : public CTransInPlaceFilter, public platform::com::PersistStr
 
  protected:
   // Draws onto one frame of the input's size (length checked); with _lock held.
-  virtual void draw(std::uint8_t* frame, std::size_t length, int width, int height) = 0;
+  virtual void draw(std::uint8_t* frame, std::size_t length, int width, int height, std::size_t stride) = 0;
   DWORD GetSoftwareVersion() override { return 1; }
 
   HRESULT getOn(bool* on);

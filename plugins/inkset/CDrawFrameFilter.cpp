@@ -50,15 +50,16 @@ HRESULT CDrawFrameFilter::ReceivePointerSample(IMediaSample* sample, CPointerInp
 
 // ---- frames
 
-void CDrawFrameFilter::draw(std::uint8_t* frame, std::size_t length, int width, int height) {
-  // The frame must be whole before anything is written into it.
-  if (length / 3 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height)) return;
+void CDrawFrameFilter::draw(std::uint8_t* frame, std::size_t length, int width, int height, std::size_t stride) {
+  // The frame must be whole (the last row's padding aside) before anything is written into it.
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  if (stride < row || length < row || (length - row) / stride + 1 < static_cast<std::size_t>(height)) return;
   int left = _x, top = _y;
   constexpr unsigned kMost = std::numeric_limits<int>::max();
   video_filter::focusRegionCorner(_pointerPin, _pointerInDisable, _pointer, width, height,
                                   static_cast<int>(std::min(_width, kMost)), static_cast<int>(std::min(_height, kMost)),
                                   &left, &top);
-  const inkset::FrameView view{frame, width, height};
+  const inkset::FrameView view{frame, width, height, stride};
   const inkset::OutlineBox box{left, top, _width, _height};
   if (_frameType == 1)
     inkset::drawOvalOutline(view, box, _thickness, _colour);

@@ -50,7 +50,7 @@ class CDrawFrameFilter : public CDrawFilter, public IvzDrawFrame, public Pointer
   HRESULT setThickness(unsigned thickness) override;
 
  protected:
-  void draw(std::uint8_t* frame, std::size_t length, int width, int height) override;
+  void draw(std::uint8_t* frame, std::size_t length, int width, int height, std::size_t stride) override;
   // on, type, pointer disable, x, y, width, height, colour (b, g, r), thickness.
   HRESULT WriteToStream(IStream* stream) override;
   HRESULT ReadFromStream(IStream* stream) override;

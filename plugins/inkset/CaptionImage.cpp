@@ -68,7 +68,6 @@ void CaptionImage::render() {
 
 void CaptionImage::draw(std::uint8_t* frame, std::size_t length) {
   if (_pixels.empty() || frame == nullptr || !holdsFrame(length)) return;
-  const auto frameStride = static_cast<std::size_t>(_frameWidth) * 3;
   // Image columns and rows that land inside the frame.
   const int firstColumn = std::max(0, -_x);
   const int endColumn = std::min(_width, _frameWidth - _x);
@@ -78,7 +77,7 @@ void CaptionImage::draw(std::uint8_t* frame, std::size_t length) {
   if (firstColumn >= endColumn) return;
   for (int e = firstRow; e < endRow; ++e) {
     const std::uint8_t* src = _pixels.data() + static_cast<std::size_t>(e) * _pixels.stride();
-    std::uint8_t* dst = frame + static_cast<std::size_t>(rowBase + e) * frameStride;
+    std::uint8_t* dst = frame + static_cast<std::size_t>(rowBase + e) * _frameStride;
     for (int i = firstColumn; i < endColumn; ++i) {
       const std::uint8_t* p = src + static_cast<std::size_t>(i) * 3;
       if (p[0] == kKey.blue && p[1] == kKey.green && p[2] == kKey.red) continue;

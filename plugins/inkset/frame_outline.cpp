@@ -15,7 +15,8 @@ void fillRow(const FrameView& f, Int row, Int first, Int last, FrameColour c) {
   first = std::max<Int>(first, 0);
   last = std::min<Int>(last, f.width - 1);
   if (first > last) return;
-  std::uint8_t* p = f.data + (row * f.width + first) * 3;
+  const Int stride = f.stride != 0 ? static_cast<Int>(f.stride) : Int{f.width} * 3;
+  std::uint8_t* p = f.data + row * stride + first * 3;
   for (Int x = first; x <= last; ++x, p += 3) {
     p[0] = c.blue;
     p[1] = c.green;

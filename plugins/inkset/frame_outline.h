@@ -1,7 +1,7 @@
 // The outlines the frame draw filter draws: rectangle bands or oval rings,
 // `thickness` pixels wide, inside a box, clipped pixel by pixel to a
-// bottom-up RGB24 frame (rows unpadded). Loops run over the visible part
-// only, whatever the box's size.
+// bottom-up RGB24 frame whose rows lie a stride apart (a DIB's are padded to
+// 4 bytes). Loops run over the visible part only, whatever the box's size.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@ struct FrameView {
   std::uint8_t* data = nullptr;
   int width = 0;
   int height = 0;
+  std::size_t stride = 0;  // 0: width * 3
 };
 
 // The box: left column and top row counted from the frame's top-left corner.

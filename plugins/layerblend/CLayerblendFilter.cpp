@@ -138,11 +138,13 @@ void CLayerblendFilter::paintBlankFrame(std::size_t size) {
   const CMediaType& mt = OutputPin()->CurrentMediaType();
   layerblend::PixelFormat format;
   if (!(mt.formattype == FORMAT_VideoInfo) || !pixelFormatOf(mt.subtype, &format)) return;
-  if (format == layerblend::PixelFormat::Rgb24) {
-    for (std::size_t i = 0; i + 2 < size; i += 3) _blankFrame[i] = 0xFF;  // blue, green 0, red 0
-  } else {
-    for (std::size_t i = 0; i + 1 < size; i += 2) _blankFrame[i] = 0x1F;  // 0x001F little-endian
-  }
+  VideoFrameFormat f;
+  if (!readVideoFrameFormat(mt, f)) return;
+  // Row by row: the padding of a row stays 0.
+  const std::size_t stride = f.stride(), pixel = static_cast<std::size_t>(layerblend::bytesPerPixel(format));
+  for (std::size_t row = 0; row + stride <= size && stride != 0; row += stride)
+    for (std::size_t i = row; i < row + static_cast<std::size_t>(f.width) * pixel; i += pixel)
+      _blankFrame[i] = pixel == 3 ? 0xFF : 0x1F;  // blue: 0xFF 0 0, or 0x001F little-endian
 }
 
 HRESULT CLayerblendFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt, int index) {
@@ -252,7 +254,9 @@ void CLayerblendFilter::blendAdded(BYTE* out, std::size_t length) {
   int x = _x, y = _y;
   video_filter::focusRegionCorner(_pointerPin, _pointerInDisable, _pointer, output.width, output.height, aw, ah, &x, &y,
                                   pointerPixel);
-  const layerblend::OverlayGeometry g{output.width, output.height, aw, ah, x, y};
+  const layerblend::OverlayGeometry g{output.width, output.height, aw, ah, x, y,
+                                      static_cast<std::int64_t>(output.stride()),
+                                      static_cast<std::int64_t>(addedSize / static_cast<DWORD>(ah))};
   layerblend::blendOverlay({_addedFrame.data(), _addedLength}, {out, length}, g, format, _currentMask);
 }
 

@@ -71,8 +71,11 @@ void blendOverlay(std::span<const std::uint8_t> added, std::span<std::uint8_t> o
   const std::int64_t R = H - static_cast<std::int64_t>(g.y) - ah;
   if (X + aw < 0 || X > W || R + ah < 0 || R > H) return;
 
-  const std::int64_t outRow = p * W;
-  const std::int64_t addedRow = p * aw;
+  const std::int64_t outRow = p * W;      // the pixels of an output row
+  const std::int64_t addedRow = p * aw;   // the pixels of an added row, which the runs cover
+  const std::int64_t outStride = g.outStride != 0 ? g.outStride : outRow;
+  const std::int64_t addedStride = g.addedStride != 0 ? g.addedStride : addedRow;
+  if (outStride < outRow || addedStride < addedRow) return;
   const auto outLen = static_cast<std::int64_t>(out.size());
   const auto addedLen = static_cast<std::int64_t>(added.size());
   const Channels16 ch = channelsOf(format);
@@ -90,21 +93,21 @@ void blendOverlay(std::span<const std::uint8_t> added, std::span<std::uint8_t> o
   };
 
   // The added frame wholly inside the output: no run needs clipping.
-  if (X >= 0 && X + aw <= W && R >= 0 && R + ah <= H && R * outRow + ah * outRow <= outLen &&
-      ah * addedRow <= addedLen) {
-    std::uint8_t* rowStart = out.data() + R * outRow + p * X;
+  if (X >= 0 && X + aw <= W && R >= 0 && R + ah <= H && (R + ah - 1) * outStride + outRow <= outLen &&
+      (ah - 1) * addedStride + addedRow <= addedLen) {
+    std::uint8_t* rowStart = out.data() + R * outStride + p * X;
     const std::uint8_t* source = added.data();
-    std::int64_t column = 0;
+    std::int64_t column = 0, rows = 0;
     for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
       const std::int64_t c = runs[i];
       if (c <= 0 || column + c > addedRow) return;  // not a run table of ours
-      blendRun(source, rowStart + column, c, runs[i + 1]);
-      source += c;
+      blendRun(source + column, rowStart + column, c, runs[i + 1]);
       column += c;
       if (column == addedRow) {
-        rowStart += outRow;
+        if (++rows == ah) return;
+        rowStart += outStride;
+        source += addedStride;
         column = 0;
-        if (source == added.data() + ah * addedRow) return;
       }
     }
     return;
@@ -112,7 +115,7 @@ void blendOverlay(std::span<const std::uint8_t> added, std::span<std::uint8_t> o
 
   std::int64_t row = R;
   std::int64_t column = 0;  // bytes into the current added row
-  std::int64_t source = 0;  // offset of the run in the added frame
+  std::int64_t rowStart = 0;  // offset of the current added row in the added frame
   for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
     const std::int64_t c = runs[i];
     const std::int32_t v = runs[i + 1];
@@ -122,14 +125,14 @@ void blendOverlay(std::span<const std::uint8_t> added, std::span<std::uint8_t> o
     const std::int64_t start = std::max<std::int64_t>(pos, 0);
     const std::int64_t end = std::min(pos + c, outRow);
     const std::int64_t n = end - start;
-    const std::int64_t dst = row * outRow + start;
-    const std::int64_t src = source + (start - pos);
+    const std::int64_t dst = row * outStride + start;
+    const std::int64_t src = rowStart + column + (start - pos);
     if (n > 0 && row >= 0 && row < H && dst + n <= outLen && src + n <= addedLen)
       blendRun(added.data() + src, out.data() + dst, n, v);
-    source += c;
     column += c;
     if (column >= addedRow) {
       ++row;
+      rowStart += addedStride;
       column = 0;
     }
   }

@@ -18,10 +18,15 @@ struct OverlayGeometry {
   int addedHeight = 0;
   int x = 0;  // left edge of the added frame in the output
   int y = 0;  // top edge, counted from the top of the picture
+  // Bytes from one row to the next (a DIB's rows are padded to 4 bytes); 0:
+  // the row's pixels alone.
+  std::int64_t outStride = 0;
+  std::int64_t addedStride = 0;
 };
 
-// Blends `added` (bottom-up rows of addedWidth pixels, no padding) into `out`
-// (bottom-up rows of outWidth pixels) with its top-left corner at (x, y).
+// Blends `added` (bottom-up rows of addedWidth pixels) into `out` (bottom-up
+// rows of outWidth pixels) with its top-left corner at (x, y); the rows'
+// padding is neither read nor written.
 // Both frames have `format`. Runs are walked in step with the added frame;
 // the parts of a run outside the output row or the output frame are left
 // out pixel-wise, and nothing is read or written outside the two spans.

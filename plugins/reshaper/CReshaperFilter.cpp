@@ -15,6 +15,7 @@ CReshaperFilter::CReshaperFilter() : CTransformFilter("Reshaper", nullptr, CLSID
 
 HRESULT CReshaperFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IvzReshaper) return GetInterface(static_cast<IvzReshaper*>(this), ppv);
+  if (riid == IID_IvzReshaperFrameSize) return GetInterface(static_cast<IvzReshaperFrameSize*>(this), ppv);
   if (riid == IID_IPersistStream) return GetInterface(static_cast<IPersistStream*>(this), ppv);
   if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
   return CTransformFilter::NonDelegatingQueryInterface(riid, ppv);
@@ -66,7 +67,9 @@ HRESULT CReshaperFilter::GetMediaType(int position, CMediaType* mt) {
   if (in.pbFormat != nullptr && in.cbFormat >= sizeof(VIDEOINFOHEADER))
     std::memcpy(&inHeader, in.pbFormat + offsetof(VIDEOINFOHEADER, bmiHeader), sizeof inHeader);
   FrameSize size;
-  if (_outputResolution == reshaper::kAnySize)
+  if (_outputSize.width > 0)
+    size = _outputSize;
+  else if (_outputResolution == reshaper::kAnySize)
     size = {inHeader.biWidth, inHeader.biHeight};
   else
     reshaper::sizeOfCode(_outputResolution, &size);
@@ -120,8 +123,9 @@ HRESULT CReshaperFilter::Transform(IMediaSample* in, IMediaSample* out) {
         readVideoFrameFormat(m_pOutput->CurrentMediaType(), outFormat)) {
       const auto inLength = static_cast<std::size_t>(std::clamp<LONG>(in->GetActualDataLength(), 0, in->GetSize()));
       const auto outLength = static_cast<std::size_t>(std::max<LONG>(out->GetSize(), 0));
-      written = reshaper::scaleFrame({src, inLength, inFormat.width, inFormat.height},
-                                     {dst, outLength, outFormat.width, outFormat.height}, inFormat.bitCount / 8);
+      written = reshaper::scaleFrame({src, inLength, inFormat.width, inFormat.height, inFormat.stride()},
+                                     {dst, outLength, outFormat.width, outFormat.height, outFormat.stride()},
+                                     inFormat.bitCount / 8);
     }
     out->SetActualDataLength(static_cast<LONG>(written));
   }
@@ -204,7 +208,49 @@ HRESULT CReshaperFilter::getActualInputVideoColor(int* code) {
 
 HRESULT CReshaperFilter::getActualOutputVideoResolution(int* code) {
   std::lock_guard lock(_lock);
-  *code = _outputResolution == reshaper::kAnySize ? actualInputResolution() : _outputResolution;
+  if (_outputSize.width > 0)
+    *code = reshaper::codeOfSize(_outputSize.width, _outputSize.height);
+  else
+    *code = _outputResolution == reshaper::kAnySize ? actualInputResolution() : _outputResolution;
+  return S_OK;
+}
+
+HRESULT CReshaperFilter::setOutputVideoSize(int width, int height) {
+  const bool valid = width >= 1 && width <= kMaxVideoFrameExtent && height >= 1 && height <= kMaxVideoFrameExtent;
+  const FrameSize size = valid ? FrameSize{width, height} : FrameSize{};
+  {
+    std::lock_guard lock(_lock);
+    if (size.width == _outputSize.width && size.height == _outputSize.height) return S_OK;
+    _outputSize = size;
+  }
+  reconnect(GetPin(1));
+  return S_OK;
+}
+
+HRESULT CReshaperFilter::getOutputVideoSize(int* width, int* height) {
+  std::lock_guard lock(_lock);
+  *width = _outputSize.width;
+  *height = _outputSize.height;
+  return S_OK;
+}
+
+FrameSize CReshaperFilter::outputSize() {
+  if (_outputSize.width > 0) return _outputSize;
+  FrameSize size;
+  if (_outputResolution != reshaper::kAnySize) {
+    reshaper::sizeOfCode(_outputResolution, &size);
+    return size;
+  }
+  VideoFrameFormat f;
+  if (m_pInput != nullptr && readVideoFrameFormat(m_pInput->CurrentMediaType(), f)) size = {f.width, f.height};
+  return size;
+}
+
+HRESULT CReshaperFilter::getActualOutputVideoSize(int* width, int* height) {
+  std::lock_guard lock(_lock);
+  const FrameSize size = outputSize();
+  *width = size.width;
+  *height = size.height;
   return S_OK;
 }
 

@@ -16,10 +16,12 @@
 #include "IvzReshaper.h"
 #include "persist_stream_base.h"
 #include "property_page.h"
+#include "reshaper_scale.h"
 #include "transform_filter.h"
 
 class CReshaperFilter : public CTransformFilter,
                         public IvzReshaper,
+                        public IvzReshaperFrameSize,
                         public platform::com::PersistStreamBase,
                         public ISpecifyPropertyPages {
  public:
@@ -51,6 +53,11 @@ class CReshaperFilter : public CTransformFilter,
   HRESULT getActualInputVideoColor(int* code) override;
   HRESULT getActualOutputVideoResolution(int* code) override;
 
+  // IvzReshaperFrameSize
+  HRESULT setOutputVideoSize(int width, int height) override;
+  HRESULT getOutputVideoSize(int* width, int* height) override;
+  HRESULT getActualOutputVideoSize(int* width, int* height) override;
+
   HRESULT GetClassID(CLSID* clsid) override;
   HRESULT GetPages(CAUUID* pages) override;
 
@@ -66,9 +73,12 @@ class CReshaperFilter : public CTransformFilter,
   bool store(int& field, int value);
   void reconnect(CBasePin* pin);
   int actualInputResolution();
+  // The output frame size the settings give now; 0 x 0 when none is known. Under _lock.
+  reshaper::FrameSize outputSize();
 
   std::mutex _lock;
   int _inputResolution = 16;  // guarded by _lock
   int _inputColour = 4;       // guarded by _lock
   int _outputResolution = 0;  // guarded by _lock
+  reshaper::FrameSize _outputSize;  // guarded by _lock; 0 x 0: the code's
 };

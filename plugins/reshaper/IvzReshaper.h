@@ -12,6 +12,7 @@
 inline constexpr CLSID CLSID_Reshaper = platform::com::guid("{72AE0C79-3FEF-4529-A029-56B2C58E59E1}");
 inline constexpr CLSID CLSID_ReshaperProp = platform::com::guid("{630FDE0D-0895-4C2B-961E-960997753C37}");
 inline constexpr IID IID_IvzReshaper = platform::com::guid("{4073C6BC-9BFD-4A07-A1CE-A81147CEC8F4}");
+inline constexpr IID IID_IvzReshaperFrameSize = platform::com::guid("{0F570C1F-03DF-4D22-802B-2086B05BA89E}");
 
 class IvzReshaper : public IUnknown {
  public:
@@ -39,4 +40,26 @@ class IvzReshaper : public IUnknown {
 
  protected:
   ~IvzReshaper() = default;
+};
+
+// An output frame size of any width and height, for pictures whose size is in
+// no entry of the table: set, it stands for the output resolution code (the
+// code is kept). Neither saved with the filter nor on its page. Every method
+// returns S_OK and runs under the filter's lock; threads: any.
+class IvzReshaperFrameSize : public IUnknown {
+ public:
+  using Base = IUnknown;
+  static constexpr const IID& iid = IID_IvzReshaperFrameSize;
+
+  // 1 to 16384 each; anything else (0 x 0) goes back to the code. A change
+  // reconnects the output.
+  virtual HRESULT setOutputVideoSize(int width, int height) = 0;
+  // The size set; 0 x 0 when none.
+  virtual HRESULT getOutputVideoSize(int* width, int* height) = 0;
+  // The size the output gives now: the size set, else the code's, else (any
+  // size) the connected input's; 0 x 0 when none is known.
+  virtual HRESULT getActualOutputVideoSize(int* width, int* height) = 0;
+
+ protected:
+  ~IvzReshaperFrameSize() = default;
 };

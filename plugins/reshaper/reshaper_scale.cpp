@@ -39,10 +39,21 @@ std::vector<std::uint32_t> columnOffsets(int inWidth, int outWidth, int bytesPer
   return offsets;
 }
 
+std::size_t strideOf(const Frame& f, int bytesPerPixel) {
+  return f.stride != 0 ? f.stride : static_cast<std::size_t>(f.width) * static_cast<std::size_t>(bytesPerPixel);
+}
+
+// Rows of the frame inside its length: the last needs only its pixels, not its padding.
+int wholeRows(const Frame& f, std::size_t stride, int bytesPerPixel) {
+  const std::size_t row = static_cast<std::size_t>(f.width) * static_cast<std::size_t>(bytesPerPixel);
+  if (f.length < row) return 0;
+  return static_cast<int>(std::min<std::size_t>((f.length - row) / stride + 1, static_cast<std::size_t>(f.height)));
+}
+
 template <int Bpp>
 void scaleRows(const Frame& in, const Frame& out, int rows, int inRows, const std::vector<std::uint32_t>& offsets) {
-  const std::size_t inStride = static_cast<std::size_t>(in.width) * Bpp;
-  const std::size_t outStride = static_cast<std::size_t>(out.width) * Bpp;
+  const std::size_t inStride = strideOf(in, Bpp);
+  const std::size_t outStride = strideOf(out, Bpp);
   const float step = static_cast<float>(in.height) / static_cast<float>(out.height);
   float accumulator = 0;
   int sourceRow = 0;
@@ -92,10 +103,13 @@ std::size_t scaleFrame(const Frame& in, const Frame& out, int bytesPerPixel) {
     std::memmove(out.data, in.data, n);
     return n;
   }
-  const std::size_t inStride = static_cast<std::size_t>(in.width) * static_cast<std::size_t>(bytesPerPixel);
-  const std::size_t outStride = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(bytesPerPixel);
-  const auto inRows = static_cast<int>(std::min<std::size_t>(in.length / inStride, static_cast<std::size_t>(in.height)));
-  const auto rows = static_cast<int>(std::min<std::size_t>(out.length / outStride, static_cast<std::size_t>(out.height)));
+  const std::size_t inStride = strideOf(in, bytesPerPixel);
+  const std::size_t outStride = strideOf(out, bytesPerPixel);
+  const std::size_t outRow = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(bytesPerPixel);
+  if (inStride < static_cast<std::size_t>(in.width) * static_cast<std::size_t>(bytesPerPixel) || outStride < outRow)
+    return 0;
+  const int inRows = wholeRows(in, inStride, bytesPerPixel);
+  const int rows = wholeRows(out, outStride, bytesPerPixel);
   if (inRows == 0 || rows == 0) return 0;
   const auto offsets = columnOffsets(in.width, out.width, bytesPerPixel);
   switch (bytesPerPixel) {
@@ -103,7 +117,7 @@ std::size_t scaleFrame(const Frame& in, const Frame& out, int bytesPerPixel) {
     case 2: scaleRows<2>(in, out, rows, inRows, offsets); break;
     default: scaleRows<3>(in, out, rows, inRows, offsets); break;
   }
-  return static_cast<std::size_t>(rows) * outStride;
+  return std::min(static_cast<std::size_t>(rows) * outStride, out.length);
 }
 
 }  // namespace reshaper

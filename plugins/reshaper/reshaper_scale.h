@@ -1,5 +1,5 @@
 // Nearest-neighbour resampling of packed RGB frames (1, 2 or 3 bytes per
-// pixel, rows unpadded) and the frame sizes and colour formats the format
+// pixel, rows a stride apart) and the frame sizes and colour formats the format
 // transformer knows.
 #pragma once
 
@@ -34,14 +34,17 @@ struct Frame {
   std::size_t length = 0;  // valid bytes
   int width = 0;
   int height = 0;
+  std::size_t stride = 0;  // bytes from one row to the next; 0: width * bytes per pixel
 };
 
 // Scales `in` into `out` (the same pixel size, 1..3 bytes): output pixel
 // (col, row) is input pixel (floor(col * in.width / out.width),
 // floor(row * in.height / out.height)), the steps accumulated in single
-// precision. Rows are width * bytesPerPixel bytes, one after another. Only
-// whole rows inside both lengths are read and written; source indices are
-// kept inside the input. Returns the bytes written.
+// precision. Rows lie a stride apart (a DIB's are padded to 4 bytes); the
+// padding is neither read nor written. A stride shorter than a row scales
+// nothing. Only whole rows inside both lengths are read and written; source
+// indices are kept inside the input. Returns the bytes of the rows written,
+// their padding included as far as the output's length holds it.
 std::size_t scaleFrame(const Frame& in, const Frame& out, int bytesPerPixel);
 
 }  // namespace reshaper

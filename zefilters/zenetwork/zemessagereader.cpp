@@ -53,6 +53,8 @@ bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sende
   }
   {
     std::lock_guard<std::mutex> lock(_lock);
+    // A late header (-1) takes back only what an earlier gap counted: no wrap below 0.
+    _missedMessages += static_cast<uint32_t>(_gaps.note(from, h.streamId, h.serial));
     _byteMeter.mark();
     _messageMeter.mark();
     _byteMeter.add(MulticastMessageHeader::kSize + 28);
@@ -181,6 +183,11 @@ uint32_t zeMessageReader::getNumLostPackets() const {
   return _lostPackets;
 }
 
+uint32_t zeMessageReader::getNumMissedMessages() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _missedMessages;
+}
+
 uint32_t zeMessageReader::getNumDroppedDatagrams() const {
   std::lock_guard<std::mutex> lock(_lock);
   return _droppedDatagrams;
@@ -192,5 +199,6 @@ void zeMessageReader::resetStatistics() {
   _packetSize = 0;
   _byteMeter.reset();
   _messageMeter.reset();
-  _messagesReceived = _packetsReceived = _lostMessages = _lostPackets = _droppedDatagrams = 0;
+  _messagesReceived = _packetsReceived = _lostMessages = _lostPackets = _missedMessages = _droppedDatagrams = 0;
+  _gaps.reset();
 }

@@ -18,6 +18,8 @@
 // is counted and dropped, so that no stray datagram costs the message in progress.
 // A packet that comes while no message is read (its header came before the reader
 // listened) is dropped too, but counts as the stream flowing in the rates.
+// A message whose header never came is counted missed once a later header's serial
+// shows the gap (zeserialgaps.h).
 //
 // Threads: one reading thread calls take, drop and abandon; the rejection list,
 // the sender address and the statistics may be used from any thread (one lock).
@@ -28,6 +30,7 @@
 
 #include "zehash.h"
 #include "zereassembler.h"
+#include "zeserialgaps.h"
 #include "zestring.h"
 #include "zethroughputmeter.h"
 
@@ -86,6 +89,9 @@ class zeMessageReader {
   uint32_t getNumReceivedPackets() const;
   uint32_t getNumLostMessages() const;
   uint32_t getNumLostPackets() const;
+  // Messages that never began: their header was lost (or refused), a later header's
+  // serial tells. With the lost messages, every message of the stream not delivered.
+  uint32_t getNumMissedMessages() const;
   // Datagrams dropped while a message was read: neither its packets nor a valid header.
   uint32_t getNumDroppedDatagrams() const;
   void resetStatistics();
@@ -116,5 +122,7 @@ class zeMessageReader {
   uint32_t _packetsReceived = 0;
   uint32_t _lostMessages = 0;
   uint32_t _lostPackets = 0;
+  uint32_t _missedMessages = 0;
+  zeSerialGaps _gaps;
   uint32_t _droppedDatagrams = 0;
 };

@@ -83,6 +83,7 @@ class zeMessageReceiver {
   uint32_t getNumReceivedPackets() const { return _reader.getNumReceivedPackets(); }
   uint32_t getNumLostMessages() const { return _reader.getNumLostMessages(); }
   uint32_t getNumLostPackets() const { return _reader.getNumLostPackets(); }
+  uint32_t getNumMissedMessages() const { return _reader.getNumMissedMessages(); }
   uint32_t getNumDroppedDatagrams() const { return _reader.getNumDroppedDatagrams(); }
   void resetStatistics() { _reader.resetStatistics(); }
 

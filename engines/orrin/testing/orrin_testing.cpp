@@ -80,6 +80,8 @@ bool registerModules() {
   return registered;
 }
 
+bool registerModulesFrom(const std::string& store) { return scratch().registry.copyStore(store); }
+
 const std::string& scratchDirectory() { return scratch().path; }
 
 std::string shortClip(double seconds) {

@@ -33,6 +33,9 @@ enum Port : unsigned short {
 // copy of the build's test store) once (a no-op after the first call); false
 // when that failed.
 bool registerModules();
+// The same from another store the build made (varzel_test_store) with further
+// modules, such as a camera; false when it could not be copied.
+bool registerModulesFrom(const std::string& store);
 // The temporary folder of this process (registry, configuration, files).
 const std::string& scratchDirectory();
 // A short clip (MJPEG video and PCM sound, 320 x 240) in the scratch folder.

@@ -136,10 +136,12 @@ inline std::string recordText(const Heralda& r) {
   char text[512];
   std::snprintf(text, sizeof text,
                 "direct video %d, DV interleaved %d, focus display %d, partial zoom %d, zoom %d, zoom mask %d "
-                "%dx%d, blend main %d, blend mask %d, blending %d, group %s, audio %d",
+                "%dx%d, blend main %d (%dx%d), blend mask %d, blending %d, group %s, audio %d",
                 r.directVideoModeOn, r.dvInterleavedModeOn, r.focusDisplay, r.partialZoomOutputVideoResolution,
                 r.bulgelensOutputVideoResolution, r.bulgelensMaskType, r.bulgelensMaskWidth, r.bulgelensMaskHeight,
-                r.focusDisplay == kBlended ? r.imageCompoundMainVideoResolution : -1, r.imageCompoundMaskType,
+                r.focusDisplay == kBlended ? r.imageCompoundMainVideoResolution : -1,
+                r.focusDisplay == kBlended ? r.imageCompoundMainVideoWidth : -1,
+                r.focusDisplay == kBlended ? r.imageCompoundMainVideoHeight : -1, r.imageCompoundMaskType,
                 r.imageCompoundBlendingType,
                 r.multicastAddress.isEmpty() ? "" : r.multicastAddress.c_str(), r.audioOn);
   return text;

@@ -54,6 +54,17 @@ TEST(OrrinFocusFrame, SizeOfEachCode) {
   }
 }
 
+// How the status record names a size in no entry of the table for viewers
+// that know only the table: the entry nearest to it.
+TEST(OrrinStatus, NearestResolutionOfASize) {
+  const struct {
+    int width, height, code;
+  } cases[] = {{128, 96, 0},     {852, 480, 14},    {848, 480, 14},  {400, 300, 2},   {401, 299, 2},
+               {960, 540, 14},   {1280, 800, 12},   {1366, 768, 12}, {3840, 2160, 13}, {97, 75, 0},
+               {1, 1, 0},        {1600, 1300, 11}};
+  for (const auto& c : cases) EXPECT_EQ(nearestResolution(c.width, c.height), c.code) << c.width << "x" << c.height;
+}
+
 TEST(OrrinFocusRegion, DesktopRelativeToTheVideoWindow) {
   const struct {
     const char* what;

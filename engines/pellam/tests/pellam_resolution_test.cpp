@@ -83,10 +83,12 @@ TEST(Layouts, EveryPictureSizeInEveryFocusDisplay) {
   sender.start();
   Engine engine(testOptions(group));
   ASSERT_TRUE(engine.started());
-  // The sizes of the sender's resolution menu.
+  // The sizes of the sender's resolution menu, and sizes whose rows are
+  // padded (widths no multiple of 4), as a camera or clip of another size gives.
   const std::pair<int, int> sizes[] = {{128, 96},   {176, 144},  {352, 288},   {160, 120},  {320, 240}, {360, 240},
                                        {640, 480},  {720, 480},  {800, 600},   {1024, 768}, {1280, 1024},
-                                       {1600, 1200}, {1280, 720}, {1920, 1080}, {852, 480}};
+                                       {1600, 1200}, {1280, 720}, {1920, 1080}, {852, 480}, {401, 299},
+                                       {1366, 768}, {157, 117}};
   // What status() asks for: the partial zoom at 176 x 144, the non-linear
   // zoom and the blend at 320 x 240.
   const Shown displays[] = {{0, 0, 0}, {1, 176, 144}, {2, 320, 240}, {3, 320, 240}};

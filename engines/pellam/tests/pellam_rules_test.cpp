@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "pellam_settings_file.h"
 #include "rmilink/rmi_codec.h"
@@ -33,6 +34,12 @@ Heralda goodRecord() {
 
 TEST(StatusFields, HostileValuesAreNamed) {
   EXPECT_EQ(invalidStatusFields(goodRecord()), 0u);
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{401, 299}, std::pair{4096, 4096}}) {
+    Heralda sized = goodRecord();
+    sized.imageCompoundMainVideoWidth = w;
+    sized.imageCompoundMainVideoHeight = h;
+    EXPECT_EQ(invalidStatusFields(sized), 0u) << w << "x" << h;
+  }
   const struct {
     const char* what;
     void (*spoil)(Heralda&);
@@ -52,6 +59,14 @@ TEST(StatusFields, HostileValuesAreNamed) {
       {"zoom mask height negative", [](Heralda& r) { r.bulgelensMaskHeight = -48; }, HeraldaBulgelensMaskHeightBit},
       {"overlay size min int", [](Heralda& r) { r.imageCompoundMainVideoResolution = INT32_MIN; },
        HeraldaImageCompoundMainVideoResolutionBit},
+      {"overlay width without height", [](Heralda& r) { r.imageCompoundMainVideoWidth = 400; },
+       HeraldaImageCompoundMainVideoSizeBit},
+      {"overlay height negative",
+       [](Heralda& r) { r.imageCompoundMainVideoWidth = 400, r.imageCompoundMainVideoHeight = -300; },
+       HeraldaImageCompoundMainVideoSizeBit},
+      {"overlay width past the largest",
+       [](Heralda& r) { r.imageCompoundMainVideoWidth = 4097, r.imageCompoundMainVideoHeight = 300; },
+       HeraldaImageCompoundMainVideoSizeBit},
       {"overlay mask 3", [](Heralda& r) { r.imageCompoundMaskType = 3; }, HeraldaImageCompoundMaskTypeBit},
       {"blending 2", [](Heralda& r) { r.imageCompoundBlendingType = 2; }, HeraldaImageCompoundBlendingTypeBit},
       {"empty address", [](Heralda& r) { r.multicastAddress = ""; }, HeraldaMulticastAddressBit},

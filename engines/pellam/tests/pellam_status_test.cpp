@@ -296,6 +296,10 @@ TEST_F(StatusRig, HostileRecordsChangeNothing) {
       {"partial zoom size 99", [](Heralda& r) { r.partialZoomOutputVideoResolution = 99; }},
       {"zoom size -1", [](Heralda& r) { r.bulgelensOutputVideoResolution = -1; }},
       {"overlay size huge", [](Heralda& r) { r.imageCompoundMainVideoResolution = 1 << 30; }},
+      {"overlay picture of 1 << 20 across", [](Heralda& r) {
+         r.imageCompoundMainVideoWidth = 1 << 20;
+         r.imageCompoundMainVideoHeight = 480;
+       }},
       {"zoom mask 9", [](Heralda& r) { r.bulgelensMaskType = 9; }},
       {"zoom mask of no width", [](Heralda& r) { r.bulgelensMaskWidth = 0; }},
       {"zoom mask huge", [](Heralda& r) { r.bulgelensMaskHeight = 70000; }},

@@ -16,14 +16,17 @@ namespace {
 using namespace platform::mediabase::testing;
 using namespace video_filter_testing;
 
+// Bytes from one row of a w pixels wide frame to the next: padded to 4, as a DIB's.
+std::size_t strideOf(int w) { return static_cast<std::size_t>((w * 3 + 3) / 4 * 4); }
+
 // A frame whose pixels name their coordinates (x in the low 12 bits, the
-// buffer row above).
+// buffer row above), its rows padded.
 std::vector<BYTE> coordinateFrame(int w, int h) {
-  std::vector<BYTE> f(static_cast<std::size_t>(w * h * 3));
+  std::vector<BYTE> f(strideOf(w) * static_cast<std::size_t>(h), 0xEE);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::uint32_t v = static_cast<std::uint32_t>(y) << 12 | static_cast<std::uint32_t>(x);
-      BYTE* p = &f[static_cast<std::size_t>((y * w + x) * 3)];
+      BYTE* p = &f[strideOf(w) * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * 3];
       p[0] = static_cast<BYTE>(v);
       p[1] = static_cast<BYTE>(v >> 8);
       p[2] = static_cast<BYTE>(v >> 16);
@@ -286,7 +289,7 @@ TEST_P(BulgelensSmallerInput, ShowsTheWholePicture) {
   ASSERT_TRUE(CBulgelensFilter::outputSize(c.outputCode, &ow, &oh));
   filter->setMask(c.maskType);
   filter->setMaskSize(160, 120);  // the sender's own mask: the whole of a 160 x 120 picture
-  SamplePusher frames{c.width * c.height * 3};
+  SamplePusher frames{static_cast<int>(strideOf(c.width)) * c.height};
   ASSERT_EQ(pusher.push(pin(2), pointerSample(c.px, c.py)), S_OK);
   ASSERT_EQ(frames.push(pin(0), coordinateFrame(c.width, c.height)), S_OK);
   ASSERT_TRUE(renderer->waitForRendered(1, 3s));
@@ -317,7 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BulgelensSmallerInput,
                                            SmallerInput{128, 96, 4, 1, 0.3f, 0.7f},
                                            SmallerInput{176, 144, 4, 0, 0.9f, 0.1f},
                                            // narrower than 360 x 240, but taller
-                                           SmallerInput{352, 288, 5, 0, 0.5f, 0.5f}));
+                                           SmallerInput{352, 288, 5, 0, 0.5f, 0.5f},
+                                           // rows padded: 157 pixels take 471 bytes
+                                           SmallerInput{157, 117, 4, 1, 0.4f, 0.6f}));
 
 ComPtr<IStream> newStream() {
   ComPtr<IStream> stream;

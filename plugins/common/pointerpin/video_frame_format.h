@@ -2,6 +2,7 @@
 // filters accept a type only when this succeeds.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "media_type.h"
@@ -11,6 +12,9 @@ struct VideoFrameFormat {
   int height = 0;  // bottom-up frames only: a negative height is refused
   int bitCount = 0;
   DWORD imageSize = 0;  // rows padded to 32 bits
+
+  // Bytes from one row to the next: a row's pixels and its padding.
+  std::size_t stride() const { return height > 0 ? imageSize / static_cast<DWORD>(height) : 0; }
 };
 
 // Frames larger than this across or down are refused.

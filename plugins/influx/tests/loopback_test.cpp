@@ -32,6 +32,7 @@
 #include "test_receiver.h"
 #include "zefmtdata.h"
 #include "zemessagesender.h"
+#include "zepacketizer.h"
 #include "zeoutputbytestream.h"
 
 namespace {
@@ -311,6 +312,47 @@ TEST_F(Loopback, MalformedMessageIsDroppedWithoutTouchingTheSequence) {
     ASSERT_EQ(rx.deliver(&out), S_OK);
     EXPECT_FALSE(out.discontinuity) << "the malformed message left the sequence alone";
   }
+}
+
+// A sample whose header datagram was lost never begins at the receiver; the
+// serial of the next header shows the gap, and the dropped frames count it
+// beside those given up incomplete. Sent by hand: the transport's own sender
+// always sends its headers.
+TEST_F(Loopback, SampleWhoseHeaderWasLostCountsAsDropped) {
+  RawSender raw(group, port);
+  zePacketizer packetizer;  // serials from 1
+  constexpr uint32_t kHeaderLost = 3, kTailLost = 5, kLast = 7;
+  for (uint32_t serial = 1; serial <= kLast; ++serial) {
+    const std::vector<uint8_t> body = sampleMessage(type.getMediaType(), serial, std::vector<uint8_t>(3000, 0x42));
+    packetizer.packetize(reinterpret_cast<const char*>(body.data()), static_cast<uint32_t>(body.size()));
+    ASSERT_EQ(packetizer.getSerial(), serial);
+    MulticastMessageHeader h;
+    h.streamId = MediaSampleMessage::kStreamId;
+    h.serial = serial;
+    h.totalLength = static_cast<uint32_t>(body.size());
+    h.packetSize = packetizer.getPacketSize();
+    h.numPackets = packetizer.getNumPackets();
+    std::vector<char> header(MulticastMessageHeader::kSize);
+    h.write(header.data());
+    const unsigned before = received();
+    if (serial != kHeaderLost) raw.send(header);
+    const uint32_t packets = serial == kTailLost ? h.numPackets - 1 : h.numPackets;
+    for (uint32_t i = 0; i < packets; ++i) {
+      char* p = packetizer.getPacket(i);
+      p[32] = i + 1 == h.numPackets ? 1 : 0;
+      raw.send(std::vector<char>(p, p + h.packetSize));
+    }
+    if (serial != kHeaderLost && serial != kTailLost) {
+      ASSERT_TRUE(eventually([&] { return received() > before; })) << "sample " << serial << " did not arrive";
+    }
+  }
+  unsigned dropped = 0, frames = 0;
+  EXPECT_TRUE(eventually([&] {
+    rx.getNumDropFrames(&dropped);
+    return dropped == 2;
+  })) << dropped << " dropped";
+  rx.getNumReceivedFrames(&frames);
+  EXPECT_EQ(frames, kLast - 2);
 }
 
 TEST_F(Loopback, SampleLargerThanTheBufferIsDroppedNotCut) {

@@ -53,7 +53,7 @@ TEST(DrawCaption, ImageSpansTheBottomFontSizePlusTwoRows) {
   EXPECT_EQ(f->image().height(), 18);
   f->setCaption("Caption");
   std::vector<std::uint8_t> frame(320 * 240 * 3, 0x80);
-  f->draw(frame.data(), frame.size(), 320, 240);
+  f->draw(frame.data(), frame.size(), 320, 240, 320 * 3);
   // Only the bottom 18 rows (the first in memory) change.
   const std::size_t row = 320 * 3;
   EXPECT_NE(std::memcmp(frame.data(), std::vector<std::uint8_t>(18 * row, 0x80).data(), 18 * row), 0);

@@ -36,7 +36,7 @@ struct Drawn {
 
 Drawn drawOnce(TestFrameFilter* f) {
   Drawn d;
-  f->draw(d.bytes.data(), d.bytes.size(), W, H);
+  f->draw(d.bytes.data(), d.bytes.size(), W, H, W * 3);
   return d;
 }
 
@@ -113,7 +113,7 @@ TEST(DrawFrame, TypeOneIsAnOvalAnyOtherARectangle) {
 TEST(DrawFrame, OffAndShortFramesAreLeftAlone) {
   auto f = adopt(new TestFrameFilter());
   std::vector<std::uint8_t> shortFrame(W * H * 3 - 1, 0);
-  f->draw(shortFrame.data(), shortFrame.size(), W, H);
+  f->draw(shortFrame.data(), shortFrame.size(), W, H, W * 3);
   EXPECT_EQ(shortFrame, std::vector<std::uint8_t>(W * H * 3 - 1, 0));
 }
 

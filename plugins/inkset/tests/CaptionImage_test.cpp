@@ -95,22 +95,30 @@ TEST(CaptionImage, RendersOnlyOnChangesAndNothingWithoutText) {
   EXPECT_EQ(frame, std::vector<std::uint8_t>(40 * 30 * 3, 7));
 }
 
-// A frame of grey; the image drawn at (x, y); only non-key image pixels change it.
-void expectKeyBlit(int frameW, int frameH, int imageW, int imageH, int x, int y) {
+// A frame of grey (its rows padded to 4 bytes as a DIB's when `dib`); the
+// image drawn at (x, y); only non-key image pixels change it, never the padding.
+void expectKeyBlit(int frameW, int frameH, int imageW, int imageH, int x, int y, bool dib = false) {
   SCOPED_TRACE(testing::Message() << frameW << "x" << frameH << " image " << imageW << "x" << imageH << " at " << x
-                                  << "," << y);
+                                  << "," << y << (dib ? ", rows padded" : ""));
   CaptionImage image(16, 0);
   image.setSize(imageW, imageH);
   image.setText("WM");
-  image.setFrameSize(frameW, frameH);
+  const std::size_t stride = dib ? static_cast<std::size_t>((frameW * 3 + 3) / 4 * 4) : 0;
+  const std::size_t rowStep = dib ? stride : static_cast<std::size_t>(frameW) * 3;
+  image.setFrameSize(frameW, frameH, stride);
   image.setPosition(x, y);
-  std::vector<std::uint8_t> frame(static_cast<std::size_t>(frameW * frameH * 3), 0x80);
+  std::vector<std::uint8_t> frame(rowStep * static_cast<std::size_t>(frameH), 0x80);
+  for (std::size_t r = 0; r < static_cast<std::size_t>(frameH); ++r)
+    for (std::size_t b = static_cast<std::size_t>(frameW) * 3; b < rowStep; ++b) frame[r * rowStep + b] = 0x5A;
   image.draw(frame.data(), frame.size());
   const Bitmap& b = image.pixels();
   int copied = 0;
-  for (int row = 0; row < frameH; ++row)  // from the top
+  for (int row = 0; row < frameH; ++row) {  // from the top
+    const std::size_t start = static_cast<std::size_t>(frameH - 1 - row) * rowStep;
+    for (std::size_t k = static_cast<std::size_t>(frameW) * 3; k < rowStep; ++k)
+      ASSERT_EQ(frame[start + k], 0x5A) << "padding of row " << row;
     for (int col = 0; col < frameW; ++col) {
-      const std::uint8_t* p = &frame[static_cast<std::size_t>(((frameH - 1 - row) * frameW + col) * 3)];
+      const std::uint8_t* p = &frame[start + static_cast<std::size_t>(col) * 3];
       const Colour got{p[2], p[1], p[0]};
       const int ix = col - x, iy = row - y;
       const bool inside = ix >= 0 && ix < imageW && iy >= 0 && iy < imageH;
@@ -118,6 +126,7 @@ void expectKeyBlit(int frameW, int frameH, int imageW, int imageH, int x, int y)
       ASSERT_EQ(got, want) << "frame (" << col << ", " << row << ")";
       copied += got != Colour{0x80, 0x80, 0x80};
     }
+  }
   EXPECT_GT(copied, 0);
 }
 
@@ -127,6 +136,8 @@ TEST(CaptionImage, CopiesOnlyNonKeyPixelsClippedToTheFrame) {
   expectKeyBlit(40, 12, 40, 18, 0, -6);    // taller than the frame: its top rows cut
   expectKeyBlit(40, 30, 30, 18, -10, 20);  // left and bottom cut
   expectKeyBlit(40, 30, 30, 18, 25, 0);    // right cut
+  expectKeyBlit(41, 30, 41, 18, 0, 12, true);  // rows of the frame padded too
+  expectKeyBlit(43, 30, 30, 18, 20, 5, true);  // and cut on the right
 }
 
 TEST(CaptionImage, LeavesShortFramesAlone) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,35 @@ TEST(FrameOutline, MatchesTheExpectedPictures) {
     else
       inkset::drawRectangleOutline(p.view(), c.box, c.thickness, {});
     EXPECT_EQ(p.rows(), c.expected) << c.what;
+  }
+}
+
+// Rows padded to 4 bytes, as a DIB's of a width that is no multiple of 4:
+// each row drawn from its own start, the padding left alone.
+TEST(FrameOutline, PaddedRowsKeepTheirPlace) {
+  constexpr int W = 5, H = 4;
+  constexpr std::size_t kStride = 16;  // 15 bytes of pixels, 1 of padding
+  for (const bool oval : {false, true}) {
+    Picture packed(W, H);
+    std::vector<std::uint8_t> padded(kStride * H, 0x5A);
+    for (std::size_t r = 0; r < H; ++r)
+      std::fill_n(padded.begin() + static_cast<std::ptrdiff_t>(r * kStride), W * 3, 0);
+    const OutlineBox box{0, 0, 5, 4};
+    const FrameView view{padded.data(), W, H, kStride};
+    if (oval) {
+      inkset::drawOvalOutline(packed.view(), box, 1, {});
+      inkset::drawOvalOutline(view, box, 1, {});
+    } else {
+      inkset::drawRectangleOutline(packed.view(), box, 1, {});
+      inkset::drawRectangleOutline(view, box, 1, {});
+    }
+    for (std::size_t r = 0; r < H; ++r) {
+      EXPECT_TRUE(std::equal(packed.bytes.begin() + static_cast<std::ptrdiff_t>(r * W * 3),
+                             packed.bytes.begin() + static_cast<std::ptrdiff_t>((r + 1) * W * 3),
+                             padded.begin() + static_cast<std::ptrdiff_t>(r * kStride)))
+          << (oval ? "oval" : "rectangle") << ", row " << r;
+      EXPECT_EQ(padded[r * kStride + W * 3], 0x5A) << "padding of row " << r;
+    }
   }
 }
 

@@ -36,14 +36,16 @@ struct Guarded {
 void reference(const std::vector<std::uint8_t>& added, std::vector<std::uint8_t>& out, const OverlayGeometry& g,
                PixelFormat format, const std::vector<int>& values) {
   const int p = bytesPerPixel(format);
+  const std::int64_t outStride = g.outStride ? g.outStride : g.outWidth * p;
+  const std::int64_t addedStride = g.addedStride ? g.addedStride : g.addedWidth * p;
   const int R = g.outHeight - g.y - g.addedHeight;
   for (int ay = 0; ay < g.addedHeight; ++ay)
     for (int ax = 0; ax < g.addedWidth; ++ax) {
       const int ox = g.x + ax, oy = R + ay;
       if (ox < 0 || ox >= g.outWidth || oy < 0 || oy >= g.outHeight) continue;
       const int v = values[static_cast<std::size_t>(ay * g.addedWidth + ax)];
-      const std::uint8_t* s = &added[static_cast<std::size_t>((ay * g.addedWidth + ax) * p)];
-      std::uint8_t* d = &out[static_cast<std::size_t>((oy * g.outWidth + ox) * p)];
+      const std::uint8_t* s = &added[static_cast<std::size_t>(ay * addedStride + ax * p)];
+      std::uint8_t* d = &out[static_cast<std::size_t>(oy * outStride + ox * p)];
       if (v == 0) continue;
       if (p == 3) {
         for (int i = 0; i < 3; ++i) d[i] = v >= 255 ? s[i] : blendByte(s[i], d[i], v);
@@ -76,29 +78,37 @@ std::vector<std::int32_t> encodeRuns(const std::vector<int>& values, int w, int 
   return runs;
 }
 
+// Rows packed, or padded to 4 bytes as a DIB's (5 pixels across are no
+// multiple of 4 bytes at any depth): the padding is neither read nor written.
 TEST(OverlayBlend, EveryPlacement_MatchesReferenceAndStaysInside) {
   const int W = 5, H = 4;
-  for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb565, PixelFormat::Rgb555}) {
-    const int p = bytesPerPixel(format);
-    for (auto [aw, ah] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{5, 4}, std::pair{7, 6}}) {
-      const std::vector<int> values = patternValues(aw, ah);
-      const std::vector<std::int32_t> runs = encodeRuns(values, aw, p);
-      std::vector<std::uint8_t> added(static_cast<std::size_t>(aw * ah * p));
-      for (std::size_t i = 0; i < added.size(); ++i) added[i] = static_cast<std::uint8_t>(i * 37 + 11);
-      for (int x = -aw - 2; x <= W + 2; ++x)
-        for (int y = -ah - 2; y <= H + 2; ++y) {
-          const OverlayGeometry g{W, H, aw, ah, x, y};
-          Guarded out(static_cast<std::size_t>(W * H * p));
-          Guarded in(added.size());
-          std::copy(added.begin(), added.end(), in.body().begin());
-          for (std::size_t i = 0; i < out.body().size(); ++i) out.body()[i] = static_cast<std::uint8_t>(i * 13 + 5);
-          std::vector<std::uint8_t> expected(out.body().begin(), out.body().end());
-          reference(added, expected, g, format, values);
-          blendOverlay(in.body(), out.body(), g, format, runs);
-          ASSERT_TRUE(out.guardsIntact() && in.guardsIntact()) << aw << "x" << ah << " at " << x << "," << y;
-          ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.body().begin()))
-              << "format " << static_cast<int>(format) << " " << aw << "x" << ah << " at " << x << "," << y;
-        }
+  const auto padded = [](int bytes) { return static_cast<std::int64_t>((bytes + 3) / 4 * 4); };
+  for (bool dib : {false, true}) {
+    for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb565, PixelFormat::Rgb555}) {
+      const int p = bytesPerPixel(format);
+      const std::int64_t outStride = dib ? padded(W * p) : 0;
+      for (auto [aw, ah] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{5, 4}, std::pair{7, 6}}) {
+        const std::vector<int> values = patternValues(aw, ah);
+        const std::vector<std::int32_t> runs = encodeRuns(values, aw, p);
+        const std::int64_t addedStride = dib ? padded(aw * p) : 0;
+        std::vector<std::uint8_t> added(static_cast<std::size_t>(addedStride ? addedStride * ah : aw * ah * p));
+        for (std::size_t i = 0; i < added.size(); ++i) added[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        for (int x = -aw - 2; x <= W + 2; ++x)
+          for (int y = -ah - 2; y <= H + 2; ++y) {
+            const OverlayGeometry g{W, H, aw, ah, x, y, outStride, addedStride};
+            Guarded out(static_cast<std::size_t>(outStride ? outStride * H : W * H * p));
+            Guarded in(added.size());
+            std::copy(added.begin(), added.end(), in.body().begin());
+            for (std::size_t i = 0; i < out.body().size(); ++i) out.body()[i] = static_cast<std::uint8_t>(i * 13 + 5);
+            std::vector<std::uint8_t> expected(out.body().begin(), out.body().end());
+            reference(added, expected, g, format, values);
+            blendOverlay(in.body(), out.body(), g, format, runs);
+            ASSERT_TRUE(out.guardsIntact() && in.guardsIntact()) << aw << "x" << ah << " at " << x << "," << y;
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.body().begin()))
+                << (dib ? "padded, " : "") << "format " << static_cast<int>(format) << " " << aw << "x" << ah << " at "
+                << x << "," << y;
+          }
+      }
     }
   }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "device_interfaces.h"
 #include "graph_interfaces.h"
@@ -151,6 +153,44 @@ TEST_F(ReshaperGraph, OffersTheOutputSizeInTheInputsColour) {
   EXPECT_EQ(_reshaper->CheckTransform(nullptr, &rgb24), E_INVALIDARG);
 }
 
+// A size of any width and height stands for the output code while it is
+// set; the actual size follows what the output gives.
+TEST_F(ReshaperGraph, AnOutputSizeOfAnyWidthStandsForTheCode) {
+  int width = -1, height = -1, code = -1;
+  _reshaper->setOutputVideoResolution(16);
+  _reshaper->getActualOutputVideoSize(&width, &height);
+  EXPECT_EQ(width, 0) << "no input: no size known";
+  connectSource(videoType(MEDIASUBTYPE_RGB24, 24, 640, 480));
+  _reshaper->getActualOutputVideoSize(&width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+
+  const struct {
+    int width, height;
+    LONG offeredWidth, offeredHeight;
+    int actualCode;
+  } cases[] = {{401, 299, 401, 299, 16},  {1366, 768, 1366, 768, 16}, {352, 288, 352, 288, 2},
+               {0, 0, 640, 480, 6},       {401, 0, 640, 480, 6},      {-401, 299, 640, 480, 6},
+               {16385, 10, 640, 480, 6},  {16384, 1, 16384, 1, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    _reshaper->setOutputVideoSize(c.width, c.height);
+    const VIDEOINFO* vi = offered();
+    ASSERT_NE(vi, nullptr);
+    EXPECT_EQ(vi->bmiHeader.biWidth, c.offeredWidth);
+    EXPECT_EQ(vi->bmiHeader.biHeight, c.offeredHeight);
+    EXPECT_EQ(vi->bmiHeader.biSizeImage, DIBSIZE(vi->bmiHeader));
+    _reshaper->getActualOutputVideoSize(&width, &height);
+    EXPECT_EQ(width, c.offeredWidth);
+    EXPECT_EQ(height, c.offeredHeight);
+    _reshaper->getActualOutputVideoResolution(&code);
+    EXPECT_EQ(code, c.actualCode);
+  }
+  _reshaper->setOutputVideoSize(0, 0);
+  _reshaper->getOutputVideoResolution(&code);
+  EXPECT_EQ(code, 16) << "the code is kept";
+}
+
 TEST_F(ReshaperGraph, CopiesOnlyThePaletteTheInputHolds) {
   // 300 colours announced, room for 4 in the block: 4 copied, the rest zero.
   connectSource(videoType(MEDIASUBTYPE_RGB8, 8, 320, 240, 300, sizeof(VIDEOINFOHEADER) + 16));
@@ -198,6 +238,39 @@ TEST_F(ReshaperGraph, DoublesFramesWhileRunningAndFollowsANewSize) {
   ASSERT_TRUE(SUCCEEDED(control->Run()));
   EXPECT_TRUE(_renderer->waitForFrame([&](const std::vector<BYTE>& f) { return f == frame; }));
   ASSERT_TRUE(SUCCEEDED(control->Stop()));  // before the frame goes
+}
+
+// A frame whose width is no multiple of 4 comes with its rows padded, as
+// every DIB's are; so does the frame it scales to, of such a width too.
+TEST_F(ReshaperGraph, ScalesFramesWithPaddedRows) {
+  constexpr int W = 401, H = 299, OW = 1366 / 4, OH = 200;  // 401 and 341 across: rows padded
+  const std::size_t stride = (W * 3 + 3) / 4 * 4, outStride = (OW * 3 + 3) / 4 * 4;
+  std::vector<BYTE> frame(stride * H, 0xEE);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      BYTE* p = &frame[y * stride + static_cast<std::size_t>(x) * 3];
+      p[0] = static_cast<BYTE>(x);
+      p[1] = static_cast<BYTE>(x >> 8);
+      p[2] = static_cast<BYTE>(y);
+    }
+  _reshaper->setOutputVideoSize(OW, OH);
+  connectSource(videoType(MEDIASUBTYPE_RGB24, 24, W, H), [frame] { return frame; });
+  connectRenderer();
+  auto control = _graph.as<IMediaControl>();
+  ASSERT_TRUE(SUCCEEDED(control->Run()));
+  EXPECT_TRUE(_renderer->waitForFrame([&](const std::vector<BYTE>& f) {
+    if (f.size() != outStride * OH) return false;
+    for (int y = 0; y < OH; ++y)
+      for (int x = 0; x < OW; ++x) {
+        const BYTE* p = &f[y * outStride + static_cast<std::size_t>(x) * 3];
+        // The input pixel at (x, y) scaled, give or take the rounding of
+        // single-precision steps; rows named modulo 256.
+        const int sx = p[0] | p[1] << 8, rowOff = (p[2] - y * H / OH) & 0xFF;
+        if (std::abs(sx - x * W / OW) > 1 || (rowOff > 1 && rowOff < 255)) return false;
+      }
+    return true;
+  }));
+  ASSERT_TRUE(SUCCEEDED(control->Stop()));
 }
 
 ComPtr<IStream> newStream() {
@@ -255,6 +328,8 @@ TEST(ReshaperFilter, AnswersItsInterfacesAndPage) {
   CoTaskMemFree(pages.pElems);
   ComPtr<IvzReshaper> control;
   EXPECT_EQ(f->QueryInterface(IID_IvzReshaper, control.putVoid()), S_OK);
+  ComPtr<IvzReshaperFrameSize> size;
+  EXPECT_EQ(f->QueryInterface(IID_IvzReshaperFrameSize, size.putVoid()), S_OK);
 }
 
 }  // namespace

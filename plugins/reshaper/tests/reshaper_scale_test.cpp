@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "media_types.h"
@@ -89,6 +91,54 @@ TEST_P(ScaleFrame, ShortBuffersAreNeitherOverreadNorOverwritten) {
   EXPECT_EQ(pixelAt(out, 32, 0, 22, bpp), (23u << 12) & mask);  // input row 44 is missing; row 23 is the last
   // Nothing at all when no whole row is there.
   EXPECT_EQ(reshaper::scaleFrame({in.data(), 3, 64, 48}, {out.data(), out.size(), 32, 24}, bpp), 0u);
+}
+
+// Rows padded to 4 bytes, as a DIB's of a width that is no multiple of 4:
+// each row is read and written from its own start, its padding left alone.
+TEST_P(ScaleFrame, PaddedRowsScaleRowByRow) {
+  const int bpp = GetParam();
+  const auto padded = [bpp](int w) { return static_cast<std::size_t>((w * bpp + 3) / 4 * 4); };
+  const struct {
+    int inW, inH, outW, outH;
+  } cases[] = {{401, 299, 176, 144}, {128, 96, 401, 299}, {1366, 768, 128, 96}, {97, 75, 1366, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.inW) + "x" + std::to_string(c.inH) + " to " + std::to_string(c.outW) + "x" +
+                 std::to_string(c.outH));
+    const std::size_t inStride = padded(c.inW), outStride = padded(c.outW);
+    std::vector<std::uint8_t> in(inStride * static_cast<std::size_t>(c.inH), 0xEE);
+    const auto packed = coordinateFrame(c.inW, c.inH, bpp);
+    for (int y = 0; y < c.inH; ++y)
+      std::copy_n(packed.begin() + static_cast<std::ptrdiff_t>(y) * c.inW * bpp, c.inW * bpp,
+                  in.begin() + static_cast<std::ptrdiff_t>(y * inStride));
+    std::vector<std::uint8_t> out(outStride * static_cast<std::size_t>(c.outH), 0xEE);
+    const std::size_t written = reshaper::scaleFrame({in.data(), in.size(), c.inW, c.inH, inStride},
+                                                     {out.data(), out.size(), c.outW, c.outH, outStride}, bpp);
+    ASSERT_EQ(written, out.size());
+    const std::uint32_t mask = bpp == 3 ? 0xFFFFFFu : bpp == 2 ? 0xFFFFu : 0xFFu;
+    for (int y = 0; y < c.outH; ++y) {
+      const std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * outStride;
+      for (int x = 0; x < c.outW; ++x) {
+        std::uint32_t got = 0;
+        for (int b = 0; b < bpp; ++b) got |= std::uint32_t{row[x * bpp + b]} << (8 * b);
+        const int sx = static_cast<int>(std::floor(x * static_cast<double>(c.inW) / c.outW));
+        const int sy = static_cast<int>(std::floor(y * static_cast<double>(c.inH) / c.outH));
+        const auto name = [mask](int px, int py) {
+          return (static_cast<std::uint32_t>(py) << 12 | static_cast<std::uint32_t>(px)) & mask;
+        };
+        // Single-precision sums may land one pixel early.
+        const bool near = got == name(sx, sy) || got == name(sx - 1, sy) || got == name(sx, sy - 1) ||
+                          got == name(sx - 1, sy - 1);
+        ASSERT_TRUE(near) << "output (" << x << ", " << y << ")";
+      }
+      for (std::size_t b = static_cast<std::size_t>(c.outW * bpp); b < outStride; ++b)
+        ASSERT_EQ(row[b], 0xEE) << "padding of row " << y;
+    }
+  }
+  // A stride shorter than a row: nothing.
+  std::vector<std::uint8_t> in(64 * 64 * 3), out(64 * 64 * 3);
+  EXPECT_EQ(reshaper::scaleFrame({in.data(), in.size(), 10, 10, static_cast<std::size_t>(10 * bpp - 1)},
+                                 {out.data(), out.size(), 5, 5}, bpp),
+            0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BytesPerPixel, ScaleFrame, testing::Values(1, 2, 3));

@@ -1,7 +1,9 @@
 #include "zemessagereader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,14 +155,191 @@ TEST_P(MalformedDatagrams, AreSkippedAndCounted) {
   EXPECT_EQ(reader.getNumDroppedDatagrams(), row.dropped) << row.what;
 }
 
-std::string rowName(const ::testing::TestParamInfo<Row>& p) {
+template <typename Case>
+std::string rowName(const ::testing::TestParamInfo<Case>& p) {
   std::string name = p.param.what;
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MalformedDatagrams, ::testing::ValuesIn(rows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, MalformedDatagrams, ::testing::ValuesIn(rows()), rowName<Row>);
+
+// Every message a sender sent and a reader did not deliver counts once: given up
+// incomplete (lost) or never begun, its header lost (missed), which the serials
+// of the headers that came show. Row by row a loss pattern over a run of
+// messages of three packets each, as they arrive.
+struct Arrival {
+  Datagram datagram;
+  const char* from;
+};
+
+// Message `serial` of `stream` from `from` as its sender puts it on the wire:
+// the header, then its three packets as often as `transmissions` says, the
+// last packet of the last round flagged. `keep` chooses which of those
+// datagrams arrive (by their place in that order).
+std::vector<Arrival> onWire(uint32_t serial, uint32_t transmissions = 1, std::function<bool(size_t)> keep = {},
+                            const char* from = "198.18.0.7", uint32_t stream = 0x29099137) {
+  zePacketizer p;
+  const std::vector<char> m = testmsg::make(serial, 2500);
+  p.packetize(m.data(), 2500);
+  std::vector<Datagram> all{header(stream, serial, 2500, 1024, p.getNumPackets())};
+  for (uint32_t t = 1; t <= transmissions; ++t)
+    for (uint32_t i = 0; i < p.getNumPackets(); ++i) {
+      Datagram d(p.getPacket(i), p.getPacket(i) + 1024);
+      setField(d, 12, serial);
+      d[32] = t == transmissions && i + 1 == p.getNumPackets() ? 1 : 0;
+      all.push_back(d);
+    }
+  std::vector<Arrival> out;
+  for (size_t k = 0; k < all.size(); ++k)
+    if (!keep || keep(k)) out.push_back({all[k], from});
+  return out;
+}
+
+std::function<bool(size_t)> without(std::initializer_list<size_t> lost) {
+  const std::vector<size_t> gone(lost);
+  return [gone](size_t k) { return std::find(gone.begin(), gone.end(), k) == gone.end(); };
+}
+
+struct LossRow {
+  const char* what;
+  std::vector<std::vector<Arrival>> messages;  // in the order they arrive
+  uint32_t delivered, lost, missed;
+  uint32_t stream = 0x29099137;  // the reader's
+};
+
+// Messages first .. last, in order, each whole unless `change` gives its arrivals.
+std::vector<std::vector<Arrival>> run(uint32_t first, uint32_t last,
+                                      std::function<std::vector<Arrival>(uint32_t)> change = {}) {
+  std::vector<std::vector<Arrival>> v;
+  for (uint32_t s = first;; ++s) {
+    v.push_back(change ? change(s) : onWire(s));
+    if (s == last) break;
+  }
+  return v;
+}
+
+std::vector<LossRow> lossRows() {
+  const auto headerLost = without({0});
+  std::vector<LossRow> v;
+  v.push_back({"nothing lost", run(1, 6), 6, 0, 0});
+  v.push_back({"header lost", run(1, 6, [&](uint32_t s) { return onWire(s, 1, s == 3 ? headerLost : nullptr); }),
+               5, 0, 1});
+  v.push_back({"headers of two apart lost",
+               run(1, 8, [&](uint32_t s) { return onWire(s, 1, s == 3 || s == 6 ? headerLost : nullptr); }), 6, 0,
+               2});
+  v.push_back({"tail lost", run(1, 6, [](uint32_t s) { return onWire(s, 1, s == 3 ? without({3}) : nullptr); }), 5,
+               1, 0});
+  v.push_back({"middle packet lost", run(1, 6, [](uint32_t s) { return onWire(s, 1, s == 3 ? without({2}) : nullptr); }),
+               5, 1, 0});
+  v.push_back({"whole messages lost",
+               run(1, 8, [](uint32_t s) { return s == 3 || s == 4 || s == 5 ? std::vector<Arrival>{} : onWire(s); }), 5,
+               0, 3});
+  v.push_back({"header and tail of neighbours lost",
+               run(1, 6, [&](uint32_t s) { return onWire(s, 1, s == 3 ? headerLost : s == 4 ? without({3}) : nullptr); }),
+               4, 1, 1});
+  v.push_back({"sent twice, a packet of each round lost",
+               run(1, 6, [](uint32_t s) { return onWire(s, 2, s == 3 ? without({1, 5}) : nullptr); }), 6, 0, 0});
+  v.push_back({"sent twice, nothing lost", run(1, 6, [](uint32_t s) { return onWire(s, 2); }), 6, 0, 0});
+  v.push_back({"sent twice, header lost", run(1, 6, [&](uint32_t s) { return onWire(s, 2, s == 3 ? headerLost : nullptr); }),
+               5, 0, 1});
+  v.push_back({"sent twice, a packet lost in both rounds",
+               run(1, 6, [](uint32_t s) { return onWire(s, 2, s == 3 ? without({2, 5}) : nullptr); }), 5, 1, 0});
+  v.push_back({"serials wrap", run(0xFFFFFFFDu, 2), 6, 0, 0});
+  v.push_back({"serials wrap, the message at 0 lost",
+               run(0xFFFFFFFDu, 2, [&](uint32_t s) { return onWire(s, 1, s == 0 ? headerLost : nullptr); }), 5, 0, 1});
+  {
+    // The sender started again: its serials from 1.
+    auto m = run(1000, 1003);
+    for (auto& again : run(1, 3)) m.push_back(again);
+    v.push_back({"sender restarts", m, 7, 0, 0});
+    auto lossy = run(1000, 1003);
+    for (auto& again : run(1, 4, [&](uint32_t s) { return onWire(s, 1, s == 2 ? headerLost : nullptr); }))
+      lossy.push_back(again);
+    v.push_back({"sender restarts, then a header lost", lossy, 7, 0, 1});
+  }
+  {
+    // A header that comes after the next message's: none missing once it came.
+    auto m = run(1, 5);
+    std::swap(m[2], m[3]);
+    v.push_back({"message overtaken", m, 5, 0, 0});
+  }
+  {
+    // Another sender on the port, its serials far from the first's.
+    auto m = run(50, 53);
+    for (uint32_t s = 7000; s <= 7003; ++s) m.push_back(onWire(s, 1, s == 7002 ? headerLost : nullptr, "198.18.0.8"));
+    v.push_back({"new sender on the port", m, 7, 0, 1});
+  }
+  {
+    // A reader of every stream: each stream's serials count on their own.
+    std::vector<std::vector<Arrival>> m;
+    for (uint32_t s = 1; s <= 4; ++s) {
+      m.push_back(onWire(s, 1, {}, "198.18.0.7", 0x1930ACBE));
+      m.push_back(onWire(500 + s, 1, {}, "198.18.0.7", 0x33334608));
+    }
+    v.push_back({"streams interleaved", m, 8, 0, 0, 0});
+  }
+  {
+    // A serial leaping past any real loss (a forged header): no count, and the
+    // sender's next serials count as before.
+    auto m = run(1, 3);
+    m.push_back(onWire(3 + zeSerialGaps::kMaxGap + 2));
+    for (auto& next : run(4, 6, [&](uint32_t s) { return onWire(s, 1, s == 5 ? headerLost : nullptr); }))
+      m.push_back(next);
+    v.push_back({"serial leaps far ahead", m, 6, 0, 1});
+  }
+  {
+    // All lost for ten minutes at 100 messages a second.
+    auto m = run(1, 2);
+    m.push_back(onWire(2 + 60001));
+    v.push_back({"everything lost for ten minutes", m, 3, 0, 60000});
+  }
+  return v;
+}
+
+void PrintTo(const LossRow& row, std::ostream* os) { *os << row.what; }
+
+class MessageLoss : public ::testing::TestWithParam<LossRow> {};
+
+TEST_P(MessageLoss, CountsEachMessageNotDeliveredOnce) {
+  const LossRow& row = GetParam();
+  zeMessageReader reader(row.stream);
+  FixedSender sender;
+  uint32_t delivered = 0;
+  for (const auto& message : row.messages)
+    for (const Arrival& a : message) {
+      sender.address = a.from;
+      delivered += reader.take(a.datagram.data(), static_cast<uint32_t>(a.datagram.size()), sender) ? 1 : 0;
+    }
+  EXPECT_EQ(delivered, row.delivered);
+  EXPECT_EQ(reader.getNumReceivedMessages(), row.delivered);
+  // The last message's loss shows only with the next header, as a listener's would.
+  EXPECT_EQ(reader.getNumLostMessages(), row.lost);
+  EXPECT_EQ(reader.getNumMissedMessages(), row.missed);
+  reader.resetStatistics();
+  EXPECT_EQ(reader.getNumMissedMessages(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MessageLoss, ::testing::ValuesIn(lossRows()), rowName<LossRow>);
+
+// After a reset (the receiver opened again) counting starts from the next
+// header: what was sent meanwhile is no loss of this reader's.
+TEST(MessageReader, ResetStartsCountingAnew) {
+  zeMessageReader reader(0x29099137);
+  FixedSender sender;
+  auto deliver = [&](const std::vector<Arrival>& m) {
+    for (const Arrival& a : m) reader.take(a.datagram.data(), static_cast<uint32_t>(a.datagram.size()), sender);
+  };
+  deliver(onWire(1));
+  deliver(onWire(2));
+  reader.resetStatistics();
+  deliver(onWire(40));
+  deliver(onWire(41));
+  EXPECT_EQ(reader.getNumMissedMessages(), 0u);
+  deliver(onWire(43));
+  EXPECT_EQ(reader.getNumMissedMessages(), 1u);
+}
 
 TEST(MessageReader, RejectedSendersAndStreamZero) {
   zeMessageReader any(0);
