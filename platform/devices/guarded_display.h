@@ -3,7 +3,9 @@
 // display_loss.h). Once it broke, lost() answers true and the owner sends
 // it nothing more: Xlib's calls on it fail at once, but some (libXext's
 // among them) write through the null request a broken connection gives
-// them once xcb held its socket.
+// them once xcb held its socket. A host that leaves SIGPIPE at its default
+// is ended by the first write to the broken connection before any of this;
+// our programs ignore it (program_start.cpp).
 //
 // Threads: open and destroy on one; get and lost from any. Calls on the
 // connection one thread at a time (the owner's lock): Xlib's way back from

@@ -1,6 +1,8 @@
 // An X server of a test's own (Xvfb on the first free display number),
 // which the test ends under the connections that use it, as a logout or a
-// server that went away ends them.
+// server that went away ends them. The test process then ignores SIGPIPE,
+// as every program does (program_start.cpp): a write to the server's
+// socket once it went away fails instead of ending the test.
 #pragma once
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@ extern char** environ;
 class PrivateDisplay {
  public:
   PrivateDisplay() {
+    ::signal(SIGPIPE, SIG_IGN);
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) return;
     // Xvfb writes its display number to descriptor 3 once it takes clients.
