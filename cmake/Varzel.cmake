@@ -329,7 +329,8 @@ endfunction()
 
 # A program of the system (not the test tools of e2e/): it starts as every
 # program does (platform/settings/program_start.cpp: a write past the file
-# size limit fails, and no SIGXFSZ ends the program).
+# size limit or to a connection gone fails, and no SIGXFSZ or SIGPIPE ends the
+# program).
 function(varzel_program)
   cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${P_NAME} ${P_SOURCES})

@@ -391,14 +391,14 @@ Program& SystemRig::start(const std::string& kind, const std::string& path, cons
     command = "prlimit";
     commandArguments.insert(commandArguments.begin(), {"--fsize=" + std::to_string(*_fileSizeLimit), "--", path});
   }
-  _programs.push_back(std::make_unique<Program>(
-      command, commandArguments,
-      // Each program keeps its configuration files in a folder of its own.
-      std::vector<std::string>{"VARZEL_REGISTRY=" + (store.empty() ? _store : store), "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
-                               "VARZEL_STAMP_CAMERA=" + _cameraFormat, "XDG_CONFIG_HOME=" + _folder + "/" + name + ".config",
-                               "VARZEL_DRAWN_FRAMES=" + _folder + "/" + name + ".drawn",
-                               "VARZEL_MADE_FRAMES=" + _folder + "/" + name + ".made"},
-      _folder + "/" + name + ".log", _logStart));
+  // Each program keeps its configuration files in a folder of its own.
+  std::vector<std::string> environment{"VARZEL_REGISTRY=" + (store.empty() ? _store : store), "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                       "VARZEL_STAMP_CAMERA=" + _cameraFormat, "XDG_CONFIG_HOME=" + _folder + "/" + name + ".config",
+                                       "VARZEL_DRAWN_FRAMES=" + _folder + "/" + name + ".drawn",
+                                       "VARZEL_MADE_FRAMES=" + _folder + "/" + name + ".made"};
+  if (!_display.empty()) environment.push_back("DISPLAY=" + _display);
+  _programs.push_back(std::make_unique<Program>(command, commandArguments, environment,
+                                                _folder + "/" + name + ".log", _logStart));
   note("started " + name + " (pid " + std::to_string(_programs.back()->pid()) + ")");
   return *_programs.back();
 }

@@ -172,6 +172,9 @@ class SystemRig {
   Program& startRegister(const std::string& store);
   // Picture size and rate of the stamp camera for programs started later.
   void setCameraFormat(const std::string& format) { _cameraFormat = format; }
+  // The X display of programs started later (the rig's own where empty,
+  // the default).
+  void setDisplay(const std::string& name) { _display = name; }
   // A file size limit (RLIMIT_FSIZE, as `prlimit --fsize` sets it) for
   // programs started later, none where unset; their logs start `logBytes` long.
   void setFileSizeLimit(std::optional<std::uintmax_t> bytes, std::uintmax_t logBytes = 0) {
@@ -259,6 +262,7 @@ class SystemRig {
   std::map<pid_t, watch::WindowBox> _placed;
   std::vector<pid_t> _placementOrder;
   std::string _cameraFormat = "320x240@25";
+  std::string _display;
   std::optional<std::uintmax_t> _fileSizeLimit;
   std::uintmax_t _logStart = 0;
   int _nextLeft = 0, _nextTop = 0, _rowHeight = 0;

@@ -32,6 +32,7 @@
 #include "junk_flood.h"
 #include "netns_test.h"
 #include "orrin_flat.h"
+#include "own_namespace.h"
 #include "plain_multicast.h"
 #include "system_rig.h"
 #include "test_clip.h"
@@ -39,35 +40,6 @@
 
 namespace e2e {
 namespace {
-
-constexpr const char* kInside = "VARZEL_E2E_SCENARIO";
-
-std::string currentTestName() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(info->test_suite_name()) + "." + info->name();
-}
-
-// Runs the current test again in a network namespace of its own, incoming
-// UDP datagrams dropped at `lossPercent`; its exit code.
-int runInOwnNamespace(int lossPercent) {
-  std::vector<std::string> arguments;
-  if (lossPercent > 0) arguments = {"--loss", std::to_string(lossPercent)};
-  char self[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return -1;
-  arguments.insert(arguments.end(), {"--", self, "--gtest_brief=1", "--gtest_also_run_disabled_tests",
-                                     "--gtest_filter=" + currentTestName()});
-  Program inside(VZ_NETNS_RUN, arguments, {std::string(kInside) + "=1"}, "");
-  return inside.waitForExit(std::chrono::minutes(3));
-}
-
-// The scenario's folder below the test's output folder.
-std::string scenarioFolder() {
-  std::string name = currentTestName();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return std::string(VZ_TEST_OUTPUT_DIR) + "/scenarios/" + name;
-}
 
 // A short clip (MJPEG video, PCM sound) in the scenario folder.
 std::string writeClip(SystemRig& rig, double seconds) {

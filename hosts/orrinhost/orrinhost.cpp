@@ -4,7 +4,7 @@
 // second, polls the quit flag, keeps the focus region on the focus display
 // and coordinate chosen, fits its window when the engine asks and ends
 // cleanly on a remote quit, SIGINT, SIGTERM or SIGHUP, also while a box
-// shows. See host_options.h.
+// shows, and with 1 when its display goes away. See host_options.h.
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,11 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "display_end.h"
 #include "durable_file.h"
 #include "engine_event_port.h"
 #include "engine_tick.h"
@@ -245,6 +247,12 @@ int main(int argc, char** argv) {
     application.quit();
   };
   platform::gui::SignalEnd signalEnd(end);
+  // A lost display ends the host at once, as the loop's end does once the
+  // engine runs (finish below).
+  std::function<void()> finishOnLoss;
+  platform::gui::DisplayEnd displayEnd("orrinhost", [&] {
+    if (finishOnLoss) finishOnLoss();
+  });
   QTimer runTime;
   runTime.setSingleShot(true);
   QObject::connect(&runTime, &QTimer::timeout, &application, end);
@@ -318,30 +326,44 @@ int main(int argc, char** argv) {
       };
     });
   });
+  // The end of the run, once: after the loop, or where a lost display ends it.
+  bool finished = false;
+  const auto finish = [&] {
+    if (std::exchange(finished, true)) return;
+    status.stop();
+    quitPoll.stop();
+    statusTick.close();  // waits for a call still out
+    quitTick.close();
+    events.close();
+    window.setEngineRunning(false);
+    if (save) makeFoldersFor(options.settingsFile);
+    errno = 0;
+    if (save && !OrrinWriteIniFile(options.settingsFile.c_str())) {
+      const int cause = errno;  // as the engine's failed step left it
+      std::fprintf(stderr, "orrinhost: cannot write %s: %s\n", options.settingsFile.c_str(),
+                   whyNotWritten(options.settingsFile, cause).c_str());
+      exitCode = 1;
+    } else if (!save && !options.settingsFile.empty()) {
+      std::fprintf(stderr, "orrinhost: %s not written: it could not be read at start\n", options.settingsFile.c_str());
+      exitCode = 1;
+    }
+    OrrinShutdown();
+  };
+  finishOnLoss = [&] {
+    platform::gui::closeModalWindows();
+    finish();
+  };
   // Ended while it started: no loop, the settings it read are written back.
   if (exitCode == 0 && !ending) {
     status.start(kStatusMs);
     quitPoll.start(kQuitPollMs);
     application.exec();
   }
-
-  status.stop();
-  quitPoll.stop();
-  statusTick.close();  // waits for a call still out
-  quitTick.close();
-  events.close();
-  window.setEngineRunning(false);
-  if (save) makeFoldersFor(options.settingsFile);
-  errno = 0;
-  if (save && !OrrinWriteIniFile(options.settingsFile.c_str())) {
-    const int cause = errno;  // as the engine's failed step left it
-    std::fprintf(stderr, "orrinhost: cannot write %s: %s\n", options.settingsFile.c_str(),
-                 whyNotWritten(options.settingsFile, cause).c_str());
-    exitCode = 1;
-  } else if (!save && !options.settingsFile.empty()) {
-    std::fprintf(stderr, "orrinhost: %s not written: it could not be read at start\n", options.settingsFile.c_str());
-    exitCode = 1;
+  finish();
+  // The display went away while the host ended: said, and the end is 1.
+  if (platform::gui::DisplayEnd::lost()) {
+    displayEnd.say();
+    return 1;
   }
-  OrrinShutdown();
   return exitCode;
 }

@@ -4,14 +4,11 @@
 
 #include <memory>
 
+#include "guarded_display.h"
 #include "x_error_trap.h"
 
 namespace platform::devices {
 namespace {
-
-using DisplayPtr = std::unique_ptr<Display, int (*)(Display*)>;
-
-DisplayPtr openDisplay() { return DisplayPtr(XOpenDisplay(nullptr), &XCloseDisplay); }
 
 WindowSize sizeOf(Display* display, Window window) {
   XErrorTrap trap(display);
@@ -34,22 +31,22 @@ WindowPoint originOf(Display* display, Window window) {
 
 WindowSize windowSize(WindowHandle window) {
   if (window == 0) return {};
-  DisplayPtr display = openDisplay();
+  const auto display = GuardedDisplay::open();
   if (!display) return {};
-  return sizeOf(display.get(), static_cast<Window>(window));
+  return sizeOf(display->get(), static_cast<Window>(window));
 }
 
 WindowSize desktopSize() {
-  DisplayPtr display = openDisplay();
+  const auto display = GuardedDisplay::open();
   if (!display) return {};
-  return sizeOf(display.get(), DefaultRootWindow(display.get()));
+  return sizeOf(display->get(), DefaultRootWindow(display->get()));
 }
 
 WindowPoint windowOrigin(WindowHandle window) {
   if (window == 0) return {};
-  DisplayPtr display = openDisplay();
+  const auto display = GuardedDisplay::open();
   if (!display) return {};
-  return originOf(display.get(), static_cast<Window>(window));
+  return originOf(display->get(), static_cast<Window>(window));
 }
 
 }  // namespace platform::devices

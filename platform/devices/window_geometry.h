@@ -4,7 +4,8 @@
 // Every call opens a display connection of its own (never the video
 // renderer's, which its own thread drives) and traps X errors on it, so a
 // window that is gone answers 0 x 0 instead of ending the program. Without a
-// display ($DISPLAY unset or unreachable) everything answers 0 x 0. Any
+// display ($DISPLAY unset or unreachable, or gone during the call)
+// everything answers 0 x 0. Any
 // thread may call, also beside the renderer; a call costs a round trip to the
 // X server, so callers ask on events (a resize), not per frame.
 #pragma once

@@ -24,7 +24,7 @@ namespace platform::devices {
 
 // The picture buffer: XShm segment or plain memory, one 32-bit pixel per point.
 struct X11VideoWindow::Image {
-  Display* display = nullptr;
+  const GuardedDisplay* connection = nullptr;
   XImage* image = nullptr;
   XShmSegmentInfo shm{};
   bool shared = false;
@@ -32,9 +32,11 @@ struct X11VideoWindow::Image {
   Region region;  // the part of the window its picture is for
 
   ~Image() {
-    if (shared) {
-      XShmDetach(display, &shm);
-      XSync(display, False);
+    // Nothing goes to a server that went away (libXext's requests do not
+    // survive it).
+    if (shared && !connection->lost()) {
+      XShmDetach(connection->get(), &shm);
+      XSync(connection->get(), False);
     }
     if (image != nullptr) {
       if (shared) image->data = nullptr;  // the segment is not malloc'ed
@@ -72,7 +74,10 @@ static_assert(sizeof(ShmPutImageRequest) == 40);
 
 // Sends the put through xcb as a checked request whose error is discarded on
 // arrival: nothing waits for it, and an error (the window is gone) never
-// reaches Xlib's handler, which would end the program.
+// reaches Xlib's handler, which would end the program. Xlib then takes its
+// socket back at once, or finds the connection broken: a request that had
+// to take it back first gets no room on a broken connection, and libXext's
+// requests write through the null they get then.
 void sendShmPut(Display* display, int opcode, unsigned long window, GC gc, const XImage& image,
                 const XShmSegmentInfo& shm, const Region& at) {
   ShmPutImageRequest r;
@@ -91,6 +96,7 @@ void sendShmPut(Display* display, int opcode, unsigned long window, GC gc, const
   const xcb_protocol_request_t request{1, nullptr, static_cast<std::uint8_t>(opcode), 1};
   xcb_send_request(connection, XCB_REQUEST_CHECKED | XCB_REQUEST_DISCARD_REPLY, parts + 2, &request);
   xcb_flush(connection);
+  XFlush(display);
 }
 
 // An answer of xcb, which the caller frees.
@@ -156,12 +162,12 @@ bool xrgbVisual(Display* display) {
 }  // namespace
 
 std::unique_ptr<X11VideoWindow> X11VideoWindow::open(int width, int height, std::function<void()> repaint) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return nullptr;
+  std::unique_ptr<GuardedDisplay> connection = GuardedDisplay::open();
+  if (connection == nullptr) return nullptr;
+  Display* display = connection->get();
   xcb_connection_t* query = xcb_connect(DisplayString(display), nullptr);
   if (!xrgbVisual(display) || xcb_connection_has_error(query) != 0) {
     xcb_disconnect(query);
-    XCloseDisplay(display);
     return nullptr;
   }
   const int screen = DefaultScreen(display);
@@ -173,16 +179,21 @@ std::unique_ptr<X11VideoWindow> X11VideoWindow::open(int width, int height, std:
                                       static_cast<unsigned>(std::max(height, kDefaultSide)), 0, CopyFromParent,
                                       InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
   XStoreName(display, window, "Video Renderer");
-  std::unique_ptr<X11VideoWindow> result(new X11VideoWindow(display, query, window, std::move(repaint)));
+  std::unique_ptr<X11VideoWindow> result(
+      new X11VideoWindow(std::move(connection), query, window, std::move(repaint)));
   std::lock_guard lock(result->_mutex);
   result->_width = std::max(width, kDefaultSide);
   result->_height = std::max(height, kDefaultSide);
   return result;
 }
 
-X11VideoWindow::X11VideoWindow(_XDisplay* display, xcb_connection_t* query, std::uintptr_t window,
-                               std::function<void()> repaint)
-    : _display(display), _query(query), _window(window), _repaint(std::move(repaint)) {
+X11VideoWindow::X11VideoWindow(std::unique_ptr<GuardedDisplay> connection, xcb_connection_t* query,
+                               std::uintptr_t window, std::function<void()> repaint)
+    : _connection(std::move(connection)),
+      _display(_connection->get()),
+      _query(query),
+      _window(window),
+      _repaint(std::move(repaint)) {
   _gc = XCreateGC(_display, _window, 0, nullptr);
   int major = 0, minor = 0;
   Bool pixmaps = False;
@@ -195,6 +206,7 @@ X11VideoWindow::X11VideoWindow(_XDisplay* display, xcb_connection_t* query, std:
 }
 
 void X11VideoWindow::takeEvents() {
+  if (gone()) return;
   while (XPending(_display) > 0) {
     XEvent event;
     XNextEvent(_display, &event);
@@ -217,6 +229,8 @@ bool X11VideoWindow::repaintExposure() {
 void X11VideoWindow::handleEvents() {
   pollfd p[2] = {{ConnectionNumber(_display), POLLIN, 0}, {_stop, POLLIN, 0}};
   while (_running) {
+    // A broken connection reads as ready for ever: only the end is waited for then.
+    if (_connection->lost()) p[0].fd = -1;
     ::poll(p, _stop >= 0 ? 2 : 1, kEventPollMs);
     bool stale = false;
     int width = 0, height = 0;
@@ -254,14 +268,17 @@ X11VideoWindow::~X11VideoWindow() {
   _events.join();
   if (_stop >= 0) ::close(_stop);
   std::lock_guard lock(_mutex);
-  {
+  if (gone()) {
+    for (auto& image : _images) image.reset();
+    XFreeGC(_display, static_cast<GC>(_gc));  // our side of it; the server has none
+  } else {
     // The window is gone already when its owner was destroyed first.
     XErrorTrap trap(_display);
     for (auto& image : _images) image.reset();
     XFreeGC(_display, static_cast<GC>(_gc));
     XDestroyWindow(_display, _window);
   }
-  XCloseDisplay(_display);
+  _connection.reset();
   xcb_disconnect(_query);
 }
 
@@ -272,6 +289,7 @@ bool X11VideoWindow::sharedMemory() const {
 
 bool X11VideoWindow::setOwner(std::uintptr_t owner, int left, int top) {
   std::lock_guard lock(_mutex);
+  if (gone()) return false;
   const Window parent = owner != 0 ? static_cast<Window>(owner) : DefaultRootWindow(_display);
   bool reparented = false;
   {
@@ -292,6 +310,7 @@ void X11VideoWindow::setGeometry(int left, int top, int width, int height) {
   std::lock_guard lock(_mutex);
   _width = std::max(width, kDefaultSide);
   _height = std::max(height, kDefaultSide);
+  if (gone()) return;
   {
     XErrorTrap trap(_display);
     XMoveResizeWindow(_display, _window, left, top, static_cast<unsigned>(_width), static_cast<unsigned>(_height));
@@ -301,6 +320,7 @@ void X11VideoWindow::setGeometry(int left, int top, int width, int height) {
 
 void X11VideoWindow::setVisible(bool visible) {
   std::lock_guard lock(_mutex);
+  if (gone()) return;
   {
     XErrorTrap trap(_display);
     if (visible) XMapRaised(_display, _window);
@@ -314,9 +334,10 @@ namespace {
 // A picture buffer of the window's size: an XShm segment where the server
 // takes one (and `shared` allows it), else plain memory; null on failure.
 template <class Image>
-std::unique_ptr<Image> makeImage(Display* display, int width, int height, bool shared) {
+std::unique_ptr<Image> makeImage(const GuardedDisplay& connection, int width, int height, bool shared) {
   auto image = std::make_unique<Image>();
-  image->display = display;
+  image->connection = &connection;
+  Display* display = connection.get();
   const int screen = DefaultScreen(display);
   Visual* visual = DefaultVisual(display, screen);
   const auto depth = static_cast<unsigned>(DefaultDepth(display, screen));
@@ -333,8 +354,7 @@ std::unique_ptr<Image> makeImage(Display* display, int width, int height, bool s
         if (image->shm.shmaddr != reinterpret_cast<char*>(-1)) {
           image->image->data = image->shm.shmaddr;
           XErrorTrap trap(display);
-          XShmAttach(display, &image->shm);
-          attached = trap.sync() == 0;
+          attached = !connection.lost() && XShmAttach(display, &image->shm) && trap.sync() == 0;
           if (!attached) shmdt(image->shm.shmaddr);
         }
         // Removed now: the segment lives until both sides detach.
@@ -380,11 +400,11 @@ bool X11VideoWindow::prepareImage() {
   for (auto& image : _images) image.reset();
   _drawn = false;
   _current = 0;
-  _images[0] = makeImage<Image>(_display, _area.width, _area.height, _shmAvailable);
+  _images[0] = makeImage<Image>(*_connection, _area.width, _area.height, _shmAvailable);
   if (_images[0] == nullptr) return false;
   // A plain buffer goes to the server with the request: one is enough.
   if (_images[0]->shared) {
-    _images[1] = makeImage<Image>(_display, _area.width, _area.height, true);
+    _images[1] = makeImage<Image>(*_connection, _area.width, _area.height, true);
     if (_images[1] != nullptr && !_images[1]->shared) _images[1].reset();
   }
   return true;
@@ -407,6 +427,7 @@ X11VideoWindow::Image& X11VideoWindow::freeImage() {
 
 bool X11VideoWindow::draw(const std::uint8_t* pixels, const FrameLayout& layout) {
   std::lock_guard lock(_mutex);
+  if (gone()) setArea({});  // its buffers go, and nothing is drawn any more
   if (!prepareImage()) return false;
   Image& next = freeImage();
   next.region = _area;

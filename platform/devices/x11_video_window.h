@@ -15,6 +15,9 @@
 // with (told by its completion event; otherwise, rarely, after a round trip).
 // An error of such a put (a window that went with its owner) is dropped
 // where it arrives instead of reaching the process's X error handler.
+//
+// A connection that breaks (the X server went away) ends nothing: the window
+// goes dark, its calls return at once, and its thread waits only for its end.
 #pragma once
 
 #include <atomic>
@@ -24,6 +27,7 @@
 #include <mutex>
 #include <thread>
 
+#include "guarded_display.h"
 #include "video_frame.h"
 
 struct _XDisplay;
@@ -56,7 +60,8 @@ class X11VideoWindow {
 
  private:
   struct Image;
-  X11VideoWindow(_XDisplay* display, xcb_connection_t* query, std::uintptr_t window, std::function<void()> repaint);
+  X11VideoWindow(std::unique_ptr<GuardedDisplay> connection, xcb_connection_t* query, std::uintptr_t window,
+                 std::function<void()> repaint);
   // Takes the part of the window that can be seen; without one the picture
   // buffers go (under _mutex).
   void setArea(const Region& area);
@@ -79,9 +84,12 @@ class X11VideoWindow {
   bool repaintExposure();
   // The event thread: repaints the last picture where the window is exposed.
   void handleEvents();
+  // The connection broke: no request goes to the server any more.
+  bool gone() const { return _connection->lost(); }
 
   mutable std::mutex _mutex;
-  _XDisplay* _display;        // owned; guarded by _mutex
+  std::unique_ptr<GuardedDisplay> _connection;  // closed last; lost() from any thread
+  _XDisplay* _display;        // _connection's; guarded by _mutex
   xcb_connection_t* _query;   // owned; the visible part's queries alone (xcb: any thread)
   std::uintptr_t _window;     // fixed after construction
   void* _gc = nullptr;        // guarded by _mutex

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+
 namespace platform::gui {
 namespace {
 
@@ -34,8 +36,8 @@ constexpr Line kJapaneseLines[] = {
     {kRegisterPlugInsHint, "プラグインを登録するには varzel-register を実行してください。"},
 };
 
-QString gLanguage;     // GUI thread only
-bool gEnding = false;  // GUI thread only
+QString gLanguage;               // GUI thread only
+std::atomic<bool> gEnding{false};  // set on the GUI thread, read on any
 
 bool japanese() { return gLanguage == QLatin1String("ja"); }
 
@@ -97,6 +99,8 @@ MessageBoxAnswer qtMessageBox(std::string_view text, std::string_view caption, M
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (app == nullptr) return defaultMessageBox(text, caption, buttons);
   if (QThread::currentThread() == app->thread()) return show(text, caption, buttons);
+  // Ending, the GUI thread may be waiting for this one: no box to wait for.
+  if (gEnding) return closeAnswer(buttons);
   MessageBoxAnswer answer = closeAnswer(buttons);
   QMetaObject::invokeMethod(
       app, [&] { answer = show(text, caption, buttons); }, Qt::BlockingQueuedConnection);

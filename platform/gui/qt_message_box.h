@@ -27,8 +27,9 @@ MessageBoxAnswer qtMessageBox(std::string_view text, std::string_view caption, M
 void setMessageBoxLanguage(const QString& code);
 QString messageBoxLanguage();
 
-// The program is ending: boxes raised from now on answer at once as if
-// closed without a button, unseen (until called with false). GUI thread only.
+// The program is ending: boxes raised from now on, on any thread, answer at
+// once as if closed without a button, unseen (until called with false). GUI
+// thread only.
 void answerBoxesAsClosed(bool ending = true);
 
 // Installs qtMessageBox as the handler; returns the previous one.

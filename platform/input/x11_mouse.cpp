@@ -3,7 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
+#include <atomic>
 #include <cstdlib>
+
+#include "display_loss.h"
 
 namespace platform::input {
 namespace {
@@ -20,9 +23,26 @@ struct X11Mouse::Impl {
   int xiOpcode = -1;  // -1: no XInput2
   int pointer = 0;    // XInput2 id of the master pointer
   std::int32_t wheel = 0;  // raw wheel movement not yet reported
+  std::atomic<bool> lost{false};  // the connection broke (set by Xlib's exit handler)
 
   ~Impl() {
-    if (display) XCloseDisplay(display);
+    if (!display) return;
+    XCloseDisplay(display);
+    platform::display::unguard(display);
+  }
+
+  // A break of the connection ends nothing (display_loss.h): calls fail from then on.
+  void guard() {
+    platform::display::guard(display);
+    platform::display::replaced(XSetIOErrorHandler(&platform::display::ioErrorHandler));
+    XSetIOErrorExitHandler(display, &onBroken, this);
+  }
+  // Xlib's exit handler, on the thread that met the break; Xlib leaves the
+  // display locked to that thread, and the other threads' calls would wait.
+  static void onBroken(Display* broken, void* self) {
+    XUnlockDisplay(broken);
+    static_cast<Impl*>(self)->lost = true;
+    platform::display::broken();
   }
 
   // Counts the wheel notches among the raw events queued so far. Smooth-scrolling
@@ -89,6 +109,14 @@ std::unique_ptr<X11Mouse> X11Mouse::open(const char* display, std::string* error
     if (error) *error = std::string("no pointer device: cannot open display ") + name;
     return nullptr;
   }
+  impl->guard();
+  // Xlib takes its socket now, or finds the connection broken already: a
+  // first request that had to take it would get no room on a broken one.
+  XFlush(impl->display);
+  if (impl->lost) {
+    if (error) *error = std::string("no pointer device: display ") + name + " went away";
+    return nullptr;
+  }
   impl->root = DefaultRootWindow(impl->display);
 
   int opcode = 0, firstEvent = 0, firstError = 0;
@@ -107,6 +135,7 @@ std::unique_ptr<X11Mouse> X11Mouse::open(const char* display, std::string* error
 
 bool X11Mouse::poll(MouseState& state) {
   Impl& m = *_impl;
+  if (m.lost) return false;
   Window rootReturn = 0, child = 0;
   int rootX = 0, rootY = 0, x = 0, y = 0;
   unsigned int mask = 0;
@@ -129,6 +158,7 @@ bool X11Mouse::poll(MouseState& state) {
 }
 
 ScreenSize X11Mouse::screenSize() {
+  if (_impl->lost) return {};
   Window rootReturn = 0;
   int x = 0, y = 0;
   unsigned int width = 0, height = 0, border = 0, depth = 0;

@@ -1,7 +1,8 @@
 // The X11 pointer: position and buttons by XQueryPointer (buttons 8 to 12
 // through XInput2 where present), the wheel from XInput2 raw button events
 // (4 up, 5 down); without XInput2 the wheel reads 0. Each X11Mouse has its
-// own display connection.
+// own display connection; once that breaks (the X server went away) poll
+// answers false, and the process goes on.
 #pragma once
 
 #include <memory>

@@ -6,12 +6,22 @@
 // as on a full disk, and the writer says so; SIGXFSZ, at its default, would
 // end the program instead: at a line of a log file over the limit, or at the
 // toolkit's own file-dialog state written at exit (its lock file then left
-// empty, on which the next program waits 30 s). No program of ours starts
-// another, which would inherit the ignored signal.
+// empty, on which the next program waits 30 s).
+//
+// A write to a connection whose other end went away (the X server's, once
+// the server ended) fails with EPIPE, and the connection counts as broken,
+// which the program answers by saving and ending (platform/gui
+// display_end.h); SIGPIPE, at its default, would end it first, saving
+// nothing.
+//
+// No program of ours starts another, which would inherit the ignored signals.
 #include <signal.h>
 
 namespace {
 
-__attribute__((constructor)) void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+__attribute__((constructor)) void ignoreWriteSignals() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
+}
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The library's start and stop: the multicast self-test and its answers,
-// a shutdown while remote calls and graph events arrive, and the encoder
-// priority files beside the program.
+// a shutdown while remote calls and graph events arrive or after the X
+// display went away, and the encoder priority files beside the program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -16,6 +16,7 @@
 #include <future>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "OrrinStub.h"
@@ -24,8 +25,10 @@
 #include "log_capture.h"
 #include "message_box.h"
 #include "not_text_files.h"
+#include "orrin_flat.h"
 #include "orrin_library.h"
 #include "orrin_skeleton.h"
+#include "private_display.h"
 
 using namespace orrintest;
 using namespace std::chrono_literals;
@@ -184,6 +187,40 @@ TEST(OrrinShutdown, WhileRemoteCallsAndGraphEventsArrive) {
   EXPECT_TRUE(shutdown.get());
   EXPECT_EQ(OrrinIsInitialized(), 0);
   EXPECT_GT(calls.load(), 4);
+}
+
+// The X server goes away under a running engine, whose local view draws
+// into a window of its own: the host's shutdown ends and the process goes
+// on. (Xlib ended the process from the window's thread, whose exit
+// handlers then waited for the engine lock while the shutdown, holding it,
+// waited for the window.)
+TEST(OrrinShutdown, AfterItsDisplayWentAway) {
+  SKIP_OUTSIDE_NETNS();
+  ASSERT_TRUE(registerModules());
+  PrivateDisplay server;
+  ASSERT_TRUE(server.ok()) << "no Xvfb";
+  const char* shared = std::getenv("DISPLAY");
+  const std::string sharedDisplay = shared != nullptr ? shared : "";
+  setenv("DISPLAY", server.name().c_str(), 1);
+  useTestRates();
+  const bool started = OrrinInitialize(0);
+  if (sharedDisplay.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", sharedDisplay.c_str(), 1);
+  ASSERT_TRUE(started);
+  int clock = -1;
+  for (int i = 0; i < OrrinGetNumVideoSources(); ++i)
+    if (std::string(OrrinGetVideoSourceFriendlyName(i)) == "Digital Clock") clock = i;
+  ASSERT_GE(clock, 0);
+  OrrinSetVideoSource(clock);
+  ASSERT_TRUE(waitFor([] { return OrrinGetValid(); }, 10s));
+
+  server.end();
+  auto shutdown = std::async(std::launch::async, [] { return OrrinShutdown(); });
+  ASSERT_EQ(shutdown.wait_for(30s), std::future_status::ready) << "shutdown hung";
+  EXPECT_TRUE(shutdown.get());
+  EXPECT_EQ(OrrinIsInitialized(), 0);
 }
 
 // The priority files live beside the program: the tests run the engine in

@@ -1,17 +1,21 @@
 // The renderer's X11 window under an X server: frames put without waiting
-// for the server, a window that goes with its owner, and one far larger
-// than its owner, which holds picture buffers for what the owner shows.
+// for the server, a window that goes with its owner, one far larger than
+// its owner, which holds picture buffers for what the owner shows, and a
+// server that goes away.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "eventually.h"
+#include "private_display.h"
 #include "shared_memory.h"
 #include "video_frame.h"
 #include "x11_video_window.h"
@@ -163,6 +167,33 @@ TEST_F(X11VideoWindowTest, WindowFarBeyondItsOwnerHoldsOnlyWhatTheOwnerShows) {
   window->setGeometry(2 * kWidth, 0, kSide, kSide);
   EXPECT_FALSE(window->draw(halves.pixels.data(), halves.layout));
   EXPECT_EQ(shared_memory::bytesMadeBy(getpid()), before);
+}
+
+// The X server goes away under a window drawing frames: its thread meets
+// the break, and so do the calls after it; none ends the process (Xlib's
+// default would, from whichever thread met it first) or blocks it.
+TEST(X11VideoWindowDisplayLoss, ServerGoneLeavesTheCallsAndTheProcessGoing) {
+  PrivateDisplay server;
+  ASSERT_TRUE(server.ok()) << "no Xvfb";
+  const std::string shared = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+  setenv("DISPLAY", server.name().c_str(), 1);
+  auto window = X11VideoWindow::open(kWidth, kHeight);
+  setenv("DISPLAY", shared.c_str(), 1);
+  ASSERT_NE(window, nullptr);
+  window->setGeometry(0, 0, kWidth, kHeight);
+  window->setVisible(true);
+  const Frame red(0xff0000);
+  ASSERT_TRUE(window->draw(red.pixels.data(), red.layout));
+
+  server.end();
+  std::this_thread::sleep_for(100ms);  // the window's thread polls the connection meanwhile
+  window->draw(red.pixels.data(), red.layout);
+  window->setGeometry(0, 0, kWidth / 2, kHeight / 2);
+  EXPECT_FALSE(window->setOwner(0x1234, 0, 0));
+  window->setVisible(false);
+  window->setVisible(true);
+  EXPECT_FALSE(window->draw(red.pixels.data(), red.layout)) << "nothing of it can be seen any more";
+  window.reset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The Qt message-box handler: the buttons each set shows, the answer each
-// button gives, UTF-8 texts, callers on other threads, and no application.
+// button gives, UTF-8 texts, callers on other threads (also once the
+// program ends), and no application.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -7,6 +8,8 @@
 #include <QMessageBox>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -96,6 +99,21 @@ TEST_F(QtMessageBoxThread, CallerOnAnotherThreadGetsTheAnswer) {
   loop.exec();
   caller.join();
   EXPECT_EQ(answer, MessageBoxAnswer::Cancel);
+}
+
+// Once the program ends, a box raised on another thread answers at once as
+// closed: the GUI thread, which may be waiting for that thread (a shutdown
+// that stops an engine), takes no turn to show it.
+TEST_F(QtMessageBoxThread, CallerOnAnotherThreadGetsTheCloseAnswerOnceTheProgramEnds) {
+  platform::gui::answerBoxesAsClosed();
+  auto answer = std::async(std::launch::async,
+                           [] { return platform::messageBox("text", "caption", MessageBoxButtons::RetryCancel); });
+  const bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    QCoreApplication::processEvents();  // lets a box that waits for the GUI thread answer
+  platform::gui::answerBoxesAsClosed(false);
+  EXPECT_TRUE(answered) << "the caller waited for the GUI thread";
+  EXPECT_EQ(answer.get(), MessageBoxAnswer::Cancel);
 }
 
 // The box follows the program's language where it has a text: the caption

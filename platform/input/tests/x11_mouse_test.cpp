@@ -1,9 +1,13 @@
 // Moves the pointer of a virtual X server (xvfb-run) with XTest and xdotool
-// and reads it back. Skipped without a display.
+// and reads it back (skipped without a display); and a server of the test's
+// own that goes away under the pointer.
 #include "x11_mouse.h"
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+
+#include "private_display.h"
 
 #include <gtest/gtest.h>
 
@@ -100,3 +104,18 @@ TEST_F(X11MouseTest, ReportsWheelNotchesSinceThePreviousPoll) {
 }
 
 }  // namespace
+
+// The X server goes away under the pointer: polls answer false from then on
+// and the process goes on (Xlib's default would end it from the polling thread).
+TEST(X11MouseDisplayLoss, ServerGoneAnswersNoPointerAndTheProcessGoesOn) {
+  PrivateDisplay server;
+  ASSERT_TRUE(server.ok()) << "no Xvfb";
+  std::string why;
+  const auto mouse = X11Mouse::open(server.name().c_str(), &why);
+  ASSERT_TRUE(mouse) << why;
+  MouseState state;
+  ASSERT_TRUE(mouse->poll(state));
+  server.end();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(mouse->poll(state));
+  EXPECT_EQ(mouse->screenSize().width, 0);
+}

@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "action.h"
+#include "display_end.h"
 #include "property_frame.h"
 #include "qt_message_box.h"
 #include "signal_end.h"
@@ -166,6 +167,14 @@ int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {
   SignalExit signalExit;
 
   std::unique_ptr<QWidget> mainForm;
+  // A lost display ends the program at once, as Exit would have: nothing is
+  // saved yet while the main form is made.
+  platform::gui::DisplayEnd displayEnd(design.name, [&] {
+    if (mainForm == nullptr) return;
+    platform::gui::closeModalWindows();
+    mainForm->close();
+    mainForm.reset();
+  });
   bool thrown = false;
   try {
     mainForm = design.createMainForm();
@@ -186,6 +195,11 @@ int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {
   mainForm.reset();
   platform::com::setPropertyFrameHandler(previousFrame);
   platform::setMessageBoxHandler(previous);
+  // The display went away while the program ended: said, and the end is 1.
+  if (made && platform::gui::DisplayEnd::lost()) {
+    displayEnd.say();
+    return 1;
+  }
   if (made || thrown || design.notStarted == 0) return 0;
   std::fprintf(stderr, "%s: the engine did not start\n", qPrintable(design.name));
   return design.notStarted;

@@ -20,9 +20,12 @@
 // and ends the program. SIGTERM, SIGINT and SIGHUP end it as the main
 // form's Exit does (its close), modal windows and boxes closed first; one
 // that comes while the main form is made ends the program once it is made.
-// The result is 0, but where the main form was not made and nothing was
-// thrown: its engine did not start, and the result is the design's
-// `notStarted` (a desk's 1).
+// A display that goes away ends it at once with 1, the main form closed and
+// freed as Exit does (platform/gui display_end.h); one that goes while the
+// main form is made ends it with 1 before anything is saved. The result is
+// 0, but where the display went away (1) or the main form was not made and
+// nothing was thrown: its engine did not start, and the result is the
+// design's `notStarted` (a desk's 1).
 #pragma once
 
 #include <QIcon>

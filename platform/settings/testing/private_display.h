@@ -1,0 +1,66 @@
+// An X server of a test's own (Xvfb on the first free display number),
+// which the test ends under the connections that use it, as a logout or a
+// server that went away ends them. The test process then ignores SIGPIPE,
+// as every program does (program_start.cpp): a write to the server's
+// socket once it went away fails instead of ending the test.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    ::signal(SIGPIPE, SIG_IGN);
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    // Xvfb writes its display number to descriptor 3 once it takes clients.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                     "-noreset"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    std::string number;
+    pollfd p{ready[0], POLLIN, 0};
+    char c = 0;
+    // A generous wait: a loaded machine starts a server slowly.
+    while (_pid > 0 && ::poll(&p, 1, 60'000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (c == '\n' && !number.empty()) _name = ":" + number;
+  }
+  ~PrivateDisplay() { end(); }
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  bool ok() const { return !_name.empty(); }
+  // ":N", for $DISPLAY or XOpenDisplay.
+  const std::string& name() const { return _name; }
+  // Ends the server (SIGTERM) and waits for it: every connection to it breaks.
+  void end() {
+    if (_pid <= 0) return;
+    kill(_pid, SIGTERM);
+    waitpid(_pid, nullptr, 0);
+    _pid = 0;
+  }
+
+ private:
+  pid_t _pid = 0;
+  std::string _name;
+};
