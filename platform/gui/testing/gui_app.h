@@ -88,12 +88,12 @@ void whenShown(std::function<void(T*)> drive, int tries = 50) {
 // What a user sees of the last menu of `path` (menus of `bar`, each the
 // submenu of the one before): the bar's title of the first clicked, then
 // each next one's item hovered. The captions of the items it shows on the
-// screen (its window exposed), separators left out; none when it did not
-// show. The menus are closed again, as a user closes them.
+// screen (its window shown by the window system, whatever covers it),
+// separators left out; none when it did not show. The menus are closed again, as a user closes them.
 inline QStringList shownByHand(QMenuBar* bar, const std::vector<QMenu*>& path) {
   const auto shows = [](QMenu* menu) {
     for (int turn = 0; turn < 100; ++turn) {
-      if (menu->isVisible() && menu->windowHandle() != nullptr && menu->windowHandle()->isExposed()) return true;
+      if (menu->isVisible() && menu->windowHandle() != nullptr && menu->windowHandle()->isVisible()) return true;
       QTest::qWait(10);
     }
     return false;
