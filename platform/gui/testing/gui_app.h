@@ -86,10 +86,12 @@ void whenShown(std::function<void(T*)> drive, int tries = 50) {
 }
 
 // What a user sees of the last menu of `path` (menus of `bar`, each the
-// submenu of the one before): the bar's title of the first clicked, then
-// each next one's item hovered. The captions of the items it shows on the
-// screen (its window shown by the window system, whatever covers it),
-// separators left out; none when it did not show. The menus are closed again, as a user closes them.
+// submenu of the one before), each opened as hovering its item opens it:
+// the bar's title made active, then each next one's item. The captions of
+// the items it shows on the screen (its window shown by the window system,
+// whatever covers it), separators left out; none when it did not show. The
+// menus are closed again, as a user closes them. No pointer event is used:
+// other programs on the display may move the pointer meanwhile.
 inline QStringList shownByHand(QMenuBar* bar, const std::vector<QMenu*>& path) {
   const auto shows = [](QMenu* menu) {
     for (int turn = 0; turn < 100; ++turn) {
@@ -98,24 +100,20 @@ inline QStringList shownByHand(QMenuBar* bar, const std::vector<QMenu*>& path) {
     }
     return false;
   };
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(path.front()->menuAction()).center());
+  bar->setActiveAction(path.front()->menuAction());
   bool shown = shows(path.front());
   for (std::size_t i = 1; shown && i < path.size(); ++i) {
-    // Onto the item from its corner: a pointer standing where it stood
-    // before moves nothing.
-    const QRect item = path[i - 1]->actionGeometry(path[i]->menuAction());
-    QTest::mouseMove(path[i - 1], item.topLeft() + QPoint(1, 1));
-    QTest::mouseMove(path[i - 1], item.center());
+    path[i - 1]->setActiveAction(path[i]->menuAction());
     shown = shows(path[i]);
   }
   QStringList items;
   if (shown)
     for (QAction* item : path.back()->actions())
       if (item->isVisible() && !item->isSeparator()) items << item->text();
-  // Closed as a user closes them, one Escape a menu.
+  // One Escape a menu, then the bar's title, left highlighted.
   for (int turn = 0; turn < 10 && QApplication::activePopupWidget() != nullptr; ++turn)
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-  QTest::keyClick(bar, Qt::Key_Escape);  // the bar's title, left highlighted
+  QTest::keyClick(bar, Qt::Key_Escape);
   return items;
 }
 
