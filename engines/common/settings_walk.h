@@ -81,13 +81,14 @@ struct ShownAsSent {
 }  // namespace settings_walk
 
 // The keys of the section's file rows from the engine's getters, in file
-// order; false, with the entries incomplete, at the first query that got no
-// answer. `own(link, row, put)` writes a row no operation reaches.
+// order, each query asked as `options` say; false, with the entries
+// incomplete, at the first query that got no answer. `own(link, row, put)`
+// writes a row no operation reaches.
 template <typename Interface, typename Own>
 bool askSettings(Interface& engine, std::span<const engine_settings::Binding<Interface>> bindings,
-                 const Unanswered& unanswered, SettingsEntries& entries, Own own) {
+                 const LinkOptions& options, SettingsEntries& entries, Own own) {
   using engine_settings::Access;
-  SettingsLink<Interface> link(engine, unanswered);
+  SettingsLink<Interface> link(engine, options);
   auto put = [&](const koString& key, const koString& value) {
     if (!link.stopped()) entries.push_back({key, value});
   };

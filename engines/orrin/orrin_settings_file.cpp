@@ -12,8 +12,8 @@ namespace orrin {
 
 // The still picture's and the digital clock's keys, which no operation
 // reaches, come last: only the engine writes and reads them, after these.
-bool askSettings(OrrinIf& engine, const Unanswered& unanswered, SettingsEntries& entries) {
-  return engines::askSettings<OrrinIf>(engine, kSettings, unanswered, entries, [](auto&, auto&, auto&) {});
+bool askSettings(OrrinIf& engine, const engines::LinkOptions& options, SettingsEntries& entries) {
+  return engines::askSettings<OrrinIf>(engine, kSettings, options, entries, [](auto&, auto&, auto&) {});
 }
 
 namespace {

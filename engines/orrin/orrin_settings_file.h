@@ -33,9 +33,10 @@ using engines::SettingsEntry;
 // The section's name.
 inline constexpr const char* kSettingsSection = engine_settings::orrin::kSection;
 
-// The 34 keys from the engine's getters, in file order; false, with the
-// entries incomplete, at the first query that got no answer.
-bool askSettings(OrrinIf& engine, const Unanswered& unanswered, SettingsEntries& entries);
+// The 34 keys from the engine's getters, in file order, asked as `options`
+// say (the defaults: the engine itself); false, with the entries incomplete,
+// at the first query that got no answer.
+bool askSettings(OrrinIf& engine, const engines::LinkOptions& options, SettingsEntries& entries);
 
 // Reads section "Sender" of one file, parsed once. A missing key keeps the
 // current value; a text that is no value of the key's form gives the

@@ -285,8 +285,8 @@ void applyOwn(Link& link, const engines::SettingsFileReader& file, const Setting
 
 }  // namespace
 
-bool askSettings(PellamIf& engine, const engines::Unanswered& unanswered, engines::SettingsEntries& entries) {
-  return engines::askSettings<PellamIf>(engine, kSettings, unanswered, entries,
+bool askSettings(PellamIf& engine, const engines::LinkOptions& options, engines::SettingsEntries& entries) {
+  return engines::askSettings<PellamIf>(engine, kSettings, options, entries,
                                         [](Link& link, const Setting& row, auto& put) { askOwn(link, row, put); });
 }
 

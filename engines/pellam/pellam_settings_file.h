@@ -32,9 +32,10 @@ koString limitedPhrase(const koString& phrase);
 // line of its own).
 bool takesPhrase(const koString& phrase);
 
-// The keys from the engine's getters, in file order; false, with the entries
-// incomplete, at the first query that got no answer.
-bool askSettings(PellamIf& engine, const engines::Unanswered& unanswered, engines::SettingsEntries& entries);
+// The keys from the engine's getters, in file order, asked as `options` say
+// (the defaults: the engine itself); false, with the entries incomplete, at
+// the first query that got no answer.
+bool askSettings(PellamIf& engine, const engines::LinkOptions& options, engines::SettingsEntries& entries);
 
 using ApplyOptions = engines::ApplyOptions;
 

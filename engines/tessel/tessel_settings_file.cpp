@@ -1,6 +1,7 @@
 #include "tessel_settings_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine_settings.h"
 #include "koIniFile.h"
@@ -28,7 +29,9 @@ bool writeStreamList(const koString& path, const std::vector<koString>& addresse
   bool written = file.writeUInt(kSection, kCount.key, static_cast<unsigned>(addresses.size()));
   for (unsigned i = 0; i < addresses.size(); ++i)
     written = file.writeString(kSection, addressKey(i), addresses[i]) && written;
-  return file.commit() && written;
+  if (!file.commit()) return false;
+  if (!written) errno = EINVAL;
+  return written;
 }
 
 std::optional<StreamList> readStreamList(const koString& path, unsigned limit) {

@@ -20,7 +20,8 @@ inline constexpr unsigned kMaxStreams = engine_settings::tessel::kMediaReceiverC
 
 // Writes the count and the addresses in list order, replacing the file once.
 // Address keys of a longer earlier list stay in the file; the count hides
-// them. False when the file or a key could not be written.
+// them. False when the file or a key could not be written, errno saying why
+// as engines::writeSettings's.
 bool writeStreamList(const koString& path, const std::vector<koString>& addresses);
 
 // A file's list of streams, each with its key, and the keys of the entries

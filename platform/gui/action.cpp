@@ -144,6 +144,11 @@ void bindSubmenu(QMenu* menu, Action* action) {
     item->setVisible(action->isVisible());
   };
   sync();
+  // Qt on X gives a menu that opens without a visible item a window of no
+  // size, which it never maps again, whatever the menu holds at a later
+  // opening: a submenu whose every item is an engine's, opened while that
+  // engine's list was empty, would never show again.
+  menu->setMinimumSize(1, 1);
   QObject::connect(action, &QAction::changed, menu, sync);
   QObject::connect(menu, &QMenu::aboutToShow, action, [menu, action] {
     updateMenuActions(menu);

@@ -87,6 +87,8 @@ void bindButton(QAbstractButton* button, Action* action);
 // (caption, Enabled, Visible), and each time the menu is about to show
 // runs the Update of every action among its items and then `action`'s
 // Execute (so a menu that lists engine state can rebuild itself there).
+// The menu opens also when it shows no item (its engine's list is empty):
+// as a speck, and with its items at every later opening.
 void bindSubmenu(QMenu* menu, Action* action);
 
 // For a menu without an action of its own: updates the actions among its

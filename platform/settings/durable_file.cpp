@@ -121,23 +121,36 @@ FileLock::FileLock(const fs::path& file, mode_t mode) {
   const std::optional<fs::path> target = followLinks(file);
   if (!target) return;
   _file = *target;
-  fs::path lock = _file;
-  lock += ".lock";
-  _fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
-  if (_fd < 0) return;
-  while (::flock(_fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      const int error = errno;
-      ::close(_fd);
-      _fd = -1;
-      errno = error;
+  _lock = _file;
+  _lock += ".lock";
+  for (;;) {
+    _fd = ::open(_lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (_fd < 0) return;
+    while (::flock(_fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        const int error = errno;
+        ::close(_fd);
+        _fd = -1;
+        errno = error;
+        return;
+      }
+    }
+    // The holder before may have removed the file as it let go: only the
+    // one at the name serialises the writers.
+    struct stat held {}, named {};
+    if (::fstat(_fd, &held) != 0 || ::stat(_lock.c_str(), &named) != 0) {
+      if (errno != ENOENT) return;  // held: nothing shows it was removed
+    } else if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       return;
     }
+    ::close(_fd);
   }
 }
 
 FileLock::~FileLock() {
-  if (_fd >= 0) ::close(_fd);  // closing releases the lock
+  if (_fd < 0) return;
+  ::unlink(_lock.c_str());  // while held: a writer waiting on it then takes a new one
+  ::close(_fd);             // closing releases the lock
 }
 
 bool replaceFile(const fs::path& given, std::string_view content, mode_t mode) {

@@ -38,7 +38,10 @@ std::optional<std::filesystem::path> followLinks(const std::filesystem::path& fi
 // An exclusive flock on "<file>.lock" beside the file `file` names through its
 // links, held while the object lives: the writers of one file take one lock,
 // by whatever name or link they reach it. Not held when the links loop or the
-// lock file cannot be made (errno says why).
+// lock file cannot be made (errno says why). The lock file is removed as the
+// lock is released, so a save leaves nothing beside its file: a writer that
+// got the lock of a lock file removed meanwhile takes the one at the name
+// anew. (A writer killed holding it leaves it, and the next one removes it.)
 class FileLock {
  public:
   // `mode`: the lock file's when it is made (less the umask).
@@ -53,6 +56,7 @@ class FileLock {
 
  private:
   std::filesystem::path _file;
+  std::filesystem::path _lock;
   int _fd = -1;
 };
 

@@ -1,5 +1,9 @@
+// Settings files through a proxy, over a network that may lose any datagram:
+// a save asks its queries as a load does, and writes only once every value
+// came.
+//
 // Reading a settings file into a remote engine (the sender's and the
-// receiver's proxies) over a network that may lose any datagram: every
+// receiver's proxies): every
 // setter and freeze is a one-way call that nothing confirms, and the header
 // datagram of a call goes out once.
 //
@@ -16,11 +20,14 @@
 // after kLoadLimit, well within the engines' remote freeze limit.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 #include "koString.h"
 #include "proxy_events.h"
+#include "settings_file_access.h"
+#include "settings_link.h"
 
 namespace proxies {
 
@@ -34,17 +41,41 @@ inline constexpr std::chrono::milliseconds kCopyGap{10};
 inline constexpr int kLoadQueryAttempts = 10;
 inline constexpr std::chrono::seconds kLoadLimit{20};
 
+// How a load's or a save's queries reach the engine: each asked again while
+// its reply is lost, kLoadQueryAttempts times at most, none after kLoadLimit.
+inline engines::LinkOptions queryOptions(const ProxyEvents& events) {
+  engines::LinkOptions options;
+  options.unanswered = [&events] { return events.failures(); };
+  options.queryAttempts = kLoadQueryAttempts;
+  options.deadline = std::chrono::steady_clock::now() + kLoadLimit;
+  return options;
+}
+
+// A save through a proxy: the path checked first, so nothing is asked for a
+// file that cannot be written; then every value asked (`ask` (options), false
+// at a query that stayed unanswered), then the file written whole
+// (`write` ()). A failed save leaves the folder as it was, and errno says
+// why: the file's cause (engines::isWritableFile, engines::writeSettings),
+// or ETIMEDOUT for a query the engine did not answer.
+template <typename Ask, typename Write>
+bool saveSettings(const koString& path, const ProxyEvents& events, Ask ask, Write write) {
+  if (!engines::isWritableFile(path)) return false;
+  if (!ask(queryOptions(events))) {
+    errno = ETIMEDOUT;
+    return false;
+  }
+  return write();
+}
+
 // Runs `apply` (the engine's procedure over `proxy`, given its options, an
 // engines::ApplyOptions) between freeze on and off; its answer.
 template <typename Options, typename Proxy, typename Apply>
 bool loadSettings(Proxy& proxy, ProxyEvents& events, Apply apply) {
   Options options;
+  static_cast<engines::LinkOptions&>(options) = queryOptions(events);
   options.checkApplied = false;
-  options.unanswered = [&events] { return events.failures(); };
-  options.queryAttempts = kLoadQueryAttempts;
   options.confirm = true;
   options.notApplied = [&events](const koString& key) { events.notApplied(key); };
-  options.deadline = std::chrono::steady_clock::now() + kLoadLimit;
 
   // A setter that moved this end's channel (group, time to live) moves the
   // engine's skeleton once carried out. When the engine does not answer on

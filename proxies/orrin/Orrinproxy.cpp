@@ -7,10 +7,10 @@
 Orrinproxy::~Orrinproxy() = default;
 
 bool Orrinproxy::writeIniFile(const koString& path) {
-  if (!engines::isWritableFile(path)) return false;
   orrin::SettingsEntries entries;
-  if (!orrin::askSettings(*this, [this] { return _events.failures(); }, entries)) return false;
-  return engines::writeSettings(path, orrin::kSettingsSection, entries);
+  return proxies::saveSettings(
+      path, _events, [&](const engines::LinkOptions& options) { return orrin::askSettings(*this, options, entries); },
+      [&] { return engines::writeSettings(path, orrin::kSettingsSection, entries); });
 }
 
 bool Orrinproxy::readIniFile(const koString& path) {

@@ -6,10 +6,10 @@
 Pellamproxy::~Pellamproxy() = default;
 
 bool Pellamproxy::writeIniFile(const koString& path) {
-  if (!engines::isWritableFile(path)) return false;
   engines::SettingsEntries entries;
-  if (!pellam::askSettings(*this, [this] { return _events.failures(); }, entries)) return false;
-  return engines::writeSettings(path, pellam::kSettingsSection, entries);
+  return proxies::saveSettings(
+      path, _events, [&](const engines::LinkOptions& options) { return pellam::askSettings(*this, options, entries); },
+      [&] { return engines::writeSettings(path, pellam::kSettingsSection, entries); });
 }
 
 bool Pellamproxy::readIniFile(const koString& path) {

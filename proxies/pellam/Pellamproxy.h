@@ -14,10 +14,12 @@ class Pellamproxy : public proxies::ProxyObject<PellamStub> {
   // The settings file on this machine, every key asked from the engine
   // (writing) or sent to it (reading: between freeze on and off, which always
   // goes out; each value read back and sent again while the engine holds
-  // another, settings_load.h). False for an empty path, a file that cannot be
-  // opened, and at the first query the engine does not answer: then no key
-  // is written, and no setter is sent after it; reading also for a value the
-  // engine did not take ("SettingNotApplied").
+  // another, settings_load.h); each query asked again while its reply is
+  // lost. False for an empty path, a file that cannot be opened or written,
+  // and at the first query the engine does not answer: then nothing is
+  // written (the folder is left as it was, errno says why,
+  // proxies::saveSettings), and no setter is sent after it; reading also for
+  // a value the engine did not take ("SettingNotApplied").
   bool writeIniFile(const koString& path);
   bool readIniFile(const koString& path);
 

@@ -32,17 +32,15 @@ void Tesselproxy::setTimeToLive(unsigned long timeToLive) {
 }
 
 bool Tesselproxy::writeIniFile(const koString& path) {
-  if (!engines::isWritableFile(path)) return false;
-  const engines::Unanswered unanswered = [this] { return _events.failures(); };
-  engines::SettingsLink<Tesselproxy> link(*this, unanswered);
-  const int count = link.ask([](Tesselproxy& e) { return e.getNumMediaReceiver(); });
-  if (link.stopped() || count < 0) return false;
   std::vector<koString> addresses;
-  for (int i = 0; i < count && i < static_cast<int>(tessel::kMaxStreams); ++i) {
-    addresses.push_back(link.ask([i](Tesselproxy& e) { return e.getMediaReceiverAddress(i); }));
-    if (link.stopped()) return false;
-  }
-  return tessel::writeStreamList(path, addresses);
+  const auto ask = [&](const engines::LinkOptions& options) {
+    engines::SettingsLink<Tesselproxy> link(*this, options);
+    const int count = link.ask([](Tesselproxy& e) { return e.getNumMediaReceiver(); });
+    for (int i = 0; i < count && i < static_cast<int>(tessel::kMaxStreams) && !link.stopped(); ++i)
+      addresses.push_back(link.ask([i](Tesselproxy& e) { return e.getMediaReceiverAddress(i); }));
+    return !link.stopped() && count >= 0;  // a count below 0 is no list
+  };
+  return proxies::saveSettings(path, _events, ask, [&] { return tessel::writeStreamList(path, addresses); });
 }
 
 namespace {

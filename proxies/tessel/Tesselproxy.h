@@ -21,7 +21,9 @@ class Tesselproxy : public proxies::ProxyObject<TesselStub> {
   void setTimeToLive(unsigned long timeToLive);
 
   // The stream list of section "MultiReceiver": the count and each address
-  // asked from the engine (writing). Reading turns the file's list into
+  // asked from the engine (writing; each query asked again while its reply
+  // is lost, and a failed save leaves the folder as it was, errno saying
+  // why, proxies::saveSettings). Reading turns the file's list into
   // queued requests for the engine's host (removals, then adds: the engine's
   // first streams are kept as far as they equal the file's) and answers once
   // the engine shows each of the file's streams once, requesting again what

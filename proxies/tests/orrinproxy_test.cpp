@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -114,14 +115,16 @@ TEST_F(OrrinProxyAlone, QueriesFailAfterTheReplyWaitAndCallsWithoutResultSucceed
 }
 
 // A settings file through a proxy whose engine does not answer: writing
-// leaves the file without a key and says false; reading sends freeze on,
+// asks the first query at each attempt, makes no file and says false;
+// reading sends freeze on,
 // asks the first query at every attempt, stops there and still sends freeze
 // off.
 TEST_F(OrrinProxyAlone, SettingsFilesFailAtTheFirstUnansweredQuery) {
   const std::string written = scratchDirectory() + "/unanswered.ini";
   EXPECT_FALSE(OrrinWriteIniFile(written.c_str()));
-  EXPECT_TRUE(readSection(written, "Sender").empty());
-  EXPECT_EQ(log.events(), std::vector<std::string>(engines::kQueryAttempts, "InvokeFailed getVideoTransmissionOn"));
+  EXPECT_FALSE(std::filesystem::exists(written));
+  EXPECT_EQ(log.events(),
+            std::vector<std::string>(proxies::kLoadQueryAttempts, "InvokeFailed getVideoTransmissionOn"));
 
   log.clear();
   const std::string file = scratchDirectory() + "/to_read.ini";

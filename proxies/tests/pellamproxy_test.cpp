@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -51,8 +52,8 @@ TEST_F(PellamProxyAlone, WithoutAnEngine) {
   log.clear();
   const std::string written = scratchDirectory() + "/unanswered.ini";  // not a file other tests write
   EXPECT_FALSE(PellamWriteIniFile(written.c_str()));
-  EXPECT_TRUE(readSection(written, "Receiver").empty());
-  EXPECT_EQ(log.events(), std::vector<std::string>(engines::kQueryAttempts, "InvokeFailed getAddress"));
+  EXPECT_FALSE(std::filesystem::exists(written));
+  EXPECT_EQ(log.events(), std::vector<std::string>(proxies::kLoadQueryAttempts, "InvokeFailed getAddress"));
 
   log.clear();
   ASSERT_TRUE(registerModules());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -98,7 +99,7 @@ TEST_F(TesselProxyAlone, ChannelAndNewAddressesAreAnsweredHere) {
 
 // Reading a settings file when the engine does not answer the count queues
 // nothing at all (no add requests on top of streams that stay); writing
-// leaves the file without a key.
+// makes no file.
 TEST_F(TesselProxyAlone, SettingsFilesQueueNothingWithoutAnEngine) {
   const std::string file = scratchDirectory() + "/streams.ini";
   writeSection(file, "MultiReceiver", {{"NumberOfMediaReceiver", "2"}, {"MediaReceiver0Address", "239.1.1.1"}});
@@ -107,7 +108,7 @@ TEST_F(TesselProxyAlone, SettingsFilesQueueNothingWithoutAnEngine) {
   log.clear();
   const std::string written = scratchDirectory() + "/written.ini";
   EXPECT_FALSE(TesselWriteIniFile(written.c_str()));
-  EXPECT_TRUE(readSection(written, "MultiReceiver").empty());
+  EXPECT_FALSE(std::filesystem::exists(written));
   log.clear();
   EXPECT_FALSE(TesselReadIniFile((scratchDirectory() + "/missing.ini").c_str()));
   EXPECT_FALSE(TesselReadIniFile(""));

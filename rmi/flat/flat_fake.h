@@ -24,6 +24,7 @@
 #pragma once
 
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -138,6 +139,17 @@ inline void answerRaising(std::string_view entry, Events events, Values outputs)
   setAnswer(entry, [events = std::move(events), outputs = std::move(outputs)](const Values&) {
     for (const auto& [event, datum] : events) raise(event, reinterpret_cast<std::intptr_t>(datum));
     return outputs;
+  });
+}
+
+// Answers every later call of the entry with false, raising the events
+// inside it and leaving errno at `error`, as a library's failed save does
+// (nothing after the answer may touch errno: no call hook).
+inline void answerFailing(std::string_view entry, Events events, int error) {
+  setAnswer(entry, [events = std::move(events), error](const Values&) -> Values {
+    for (const auto& [event, datum] : events) raise(event, reinterpret_cast<std::intptr_t>(datum));
+    errno = error;
+    return {0};
   });
 }
 

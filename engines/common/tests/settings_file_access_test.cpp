@@ -10,9 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -71,34 +74,59 @@ TEST(SettingsFileAccess, ASectionIsWrittenInOneReplacementOfTheFile) {
   fs::remove_all(folder);
 }
 
+// Which paths a save or a load may take, checked without making anything:
+// a save's check leaves the folder as it was (it made an empty file under a
+// new name), and says why it refuses.
 TEST(SettingsFileAccess, OnlyRegularFilesAreReadOrWritten) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vz_access_" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::string file = (folder / "settings.ini").string(), missing = (folder / "new.ini").string(),
-                    fifo = (folder / "settings.fifo").string(), waitingFifo = (folder / "read.fifo").string();
+                    fifo = (folder / "settings.fifo").string(), waitingFifo = (folder / "read.fifo").string(),
+                    wide = (folder / "wide.ini").string(), dangling = (folder / "dangling.ini").string(),
+                    notAFolder = (folder / "settings.ini" / "x.ini").string();
   std::ofstream(file) << "[Sender]\n";
+  std::ofstream(wide, std::ios::binary) << std::string("\xFF\xFE[\0S\0]\0", 8);
+  std::filesystem::create_symlink("elsewhere.ini", dangling);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(waitingFifo.c_str(), 0600), 0);
   const int reader = open(waitingFifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader at the other end
   ASSERT_GE(reader, 0);
+  std::set<std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) before.insert(entry.path().filename());
 
   const struct {
     const char* name;
     std::string path;
     bool readable, writable;
+    int why;  // errno of a save's refusal
   } cases[] = {
-      {"regular file", file, true, true},         {"missing file", missing, false, true},
-      {"FIFO", fifo, false, false},               {"FIFO with a reader", waitingFifo, false, false},
-      {"folder", folder.string(), false, false},  {"device", "/dev/null", false, false},
-      {"empty path", "", false, false},
+      {"regular file", file, true, true, 0},
+      {"missing file", missing, false, true, 0},
+      {"link naming nothing yet", dangling, false, true, 0},
+      {"UTF-16 file", wide, true, false, EILSEQ},
+      {"missing folder", (folder / "none" / "x.ini").string(), false, false, ENOENT},
+      {"a file where the folder belongs", notAFolder, false, false, ENOTDIR},
+      {"FIFO", fifo, false, false, ENXIO},
+      {"FIFO with a reader", waitingFifo, false, false, EINVAL},
+      {"folder", folder.string(), false, false, EISDIR},
+      {"device", "/dev/null", false, false, EINVAL},
+      {"empty path", "", false, false, ENOENT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(engines::isReadableFile(c.path.c_str()), c.readable);
-    EXPECT_EQ(engines::isWritableFile(c.path.c_str()), c.writable);
+    errno = 0;
+    const bool writable = engines::isWritableFile(c.path.c_str());
+    const int why = errno;
+    EXPECT_EQ(writable, c.writable);
+    if (!c.writable) {
+      EXPECT_EQ(why, c.why) << std::strerror(why);
+    }
   }
-  EXPECT_TRUE(std::filesystem::is_regular_file(missing));  // made by the check, as a save would
+  std::set<std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) after.insert(entry.path().filename());
+  EXPECT_EQ(after, before);
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   close(reader);
   std::filesystem::remove_all(folder);

@@ -1,18 +1,25 @@
 // Helpers for the GUI tests: a QApplication per test with the GUI layer's
 // property frame installed, as a GUI program has it; a fixture that also
-// installs the Qt message box; and driving a modal dialog from a timer while
-// the code under test waits in it.
+// installs the Qt message box; driving a modal dialog from a timer while
+// the code under test waits in it; and opening menus as a user does.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "property_frame.h"
 #include "qt_message_box.h"
@@ -76,6 +83,38 @@ void whenShown(std::function<void(T*)> drive, int tries = 50) {
       ADD_FAILURE() << "dialog not shown";
     }
   });
+}
+
+// What a user sees of the last menu of `path` (menus of `bar`, each the
+// submenu of the one before), each opened as hovering its item opens it:
+// the bar's title made active, then each next one's item. The captions of
+// the items it shows on the screen (its window shown by the window system,
+// whatever covers it), separators left out; none when it did not show. The
+// menus are closed again, as a user closes them. No pointer event is used:
+// other programs on the display may move the pointer meanwhile.
+inline QStringList shownByHand(QMenuBar* bar, const std::vector<QMenu*>& path) {
+  const auto shows = [](QMenu* menu) {
+    for (int turn = 0; turn < 100; ++turn) {
+      if (menu->isVisible() && menu->windowHandle() != nullptr && menu->windowHandle()->isVisible()) return true;
+      QTest::qWait(10);
+    }
+    return false;
+  };
+  bar->setActiveAction(path.front()->menuAction());
+  bool shown = shows(path.front());
+  for (std::size_t i = 1; shown && i < path.size(); ++i) {
+    path[i - 1]->setActiveAction(path[i]->menuAction());
+    shown = shows(path[i]);
+  }
+  QStringList items;
+  if (shown)
+    for (QAction* item : path.back()->actions())
+      if (item->isVisible() && !item->isSeparator()) items << item->text();
+  // One Escape a menu, then the bar's title, left highlighted.
+  for (int turn = 0; turn < 10 && QApplication::activePopupWidget() != nullptr; ++turn)
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  QTest::keyClick(bar, Qt::Key_Escape);
+  return items;
 }
 
 // Whether the GUI thread handles an event posted now within a second: it

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,41 @@ TEST_F(DurableFile, ARefusedReadSaysWhy) {
     EXPECT_EQ(errno, c.error);
     EXPECT_EQ(content, "");
   }
+}
+
+// Writers in several processes take turns under the file's lock, whose file
+// goes as each lets go: none loses another's change (a writer that got the
+// lock of a file removed meanwhile takes the one at the name anew), and
+// nothing stays beside the file, also where the lock was taken by a link.
+TEST_F(DurableFile, WritersTakeTurnsAndLeaveNoLockFile) {
+  constexpr int kWriters = 4, kTurns = 150;
+  const fs::path file = dir / "count";
+  put(file, "0");
+  fs::create_symlink("count", dir / "link");
+  pid_t children[kWriters];
+  for (int writer = 0; writer < kWriters; ++writer) {
+    children[writer] = ::fork();
+    ASSERT_GE(children[writer], 0);
+    if (children[writer] == 0) {
+      for (int turn = 0; turn < kTurns; ++turn) {
+        const platform::settings::FileLock lock(writer % 2 ? dir / "link" : file, 0600);
+        std::string text;
+        if (!lock.held() || readSettingsFile(lock.file(), text) != ReadResult::Ok) ::_exit(1);
+        std::ofstream(lock.file(), std::ios::trunc) << std::stoi(text) + 1;
+      }
+      ::_exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(content(file), std::to_string(kWriters * kTurns));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"count", "dotfiles", "link"}));
 }
 
 TEST_F(DurableFile, ALoopOfLinksIsRefused) {

@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QVariant>
 
 void markRefused(QWidget* field, bool refused) {
@@ -59,7 +62,14 @@ QString withUnansweredCall(const QString& message, const QString& noResponse, co
 }
 
 QString withSettingNotApplied(const QString& message, const QString& notAppliedText, const QString& setting,
-                              const QString& noResponse, const QString& call) {
-  return setting.isEmpty() ? withUnansweredCall(message, noResponse, call)
-                           : withUnansweredCall(message, notAppliedText, setting);
+                              const QString& noResponse, const QString& call, const QString& cause) {
+  if (!setting.isEmpty()) return withUnansweredCall(message, notAppliedText, setting);
+  if (!call.isEmpty() || cause.isEmpty()) return withUnansweredCall(message, noResponse, call);
+  return message + "\n" + cause;
+}
+
+QString saveCause(int error, const QString& notText, const QString& notWritten) {
+  if (error == 0 || error == ETIMEDOUT) return {};
+  if (error == EILSEQ) return notText;
+  return notWritten + " (" + QString::fromLocal8Bit(std::strerror(error)) + ")";
 }

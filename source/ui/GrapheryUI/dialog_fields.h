@@ -58,6 +58,13 @@ QString withUnansweredCall(const QString& message, const QString& noResponse, co
 
 // The message of a settings file a remote control could not read, followed
 // by the not-applied text naming the setting the engine did not take, when
-// one was reported; else as withUnansweredCall.
+// one was reported; else as withUnansweredCall, and without a call, followed
+// by `cause` when there is one (saveCause).
 QString withSettingNotApplied(const QString& message, const QString& notAppliedText, const QString& setting,
-                              const QString& noResponse, const QString& call);
+                              const QString& noResponse, const QString& call, const QString& cause = {});
+
+// What made a save fail, from the errno its flat entry left: the not-text
+// message for a file that is no 8-bit text (EILSEQ), else the not-written
+// message with the system's words for the cause; empty for none (0) and for
+// an engine that did not answer (ETIMEDOUT), whose call names the cause.
+QString saveCause(int error, const QString& notText, const QString& notWritten);

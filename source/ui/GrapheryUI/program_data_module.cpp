@@ -1,5 +1,7 @@
 #include "program_data_module.h"
 
+#include <cerrno>
+
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -87,22 +89,27 @@ bool ProgramDataModule::SettingsFileRun(const QString& path, const ProgramLangua
                                         QString* notAppliedSetting) {
   unansweredCall.clear();
   if (notAppliedSetting != nullptr) notAppliedSetting->clear();
+  errno = 0;
   if (run(path)) return true;
+  // A save's entry says in errno what made it fail.
+  const int error = failed == language.DW_WRITEINIFILEERROR ? errno : 0;
   // A reply lost on the way and asked again is no cause: only one that
   // stayed unanswered is.
   ShowError(language, failed, _answers.answered() ? QString() : unansweredCall,
-            notAppliedSetting != nullptr ? *notAppliedSetting : QString());
+            notAppliedSetting != nullptr ? *notAppliedSetting : QString(), error);
   return false;
 }
 
 void ProgramDataModule::ShowError(const ProgramLanguage& language, int message, const QString& unansweredCall,
-                                  const QString& notAppliedSetting) {
+                                  const QString& notAppliedSetting, int fileError) {
   // Only a program told of a setting not taken (a value its engine refused, or
   // one a remote engine did not hold) names it.
   const QString notApplied =
       notAppliedSetting.isEmpty() ? QString() : language.getMessage(language.DW_SETTINGNOTAPPLIED);
   showMessage(QMessageBox::Critical, language.getMessage(language.DW_ERROR),
               withSettingNotApplied(language.getMessage(message), notApplied, notAppliedSetting,
-                                    language.getMessage(language.DW_REMOTEINVOKETIMEOUT), unansweredCall),
+                                    language.getMessage(language.DW_REMOTEINVOKETIMEOUT), unansweredCall,
+                                    saveCause(fileError, language.getMessage(language.DW_FILENOTTEXT),
+                                              language.getMessage(language.DW_FILENOTWRITTEN))),
               QMessageBox::Ok, &_mainForm);
 }

@@ -75,13 +75,16 @@ class ProgramDataModule : public QObject {
   // `run`; when it fails, the error `failed`, with the setting the engine
   // did not take (`notAppliedSetting`, where the program hears of one) or
   // else the remote call that went unanswered meanwhile and was not
-  // answered since (both cleared before). Whether it succeeded.
+  // answered since (both cleared before), or else, for a save
+  // (DW_WRITEINIFILEERROR), the cause the errno of its failure names: `run`
+  // returns false right after its flat entry did. Whether it succeeded.
   bool SettingsFileRun(const QString& path, const ProgramLanguage& language, int failed, QString& unansweredCall,
                        const std::function<bool(const QString& path)>& run, QString* notAppliedSetting = nullptr);
   // The message, and the setting not taken or else the remote call that went
-  // unanswered, when there is one.
+  // unanswered, or else the cause a failed save's errno names (saveCause),
+  // when there is one.
   void ShowError(const ProgramLanguage& language, int message, const QString& unansweredCall = {},
-                 const QString& notAppliedSetting = {});
+                 const QString& notAppliedSetting = {}, int fileError = 0);
 
   // A submenu of `parent` (the menu bar or a menu) following `action`.
   static QMenu* addSubmenu(QMenuBar* parent, const char* name, Action* action);

@@ -30,4 +30,9 @@ void ProgramLanguage::addListChangedMessage() {
   DW_LISTCHANGED = addMessage("DW_LISTCHANGED", kListChangedJa, kListChangedEn);
 }
 
+void ProgramLanguage::addFileCauseMessages() {
+  DW_FILENOTTEXT = addMessage("DW_FILENOTTEXT", kFileNotTextJa, kFileNotTextEn);
+  DW_FILENOTWRITTEN = addMessage("DW_FILENOTWRITTEN", kFileNotWrittenJa, kFileNotWrittenEn);
+}
+
 void ProgramLanguage::addEngineBusyMessage() { DW_ENGINEBUSY = addMessage("DW_ENGINEBUSY", "エンジン処理中", "Engine busy"); }

@@ -180,6 +180,8 @@ constexpr Text kMessages[] = {
     {"DW_VIDEOENCODER", "ビデオエンコーダ", "Video Encoder"},
     {"DW_AUDIOENCODER", "オーディオエンコーダ", "Audio Encoder"},
     {"DW_LISTCHANGED", kListChangedJa, kListChangedEn},
+    {"DW_FILENOTTEXT", kFileNotTextJa, kFileNotTextEn},
+    {"DW_FILENOTWRITTEN", kFileNotWrittenJa, kFileNotWrittenEn},
 };
 static_assert(std::size(kMessages) == kOrrinMessageCount);
 

@@ -46,6 +46,8 @@ enum OrrinMessage {
   DW_VIDEOENCODER,
   DW_AUDIOENCODER,
   DW_LISTCHANGED,
+  DW_FILENOTTEXT,     // a save's cause: the file is no 8-bit text
+  DW_FILENOTWRITTEN,  // a save's cause: the system's, in its words after this
   kOrrinMessageCount
 };
 

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cerrno>
+
 #include "OrrinCommandHistory.h"
 #include "OrrinLanguage.h"
 #include "TFocusDisplaySettingForm.h"
@@ -321,7 +323,7 @@ QStringList TMainDataModule::FileDialogFilters(const QString& filter) {
 }
 
 void TMainDataModule::ReadIniFile(const QString& path) {
-  if (Unfinished unfinished; !settingsFileDone(OrrinReadIniFile, path, unfinished)) {
+  if (Unfinished unfinished{}; !settingsFileDone(OrrinReadIniFile, path, unfinished)) {
     showError(DW_READINIFILEERROR, unfinished);
     return;
   }
@@ -331,7 +333,7 @@ void TMainDataModule::ReadIniFile(const QString& path) {
 }
 
 void TMainDataModule::WriteIniFile(const QString& path) {
-  if (Unfinished unfinished; !settingsFileDone(OrrinWriteIniFile, path, unfinished)) {
+  if (Unfinished unfinished{}; !settingsFileDone(OrrinWriteIniFile, path, unfinished)) {
     showError(DW_WRITEINIFILEERROR, unfinished);
     return;
   }
@@ -348,17 +350,23 @@ bool TMainDataModule::settingsFileDone(bool (*procedure)(const char*), const QSt
     SenderMainForm->UnansweredCall.clear();
     SenderMainForm->NotAppliedSetting.clear();
   }
+  errno = 0;
   const bool done = procedure(toFlat(path).constData());
+  unfinished.error = done ? 0 : errno;
   // A reply lost on the way and asked again is no cause: only one that stayed unanswered is.
-  if (SenderMainForm != nullptr)
-    unfinished = {SenderMainForm->Answers.answered() ? QString() : SenderMainForm->UnansweredCall,
-                  SenderMainForm->NotAppliedSetting};
+  if (SenderMainForm != nullptr) {
+    unfinished.call = SenderMainForm->Answers.answered() ? QString() : SenderMainForm->UnansweredCall;
+    unfinished.setting = SenderMainForm->NotAppliedSetting;
+  }
   return done;
 }
 
 void TMainDataModule::showError(int messageIndex, const Unfinished& unfinished) {
   showMessage(QMessageBox::Critical, message(DW_ERROR),
               withSettingNotApplied(message(messageIndex), message(DW_SETTINGNOTAPPLIED), unfinished.setting,
-                                    message(DW_REMOTEINVOKETIMEOUT), unfinished.call),
+                                    message(DW_REMOTEINVOKETIMEOUT), unfinished.call,
+                                    messageIndex == DW_WRITEINIFILEERROR
+                                        ? saveCause(unfinished.error, message(DW_FILENOTTEXT), message(DW_FILENOTWRITTEN))
+                                        : QString()),
               QMessageBox::Ok, QApplication::activeWindow());
 }

@@ -313,13 +313,16 @@ class TMainDataModule : public QObject {
   // Shows `dialog`; the chosen file, or empty when cancelled.
   static QString chooseFile(QFileDialog& dialog);
   // What a remote procedure left to say: the remote call that went
-  // unanswered, the setting the sender did not take.
+  // unanswered, the setting the sender did not take, the errno its failure
+  // left.
   struct Unfinished {
     QString call;
     QString setting;
+    int error;  // 0: none
   };
   // The message, and the setting not taken or else the remote call that went
-  // unanswered, when there is one.
+  // unanswered, or else, after a failed save (DW_WRITEINIFILEERROR), the
+  // cause its errno names (saveCause), when there is one.
   static void showError(int messageIndex, const Unfinished& unfinished = {});
   // A settings-file procedure on `path`, and what it left unfinished.
   static bool settingsFileDone(bool (*procedure)(const char*), const QString& path, Unfinished& unfinished);

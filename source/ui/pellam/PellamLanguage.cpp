@@ -171,4 +171,5 @@ void PellamLanguage::AddMessages() {
   DW_WRITEINIFILE = addMessage("DW_WRITEINIFILE", "設定の保存", "Save Setting");
   addListChangedMessage();
   if constexpr (!kPellamPanel) addEngineBusyMessage();
+  addFileCauseMessages();
 }

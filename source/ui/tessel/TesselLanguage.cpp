@@ -130,4 +130,5 @@ void TesselLanguage::AddMessages() {
   addSettingsFileMessages(kTesselPanel);
   addSettingNotAppliedMessage();
   if constexpr (!kTesselPanel) addEngineBusyMessage();
+  addFileCauseMessages();
 }

@@ -236,6 +236,8 @@ const char* const kKeys[] = {
     "DW_VIDEOENCODER",
     "DW_AUDIOENCODER",
     "DW_LISTCHANGED",
+    "DW_FILENOTTEXT",
+    "DW_FILENOTWRITTEN",
 };
 
 // The message table (index order): key, Japanese, English.
@@ -273,6 +275,8 @@ const Text kMessages[] = {
     {"DW_AUDIOENCODER", "オーディオエンコーダ", "Audio Encoder"},
     {"DW_LISTCHANGED", "一覧が変わりました。読み直しましたので、選び直してください。",
      "The list has changed. It was read again: choose again."},
+    {"DW_FILENOTTEXT", "ファイルがテキストではありません。", "The file is not a text file."},
+    {"DW_FILENOTWRITTEN", "ファイルに書き込めませんでした。", "The file could not be written."},
 };
 // Texts whose wording is given: key, Japanese, English.
 const Text kTellingTexts[] = {
@@ -366,7 +370,7 @@ TEST_F(Texts, KeysAreTheLanguageFilesOwnInOrder) {
   start();
   QStringList expected;
   for (const char* key : kKeys) expected << key;
-  EXPECT_EQ(expected.size(), 198);
+  EXPECT_EQ(expected.size(), 200);
   EXPECT_EQ(form->Language->keys(), expected);
 }
 

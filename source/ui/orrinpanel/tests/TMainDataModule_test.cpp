@@ -11,6 +11,7 @@
 #include "TLoudmeterForm.h"
 #include "TVersionInfoForm.h"
 #include "orrinpanel_fixture.h"
+#include "save_causes.h"
 
 namespace {
 
@@ -424,6 +425,27 @@ TEST_F(SettingsFile, ReadThatFailsNamesTheSettingNotTakenElseTheUnansweredCall) 
               QString::fromUtf8(c.shown));
   }
   EXPECT_TRUE(history().isEmpty());
+}
+
+// A save that fails names its cause: the call that stayed unanswered, else
+// what the errno its entry left names of the file (it was the failed-save
+// message alone, with nothing to tell a file that is no text from a sender
+// that is gone); a reply lost and asked again is no cause. From the dialog
+// and from the recent entry alike.
+TEST_F(SettingsFile, SaveThatFailsNamesItsCause) {
+  form->Language->selectCode("en");
+  const QString target = tempPath("saved.ini");
+  flat_fake::setResult("OrrinWriteIniFile", {1});
+  choose(dm().IniFileSaveDialog.get(), dm().WriteIniFileAction, target);
+  for (const vz_gui_test::SaveCause& c : vz_gui_test::saveCauses("getCaption")) {
+    SCOPED_TRACE(c.shown.toStdString());
+    flat_fake::answerFailing("OrrinWriteIniFile", c.raised, c.error);
+    const QString box = "Error: " + c.shown;
+    EXPECT_EQ(errorBox([&] { choose(dm().IniFileSaveDialog.get(), dm().WriteIniFileAction, target); }), box);
+    EXPECT_EQ(errorBox([this] { dm().OperationHistoryItems->at(0)->trigger(); }), box) << "the recent entry";
+  }
+  flat_fake::setAnswer("OrrinWriteIniFile", nullptr);
+  EXPECT_EQ(history().size(), 1);
 }
 
 TEST_F(SettingsFile, WriteAddsAReplayEntryOnlyWhenItWorked) {

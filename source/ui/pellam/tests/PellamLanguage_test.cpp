@@ -70,6 +70,7 @@ QStringList expectedKeys() {
       if (std::string_view(message) == "REMOTEINVOKETIMEOUT") keys << "DW_SETTINGNOTAPPLIED";
     }
   if (!kPellamPanel) keys << "DW_ENGINEBUSY";
+  keys << "DW_FILENOTTEXT" << "DW_FILENOTWRITTEN";
   return keys;
 }
 
@@ -97,7 +98,7 @@ class Texts : public ReceiverProgram {
 TEST_F(Texts, KeysAndMessagesOfThisProgram) {
   start("en");
   EXPECT_EQ(language().keys(), expectedKeys());
-  EXPECT_EQ(language().keys().size(), kPellamPanel ? 142 : 141);
+  EXPECT_EQ(language().keys().size(), kPellamPanel ? 144 : 143);
   // Messages after the texts; the desk has no no-response message, so its
   // later ones move down by one.
   EXPECT_EQ(language().DW_STOP, 0);
@@ -107,6 +108,8 @@ TEST_F(Texts, KeysAndMessagesOfThisProgram) {
   EXPECT_EQ(language().DW_SHOW, kPellamPanel ? 15 : 14);
   EXPECT_EQ(language().DW_WRITEINIFILE, kPellamPanel ? 22 : 21);
   EXPECT_EQ(language().DW_LISTCHANGED, kPellamPanel ? 23 : 22);
+  EXPECT_EQ(language().DW_FILENOTTEXT, 24);  // last: after the desk's busy message
+  EXPECT_EQ(language().DW_FILENOTWRITTEN, 25);
   EXPECT_EQ(message(language().DW_SHOW), "Show");
   EXPECT_EQ(dm().CommandHistory->getKindText(0), "Show");
   EXPECT_EQ(_form->windowTitle(), kPellamPanel ? "Varzel Tool (Remote Receiver)" : "Varzel Tool (Receiver)");

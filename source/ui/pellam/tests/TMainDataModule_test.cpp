@@ -17,6 +17,7 @@
 #include "TReceiveMonitorForm.h"
 #include "TVersionInfoForm.h"
 #include "receiver_program.h"
+#include "save_causes.h"
 
 namespace pellamui_test {
 namespace {
@@ -360,6 +361,37 @@ TEST_F(SettingsFiles, AFailedReadNamesTheSettingNotTakenElseTheUnansweredCall) {
     EXPECT_EQ(box, "Error|" + QString(c.shown) + "|" + QString::number(QMessageBox::Critical));
   }
   EXPECT_EQ(dm().CommandHistory->count(), 0);
+}
+
+// A save that fails names its cause: in the remote control the call that
+// stayed unanswered, else what the errno its entry left names of the file
+// (it was the failed-save message alone); a reply lost and asked again is
+// no cause. From the dialog and from the recent entry alike.
+TEST_F(SettingsFiles, AFailedSaveNamesItsCause) {
+  start("en");
+  const QString path = _dir.filePath("saved.ini");
+  flat_fake::setResult("PellamWriteIniFile", {1});
+  choose(path);
+  dm().WriteIniFileAction->trigger();
+  open(dm().OperationMenuItem);
+  const QList<QAction*> items = dm().OperationMenuItem->actions();
+  QAction* recent = items[items.indexOf(dm().OperationHistoryBeginMenuItem) + 1];
+  for (const vz_gui_test::SaveCause& c : vz_gui_test::saveCauses("getRaiseOn")) {
+    if (c.remote && !kPellamPanel) continue;
+    SCOPED_TRACE(c.shown.toStdString());
+    flat_fake::answerFailing("PellamWriteIniFile", c.raised, c.error);
+    const QString box = "Error|" + c.shown + "|" + QString::number(QMessageBox::Critical);
+    QString shown;
+    choose(path);
+    expectBox(&shown);
+    dm().WriteIniFileAction->trigger();
+    EXPECT_EQ(shown, box);
+    expectBox(&shown);
+    recent->trigger();
+    EXPECT_EQ(shown, box) << "the recent entry";
+  }
+  flat_fake::setAnswer("PellamWriteIniFile", nullptr);
+  EXPECT_EQ(dm().CommandHistory->count(), 1);
 }
 
 TEST_F(SettingsFiles, AFailureIsShownAndLeavesNoEntry) {

@@ -9,6 +9,7 @@
 #include "TReceiveMonitorForm.h"
 #include "TVersionInfoForm.h"
 #include "TVideoSelectionForm.h"
+#include "save_causes.h"
 #include "tessel_program.h"
 
 namespace tesselui_test {
@@ -178,6 +179,28 @@ TEST_F(DataModule, AFailedReadNamesTheStreamNotAddedElseTheUnansweredCall) {
     action("ReadIniFileAction")->execute();
     EXPECT_EQ(box.text, kTesselPanel || c.byTheDesk ? c.shown : "Failed to Load setting.");
   }
+}
+
+// A failed save names its cause: in the remote control the call that stayed
+// unanswered, else what the errno its entry left names of the file (it was
+// the failed-save message alone); a reply lost and asked again is no cause.
+TEST_F(DataModule, AFailedSaveNamesItsCause) {
+  start("en");
+  const QString path = _dir.filePath("new.ini");  // a new file: no question to overwrite
+  for (const vz_gui_test::SaveCause& c : vz_gui_test::saveCauses("getMediaReceiverAddress")) {
+    if (c.remote && !kTesselPanel) continue;
+    SCOPED_TRACE(c.shown.toStdString());
+    flat_fake::answerFailing("TesselWriteIniFile", c.raised, c.error);
+    BoxSeen box;
+    vz_gui_test::whenShown<QFileDialog>([&](QFileDialog* dialog) {
+      answerNextBox(box);
+      dialog->selectFile(path);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    action("WriteIniFileAction")->execute();
+    EXPECT_EQ(box.text, c.shown);
+  }
+  flat_fake::setAnswer("TesselWriteIniFile", nullptr);
 }
 
 TEST_F(DataModule, AboutBoxClosesWithItsOKButton) {

@@ -49,8 +49,8 @@ TEST_F(Texts, EachProgramHasItsKeys) {
   start("en");
   const QStringList keys = language().keys();
   EXPECT_EQ(QStringList(keys).removeDuplicates(), 0);
-  // 43 texts and 15 messages; the desk 45 and 14, and its error window's 7.
-  EXPECT_EQ(keys.size(), kTesselPanel ? 58 : 59 + 7);
+  // 43 texts and 17 messages; the desk 45 and 16, and its error window's 7.
+  EXPECT_EQ(keys.size(), kTesselPanel ? 60 : 61 + 7);
   EXPECT_EQ(keys.first(), "MultiReceiverMainFormCaption");
   for (const char* key : {"mdmExitRemoteActionCaption", "DW_REMOTEINVOKETIMEOUT", "DW_LISTCHANGED"})
     EXPECT_EQ(keys.contains(key), kTesselPanel) << key;
@@ -59,7 +59,8 @@ TEST_F(Texts, EachProgramHasItsKeys) {
     EXPECT_EQ(keys.contains(key), !kTesselPanel) << key;
   for (const char* key : {"mdmShowVideoSelectionPanelCaption", "mdmIniFileOpenDialogFilter", "mdmIniFileSaveDialogTitle",
                           "rmfReceiveRateVideoAllLabelCaption", "msTTLLabelCaption", "vfVersionInfoSoftwareNameLabelCaption",
-                          "DW_RECEIVEVIDEO", "DW_WRITEINIFILEERROR", "DW_SETTINGNOTAPPLIED"})
+                          "DW_RECEIVEVIDEO", "DW_WRITEINIFILEERROR", "DW_SETTINGNOTAPPLIED", "DW_FILENOTTEXT",
+                          "DW_FILENOTWRITTEN"})
     EXPECT_TRUE(keys.contains(key)) << key;
 }
 
@@ -160,7 +161,7 @@ TEST_F(Texts, SingleFileLines) {
     // Keys of the other program are unknown here; messages keep their count.
     EXPECT_EQ(_form->VideoSelectionForm->windowTitle(), "Pick");
     EXPECT_EQ(message(language().DW_ENGINEBUSY), "Engine busy");
-    EXPECT_EQ(message(14), "");
+    EXPECT_EQ(message(language().DW_FILENOTWRITTEN + 1), "");
     EXPECT_EQ(message(language().DW_WRITEINIFILEERROR), "Failed to Save setting.");
   }
   if constexpr (kTesselPanel) {
