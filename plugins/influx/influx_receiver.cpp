@@ -454,7 +454,7 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
   MediaSampleMessage::decodeMediaType(type, &settled);
   settled.cbFormat = formatLength;
   settled.pbFormat = format.data();
-  if (!takes(settled)) return E_FAIL;
+  if (!takes(settled, maximumMessageLengthFor(codes[0]))) return E_FAIL;
 
   _connectReceived.store(connectReceived);
   _timeStampMode.store(mode);
@@ -477,6 +477,7 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
   _preset.setAudioFrequency(codes[5]);
   _preset.setAudioStereo(codes[6]);
   _settled.assign(settled, format.data(), formatLength);
+  fitMessageLength();
   return S_OK;
 }
 
@@ -665,8 +666,15 @@ HRESULT InfluxReceiver::removeAllRejectionAddress() {
 template <class Set>
 void InfluxReceiver::setPresetCode(Set set) {
   Guard hold(_lock);
-  Guard types(_typeLock);
-  set(_preset);
+  {
+    Guard types(_typeLock);
+    set(_preset);
+  }
+  fitMessageLength();
+}
+
+void InfluxReceiver::fitMessageLength() {
+  _receiver.setMaximumMessageLength(maximumMessageLengthFor(_preset.getType()));
 }
 
 VZ_PRESETS(InfluxReceiver, _preset)

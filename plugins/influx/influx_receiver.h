@@ -58,6 +58,11 @@ class InfluxReceiver : public IvzInflux {
   static constexpr uint32_t kNoSequence = 0xFFFFFFFF;
   // A running stream streams while a sample or a datagram came within this.
   static constexpr uint32_t kStreamingSpanMs = 1000;
+  // The longest message of a pointer stream: a whole pointer sample with the
+  // most user data. A receiver set to the pointer kind takes no longer one,
+  // so that a peer cannot make it hold a media-sized buffer.
+  static constexpr uint32_t kMaxPointerMessageLength =
+      MediaSampleMessage::kFixedSize + MediaSampleMessage::kMaxUserData + PointerRecord::kFullSampleMaxSize;
 
   InfluxReceiver();
   InfluxReceiver(const InfluxReceiver&) = delete;
@@ -77,11 +82,20 @@ class InfluxReceiver : public IvzInflux {
   // Buffer size for a connection of type `mt`.
   static ULONG bufferSizeFor(const AM_MEDIA_TYPE& mt);
   // A type from outside (a message, saved settings, with its format block)
-  // may ask for no larger buffer than one message can carry, nor announce a
-  // picture beyond the system's limit.
-  bool takes(const AM_MEDIA_TYPE& mt) const {
-    return bufferSizeFor(mt) <= _receiver.getMaximumMessageLength() && platform::media::pictureWithinLimit(mt);
+  // may ask for no larger fixed sample than one message can carry, nor
+  // announce a picture beyond the system's limit. (A variable-sized type's
+  // buffer is the pin's own size, whatever the type says.)
+  bool takes(const AM_MEDIA_TYPE& mt) const { return takes(mt, _receiver.getMaximumMessageLength()); }
+  static bool takes(const AM_MEDIA_TYPE& mt, uint32_t maximumMessageLength) {
+    return (mt.bFixedSizeSamples == FALSE || bufferSizeFor(mt) <= maximumMessageLength) &&
+           platform::media::pictureWithinLimit(mt);
   }
+  // The longest message a receiver of that preset kind takes: a pointer
+  // message for the pointer kind, media-sized otherwise.
+  static uint32_t maximumMessageLengthFor(int kind) {
+    return kind == MediaTypePreset::typePointer ? kMaxPointerMessageLength : zeReassembler::kDefaultMaximumLength;
+  }
+  uint32_t getMaximumMessageLength() const { return _receiver.getMaximumMessageLength(); }
   // The pin connected: a replay not delivered yet goes first.
   void onConnected();
   // The streaming thread started: samples queued before are dropped.
@@ -183,6 +197,8 @@ class InfluxReceiver : public IvzInflux {
   void reopen(Change change);
   template <class Set>
   void setPresetCode(Set set);
+  // Fits the longest message taken to the preset's kind (under _lock).
+  void fitMessageLength();
 
   std::mutex _netLock;
   std::mutex _lock;

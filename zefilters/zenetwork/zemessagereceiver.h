@@ -43,6 +43,7 @@ class zeMessageReceiver {
     _user = user;
   }
   // Longest message accepted (default 64 MiB); longer ones are skipped unread.
+  // May change while the receiver reads: from the next message header on.
   void setMaximumMessageLength(uint32_t bytes) { _reader.setMaximumMessageLength(bytes); }
   uint32_t getMaximumMessageLength() const { return _reader.getMaximumMessageLength(); }
 

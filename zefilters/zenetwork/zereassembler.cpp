@@ -14,7 +14,7 @@ zeReassembler::zeReassembler() {
 zeReassembler::~zeReassembler() = default;
 
 bool zeReassembler::accepts(uint32_t totalLength, uint32_t numPackets, uint32_t packetSize) const {
-  return packetSize >= kMinPacketSize && packetSize <= kMaxPacketSize && totalLength <= _maximumLength &&
+  return packetSize >= kMinPacketSize && packetSize <= kMaxPacketSize && totalLength <= getMaximumLength() &&
          numPackets == packetsFor(totalLength, packetSize);
 }
 

@@ -7,6 +7,7 @@
 // place is cleared.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -51,8 +52,9 @@ class zeReassembler {
   // the message is gone.
   void releaseData();
 
-  void setMaximumLength(uint32_t bytes) { _maximumLength = bytes; }
-  uint32_t getMaximumLength() const { return _maximumLength; }
+  // Any thread: the owner may narrow it while messages are read.
+  void setMaximumLength(uint32_t bytes) { _maximumLength.store(bytes, std::memory_order_relaxed); }
+  uint32_t getMaximumLength() const { return _maximumLength.load(std::memory_order_relaxed); }
 
  private:
   bool fits(const MulticastPacketHeader& h, uint32_t length) const;
@@ -74,6 +76,6 @@ class zeReassembler {
   zeArray<unsigned char> _receivedFlags;
   unsigned char _round = 0;
   uint32_t _received = 0;
-  uint32_t _maximumLength = kDefaultMaximumLength;
+  std::atomic<uint32_t> _maximumLength{kDefaultMaximumLength};
   bool _active = false;
 };
