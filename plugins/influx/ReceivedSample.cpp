@@ -36,7 +36,8 @@ void ReceivedSample::freeData() {
 }
 
 bool ReceivedSample::setDataLength(uint32_t n) {
-  if (n > _dataLength || !_data) {
+  const bool shrink = _need.note(n, _data.size());
+  if (n > _data.size() || !_data || shrink) {
     freeData();
     if (n >= zePageBuffer::kLarge && !charge(n)) return false;
     if (!_data.allocate(n)) {

@@ -9,7 +9,8 @@
 // taken from a budget all records of the process share (every stream of a
 // desk) and given back to the system when the record's last reference goes,
 // so that large pictures hold nothing once they stop; small buffers stay with
-// their record for reuse. Records and lists take no
+// their record for reuse while the record's recent samples need them
+// (zerecentneed.h). Records and lists take no
 // lock of their own (Influx guards each list); the pool's acquire is safe
 // from any thread.
 #pragma once
@@ -23,6 +24,7 @@
 
 #include "owned_media_type.h"
 #include "zepagebuffer.h"
+#include "zerecentneed.h"
 
 class ReceivedSample {
  public:
@@ -35,11 +37,14 @@ class ReceivedSample {
   // The bytes all records' large buffers may hold together.
   static constexpr size_t kDefaultLargeBudget = size_t{1} << 30;
 
-  // The buffer is replaced only when n exceeds the current length (contents
-  // not kept: the caller fills it next). False, with no buffer and length 0,
-  // when a large buffer does not fit the budget (or the system has no room).
+  // The buffer is replaced only when n exceeds what it holds, or when the
+  // record's recent samples need far less (contents not kept: the caller
+  // fills it next). False, with no buffer and length 0, when a large buffer
+  // does not fit the budget (or the system has no room).
   bool setDataLength(uint32_t n);
   uint32_t getDataLength() const { return _dataLength; }
+  // Bytes the buffer holds.
+  size_t getCapacity() const { return _data.size(); }
   uint8_t* getData() { return _data.data(); }
   const uint8_t* getData() const { return _data.data(); }
   ~ReceivedSample() { freeData(); }
@@ -92,6 +97,7 @@ class ReceivedSample {
   int64_t _absoluteTime = 0;
   uint32_t _dataLength = 0;
   zePageBuffer _data;
+  zeRecentNeed _need;
   std::optional<int64_t> _start, _stop, _mediaStart, _mediaStop;
   bool _discontinuity = false;
   bool _syncPoint = false;

@@ -27,6 +27,10 @@ bool zeReassembler::begin(uint32_t serial, uint32_t totalLength, uint32_t numPac
   _numPackets = numPackets;
   _packetSize = packetSize;
   _written = 0;
+  if (_need.note(totalLength, _capacity)) {
+    _buffer.free();
+    _capacity = 0;
+  }
   if (++_round == 0) {
     const uint32_t n = _receivedFlags.getSize();
     if (n != 0) std::memset(&_receivedFlags[0], 0, n);

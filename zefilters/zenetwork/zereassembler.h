@@ -4,7 +4,8 @@
 // the work and memory a message costs follow the packets that arrive, not what
 // its header announces: the buffer grows as fragments arrive, the received flags
 // as packet indexes do, and only what a fragment leaves uncovered of its own
-// place is cleared.
+// place is cleared. The buffer is kept for the next messages while they need
+// it (zerecentneed.h).
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "zearray.h"
 #include "zepagebuffer.h"
+#include "zerecentneed.h"
 
 struct MulticastPacketHeader;
 
@@ -76,6 +78,7 @@ class zeReassembler {
   zeArray<unsigned char> _receivedFlags;
   unsigned char _round = 0;
   uint32_t _received = 0;
+  zeRecentNeed _need;
   std::atomic<uint32_t> _maximumLength{kDefaultMaximumLength};
   bool _active = false;
 };

@@ -28,6 +28,25 @@ TEST(ReceivedSample, BufferGrowsOnlyPastTheCurrentLength) {
   r.getData()[79] = 1;  // ASan checks the size
 }
 
+// A record keeps its buffer for the samples it takes while they need it: a
+// large picture's buffer goes once only small samples come, a steady stream
+// reuses its buffer, and so does one whose large samples recur (key frames).
+TEST(ReceivedSample, BufferHoldsALargePictureOnlyWhileSuchPicturesCome) {
+  constexpr uint32_t kLarge = 4u << 20, kSmall = 100u << 10, kWindows = 3 * zeRecentNeed::kWindow;
+  ReceivedSample r;
+  ASSERT_TRUE(r.setDataLength(kLarge));
+  for (uint32_t i = 0; i < kWindows; ++i) ASSERT_TRUE(r.setDataLength(kSmall - i % 2));
+  EXPECT_LE(r.getCapacity(), 2 * size_t{kSmall}) << "the large picture's memory is given back";
+  const uint8_t* steady = r.getData();
+  for (uint32_t i = 0; i < kWindows; ++i) ASSERT_TRUE(r.setDataLength(kSmall - i % 2));
+  EXPECT_EQ(r.getData(), steady) << "a steady stream allocates nothing";
+  ASSERT_TRUE(r.setDataLength(kLarge));
+  const uint8_t* recurring = r.getData();
+  for (uint32_t i = 1; i <= kWindows; ++i) ASSERT_TRUE(r.setDataLength(i % 8 == 0 ? kLarge : kSmall));
+  EXPECT_EQ(r.getData(), recurring) << "large pictures that recur keep their buffer";
+  r.getData()[kSmall - 1] = 1;  // ASan checks the size
+}
+
 TEST(ReceivedSample, TimesAreOptional) {
   ReceivedSample r;
   EXPECT_EQ(r.getStartTime(), nullptr);

@@ -6,6 +6,7 @@
 // once that arrived, the forged datagrams before it were dealt with.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct Row {
   void (*configure)(TestReceiver&);
   bool refused;
 };
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.what; }
 
 class PointerMessageCap : public testing::TestWithParam<Row> {
  protected:
