@@ -110,6 +110,30 @@ struct Setting {
   }
 
   bool operator==(const Setting&) const = default;
+
+  // The names of the fields that differ from `other`.
+  std::string differences(const Setting& other) const {
+    std::string d;
+    const auto field = [&](const char* name, bool same) {
+      if (!same) d += std::string(d.empty() ? "" : ", ") + name;
+    };
+    field("focus display", focusDisplay == other.focusDisplay);
+    field("picture size", resolution == other.resolution);
+    field("partial zoom source size", partialSource == other.partialSource);
+    field("partial zoom output size", partialOutput == other.partialOutput);
+    field("non-linear zoom size", bulgelensOutput == other.bulgelensOutput);
+    field("blended base size", compoundBase == other.compoundBase);
+    field("blended focus size", compoundAdditional == other.compoundAdditional);
+    field("video encoder", videoEncoder == other.videoEncoder);
+    field("audio encoder", audioEncoder == other.audioEncoder);
+    field("video source", videoSource == other.videoSource);
+    field("main video rate", mainRate == other.mainRate);
+    field("second video rate", subRate == other.subRate);
+    field("audio rate", audioRate == other.audioRate);
+    field("caption switch", captionOn == other.captionOn);
+    field("caption", caption == other.caption);
+    return d;
+  }
 };
 
 struct Change {
@@ -261,19 +285,27 @@ int main(int argc, char** argv) {
     }
     sampleUntil(settleFrom, "changing");
     // The fixed setting, settled: the receivers rebuild to it and show it.
-    // Under loss a call may be lost: again until the sender answers it.
+    // The sender carries a setter out after the call returns (a rebuild may
+    // take a while), and under loss a call may be lost: the setting is sent
+    // again every 5 s until the sender answers it, for up to 30 s.
     Point point;
     point.at = at;
-    for (int i = 0; i < 5 && !point.setting; ++i) {
-      fixed.apply();
-      point.setting = Setting::read() == fixed;
+    std::string differs;
+    const auto applied = Clock::now();
+    for (int i = 0; !point.setting && Clock::now() - applied < 30s; ++i) {
+      if (i % 10 == 0) fixed.apply();
+      std::this_thread::sleep_for(500ms);
+      const Setting now = Setting::read();
+      point.setting = now == fixed;
+      differs = now.differences(fixed);
     }
     log << static_cast<long>(secondsSince(begin)) << " s  the fixed setting" << std::endl;
-    const auto at0 = begin + std::chrono::seconds(at) + std::chrono::seconds(at == 0 ? o.settle : 0);
-    sampleUntil(at0 - std::chrono::seconds(o.settle) / 2, "fixed");
+    // Settled from when the sender answered it.
+    const auto answered = Clock::now();
+    sampleUntil(answered + std::chrono::seconds(o.settle) / 2, "fixed");
     std::vector<std::uint64_t> before;
     for (Program* p : receivers) before.push_back(rig.framesDrawn(*p).value_or(0));
-    sampleUntil(at0, "fixed");
+    sampleUntil(answered + std::chrono::seconds(o.settle), "fixed");
     for (std::size_t i = 0; i < receivers.size(); ++i)
       point.drew.push_back(static_cast<long long>(rig.framesDrawn(*receivers[i]).value_or(0) - before[i]));
     for (Program* p : programs) {
@@ -281,7 +313,7 @@ int main(int argc, char** argv) {
       allAlive = allAlive && point.rss.back() > 0;
     }
     rig.note("fixed setting at " + std::to_string(at) + " s");
-    std::printf("%5d s: fixed setting%s;", at, point.setting ? "" : " (NOT answered)");
+    std::printf("%5d s: fixed setting%s;", at, point.setting ? "" : (" (NOT answered: " + differs + ")").c_str());
     for (std::size_t i = 0; i < programs.size(); ++i)
       std::printf(" %s %.1f MiB", programs[i]->name().c_str(), point.rss[i] / 1024.0);
     std::printf("\n");
