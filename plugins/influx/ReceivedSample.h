@@ -10,7 +10,9 @@
 // desk) and given back to the system when the record's last reference goes,
 // so that large pictures hold nothing once they stop; small buffers stay with
 // their record for reuse while the record's recent samples need them
-// (zerecentneed.h). Records and lists take no
+// (zerecentneed.h), and while the pool hands the record out: one left unused
+// for a while (after a burst, a stream needs fewer) gives its buffer back.
+// Records and lists take no
 // lock of their own (Influx guards each list); the pool's acquire is safe
 // from any thread.
 #pragma once
@@ -93,6 +95,7 @@ class ReceivedSample {
   void freeData();
 
   std::atomic<int> _refCount{0};
+  uint64_t _handedOut = 0;  // the pool's count of hand-outs when it last handed this one out
   OwnedMediaType _mediaType;
   int64_t _absoluteTime = 0;
   uint32_t _dataLength = 0;
@@ -110,14 +113,26 @@ class SamplePool {
   SamplePool(const SamplePool&) = delete;
   SamplePool& operator=(const SamplePool&) = delete;
 
+  // Hand-outs after which a free record not handed out meanwhile gives its
+  // buffer back.
+  static constexpr uint64_t kIdleHandOuts = 64;
+
   // The first free record (count 0) with count 1, else a new one.
   ReceivedSample* acquire();
+  // Every free record gives its buffer back (the stream went quiet).
+  void giveBackFree();
   // Records ever made.
   size_t size() const;
+  // Bytes the records' buffers hold.
+  size_t getHeldBytes() const;
 
  private:
+  // Frees the record's buffer when the record is free (under _lock).
+  static void giveBackIfFree(ReceivedSample& record);
+
   mutable std::mutex _lock;
   std::vector<std::unique_ptr<ReceivedSample>> _records;  // holds no reference
+  uint64_t _handOuts = 0;
 };
 
 class SampleList {

@@ -58,6 +58,9 @@ class InfluxReceiver : public IvzInflux {
   static constexpr uint32_t kNoSequence = 0xFFFFFFFF;
   // A running stream streams while a sample or a datagram came within this.
   static constexpr uint32_t kStreamingSpanMs = 1000;
+  // A replay not delivered after the stream was quiet this long is dropped:
+  // the pin it was for is not coming back soon, and would show old samples.
+  static constexpr uint32_t kStaleReplayMs = 10000;
   // The longest message of a pointer stream: a whole pointer sample with the
   // most user data. A receiver set to the pointer kind takes no longer one,
   // so that a peer cannot make it hold a media-sized buffer.
@@ -73,6 +76,10 @@ class InfluxReceiver : public IvzInflux {
   // at `beganMs` (clockMs).
   void onMessage(const uint8_t* data, uint32_t length, uint32_t beganMs);
   void onMessage(const uint8_t* data, uint32_t length) { onMessage(data, length, clockMs()); }
+  // The stream went quiet (the receiver's thread, every second of silence):
+  // the records no list holds give their buffers back, and a replay still
+  // waiting for its pin after kStaleReplayMs of silence is dropped.
+  void onQuiet();
 
   // Negotiation: the one type the pin offers (E_UNEXPECTED while its major
   // type is GUID_NULL), recorded as the output type.
@@ -117,6 +124,9 @@ class InfluxReceiver : public IvzInflux {
   // Messages dropped as malformed (a type asking for too large a buffer
   // included) or too large for the pin's buffers.
   uint32_t getNumRejectedFrames() const { return _rejected.load(); }
+  // Bytes the received samples' buffers hold (those of the lists, the queue
+  // and the free records).
+  size_t getHeldSampleBytes() const { return _pool.getHeldBytes(); }
 
   // IvzInflux
   HRESULT isSocketOpen(bool* open) override;
@@ -180,6 +190,7 @@ class InfluxReceiver : public IvzInflux {
 
  private:
   static void receiveProc(char* data, uint32_t length, void* self);
+  static void quietProc(void* self);
   // The callback's work under the filter lock; true when a type settled and
   // the graph is to be asked to reconnect.
   bool takeMessage(const uint8_t* data, uint32_t length, uint32_t beganMs);
@@ -213,6 +224,7 @@ class InfluxReceiver : public IvzInflux {
   SampleList _startup;  // _lock
   uint32_t _startupSeen = 0;  // _lock: samples of the candidate type in a row
   uint32_t _candidateSince = 0;  // _lock: when the first of them began to arrive
+  uint32_t _lastMessageMs = 0;   // _lock: when the last message was taken (clockMs)
   SampleList _replay;   // _replayLock; emptied once replayed
   SampleList _queue;    // _queueLock
   bool _replayOn = false;     // streaming thread and onConnected

@@ -126,3 +126,10 @@ void zeReassembler::releaseData() {
   _buffer.release();
   _written = 0;
 }
+
+void zeReassembler::freeIdle() {
+  if (_capacity < zeRecentNeed::kWorthGivingBack || (_active && !isComplete())) return;
+  _buffer.free();
+  _capacity = 0;
+  _written = 0;
+}

@@ -53,6 +53,9 @@ class zeReassembler {
   // that a peer's large messages hold no memory after they stop. The data of
   // the message is gone.
   void releaseData();
+  // Frees a buffer worth giving back (zerecentneed.h) unless a message is being
+  // rebuilt in it (its stream went quiet): the next message allocates anew.
+  void freeIdle();
 
   // Any thread: the owner may narrow it while messages are read.
   void setMaximumLength(uint32_t bytes) { _maximumLength.store(bytes, std::memory_order_relaxed); }

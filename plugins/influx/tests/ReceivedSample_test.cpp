@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(SamplePool, ReleasedRecordIsHandedOutAgainFromTheFirst) {
@@ -15,6 +17,37 @@ TEST(SamplePool, ReleasedRecordIsHandedOutAgainFromTheFirst) {
   EXPECT_EQ(pool.acquire(), a);  // scans from the first record
   EXPECT_EQ(pool.acquire(), b);
   EXPECT_EQ(pool.size(), 2u);
+}
+
+// After a burst of large pictures (a type settling keeps six) a stream needs
+// one or two records: those the pool no longer hands out give their buffers
+// back; the ones in use keep theirs.
+TEST(SamplePool, RecordsLeftUnusedGiveTheirBuffersBack) {
+  constexpr uint32_t kLarge = 4u << 20, kSmall = 1000;
+  SamplePool pool;
+  std::vector<ReceivedSample*> burst;
+  for (int i = 0; i < 6; ++i) {
+    burst.push_back(pool.acquire());
+    ASSERT_TRUE(burst.back()->setDataLength(kLarge));
+  }
+  for (ReceivedSample* r : burst) r->release();
+  ReceivedSample* held = nullptr;  // one kept out meanwhile, as a queued sample is
+  for (uint64_t i = 0; i < 2 * SamplePool::kIdleHandOuts; ++i) {
+    ReceivedSample* r = pool.acquire();
+    ASSERT_TRUE(r->setDataLength(kSmall));
+    if (held == nullptr) {
+      held = r;
+      continue;
+    }
+    r->release();
+  }
+  EXPECT_EQ(pool.size(), 6u);
+  size_t idle = 0;
+  for (ReceivedSample* r : burst)
+    if (r != held) idle += r->getCapacity();
+  EXPECT_LE(idle, size_t{kSmall}) << "only the record in steady use keeps a buffer";
+  EXPECT_EQ(held->getDataLength(), kSmall) << "a record out is left alone";
+  held->release();
 }
 
 TEST(ReceivedSample, BufferGrowsOnlyPastTheCurrentLength) {

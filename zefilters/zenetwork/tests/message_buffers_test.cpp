@@ -5,7 +5,10 @@
 // does one whose large messages recur (key frames).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -15,6 +18,8 @@
 
 #include "test_support.h"
 #include "zefmtdata.h"
+#include "zemessagereceiver.h"
+#include "zemessagesender.h"
 #include "zeoutputbytestream.h"
 #include "zepacketizer.h"
 #include "zereassembler.h"
@@ -119,5 +124,57 @@ INSTANTIATE_TEST_SUITE_P(Owners, MessageBuffers,
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// A stream that stops leaves nothing behind in its receiver: once it is quiet,
+// the buffer its last message was rebuilt in goes back, and the receiver's
+// owner is told on the receiver's thread, for as long as the quiet lasts.
+TEST(MessageBuffers, QuietReceiverHoldsNoMessageBuffer) {
+  REQUIRE_NAMESPACE();
+  constexpr uint32_t kStream = 0x29099137;
+  struct Quiet {
+    zeMessageReceiver* receiver = nullptr;
+    std::atomic<int> calls{0};
+    std::atomic<uint32_t> held{~0u};
+    static void proc(void* user) {
+      auto* self = static_cast<Quiet*>(user);
+      self->held = self->receiver->getMessageCapacity();
+      ++self->calls;
+    }
+  };
+  testmsg::Inbox inbox;  // outlive the receiver, whose thread writes into them
+  Quiet quiet;
+  zeMessageSender sender(kStream);
+  zeMessageReceiver receiver(kStream);
+  quiet.receiver = &receiver;
+  sender.setPort(testmsg::portOfThisTest());
+  receiver.setPort(testmsg::portOfThisTest());
+  sender.setMaximumTransmissionRate(100'000'000);  // a pace any receiver keeps up with
+  // One user pointer for both procedures: the inbox's collects, the quiet one reads the receiver.
+  struct Both {
+    testmsg::Inbox* inbox;
+    Quiet* quiet;
+  } both{&inbox, &quiet};
+  receiver.setReceiveProc([](char* data, uint32_t length, void* user) {
+    testmsg::Inbox::proc(data, length, static_cast<Both*>(user)->inbox);
+  }, &both);
+  receiver.setQuietProc([](void* user) { Quiet::proc(static_cast<Both*>(user)->quiet); });
+  ASSERT_TRUE(receiver.open());
+  ASSERT_TRUE(sender.open());
+  // The first message far larger than any before may be lost while the
+  // socket's buffer grows for it: sent again until one arrives.
+  const std::vector<char> m = testmsg::make(1, 2u << 20);
+  for (int i = 0; i < 10 && !inbox.waitFor(1, std::chrono::milliseconds(i == 0 ? 0 : 1000)); ++i)
+    ASSERT_TRUE(sender.send(m.data(), static_cast<uint32_t>(m.size())));
+  ASSERT_TRUE(inbox.waitFor(1));
+  const int before = quiet.calls.load();
+  // Two calls after the message: the first may have begun before it.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (quiet.calls.load() < before + 2 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GE(quiet.calls.load(), before + 2) << "the owner is told of the quiet";
+  EXPECT_LT(quiet.held.load(), zeRecentNeed::kWorthGivingBack) << "the message buffer went back";
+  receiver.close();
+  EXPECT_LT(receiver.getMessageCapacity(), zeRecentNeed::kWorthGivingBack);
+}
 
 }  // namespace
