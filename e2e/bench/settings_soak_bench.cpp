@@ -5,18 +5,22 @@
 // proxy library, as a presenter trying the menus does (focus displays,
 // picture sizes, encoders, rates, captions, sources). Every `--every`
 // seconds the script puts the setting the sender started with back, waits
-// `--settle` seconds and takes every program's resident memory there: after
+// `--settle` seconds once the sender answers it, and takes every program's
+// resident memory there, and the private part of it (anonymous and shared
+// memory: what the program allocated, not the code of its libraries): after
 // any number of changes each program should hold what the same setting takes
-// after a fresh start. Each receiver is alive when it still runs; what it drew
-// meanwhile is counted too. Run inside a private network namespace on an X
-// display (e2e/bench/settings-soak does both):
+// after a fresh start. (Libraries a program loads for an encoder or decoder
+// it meets stay loaded: their code pages count in its resident memory.) Each
+// receiver is alive when it still runs; what it drew meanwhile is counted
+// too. Run inside a private network namespace on an X display
+// (e2e/bench/settings-soak does both):
 //
 //   e2e_settings_soak_bench [--seconds S] [--every S] [--settle S] [--sample S] [--seed N]
 //
 // Defaults: 2700 s, the fixed setting every 900 s, 30 s to settle, memory
 // sampled every 10 s (out/settings-soak/samples.csv), changes in
 // out/settings-soak/changes.txt. Exit code 1 when a program ended, or held
-// more than kFewMiB above its first figure at a later one.
+// more than kFewMiB of private memory above its first figure at a later one.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +203,13 @@ std::vector<Change> changes() {
   };
 }
 
+// The private part of a process's resident memory in KiB (anonymous and
+// shared memory), -1 once it is gone.
+long privateKiB(pid_t pid) {
+  const long anonymous = memoryKiB(pid, "RssAnon:"), shared = memoryKiB(pid, "RssShmem:");
+  return anonymous < 0 || shared < 0 ? -1 : anonymous + shared;
+}
+
 double secondsSince(Clock::time_point begin) {
   return std::chrono::duration<double>(Clock::now() - begin).count();
 }
@@ -244,17 +255,21 @@ int main(int argc, char** argv) {
     if (again == fixed) break;
     fixed = again;
   }
+  std::printf("the fixed setting: focus display %d, picture size %d, video encoder %d, video source %d, "
+              "main video rate %d, caption %s\n",
+              fixed.focusDisplay, fixed.resolution, fixed.videoEncoder, fixed.videoSource, fixed.mainRate,
+              fixed.captionOn ? "on" : "off");
   const std::vector<Change> all = changes();
   std::mt19937 random(o.seed);
   std::ofstream csv(out + "/samples.csv"), log(out + "/changes.txt");
   csv << "seconds,phase";
-  for (Program* p : programs) csv << "," << p->name() << "_rss_kib";
+  for (Program* p : programs) csv << "," << p->name() << "_rss_kib," << p->name() << "_private_kib";
   csv << "\n";
   const std::vector<Program*> receivers(programs.begin() + 1, programs.end());
 
   struct Point {
     int at = 0;
-    std::vector<long> rss;           // KiB, -1 once ended
+    std::vector<long> rss, own;      // KiB, -1 once ended: resident, and its private part
     std::vector<long long> drew;     // frames each receiver drew while the setting settled
     bool setting = false;            // the sender answered the fixed setting
   };
@@ -268,7 +283,7 @@ int main(int argc, char** argv) {
       if (Clock::now() < nextSample) continue;
       nextSample += std::chrono::seconds(o.sample);
       csv << static_cast<long>(secondsSince(begin)) << "," << phase;
-      for (Program* p : programs) csv << "," << memoryKiB(p->pid(), "VmRSS:");
+      for (Program* p : programs) csv << "," << memoryKiB(p->pid(), "VmRSS:") << "," << privateKiB(p->pid());
       csv << std::endl;
     }
   };
@@ -310,12 +325,13 @@ int main(int argc, char** argv) {
       point.drew.push_back(static_cast<long long>(rig.framesDrawn(*receivers[i]).value_or(0) - before[i]));
     for (Program* p : programs) {
       point.rss.push_back(memoryKiB(p->pid(), "VmRSS:"));
+      point.own.push_back(privateKiB(p->pid()));
       allAlive = allAlive && point.rss.back() > 0;
     }
     rig.note("fixed setting at " + std::to_string(at) + " s");
     std::printf("%5d s: fixed setting%s;", at, point.setting ? "" : (" (NOT answered: " + differs + ")").c_str());
     for (std::size_t i = 0; i < programs.size(); ++i)
-      std::printf(" %s %.1f MiB", programs[i]->name().c_str(), point.rss[i] / 1024.0);
+      std::printf(" %s %.1f (%.1f) MiB", programs[i]->name().c_str(), point.rss[i] / 1024.0, point.own[i] / 1024.0);
     std::printf("\n");
     std::fflush(stdout);
     points.push_back(point);
@@ -323,8 +339,8 @@ int main(int argc, char** argv) {
 
   std::printf("\nSetting changes: %d over %.0f s (seed %u), the fixed setting every %d s, %d s to settle (%s)\n", made,
               secondsSince(begin), o.seed, o.every, o.settle, out.c_str());
-  std::printf("%-16s", "program");
-  for (const Point& p : points) std::printf(" %8d s", p.at);
+  std::printf("resident memory (its private part), MiB:\n%-16s", "program");
+  for (const Point& p : points) std::printf(" %13d s", p.at);
   std::printf("  %s\n", "last - first");
   int failures = allAlive ? 0 : 1;
   for (std::size_t i = 0; i < programs.size(); ++i) {
@@ -332,14 +348,14 @@ int main(int argc, char** argv) {
     long worst = 0;
     bool ended = false;
     for (const Point& p : points) {
-      std::printf(" %6.1f MiB", p.rss[i] / 1024.0);
-      ended = ended || p.rss[i] <= 0;
-      worst = std::max(worst, p.rss[i] - points.front().rss[i]);
+      std::printf(" %6.1f (%5.1f)", p.rss[i] / 1024.0, p.own[i] / 1024.0);
+      ended = ended || p.rss[i] <= 0 || p.own[i] < 0;
+      worst = std::max(worst, p.own[i] - points.front().own[i]);
     }
     const bool ok = !ended && worst <= kFewMiB * 1024;
     failures += ok ? 0 : 1;
-    std::printf("  %+7.1f MiB  %s\n", (points.back().rss[i] - points.front().rss[i]) / 1024.0,
-                ended ? "ENDED" : ok ? "ok" : "GREW");
+    std::printf("  %+6.1f (%+5.1f)  %s\n", (points.back().rss[i] - points.front().rss[i]) / 1024.0,
+                (points.back().own[i] - points.front().own[i]) / 1024.0, ended ? "ENDED" : ok ? "ok" : "GREW");
   }
   std::printf("%-16s", "frames drawn");
   for (const Point& p : points) {
