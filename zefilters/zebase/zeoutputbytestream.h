@@ -15,6 +15,8 @@ class zeOutputByteStream {
   // Length 0; the buffer is kept for reuse while the recent uses need it
   // (zerecentneed.h): once they need far less, it is freed and grows anew.
   void reset();
+  // Length 0 and no buffer: what the last messages took goes back.
+  void release();
   // The written bytes, valid until the next write, reset or destruction.
   void getBuffer(const char** data, uint32_t* length) const;
   uint32_t getCapacity() const { return _capacity; }

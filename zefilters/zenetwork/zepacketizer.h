@@ -30,9 +30,10 @@ class zePacketizer {
   char* getPacket(uint32_t index);
   // Bytes the buffer holds for packets.
   size_t getCapacity() const { return _capacity * size_t{_packetSize}; }
+  // Frees the buffer: no packets until the next message.
+  void freeBuffers();
 
  private:
-  void freeBuffers();
 
   uint32_t _serial = 0;
   uint32_t _packetSize = 1024;
