@@ -45,6 +45,12 @@ void keepPicturesOffTheHeap() {
 #endif
 }
 
+void giveFreedHeapBack() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 koString missingFiltersMessage(const koString& text) {
   const std::string hint(platform::kRegisterPlugInsHint);
   koString message(text);

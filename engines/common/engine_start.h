@@ -20,6 +20,10 @@ bool checkMulticast();
 // what a rebuild freed stays with the process. Later calls change nothing.
 inline constexpr int kOwnPagesFrom = 256 * 1024;
 void keepPicturesOffTheHeap();
+// Gives the free pages of every thread's heap back to the system. A graph
+// rebuilt on new threads leaves what the old one freed scattered over the
+// heaps of threads that have ended or do other work: called after each rebuild.
+void giveFreedHeapBack();
 
 // The box text of plug-ins not found: `text` as it stands, then a line that
 // names what registers them. Written to standard error too, where a box
