@@ -1,5 +1,7 @@
 #include "engine_start.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,6 +33,22 @@ bool checkMulticast() {
     if (answer == platform::MessageBoxAnswer::Ignore) return true;
   }
   return true;
+}
+
+void keepPicturesOffTheHeap() {
+#ifdef __GLIBC__
+  // Setting the threshold stops glibc's own moves of it and of the trim
+  // threshold; the top of a heap is given back from twice that, as glibc
+  // would keep it.
+  mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+  mallopt(M_TRIM_THRESHOLD, 2 * kOwnPagesFrom);
+#endif
+}
+
+void giveFreedHeapBack() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 koString missingFiltersMessage(const koString& text) {

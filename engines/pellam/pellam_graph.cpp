@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "Pellam.h"
+#include "engine_start.h"
 #include "pellam_filters.h"
 #include "vzGraphManager.h"
 
@@ -84,6 +85,7 @@ void Pellam::buildAndRun() {
   if (!awaitGraph()) return;
   buildGraph();
   changeGraphState(_playable && _start);
+  engines::giveFreedHeapBack();
 }
 
 // Every participant's pointer into the mixer, the mixer through the caption

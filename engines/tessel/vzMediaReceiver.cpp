@@ -119,6 +119,7 @@ void vzMediaReceiver::onGraphEvent(int kind, void*, void*) {
     if (_detached) return;
     if (buildGraph() && !_detached) _graphManager->start();
   }
+  engines::giveFreedHeapBack();
   if (_ownerProc) _ownerProc(this, _ownerUser);
 }
 

@@ -36,7 +36,8 @@ void ReceivedSample::freeData() {
 }
 
 bool ReceivedSample::setDataLength(uint32_t n) {
-  if (n > _dataLength || !_data) {
+  const bool shrink = _need.note(n, _data.size());
+  if (n > _data.size() || !_data || shrink) {
     freeData();
     if (n >= zePageBuffer::kLarge && !charge(n)) return false;
     if (!_data.allocate(n)) {
@@ -52,13 +53,45 @@ bool ReceivedSample::setDataLength(uint32_t n) {
 
 ReceivedSample* SamplePool::acquire() {
   std::lock_guard<std::mutex> hold(_lock);
+  ReceivedSample* got = nullptr;
   for (auto& record : _records) {
     int expected = 0;
-    if (record->_refCount.compare_exchange_strong(expected, 1)) return record.get();
+    if (record->_refCount.compare_exchange_strong(expected, 1)) {
+      got = record.get();
+      break;
+    }
   }
-  _records.push_back(std::make_unique<ReceivedSample>());
-  _records.back()->_refCount.store(1);
-  return _records.back().get();
+  if (got == nullptr) {
+    _records.push_back(std::make_unique<ReceivedSample>());
+    got = _records.back().get();
+    got->_refCount.store(1);
+  }
+  got->_handedOut = ++_handOuts;
+  if (_handOuts % kIdleHandOuts == 0)
+    for (auto& record : _records)
+      if (_handOuts - record->_handedOut >= kIdleHandOuts) giveBackIfFree(*record);
+  return got;
+}
+
+void SamplePool::giveBackFree() {
+  std::lock_guard<std::mutex> hold(_lock);
+  for (auto& record : _records) giveBackIfFree(*record);
+}
+
+// A free record is taken while its buffer goes, so that no hand-out finds it
+// meanwhile (releases only ever lower a count).
+void SamplePool::giveBackIfFree(ReceivedSample& record) {
+  int expected = 0;
+  if (!record._refCount.compare_exchange_strong(expected, 1)) return;
+  record.freeData();
+  record._refCount.store(0);
+}
+
+size_t SamplePool::getHeldBytes() const {
+  std::lock_guard<std::mutex> hold(_lock);
+  size_t bytes = 0;
+  for (const auto& record : _records) bytes += record->getCapacity();
+  return bytes;
 }
 
 size_t SamplePool::size() const {

@@ -9,7 +9,10 @@
 // taken from a budget all records of the process share (every stream of a
 // desk) and given back to the system when the record's last reference goes,
 // so that large pictures hold nothing once they stop; small buffers stay with
-// their record for reuse. Records and lists take no
+// their record for reuse while the record's recent samples need them
+// (zerecentneed.h), and while the pool hands the record out: one left unused
+// for a while (after a burst, a stream needs fewer) gives its buffer back.
+// Records and lists take no
 // lock of their own (Influx guards each list); the pool's acquire is safe
 // from any thread.
 #pragma once
@@ -23,6 +26,7 @@
 
 #include "owned_media_type.h"
 #include "zepagebuffer.h"
+#include "zerecentneed.h"
 
 class ReceivedSample {
  public:
@@ -35,11 +39,14 @@ class ReceivedSample {
   // The bytes all records' large buffers may hold together.
   static constexpr size_t kDefaultLargeBudget = size_t{1} << 30;
 
-  // The buffer is replaced only when n exceeds the current length (contents
-  // not kept: the caller fills it next). False, with no buffer and length 0,
-  // when a large buffer does not fit the budget (or the system has no room).
+  // The buffer is replaced only when n exceeds what it holds, or when the
+  // record's recent samples need far less (contents not kept: the caller
+  // fills it next). False, with no buffer and length 0, when a large buffer
+  // does not fit the budget (or the system has no room).
   bool setDataLength(uint32_t n);
   uint32_t getDataLength() const { return _dataLength; }
+  // Bytes the buffer holds.
+  size_t getCapacity() const { return _data.size(); }
   uint8_t* getData() { return _data.data(); }
   const uint8_t* getData() const { return _data.data(); }
   ~ReceivedSample() { freeData(); }
@@ -88,10 +95,12 @@ class ReceivedSample {
   void freeData();
 
   std::atomic<int> _refCount{0};
+  uint64_t _handedOut = 0;  // the pool's count of hand-outs when it last handed this one out
   OwnedMediaType _mediaType;
   int64_t _absoluteTime = 0;
   uint32_t _dataLength = 0;
   zePageBuffer _data;
+  zeRecentNeed _need;
   std::optional<int64_t> _start, _stop, _mediaStart, _mediaStop;
   bool _discontinuity = false;
   bool _syncPoint = false;
@@ -104,14 +113,26 @@ class SamplePool {
   SamplePool(const SamplePool&) = delete;
   SamplePool& operator=(const SamplePool&) = delete;
 
+  // Hand-outs after which a free record not handed out meanwhile gives its
+  // buffer back.
+  static constexpr uint64_t kIdleHandOuts = 64;
+
   // The first free record (count 0) with count 1, else a new one.
   ReceivedSample* acquire();
+  // Every free record gives its buffer back (the stream went quiet).
+  void giveBackFree();
   // Records ever made.
   size_t size() const;
+  // Bytes the records' buffers hold.
+  size_t getHeldBytes() const;
 
  private:
+  // Frees the record's buffer when the record is free (under _lock).
+  static void giveBackIfFree(ReceivedSample& record);
+
   mutable std::mutex _lock;
   std::vector<std::unique_ptr<ReceivedSample>> _records;  // holds no reference
+  uint64_t _handOuts = 0;
 };
 
 class SampleList {

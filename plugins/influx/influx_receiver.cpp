@@ -43,6 +43,7 @@ InfluxReceiver::InfluxReceiver() {
   zeNetwork::initialize();
   Guard net(_netLock);
   _receiver.setReceiveProc(&InfluxReceiver::receiveProc, this);
+  _receiver.setQuietProc(&InfluxReceiver::quietProc);
   _receiver.open();
 }
 
@@ -50,6 +51,7 @@ void InfluxReceiver::shutdown() {
   Guard net(_netLock);
   _receiver.close();
   _receiver.setReceiveProc(nullptr, nullptr);  // a later open would not call back
+  _receiver.setQuietProc(nullptr);
 }
 
 InfluxReceiver::~InfluxReceiver() {
@@ -68,6 +70,19 @@ InfluxReceiver::~InfluxReceiver() {
 void InfluxReceiver::receiveProc(char* data, uint32_t length, void* self) {
   auto* receiver = static_cast<InfluxReceiver*>(self);
   receiver->onMessage(reinterpret_cast<const uint8_t*>(data), length, receiver->_receiver.getMessageBegan());
+}
+
+void InfluxReceiver::quietProc(void* self) { static_cast<InfluxReceiver*>(self)->onQuiet(); }
+
+void InfluxReceiver::onQuiet() {
+  {
+    Guard hold(_lock);
+    if (clockMs() - _lastMessageMs >= kStaleReplayMs) {
+      Guard replay(_replayLock);
+      if (!_replayOn) dropAll(_replay);
+    }
+  }
+  _pool.giveBackFree();
 }
 
 ReceivedSample* InfluxReceiver::makeRecord(const MediaSampleMessage::Fields& f, const AM_MEDIA_TYPE& type, bool gap) {
@@ -104,6 +119,7 @@ void InfluxReceiver::onMessage(const uint8_t* data, uint32_t length, uint32_t be
 bool InfluxReceiver::takeMessage(const uint8_t* data, uint32_t length, uint32_t beganMs) {
   MediaSampleMessage::Fields f;
   Guard hold(_lock);
+  _lastMessageMs = clockMs();
   if (!MediaSampleMessage::parse(data, length, &f) || !takes(viewOf(f))) {
     _rejected.fetch_add(1);  // dropped whole: no state changes
     return false;
@@ -454,7 +470,7 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
   MediaSampleMessage::decodeMediaType(type, &settled);
   settled.cbFormat = formatLength;
   settled.pbFormat = format.data();
-  if (!takes(settled)) return E_FAIL;
+  if (!takes(settled, maximumMessageLengthFor(codes[0]))) return E_FAIL;
 
   _connectReceived.store(connectReceived);
   _timeStampMode.store(mode);
@@ -477,6 +493,7 @@ HRESULT InfluxReceiver::loadBody(IStream* stream) {
   _preset.setAudioFrequency(codes[5]);
   _preset.setAudioStereo(codes[6]);
   _settled.assign(settled, format.data(), formatLength);
+  fitMessageLength();
   return S_OK;
 }
 
@@ -667,8 +684,15 @@ HRESULT InfluxReceiver::removeAllRejectionAddress() {
 template <class Set>
 void InfluxReceiver::setPresetCode(Set set) {
   Guard hold(_lock);
-  Guard types(_typeLock);
-  set(_preset);
+  {
+    Guard types(_typeLock);
+    set(_preset);
+  }
+  fitMessageLength();
+}
+
+void InfluxReceiver::fitMessageLength() {
+  _receiver.setMaximumMessageLength(maximumMessageLengthFor(_preset.getType()));
 }
 
 VZ_PRESETS(InfluxReceiver, _preset)

@@ -58,6 +58,14 @@ class InfluxReceiver : public IvzInflux {
   static constexpr uint32_t kNoSequence = 0xFFFFFFFF;
   // A running stream streams while a sample or a datagram came within this.
   static constexpr uint32_t kStreamingSpanMs = 1000;
+  // A replay not delivered after the stream was quiet this long is dropped:
+  // the pin it was for is not coming back soon, and would show old samples.
+  static constexpr uint32_t kStaleReplayMs = 10000;
+  // The longest message of a pointer stream: a whole pointer sample with the
+  // most user data. A receiver set to the pointer kind takes no longer one,
+  // so that a peer cannot make it hold a media-sized buffer.
+  static constexpr uint32_t kMaxPointerMessageLength =
+      MediaSampleMessage::kFixedSize + MediaSampleMessage::kMaxUserData + PointerRecord::kFullSampleMaxSize;
 
   InfluxReceiver();
   InfluxReceiver(const InfluxReceiver&) = delete;
@@ -68,6 +76,10 @@ class InfluxReceiver : public IvzInflux {
   // at `beganMs` (clockMs).
   void onMessage(const uint8_t* data, uint32_t length, uint32_t beganMs);
   void onMessage(const uint8_t* data, uint32_t length) { onMessage(data, length, clockMs()); }
+  // The stream went quiet (the receiver's thread, every second of silence):
+  // the records no list holds give their buffers back, and a replay still
+  // waiting for its pin after kStaleReplayMs of silence is dropped.
+  void onQuiet();
 
   // Negotiation: the one type the pin offers (E_UNEXPECTED while its major
   // type is GUID_NULL), recorded as the output type.
@@ -77,11 +89,20 @@ class InfluxReceiver : public IvzInflux {
   // Buffer size for a connection of type `mt`.
   static ULONG bufferSizeFor(const AM_MEDIA_TYPE& mt);
   // A type from outside (a message, saved settings, with its format block)
-  // may ask for no larger buffer than one message can carry, nor announce a
-  // picture beyond the system's limit.
-  bool takes(const AM_MEDIA_TYPE& mt) const {
-    return bufferSizeFor(mt) <= _receiver.getMaximumMessageLength() && platform::media::pictureWithinLimit(mt);
+  // may ask for no larger fixed sample than one message can carry, nor
+  // announce a picture beyond the system's limit. (A variable-sized type's
+  // buffer is the pin's own size, whatever the type says.)
+  bool takes(const AM_MEDIA_TYPE& mt) const { return takes(mt, _receiver.getMaximumMessageLength()); }
+  static bool takes(const AM_MEDIA_TYPE& mt, uint32_t maximumMessageLength) {
+    return (mt.bFixedSizeSamples == FALSE || bufferSizeFor(mt) <= maximumMessageLength) &&
+           platform::media::pictureWithinLimit(mt);
   }
+  // The longest message a receiver of that preset kind takes: a pointer
+  // message for the pointer kind, media-sized otherwise.
+  static uint32_t maximumMessageLengthFor(int kind) {
+    return kind == MediaTypePreset::typePointer ? kMaxPointerMessageLength : zeReassembler::kDefaultMaximumLength;
+  }
+  uint32_t getMaximumMessageLength() const { return _receiver.getMaximumMessageLength(); }
   // The pin connected: a replay not delivered yet goes first.
   void onConnected();
   // The streaming thread started: samples queued before are dropped.
@@ -103,6 +124,9 @@ class InfluxReceiver : public IvzInflux {
   // Messages dropped as malformed (a type asking for too large a buffer
   // included) or too large for the pin's buffers.
   uint32_t getNumRejectedFrames() const { return _rejected.load(); }
+  // Bytes the received samples' buffers hold (those of the lists, the queue
+  // and the free records).
+  size_t getHeldSampleBytes() const { return _pool.getHeldBytes(); }
 
   // IvzInflux
   HRESULT isSocketOpen(bool* open) override;
@@ -166,6 +190,7 @@ class InfluxReceiver : public IvzInflux {
 
  private:
   static void receiveProc(char* data, uint32_t length, void* self);
+  static void quietProc(void* self);
   // The callback's work under the filter lock; true when a type settled and
   // the graph is to be asked to reconnect.
   bool takeMessage(const uint8_t* data, uint32_t length, uint32_t beganMs);
@@ -183,6 +208,8 @@ class InfluxReceiver : public IvzInflux {
   void reopen(Change change);
   template <class Set>
   void setPresetCode(Set set);
+  // Fits the longest message taken to the preset's kind (under _lock).
+  void fitMessageLength();
 
   std::mutex _netLock;
   std::mutex _lock;
@@ -197,6 +224,7 @@ class InfluxReceiver : public IvzInflux {
   SampleList _startup;  // _lock
   uint32_t _startupSeen = 0;  // _lock: samples of the candidate type in a row
   uint32_t _candidateSince = 0;  // _lock: when the first of them began to arrive
+  uint32_t _lastMessageMs = 0;   // _lock: when the last message was taken (clockMs)
   SampleList _replay;   // _replayLock; emptied once replayed
   SampleList _queue;    // _queueLock
   bool _replayOn = false;     // streaming thread and onConnected

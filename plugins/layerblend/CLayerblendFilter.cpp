@@ -133,6 +133,29 @@ HRESULT CLayerblendFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_
   return S_OK;
 }
 
+HRESULT CLayerblendFilter::BreakConnect(PIN_DIRECTION direction, int index) {
+  std::lock_guard lock(_settingsLock);
+  if (direction == PINDIR_OUTPUT) {
+    std::vector<BYTE>().swap(_blankFrame);
+  } else if (index == 0) {
+    std::vector<BYTE>().swap(_baseFrame);
+  } else if (index == 1) {
+    std::vector<BYTE>().swap(_addedFrame);
+    _addedLength = 0;
+    _maskSet.reset();
+    _currentMask = {};
+  }
+  return S_OK;
+}
+
+std::size_t CLayerblendFilter::heldFrameBytes() {
+  std::lock_guard lock(_settingsLock);
+  std::size_t bytes = _blankFrame.capacity() + _baseFrame.capacity() + _addedFrame.capacity();
+  if (_maskSet != nullptr)
+    for (unsigned i = 0; i < layerblend::OverlayMaskSet::kMaskCount; ++i) bytes += _maskSet->runs(i).size_bytes();
+  return bytes;
+}
+
 void CLayerblendFilter::paintBlankFrame(std::size_t size) {
   _blankFrame.assign(size, 0);
   const CMediaType& mt = OutputPin()->CurrentMediaType();

@@ -59,6 +59,11 @@ class CLayerblendFilter : public CTransformNFilter,
   HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* mt, int index) override;
   HRESULT Transform(int index, IMediaSample* in, IMediaSample* out) override;
   HRESULT FillOutput(IMediaSample* out) override;
+  // The frames kept for a connection go with it: a mixer left out of the
+  // graph (another focus display) holds no picture.
+  HRESULT BreakConnect(PIN_DIRECTION direction, int index) override;
+  // Bytes of the frames and masks kept now.
+  std::size_t heldFrameBytes();
 
   // Pointer pin.
   CCritSec* PointerReceiveLock() override { return &m_csReceive; }

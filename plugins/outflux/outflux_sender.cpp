@@ -119,10 +119,14 @@ void OutfluxSender::onRun() {
 }
 
 // A stop does not wait for the sample being paced out: what the last render
-// posted is cut short too.
+// posted is cut short too. The stream stops here: the copies of its last
+// sample go (a sender whose graph leaves this stream out, another focus
+// display, holds none); the next run allocates them anew.
 void OutfluxSender::onStop() {
   std::lock_guard<std::recursive_mutex> hold(_lock);
   _queue.cancel();
+  _queue.releaseSlots();
+  _sender.releasePackets();
   _sender.resetStatistics();
   _queue.resetStatistics();
 }

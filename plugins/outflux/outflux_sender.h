@@ -67,6 +67,9 @@ class OutfluxSender : public IvzOutflux {
   // all (microseconds), since the last statistics reset.
   unsigned getNumSendWaits() const { return _queue.getNumWaits(); }
   uint64_t getSendWaitMicroseconds() const { return _queue.getWaitMicroseconds(); }
+  // Bytes held for the copies of the last sample (its message and its
+  // packets); once every sample rendered has left.
+  size_t getHeldMessageBytes() const { return _queue.getHeldBytes() + _sender.getPacketBytes(); }
 
   HRESULT saveBody(IStream* stream);
   HRESULT loadBody(IStream* stream);

@@ -10,6 +10,18 @@ static_assert(std::endian::native == std::endian::little, "the array forms copy 
 
 zeOutputByteStream::~zeOutputByteStream() { delete[] _buffer; }
 
+void zeOutputByteStream::reset() {
+  if (_need.note(_length, _capacity)) release();
+  _length = 0;
+}
+
+void zeOutputByteStream::release() {
+  delete[] _buffer;
+  _buffer = nullptr;
+  _capacity = 0;
+  _length = 0;
+}
+
 void zeOutputByteStream::getBuffer(const char** data, uint32_t* length) const {
   *data = _buffer;
   *length = _length;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "zerecentneed.h"
+
 class zeOutputByteStream {
  public:
   zeOutputByteStream() = default;
@@ -10,8 +12,11 @@ class zeOutputByteStream {
   zeOutputByteStream& operator=(const zeOutputByteStream&) = delete;
   virtual ~zeOutputByteStream();
 
-  // Length 0; the buffer is kept for reuse.
-  void reset() { _length = 0; }
+  // Length 0; the buffer is kept for reuse while the recent uses need it
+  // (zerecentneed.h): once they need far less, it is freed and grows anew.
+  void reset();
+  // Length 0 and no buffer: what the last messages took goes back.
+  void release();
   // The written bytes, valid until the next write, reset or destruction.
   void getBuffer(const char** data, uint32_t* length) const;
   uint32_t getCapacity() const { return _capacity; }
@@ -33,4 +38,5 @@ class zeOutputByteStream {
   uint32_t _length = 0;
   char* _buffer = nullptr;
   uint32_t _capacity = 0;
+  zeRecentNeed _need;
 };

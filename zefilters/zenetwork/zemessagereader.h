@@ -56,6 +56,13 @@ class zeMessageReader {
   void getMessage(char** data, uint32_t* length) { _reassembler.getData(data, length); }
   // The message got is used up: a large one's memory goes back to the system.
   void releaseMessage() { _reassembler.releaseData(); }
+  // Nothing came for a while: unless a message is being read, its buffer goes
+  // back to the system (a stream that stopped holds none).
+  void idle() {
+    if (!_reading) _reassembler.freeIdle();
+  }
+  // Bytes held for rebuilding messages. Reading thread.
+  uint32_t getMessageCapacity() const { return _reassembler.getCapacity(); }
 
   // When the first datagram of the message got came (milliseconds of
   // zeThroughputMeter::now): with the time it completed, how long it took to

@@ -80,7 +80,14 @@ bool zeMessageReceiver::close() {
 bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
   while (goOn.load()) {
     if (_batchNext == _batchCount) {
-      const int r = _group.receiveBatch(_batch.get(), static_cast<int>(kMaxPacketSize), kBatch, _lengths);
+      const int r =
+          _group.receiveBatch(_batch.get(), static_cast<int>(kMaxPacketSize), kBatch, _lengths, kQuietMilliseconds);
+      if (r == zeMulticastGroup::kQuiet) {
+        _batchCount = _batchNext = 0;
+        _reader.idle();
+        if (_proc != nullptr && _quietProc != nullptr) _quietProc(_user);  // callback mode
+        continue;
+      }
       if (r < 0) {
         _batchCount = _batchNext = 0;
         _reader.abandon();

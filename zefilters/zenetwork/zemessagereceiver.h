@@ -22,6 +22,9 @@
 // Called once per complete message on the receiver's thread; data is valid only
 // during the call.
 using zeReceiveProc = void (*)(char* data, uint32_t length, void* user);
+// Called on the receiver's thread for every kQuietMilliseconds in which no
+// datagram came.
+using zeQuietProc = void (*)(void* user);
 
 class zeMessageReceiver {
  public:
@@ -42,7 +45,13 @@ class zeMessageReceiver {
     _proc = proc;
     _user = user;
   }
+  // A stream that goes quiet for this long gives its message buffer back
+  // (unless a message is on its way), and then again each time this passes.
+  static constexpr int kQuietMilliseconds = 1000;
+  // Callback mode: also tells the owner (null for none); takes effect at the next open.
+  void setQuietProc(zeQuietProc proc) { _quietProc = proc; }
   // Longest message accepted (default 64 MiB); longer ones are skipped unread.
+  // May change while the receiver reads: from the next message header on.
   void setMaximumMessageLength(uint32_t bytes) { _reader.setMaximumMessageLength(bytes); }
   uint32_t getMaximumMessageLength() const { return _reader.getMaximumMessageLength(); }
 
@@ -86,6 +95,9 @@ class zeMessageReceiver {
   uint32_t getNumMissedMessages() const { return _reader.getNumMissedMessages(); }
   uint32_t getNumDroppedDatagrams() const { return _reader.getNumDroppedDatagrams(); }
   void resetStatistics() { _reader.resetStatistics(); }
+  // Bytes held for rebuilding messages: for the receive procedure or the
+  // quiet procedure during its call, or once closed.
+  uint32_t getMessageCapacity() const { return _reader.getMessageCapacity(); }
 
  private:
   class BatchSender;
@@ -105,6 +117,7 @@ class zeMessageReceiver {
   std::unique_ptr<zeThread> _thread;
   std::atomic<bool> _run{false};
   zeReceiveProc _proc = nullptr;
+  zeQuietProc _quietProc = nullptr;
   void* _user = nullptr;
   // Datagrams read at once, each in a slot of the largest packet size.
   static constexpr int kBatch = 16;

@@ -80,6 +80,11 @@ class zeMessageSender {
   void calibrateClock() { _rate.calibrate(); }
   // Clamped to 128..8192.
   void setPacketSize(uint32_t size);
+  // Frees the packets of the last message (a stream that stops holds none);
+  // for a sender that is not sending.
+  void releasePackets() { _packetizer.freeBuffers(); }
+  // Bytes held for packets; for a sender that is not sending.
+  size_t getPacketBytes() const { return _packetizer.getCapacity(); }
   uint32_t getPacketSize() const { return _packetSize.load(); }
 
   void resetStatistics();

@@ -174,18 +174,19 @@ bool zeMulticastGroup::close() {
   return true;
 }
 
-bool zeMulticastGroup::waitFor(short events, zeTimer& abort) {
+int zeMulticastGroup::waitFor(short events, zeTimer& abort, int milliseconds) {
   pollfd p[3] = {{_socket, events, 0}, {abort.getHandle(), POLLIN, 0}, {_closeEvent, POLLIN, 0}};
   for (;;) {
-    const int r = ::poll(p, 3, -1);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (p[0].revents != 0) return true;
+    const int r = ::poll(p, 3, milliseconds);
+    if (r < 0 && errno == EINTR) continue;  // the wait starts again: at most later, never early
+    if (r < 0) return 0;
+    if (r == 0) return -1;
+    if (p[0].revents != 0) return 1;
     if (p[1].revents != 0) {
       abort.consume();
-      return false;
+      return 0;
     }
-    if (p[2].revents != 0) return false;
+    if (p[2].revents != 0) return 0;
   }
 }
 
@@ -199,7 +200,7 @@ int zeMulticastGroup::send(const char* data, int length) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return 0;
-      if (!waitFor(POLLOUT, _sendTimer)) return -1;
+      if (waitFor(POLLOUT, _sendTimer) != 1) return -1;
       continue;
     }
     if (n == 0) return 0;
@@ -240,7 +241,7 @@ int zeMulticastGroup::sendSegments(const Datagram* datagrams, int n) {
     if (::sendmsg(_socket, &message, MSG_NOSIGNAL) >= 0) return n;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
-      if (!waitFor(POLLOUT, _sendTimer)) return -1;
+      if (waitFor(POLLOUT, _sendTimer) != 1) return -1;
       continue;
     }
     // A datagram larger than the path takes whole is left to the system to
@@ -281,7 +282,7 @@ int zeMulticastGroup::sendBatch(const Datagram* datagrams, int n) {
     } else if (sent < 0 && errno == EINTR) {
       continue;
     } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) {
-      if (!waitFor(POLLOUT, _sendTimer)) break;
+      if (waitFor(POLLOUT, _sendTimer) != 1) break;
     } else {
       ++done;  // refused: lost, as a failed send of one datagram is
     }
@@ -289,10 +290,11 @@ int zeMulticastGroup::sendBatch(const Datagram* datagrams, int n) {
   return taken;
 }
 
-int zeMulticastGroup::receiveAgain() {
+int zeMulticastGroup::receiveAgain(int waitMilliseconds) {
   if (errno == EINTR) return 1;
   if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
-  return waitFor(POLLIN, _receiveTimer) ? 1 : -1;
+  const int ready = waitFor(POLLIN, _receiveTimer, waitMilliseconds);
+  return ready == 1 ? 1 : ready == 0 ? -1 : kQuiet;
 }
 
 int zeMulticastGroup::readOne(char* buffer, int size) {
@@ -348,7 +350,7 @@ int zeMulticastGroup::receiveDatagram(char* buffer, int size, int* length) {
   return 1;
 }
 
-int zeMulticastGroup::receiveBatch(char* buffer, int size, int n, int* lengths) {
+int zeMulticastGroup::receiveBatch(char* buffer, int size, int n, int* lengths, int waitMilliseconds) {
   const zeUseCount::Scope inside(_users);
   if (!_open.load() || size <= 0 || n <= 0) return 0;
   n = std::min(n, kMaxBatch);
@@ -360,13 +362,13 @@ int zeMulticastGroup::receiveBatch(char* buffer, int size, int n, int* lengths) 
     // Made at the first read (and for a larger batch than before), each on its
     // own: no block of all of them at once.
     for (; _runSlots < n; ++_runSlots) _runs[_runSlots].reset(new char[kRunBytes]);
-    const int got = readRuns(n);
+    const int got = readRuns(n, waitMilliseconds);
     if (got <= 0) return got;
   }
   return takeFromRuns(buffer, size, n, lengths);
 }
 
-int zeMulticastGroup::readRuns(int n) {
+int zeMulticastGroup::readRuns(int n, int waitMilliseconds) {
   mmsghdr messages[kMaxBatch];
   iovec parts[kMaxBatch];
   alignas(cmsghdr) char control[kMaxBatch][CMSG_SPACE(sizeof(int))];
@@ -383,8 +385,9 @@ int zeMulticastGroup::readRuns(int n) {
   for (;;) {
     const int got = ::recvmmsg(_socket, messages, static_cast<unsigned>(n), 0, nullptr);
     if (got < 0) {
-      const int again = receiveAgain();
+      const int again = receiveAgain(waitMilliseconds);
       if (again > 0) continue;
+      if (again == kQuiet) return kQuiet;
       if (again < 0) return -1;
       _senderAddressValid = false;
       return 0;

@@ -73,8 +73,10 @@ class zeMulticastGroup {
   // this call cuts it into its datagrams again. One system call reads up to n
   // runs; datagrams beyond n stay for the next call. A group read this way once
   // is read only this way from then on (receive and receiveDatagram would take
-  // a run as one datagram).
-  int receiveBatch(char* buffer, int size, int n, int* lengths);
+  // a run as one datagram). With a wait of 0 or more milliseconds, kQuiet when no
+  // datagram came within it.
+  static constexpr int kQuiet = -2;
+  int receiveBatch(char* buffer, int size, int n, int* lengths, int waitMilliseconds = -1);
 
   // Asks for a socket receive buffer of that many bytes; the bytes granted (the
   // system caps them at net.core.rmem_max), 0 when not open.
@@ -98,11 +100,13 @@ class zeMulticastGroup {
  private:
   int join(const char* address, uint16_t port, uint32_t timeToLive, int bufferSize, int mode);
   int openUnicast(const char* address, uint16_t port, uint32_t timeToLive, int bufferSize);
-  // Waits until the socket is ready for events or the wait is aborted: true when ready.
-  bool waitFor(short events, zeTimer& abort);
+  // Waits until the socket is ready for events (1), the wait is aborted (0), or
+  // `milliseconds` passed (-1; a negative wait never ends so).
+  int waitFor(short events, zeTimer& abort, int milliseconds = -1);
   // After a read failed: 1 to read again (interrupted, or a datagram came), -1
-  // when the wait was aborted, 0 for another error.
-  int receiveAgain();
+  // when the wait was aborted, kQuiet when nothing came within the wait, 0 for
+  // another error.
+  int receiveAgain(int waitMilliseconds = -1);
   // One datagram into buffer: its length (0 for an empty one), -1 failed, -2 aborted.
   int readOne(char* buffer, int size);
   // How many of the leading datagrams one segmented send can carry (0 or 1: none).
@@ -111,8 +115,8 @@ class zeMulticastGroup {
   // (nothing sent; runs of that length, or all, go one by one from then on), -1 aborted.
   int sendSegments(const Datagram* datagrams, int n);
   // Reads up to n runs or single datagrams into _runs, waiting for the first: how
-  // many, 0 failed, -1 aborted.
-  int readRuns(int n);
+  // many, 0 failed, -1 aborted, kQuiet nothing within the wait.
+  int readRuns(int n, int waitMilliseconds);
   // Fills the caller's slots from the runs read: how many datagrams.
   int takeFromRuns(char* buffer, int size, int n, int* lengths);
 

@@ -5,16 +5,13 @@
 
 #include "zefmtdata.h"
 
-zePacketizer::zePacketizer() {
-  _buffers.setGrowBy(1024);
-  _buffers.setCapacity(1024);
-}
+zePacketizer::zePacketizer() = default;
 
-zePacketizer::~zePacketizer() { freeBuffers(); }
+zePacketizer::~zePacketizer() = default;
 
 void zePacketizer::freeBuffers() {
-  for (uint32_t i = 0; i < _buffers.getSize(); ++i) delete[] _buffers[i];
-  _buffers.setSize(0);
+  _packets.reset();
+  _capacity = 0;
   _numPackets = 0;
 }
 
@@ -30,12 +27,17 @@ void zePacketizer::packetize(const char* data, uint32_t length) {
   header.serial = _serial;
   header.numPackets = packetsFor(length, _packetSize);
   _numPackets = 0;
+  if (_need.note(size_t{header.numPackets} * _packetSize, getCapacity())) freeBuffers();
+  if (header.numPackets > _capacity) {
+    _packets.reset();  // the old packets go before the new ones are made
+    _packets.reset(new char[size_t{header.numPackets} * _packetSize]);
+    _capacity = header.numPackets;
+  }
   for (uint32_t position = 0; position < length; position += header.fragmentLength) {
     header.fragmentLength = std::min(payload, length - position);
     header.fragmentOffset = position;
     header.packetIndex = _numPackets;
-    if (_numPackets == _buffers.getSize()) _buffers.append(new char[_packetSize]);
-    char* packet = _buffers[_numPackets];
+    char* packet = _packets.get() + size_t{_numPackets} * _packetSize;
     header.write(packet);
     std::memcpy(packet + MulticastPacketHeader::kSize, data + position, header.fragmentLength);
     const uint32_t used = MulticastPacketHeader::kSize + header.fragmentLength;
@@ -45,5 +47,5 @@ void zePacketizer::packetize(const char* data, uint32_t length) {
 }
 
 char* zePacketizer::getPacket(uint32_t index) {
-  return index < _numPackets ? _buffers[index] : nullptr;
+  return index < _numPackets ? _packets.get() + size_t{index} * _packetSize : nullptr;
 }

@@ -14,7 +14,7 @@ zeReassembler::zeReassembler() {
 zeReassembler::~zeReassembler() = default;
 
 bool zeReassembler::accepts(uint32_t totalLength, uint32_t numPackets, uint32_t packetSize) const {
-  return packetSize >= kMinPacketSize && packetSize <= kMaxPacketSize && totalLength <= _maximumLength &&
+  return packetSize >= kMinPacketSize && packetSize <= kMaxPacketSize && totalLength <= getMaximumLength() &&
          numPackets == packetsFor(totalLength, packetSize);
 }
 
@@ -27,6 +27,10 @@ bool zeReassembler::begin(uint32_t serial, uint32_t totalLength, uint32_t numPac
   _numPackets = numPackets;
   _packetSize = packetSize;
   _written = 0;
+  if (_need.note(totalLength, _capacity)) {
+    _buffer.free();
+    _capacity = 0;
+  }
   if (++_round == 0) {
     const uint32_t n = _receivedFlags.getSize();
     if (n != 0) std::memset(&_receivedFlags[0], 0, n);
@@ -120,5 +124,12 @@ void zeReassembler::getData(char** data, uint32_t* length) {
 void zeReassembler::releaseData() {
   if (_capacity < zePageBuffer::kLarge || (_active && !isComplete())) return;
   _buffer.release();
+  _written = 0;
+}
+
+void zeReassembler::freeIdle() {
+  if (_capacity < zeRecentNeed::kWorthGivingBack || (_active && !isComplete())) return;
+  _buffer.free();
+  _capacity = 0;
   _written = 0;
 }

@@ -4,14 +4,17 @@
 // the work and memory a message costs follow the packets that arrive, not what
 // its header announces: the buffer grows as fragments arrive, the received flags
 // as packet indexes do, and only what a fragment leaves uncovered of its own
-// place is cleared.
+// place is cleared. The buffer is kept for the next messages while they need
+// it (zerecentneed.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "zearray.h"
 #include "zepagebuffer.h"
+#include "zerecentneed.h"
 
 struct MulticastPacketHeader;
 
@@ -50,9 +53,13 @@ class zeReassembler {
   // that a peer's large messages hold no memory after they stop. The data of
   // the message is gone.
   void releaseData();
+  // Frees a buffer worth giving back (zerecentneed.h) unless a message is being
+  // rebuilt in it (its stream went quiet): the next message allocates anew.
+  void freeIdle();
 
-  void setMaximumLength(uint32_t bytes) { _maximumLength = bytes; }
-  uint32_t getMaximumLength() const { return _maximumLength; }
+  // Any thread: the owner may narrow it while messages are read.
+  void setMaximumLength(uint32_t bytes) { _maximumLength.store(bytes, std::memory_order_relaxed); }
+  uint32_t getMaximumLength() const { return _maximumLength.load(std::memory_order_relaxed); }
 
  private:
   bool fits(const MulticastPacketHeader& h, uint32_t length) const;
@@ -74,6 +81,7 @@ class zeReassembler {
   zeArray<unsigned char> _receivedFlags;
   unsigned char _round = 0;
   uint32_t _received = 0;
-  uint32_t _maximumLength = kDefaultMaximumLength;
+  zeRecentNeed _need;
+  std::atomic<uint32_t> _maximumLength{kDefaultMaximumLength};
   bool _active = false;
 };

@@ -92,6 +92,18 @@ void zeSendQueue::cancel() {
   _progress.wait(lock, [&] { return _sent >= _cancelled; });
 }
 
+void zeSendQueue::releaseSlots() {
+  std::lock_guard<std::mutex> lock(_lock);
+  for (auto& slot : _slots) slot->release();
+}
+
+size_t zeSendQueue::getHeldBytes() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  size_t bytes = 0;
+  for (const auto& slot : _slots) bytes += slot->getCapacity();
+  return bytes;
+}
+
 uint32_t zeSendQueue::getNumWaits() const {
   std::lock_guard<std::mutex> lock(_lock);
   return _waits;

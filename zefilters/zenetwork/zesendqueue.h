@@ -76,6 +76,12 @@ class zeSendQueue {
   // Null for none (the default). While the queue is idle (after flush).
   void setTurn(Turn* turn) { _turn = turn; }
 
+  // Frees what the slots hold (a stream that stops holds no message). While
+  // idle (after flush or cancel), on the posting thread.
+  void releaseSlots();
+  // Bytes the slots hold. While idle.
+  size_t getHeldBytes() const;
+
   // Posts that waited for a free slot, and for how long in all, since the last reset.
   uint32_t getNumWaits() const;
   uint64_t getWaitMicroseconds() const;

@@ -6,9 +6,7 @@
 #pragma once
 
 #include "owned_media_type.h"
-
-// The pointer stream's subtype.
-inline constexpr GUID MEDIASUBTYPE_PointerRecord = platform::com::guid("{F7195551-5EAF-44C0-89A4-BB0F3FBD7294}");
+#include "PointerRecord.h"  // the pointer stream's subtype
 
 class MediaTypePreset {
  public:

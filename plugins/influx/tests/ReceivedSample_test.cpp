@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(SamplePool, ReleasedRecordIsHandedOutAgainFromTheFirst) {
@@ -17,6 +19,37 @@ TEST(SamplePool, ReleasedRecordIsHandedOutAgainFromTheFirst) {
   EXPECT_EQ(pool.size(), 2u);
 }
 
+// After a burst of large pictures (a type settling keeps six) a stream needs
+// one or two records: those the pool no longer hands out give their buffers
+// back; the ones in use keep theirs.
+TEST(SamplePool, RecordsLeftUnusedGiveTheirBuffersBack) {
+  constexpr uint32_t kLarge = 4u << 20, kSmall = 1000;
+  SamplePool pool;
+  std::vector<ReceivedSample*> burst;
+  for (int i = 0; i < 6; ++i) {
+    burst.push_back(pool.acquire());
+    ASSERT_TRUE(burst.back()->setDataLength(kLarge));
+  }
+  for (ReceivedSample* r : burst) r->release();
+  ReceivedSample* held = nullptr;  // one kept out meanwhile, as a queued sample is
+  for (uint64_t i = 0; i < 2 * SamplePool::kIdleHandOuts; ++i) {
+    ReceivedSample* r = pool.acquire();
+    ASSERT_TRUE(r->setDataLength(kSmall));
+    if (held == nullptr) {
+      held = r;
+      continue;
+    }
+    r->release();
+  }
+  EXPECT_EQ(pool.size(), 6u);
+  size_t idle = 0;
+  for (ReceivedSample* r : burst)
+    if (r != held) idle += r->getCapacity();
+  EXPECT_LE(idle, size_t{kSmall}) << "only the record in steady use keeps a buffer";
+  EXPECT_EQ(held->getDataLength(), kSmall) << "a record out is left alone";
+  held->release();
+}
+
 TEST(ReceivedSample, BufferGrowsOnlyPastTheCurrentLength) {
   ReceivedSample r;
   r.setDataLength(100);
@@ -26,6 +59,25 @@ TEST(ReceivedSample, BufferGrowsOnlyPastTheCurrentLength) {
   r.setDataLength(80);  // above the current length of 50: a new buffer
   EXPECT_EQ(r.getDataLength(), 80u);
   r.getData()[79] = 1;  // ASan checks the size
+}
+
+// A record keeps its buffer for the samples it takes while they need it: a
+// large picture's buffer goes once only small samples come, a steady stream
+// reuses its buffer, and so does one whose large samples recur (key frames).
+TEST(ReceivedSample, BufferHoldsALargePictureOnlyWhileSuchPicturesCome) {
+  constexpr uint32_t kLarge = 4u << 20, kSmall = 100u << 10, kWindows = 3 * zeRecentNeed::kWindow;
+  ReceivedSample r;
+  ASSERT_TRUE(r.setDataLength(kLarge));
+  for (uint32_t i = 0; i < kWindows; ++i) ASSERT_TRUE(r.setDataLength(kSmall - i % 2));
+  EXPECT_LE(r.getCapacity(), 2 * size_t{kSmall}) << "the large picture's memory is given back";
+  const uint8_t* steady = r.getData();
+  for (uint32_t i = 0; i < kWindows; ++i) ASSERT_TRUE(r.setDataLength(kSmall - i % 2));
+  EXPECT_EQ(r.getData(), steady) << "a steady stream allocates nothing";
+  ASSERT_TRUE(r.setDataLength(kLarge));
+  const uint8_t* recurring = r.getData();
+  for (uint32_t i = 1; i <= kWindows; ++i) ASSERT_TRUE(r.setDataLength(i % 8 == 0 ? kLarge : kSmall));
+  EXPECT_EQ(r.getData(), recurring) << "large pictures that recur keep their buffer";
+  r.getData()[kSmall - 1] = 1;  // ASan checks the size
 }
 
 TEST(ReceivedSample, TimesAreOptional) {

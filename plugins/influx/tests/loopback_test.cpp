@@ -614,6 +614,49 @@ TEST(InfluxMemory, PicturesBeyondTheSharedBudgetAreDroppedAndCounted) {
   EXPECT_EQ(LargePictures::held(), 2u);
 }
 
+// Pictures below the large size (a desk's second video at 640x480) settle a
+// type whose pin does not come back (the sender's focus display changed): once
+// the stream is quiet, the samples kept for its replay go after a while, and
+// every record no list holds gives its buffer back at once. A replay already
+// being delivered is kept.
+TEST(InfluxMemory, QuietStreamHoldsNoPictures) {
+  const MediaTypePreset vga = videoPreset(MediaTypePreset::res640x480);
+  const size_t picture = platform::media::uncompressedPictureBytes(vga.getMediaType());
+  for (const bool connected : {false, true}) {
+    TestReceiver rx;
+    const auto [group, port] = testEndpoint();  // no other test's stream keeps it from being quiet
+    rx.setAddress(group.c_str());
+    rx.setPort(port);
+    const uint32_t now = zeThroughputMeter::now();
+    rx.clockStopsAt = now;
+    receive(rx, vga.getMediaType(), 6);
+    ASSERT_EQ(rx.reconnects.load(), 1) << connected;
+    EXPECT_GE(rx.getHeldSampleBytes(), 6 * picture) << "the six that settled the type, for its replay";
+    if (connected) {
+      ASSERT_EQ(rx.offeredType(nullptr), S_OK);
+      rx.connected = true;
+      rx.onConnected();
+      BufferSample out(picture);
+      ASSERT_EQ(rx.deliver(&out), S_OK) << "the replay begins";
+    }
+    rx.clockStopsAt = now + InfluxReceiver::kStaleReplayMs - 1;
+    rx.onQuiet();
+    EXPECT_GE(rx.getHeldSampleBytes(), 6 * picture) << connected << ": a replay is kept for a while";
+    rx.clockStopsAt = now + InfluxReceiver::kStaleReplayMs;
+    rx.onQuiet();
+    if (connected) {
+      EXPECT_GE(rx.getHeldSampleBytes(), 6 * picture) << "a replay being delivered is kept";
+      BufferSample out(picture);
+      for (int i = 1; i < 6; ++i) EXPECT_EQ(rx.deliver(&out), S_OK) << i;
+      EXPECT_EQ(rx.deliver(&out), S_FALSE) << "the replay ends";
+      rx.onQuiet();
+    }
+    EXPECT_EQ(rx.getHeldSampleBytes(), 0u) << connected << ": a quiet stream holds no pictures";
+    receive(rx, vga.getMediaType(), 1);  // the stream comes back
+    EXPECT_EQ(rx.reconnects.load(), 1) << connected << ": its type is still the settled one";
+  }
+}
+
 // A receiver fed messages of `mt` straight from the transport, each sample one
 // byte naming it, delivered into buffers of its own.
 class InfluxDelivery : public ::testing::Test {

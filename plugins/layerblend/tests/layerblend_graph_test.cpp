@@ -69,8 +69,11 @@ TEST(LayerblendInGraph, FollowsThePointerAndReconnects) {
   const long before = renderer->rendered();
   EXPECT_TRUE(renderer->waitForRendered(before + 3, 3s));
   ASSERT_TRUE(SUCCEEDED(control->Stop()));
+  EXPECT_GE(mixer->heldFrameBytes(), std::size_t{2 * W * H * 3 + AW * AH * 3}) << "the blank and base frames, the added";
   for (IBaseFilter* f : std::initializer_list<IBaseFilter*>{renderer.get(), mixer.get(), pointer.get(), added.get(), base.get()})
     graph->RemoveFilter(f);
+  // A graph rebuilt for another focus display leaves the mixer out: it holds no picture meanwhile.
+  EXPECT_EQ(mixer->heldFrameBytes(), 0u);
 }
 
 }  // namespace

@@ -267,6 +267,30 @@ TEST_F(OutfluxSenderNet, StopCutsTheSampleBeingSentShort) {
   EXPECT_GE(f.sequence, 1u) << "the sample cut short never arrives whole";
 }
 
+// A stream that stops keeps no copy of its last sample: a sender whose graph
+// leaves the stream out (another focus display) holds no picture for it. The
+// next run sends as before.
+TEST_F(OutfluxSenderNet, StopLetsTheCopiesOfTheLastSampleGo) {
+  s.setAddress("239.78.1.9");
+  s.setPort(21009);
+  s.setMaximumTransmissionRate(1'000'000'000);
+  constexpr size_t kPicture = 2u << 20;
+  FakeMediaSample sample = sampleOf(kPicture);
+  s.render(&sample);
+  s.waitUntilSent();
+  EXPECT_GE(s.getHeldMessageBytes(), 2 * kPicture) << "the message and its packets";
+  s.onStop();
+  EXPECT_EQ(s.getHeldMessageBytes(), 0u);
+  s.onRun();
+  FakeMediaSample small = sampleOf(1000);
+  s.render(&small);
+  s.waitUntilSent();
+  unsigned sent = 0;
+  s.getNumSentFrames(&sent);
+  EXPECT_EQ(sent, 1u);
+  EXPECT_LT(s.getHeldMessageBytes(), size_t{64} << 10);
+}
+
 // Runs `call` on a thread of its own: true when it returned within `limit`.
 bool returnsWithin(const std::function<void()>& call, std::chrono::seconds limit, std::future<void>* late) {
   *late = std::async(std::launch::async, call);
