@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "com_ptr.h"
 #include "forged_message.h"
 #include "influx_receiver.h"
+#include "junk_flood.h"
 #include "largest_allocation.h"
 #include "memory_stream.h"
-#include "com_ptr.h"
-#include "junk_flood.h"
 #include "netns_test.h"
+#include "row_name.h"
 #include "test_group.h"
 #include "test_receiver.h"
 #include "zemessagesender.h"
@@ -111,12 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
             },
             false},
         Row{"video kind", [](TestReceiver& rx) { rx.setMediaType(MediaTypePreset::typeVideo); }, false}),
-    [](const testing::TestParamInfo<Row>& info) {
-      std::string name = info.param.what;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+    rowName<Row>);
 
 // A pointer receiver whose saved settings carry a picture type (a desk's
 // settings written before the kind was narrowed) still loads; the kind it

@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
-#include <thread>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "row_name.h"
 #include "test_support.h"
 #include "zefmtdata.h"
 #include "zemessagereceiver.h"
@@ -118,12 +118,7 @@ TEST_P(MessageBuffers, HoldTheLongestMessageOnlyWhileSuchMessagesCome) {
 INSTANTIATE_TEST_SUITE_P(Owners, MessageBuffers,
                          testing::Values(Row{"packetizer", packetizer}, Row{"send queue slot", byteStream},
                                          Row{"reassembler", reassembler}),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           std::string name = info.param.what;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         rowName<Row>);
 
 // A stream that stops leaves nothing behind in its receiver: once it is quiet,
 // the buffer its last message was rebuilt in goes back, and the receiver's

@@ -1,7 +1,6 @@
 #include "zemessagereader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "row_name.h"
 #include "test_support.h"
 #include "zefmtdata.h"
 #include "zepacketizer.h"
@@ -153,14 +153,6 @@ TEST_P(MalformedDatagrams, AreSkippedAndCounted) {
   EXPECT_EQ(reader.getNumLostMessages(), row.lostMessages) << row.what;
   EXPECT_EQ(reader.getNumLostPackets(), row.lostPackets) << row.what;
   EXPECT_EQ(reader.getNumDroppedDatagrams(), row.dropped) << row.what;
-}
-
-template <typename Case>
-std::string rowName(const ::testing::TestParamInfo<Case>& p) {
-  std::string name = p.param.what;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedDatagrams, ::testing::ValuesIn(rows()), rowName<Row>);
