@@ -1,13 +1,13 @@
 // Window geometry for the engines, without a toolkit: the size of a window
 // given its X11 window id, and the size of the desktop.
 //
-// Every call opens a display connection of its own (never the video
-// renderer's, which its own thread drives) and traps X errors on it, so a
-// window that is gone answers 0 x 0 instead of ending the program. Without a
-// display ($DISPLAY unset or unreachable, or gone during the call)
-// everything answers 0 x 0. Any
-// thread may call, also beside the renderer; a call costs a round trip to the
-// X server, so callers ask on events (a resize), not per frame.
+// The calls share one guarded display connection of their own (never the
+// video renderer's, which its own thread drives), opened at the first call
+// and kept, and trap X errors on it, so a window that is gone answers 0 x 0
+// instead of ending the program. Without a display ($DISPLAY unset or
+// unreachable, or gone) everything answers 0 x 0. Any thread may call, also
+// beside the renderer; a call costs a round trip to the X server, so callers
+// ask on events (a resize), not per frame.
 #pragma once
 
 #include "message_box.h"
