@@ -241,7 +241,16 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 2; ++i) programs.push_back(&rig.startReceiver());
   programs.push_back(&rig.startMultiReceiver());
   for (Program* p : programs) rig.waitForWindow(*p);
-  rig.multiReceiver()._requestAddMediaReceiver(kGroup);
+  // Under loss the request or its reply may be lost: asked again until the desk lists the stream.
+  bool listed = false;
+  for (int i = 0; i < 6 && !listed; ++i) {
+    rig.multiReceiver()._requestAddMediaReceiver(kGroup);
+    listed = waitUntil([&] { return rig.multiReceiver().getNumMediaReceiver() >= 1; }, 5s);
+  }
+  if (!listed) {
+    std::fputs("the multi-stream desk does not take the sender's group\n", stderr);
+    return 1;
+  }
   // The proxy finds the sender's group in the store the programs share.
   setenv("VARZEL_REGISTRY", rig.store().c_str(), 1);
   if (!OrrinInitialize()) {
