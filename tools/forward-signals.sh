@@ -26,13 +26,16 @@ wait_forwarding() {
       last=$signalled  # cut short by a trap: wait again for the real status
       continue
     fi
-    # Bash may give no status (-1) where the signal it passed on reached it
-    # too: wait on while the child is there, then take the signal's status.
+    # Bash's wait may come back while the child runs on: with no status (-1)
+    # where the signal it passed on reached it too, or with the signal's
+    # status and no trap seen where a second signal came during the first's
+    # trap (a Ctrl-C reaching this script and a wrapper of it at once). Wait
+    # on while the child is there; with no status, take the signal's.
+    if kill -0 "$child" 2>/dev/null; then
+      sleep 0.1
+      continue
+    fi
     if [ "$status" -lt 0 ] || [ "$status" -gt 255 ]; then
-      if kill -0 "$child" 2>/dev/null; then
-        sleep 0.1
-        continue
-      fi
       rc=$((128 + last))
     fi
     break

@@ -192,5 +192,30 @@ TEST(Demo, StoppedBySignalLeavesNoProcess) {
   }
 }
 
+// A Ctrl-C reaches every wrapper and their command at once; the namespace's
+// wrapper around the display's must end only after its command did, with its
+// status. Bash came back from a wait with the signal's status while the
+// command ran on, where a second signal came during the first's trap: a race,
+// so several rounds.
+TEST(Demo, NestedWrappersEndAfterTheirCommandOnCtrlC) {
+  const fs::path folder = freshFolder("nested-wrappers");
+  const fs::path ready = folder / "ready", ended = folder / "ended";
+  // Takes a while to end on SIGINT, as the programs do, then ends with 7.
+  const std::string command = "trap 'sleep 0.3; touch \"" + ended.string() + "\"; exit 7' INT; touch \"" +
+                              ready.string() + "\"; sleep 30 & wait";
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove(ready);
+    fs::remove(ended);
+    Program wrapper(VZ_NETNS_RUN, {"--", "env", "-u", "DISPLAY", VZ_WITH_DISPLAY, "bash", "-c", command}, {},
+                    (folder / "wrapper.log").string());
+    ASSERT_TRUE(wrapper.started());
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(ready); }, 60s)) << readText(folder / "wrapper.log");
+    wrapper.signal(SIGINT);
+    EXPECT_EQ(wrapper.waitForExit(60s), 7) << readText(folder / "wrapper.log");
+    EXPECT_TRUE(fs::exists(ended)) << "the wrappers ended before their command";
+  }
+}
+
 }  // namespace
 }  // namespace e2e
