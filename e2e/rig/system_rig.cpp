@@ -44,7 +44,7 @@ const char* const kSenderRates[] = {"VideoSenderMainMaxTransmissionRate", "Video
 constexpr std::uint32_t kSenderRate = 400'000'000;
 
 pid_t spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-            const std::string& log) {
+            const std::string& log, const sigset_t& mask) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!log.empty()) {
@@ -67,8 +67,9 @@ pid_t spawn(const std::vector<std::string>& command, const std::vector<std::stri
   // A process group of its own, so that ending it ends what it started (a shell's pipeline).
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
   posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setsigmask(&attributes, &mask);
   pid_t pid = 0;
   // A command without a folder is looked up in PATH.
   if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = 0;
@@ -90,6 +91,8 @@ int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 12
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr std::size_t kMostRunning = 256;
 std::atomic<pid_t> running[kMostRunning];
+// Programs being started: spawned, not yet in the table.
+std::atomic<int> starting{0};
 // The line the handler writes once they are ended (set before any program starts).
 char endNote[1024];
 
@@ -131,6 +134,10 @@ void endRunningAndDie(int number) {
     for (;;) pause();
   }
   const int saved = errno;
+  // A program being started goes into the table first (its thread holds
+  // these signals off meanwhile, so this runs on another one).
+  const timespec tick{0, 10'000'000};
+  for (int i = 0; i < 500 && starting.load() > 0; ++i) nanosleep(&tick, nullptr);
   for (auto& slot : running) {
     if (const pid_t pid = slot.load(); pid > 0) {
       kill(-pid, SIGCONT);  // a stopped process cannot take SIGTERM
@@ -212,8 +219,17 @@ Program::Program(const std::string& path, const std::vector<std::string>& argume
   std::vector<std::string> command{path};
   command.insert(command.end(), arguments.begin(), arguments.end());
   endProgramsOnSignals();
-  _pid = spawn(command, environment, log);
+  // An end signal taken between the spawn and the tracking would leave the
+  // program running: held off on this thread, waited for on any other.
+  sigset_t ends, before;
+  sigemptyset(&ends);
+  for (int number : kEndSignals) sigaddset(&ends, number);
+  pthread_sigmask(SIG_BLOCK, &ends, &before);
+  ++starting;
+  _pid = spawn(command, environment, log, before);
   if (_pid > 0) track(_pid);
+  --starting;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 Program::~Program() { end(5s); }

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,6 +192,46 @@ TEST(Demo, StoppedBySignalLeavesNoProcess) {
                        "is in " + (folder / "out").string() + "/summary.txt"),
               std::string::npos)
         << log;
+  }
+}
+
+// A signal that comes while the rig starts a program ends that one too: a
+// process starting programs back to back, signalled once a different number
+// of them ran in each round; every program it started (each writes its id
+// first) is gone.
+TEST(Demo, ASignalWhileAProgramStartsEndsItToo) {
+  const fs::path folder = freshFolder("signal-while-starting");
+  const auto idsIn = [](const fs::path& file) {
+    std::vector<pid_t> ids;
+    std::ifstream written(file);
+    for (pid_t id; written >> id;) ids.push_back(id);
+    return ids;
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path ids = folder / ("ids-" + std::to_string(round));
+    const pid_t starter = fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+      std::vector<std::unique_ptr<Program>> programs;
+      const std::vector<std::string> command{"-c", "echo $$ >> '" + ids.string() + "'; exec sleep 30"};
+      for (int i = 0; i < 60; ++i) programs.push_back(std::make_unique<Program>("sh", command, std::vector<std::string>{}, ""));
+      for (;;) pause();
+    }
+    waitUntil([&] { return idsIn(ids).size() > static_cast<std::size_t>(round); }, 30s);
+    kill(starter, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(starter, &status, 0), starter);
+    // A program the rig missed still writes its id and runs on.
+    std::this_thread::sleep_for(300ms);
+    std::vector<pid_t> left;
+    for (const pid_t id : idsIn(ids)) {
+      const std::string stat = readText("/proc/" + std::to_string(id) + "/stat");
+      const std::size_t close = stat.rfind(')');
+      if (close != std::string::npos && stat.compare(close + 2, 1, "Z") != 0) left.push_back(id);
+    }
+    for (const pid_t id : left) kill(id, SIGKILL);
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
   }
 }
 
