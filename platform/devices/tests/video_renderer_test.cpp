@@ -17,6 +17,7 @@
 #include "largest_allocation.h"
 #include "media_classes.h"
 #include "png_file.h"
+#include "private_display.h"
 #include "shared_memory.h"
 #include "device_interfaces.h"
 #include "eventually.h"
@@ -39,6 +40,10 @@ constexpr LONG kVideoWidth = 64, kVideoHeight = 48;
 class VideoRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A server of its own: another test's window over the owner would hide
+    // the pixels read back.
+    ASSERT_TRUE(server.ok()) << "no Xvfb";
+    server.makeDefault();
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display";
   }
@@ -139,6 +144,7 @@ class VideoRendererTest : public ::testing::Test {
     EXPECT_TRUE(testing::writePng(std::string(VZ_TEST_OUTPUT_DIR) + "/" + name, width, height, rgb));
   }
 
+  PrivateDisplay server;  // outlives every connection to it
   Display* display = nullptr;
   std::vector<Window> owners;
   com::ComPtr<IGraphBuilder> graph;

@@ -51,6 +51,10 @@ struct Frame {
 class X11VideoWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A server of its own: another test's window over the owner would hide
+    // the pixels read back.
+    ASSERT_TRUE(server.ok()) << "no Xvfb";
+    server.makeDefault();
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display";
     owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 2 * kWidth, 2 * kHeight, 0, 0, kOwnerGrey);
@@ -78,6 +82,7 @@ class X11VideoWindowTest : public ::testing::Test {
     return value;
   }
 
+  PrivateDisplay server;  // outlives every connection to it
   Display* display = nullptr;
   Window owner = 0;
   std::unique_ptr<X11VideoWindow> window;
