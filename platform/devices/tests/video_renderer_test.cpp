@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "largest_allocation.h"
 #include "media_classes.h"
 #include "png_file.h"
+#include "display_variable.h"
 #include "private_display.h"
 #include "shared_memory.h"
 #include "device_interfaces.h"
@@ -43,7 +45,7 @@ class VideoRendererTest : public ::testing::Test {
     // A server of its own: another test's window over the owner would hide
     // the pixels read back.
     ASSERT_TRUE(server.ok()) << "no Xvfb";
-    server.makeDefault();
+    onServer.emplace(server.name().c_str());
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display";
   }
@@ -145,6 +147,7 @@ class VideoRendererTest : public ::testing::Test {
   }
 
   PrivateDisplay server;  // outlives every connection to it
+  std::optional<DisplayVariable> onServer;
   Display* display = nullptr;
   std::vector<Window> owners;
   com::ComPtr<IGraphBuilder> graph;
@@ -260,10 +263,10 @@ TEST_F(VideoRendererTest, OffScreenSinkCountsFramesAndKeepsTheImage) {
 }
 
 TEST_F(VideoRendererTest, WithoutADisplayTheRendererWorksOffScreen) {
-  const std::string saved = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-  unsetenv("DISPLAY");
-  build();
-  setenv("DISPLAY", saved.c_str(), 1);
+  {
+    const DisplayVariable none(nullptr);
+    build();
+  }
   EXPECT_FALSE(renderer->onScreen());
   ASSERT_EQ(control->Run(), S_OK);
   ASSERT_TRUE(eventually([&] { return renderer->framesRendered() > 2; }));

@@ -7,14 +7,15 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "eventually.h"
+#include "display_variable.h"
 #include "private_display.h"
 #include "shared_memory.h"
 #include "video_frame.h"
@@ -54,7 +55,7 @@ class X11VideoWindowTest : public ::testing::Test {
     // A server of its own: another test's window over the owner would hide
     // the pixels read back.
     ASSERT_TRUE(server.ok()) << "no Xvfb";
-    server.makeDefault();
+    onServer.emplace(server.name().c_str());
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display";
     owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 2 * kWidth, 2 * kHeight, 0, 0, kOwnerGrey);
@@ -83,6 +84,7 @@ class X11VideoWindowTest : public ::testing::Test {
   }
 
   PrivateDisplay server;  // outlives every connection to it
+  std::optional<DisplayVariable> onServer;
   Display* display = nullptr;
   Window owner = 0;
   std::unique_ptr<X11VideoWindow> window;
@@ -180,10 +182,11 @@ TEST_F(X11VideoWindowTest, WindowFarBeyondItsOwnerHoldsOnlyWhatTheOwnerShows) {
 TEST(X11VideoWindowDisplayLoss, ServerGoneLeavesTheCallsAndTheProcessGoing) {
   PrivateDisplay server;
   ASSERT_TRUE(server.ok()) << "no Xvfb";
-  const std::string shared = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
-  setenv("DISPLAY", server.name().c_str(), 1);
-  auto window = X11VideoWindow::open(kWidth, kHeight);
-  setenv("DISPLAY", shared.c_str(), 1);
+  std::unique_ptr<X11VideoWindow> window;
+  {
+    const DisplayVariable onServer(server.name().c_str());
+    window = X11VideoWindow::open(kWidth, kHeight);
+  }
   ASSERT_NE(window, nullptr);
   window->setGeometry(0, 0, kWidth, kHeight);
   window->setVisible(true);

@@ -1,12 +1,11 @@
 #include "mouse.h"
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "display_variable.h"
 #include "fake_mouse.h"
 #include "x11_mouse.h"
 
@@ -17,21 +16,6 @@ using platform::input::ScreenSize;
 using platform::input::X11Mouse;
 
 namespace {
-
-// Sets DISPLAY (or removes it) for one test and restores it afterwards.
-class DisplayVariable {
- public:
-  explicit DisplayVariable(const char* value) {
-    if (const char* old = std::getenv("DISPLAY")) _old = old;
-    if (value) ::setenv("DISPLAY", value, 1); else ::unsetenv("DISPLAY");
-  }
-  ~DisplayVariable() {
-    if (_old) ::setenv("DISPLAY", _old->c_str(), 1); else ::unsetenv("DISPLAY");
-  }
-
- private:
-  std::optional<std::string> _old;
-};
 
 TEST(FakeMouse, PlaysItsScriptThenHoldsTheLastStateWithAStillWheel) {
   FakeMouse mouse({{{10, 20, 0b101, 0}}, {{11, 21, 1, 120}}, {{}, true}, {{12, 22, 0, -240}}}, {1920, 1080});

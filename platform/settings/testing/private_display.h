@@ -12,8 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,24 +52,8 @@ class PrivateDisplay {
   bool ok() const { return !_name.empty(); }
   // ":N", for $DISPLAY or XOpenDisplay.
   const std::string& name() const { return _name; }
-  // $DISPLAY names this server until it ends; the name before comes back then.
-  void makeDefault() {
-    if (!_madeDefault) {
-      const char* before = std::getenv("DISPLAY");
-      _before = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
-      _madeDefault = true;
-    }
-    setenv("DISPLAY", _name.c_str(), 1);
-  }
   // Ends the server (SIGTERM) and waits for it: every connection to it breaks.
   void end() {
-    if (_madeDefault) {
-      if (_before)
-        setenv("DISPLAY", _before->c_str(), 1);
-      else
-        unsetenv("DISPLAY");
-      _madeDefault = false;
-    }
     if (_pid <= 0) return;
     kill(_pid, SIGTERM);
     waitpid(_pid, nullptr, 0);
@@ -81,6 +63,4 @@ class PrivateDisplay {
  private:
   pid_t _pid = 0;
   std::string _name;
-  bool _madeDefault = false;
-  std::optional<std::string> _before;
 };
