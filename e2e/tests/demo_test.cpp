@@ -215,13 +215,15 @@ TEST(Demo, ASignalWhileAProgramStartsEndsItToo) {
     if (starter == 0) {
       std::vector<std::unique_ptr<Program>> programs;
       const std::vector<std::string> command{"-c", "echo $$ >> '" + ids.string() + "'; exec sleep 30"};
-      for (int i = 0; i < 60; ++i) programs.push_back(std::make_unique<Program>("sh", command, std::vector<std::string>{}, ""));
+      for (int i = 0; i < 60; ++i)
+        programs.push_back(std::make_unique<Program>("sh", command, std::vector<std::string>{}, ""));
       for (;;) pause();
     }
-    waitUntil([&] { return idsIn(ids).size() > static_cast<std::size_t>(round); }, 30s);
+    const bool started = waitUntil([&] { return idsIn(ids).size() > static_cast<std::size_t>(round); }, 30s);
     kill(starter, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(starter, &status, 0), starter);
+    ASSERT_TRUE(started) << "the programs did not start";
     // A program the rig missed still writes its id and runs on.
     std::this_thread::sleep_for(300ms);
     std::vector<pid_t> left;
