@@ -63,6 +63,24 @@ HRESULT CBulgelensFilter::Stop() {
   return hr;
 }
 
+// An input taken out of the graph leaves no frame-sized memory behind: the
+// filter stays in the engine's set while other focus displays run.
+HRESULT CBulgelensFilter::BreakConnect(PIN_DIRECTION direction) {
+  if (direction == PINDIR_INPUT) {
+    std::lock_guard lock(_settingsLock);
+    std::vector<std::uint8_t>().swap(_enlarged);
+    std::vector<std::uint8_t>().swap(_packed);
+    _maps.clear();
+    _lastGeometry = {};
+  }
+  return S_OK;
+}
+
+bool CBulgelensFilter::holdsWorkingMemory() const {
+  std::lock_guard lock(_settingsLock);
+  return _enlarged.capacity() > 0 || _packed.capacity() > 0 || _maps.holdsMap();
+}
+
 // ---- types
 
 HRESULT CBulgelensFilter::CheckInputType(const CMediaType* in) {

@@ -57,9 +57,12 @@ class CBulgelensFilter : public CTransformFilter,
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
   HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) override;
+  HRESULT BreakConnect(PIN_DIRECTION direction) override;
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override;
 
   CCritSec* PointerReceiveLock() override { return &m_csReceive; }
+  // Whether frame-sized working memory is kept (for tests).
+  bool holdsWorkingMemory() const;
   // Oval tables the streaming thread had to build itself (none while the
   // setters prepare them).
   unsigned ovalBuildsOnStream() const { return _ovalBuildsOnStream; }
@@ -95,7 +98,7 @@ class CBulgelensFilter : public CTransformFilter,
   void reconnectOutput();
   static HRESULT copySampleMarks(IMediaSample* in, IMediaSample* out);
 
-  std::mutex _settingsLock;
+  mutable std::mutex _settingsLock;
   CPointerInputPin* _pointerPin = nullptr;  // owned; made by the first GetPin
   int _outputCode = 0;
   int _mask = 0;

@@ -1,6 +1,7 @@
 #include "bulgelens_zoom_cache.h"
 
 #include <new>
+#include <utility>
 
 namespace bulgelens {
 
@@ -34,6 +35,19 @@ void ZoomMapCache::request(const ZoomGeometry& geometry, std::shared_ptr<const O
   _changed.notify_all();
 }
 
+void ZoomMapCache::clear() {
+  std::lock_guard<std::mutex> lock(_lock);
+  _pending.reset();
+  _failed.reset();
+  _map.reset();
+  _dropBuilding = _building.has_value();
+}
+
+bool ZoomMapCache::holdsMap() const {
+  std::lock_guard<std::mutex> lock(_lock);
+  return _map != nullptr;
+}
+
 void ZoomMapCache::waitIdle() {
   std::unique_lock<std::mutex> lock(_lock);
   _changed.wait(lock, [&] { return !_pending && !_building; });
@@ -55,10 +69,13 @@ void ZoomMapCache::run() {
       // No map: the streaming thread keeps drawing the frames itself.
     }
     lock.lock();
-    if (built)
+    if (std::exchange(_dropBuilding, false)) {
+      // cleared meanwhile: the map belongs to a stream that is gone
+    } else if (built) {
       _map = std::move(map);
-    else
+    } else {
       _failed = std::move(_building);
+    }
     _building.reset();
     _changed.notify_all();
   }

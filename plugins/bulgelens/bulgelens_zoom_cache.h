@@ -32,8 +32,12 @@ class ZoomMapCache {
   // Asks for the map of this geometry and table; it replaces a request not yet
   // started, and nothing happens when that map is built or being built.
   void request(const ZoomGeometry& geometry, std::shared_ptr<const OvalTable> table);
+  // Drops the map and any request; a build under way is dropped when done.
+  void clear();
   // Waits until no request is pending or being built (for tests).
   void waitIdle();
+  // Whether a map is kept (for tests).
+  bool holdsMap() const;
 
  private:
   struct Request {
@@ -50,6 +54,7 @@ class ZoomMapCache {
   std::optional<Request> _building;  // under way
   std::optional<Request> _failed;    // the last request no map could be built for
   std::shared_ptr<const ZoomMap> _map;
+  bool _dropBuilding = false;  // cleared while a build was under way
   bool _stop = false;
   std::thread _builder;  // started by the first request
 };

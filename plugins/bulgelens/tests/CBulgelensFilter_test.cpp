@@ -324,6 +324,26 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BulgelensSmallerInput,
                                            // rows padded: 157 pixels take 471 bytes
                                            SmallerInput{157, 117, 4, 1, 0.4f, 0.6f}));
 
+// The engine keeps its filters between graphs: once the input is taken out of
+// the graph, neither the enlarged frame nor the zoom map stays behind.
+TEST_F(BulgelensGraph, TakenOut_KeepsNoFrameSizedMemory) {
+  CCountingSource* small = sourceOf(160, 120);
+  connectAndRun(4, small);  // enlarged to 320 x 240 first
+  filter->setPointerInDisable(true);
+  SamplePusher frames{160 * 120 * 3};
+  const auto frame = coordinateFrame(160, 120);
+  for (long n = 1; n <= 200 && !filter->holdsWorkingMemory(); ++n) {
+    ASSERT_EQ(frames.push(pin(0), frame), S_OK);
+    ASSERT_TRUE(renderer->waitForRendered(n, 3s));
+  }
+  ASSERT_TRUE(filter->holdsWorkingMemory());
+  ASSERT_EQ(filter->Stop(), S_OK);
+  ASSERT_EQ(renderer->Stop(), S_OK);
+  ASSERT_EQ(pin(0)->Disconnect(), S_OK);
+  ASSERT_EQ(small->OutputPin()->Disconnect(), S_OK);
+  EXPECT_FALSE(filter->holdsWorkingMemory());
+}
+
 ComPtr<IStream> newStream() {
   ComPtr<IStream> stream;
   platform::com::newObject<platform::com::MemoryStream>(IID_IStream, stream.putVoid());

@@ -286,6 +286,28 @@ TEST(ZoomMapCache, BuildsWhatIsAskedAndKeepsTheNewest) {
   EXPECT_EQ(out[0], 1);
 }
 
+// Cleared, the cache holds no map, and a build under way then lands nowhere;
+// the next request builds again.
+TEST(ZoomMapCache, ClearDropsTheMapAndABuildUnderWay) {
+  ZoomMapCache cache;
+  const ZoomGeometry g{640, 480, 320, 240, 160, 120, 1, 200, 150};
+  auto table = std::make_shared<OvalTable>();
+  table->build(160, 120, 320, 240);
+  cache.request(g, table);
+  cache.waitIdle();
+  ASSERT_TRUE(cache.holdsMap());
+  cache.clear();
+  EXPECT_FALSE(cache.holdsMap());
+  EXPECT_EQ(cache.find(g, *table), nullptr);
+  cache.request(g, table);
+  cache.clear();  // most likely while it builds
+  cache.waitIdle();
+  EXPECT_FALSE(cache.holdsMap());
+  cache.request(g, table);
+  cache.waitIdle();
+  EXPECT_NE(cache.find(g, *table), nullptr);
+}
+
 TEST(ZoomPlacement, NegativeOrEmptyMask_Refused) {
   ZoomPlacement p;
   EXPECT_FALSE(placeRegion({64, 48, 32, 24, -8, 6, 0, 0, 0}, p));
