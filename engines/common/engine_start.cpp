@@ -38,10 +38,10 @@ bool checkMulticast() {
 void keepPicturesOffTheHeap() {
 #ifdef __GLIBC__
   // Setting the threshold stops glibc's own moves of it and of the trim
-  // threshold; the top of a heap is given back from twice that, as glibc
-  // would keep it.
+  // threshold.
   mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
-  mallopt(M_TRIM_THRESHOLD, 2 * kOwnPagesFrom);
+  mallopt(M_TRIM_THRESHOLD, kHeapTopKept);
+  mallopt(M_TOP_PAD, kHeapTopPad);
 #endif
 }
 
