@@ -3,6 +3,7 @@
 #include "zefmtdata.h"
 
 bool zeMessageReader::take(const char* datagram, uint32_t length, const SenderSource& sender) {
+  _quietSpells = 0;
   if (length == MulticastMessageHeader::kSize &&
       zewire::opensWith(datagram, length, kMulticastKindMessage))
     return takeHeader(datagram, sender);
@@ -99,7 +100,17 @@ void zeMessageReader::giveUp() {
   _lostPackets += _reassembler.getNumPackets() - _reassembler.getNumReceived();
 }
 
+void zeMessageReader::idle() {
+  if (_reading) {
+    if (++_quietSpells < kQuietSpellsToGiveUp) return;
+    giveUp();
+    _reassembler.end();
+  }
+  _reassembler.freeIdle();
+}
+
 void zeMessageReader::drop() {
+  _quietSpells = 0;
   if (!_reading) return;
   std::lock_guard<std::mutex> lock(_lock);
   ++_droppedDatagrams;

@@ -56,6 +56,8 @@ class zeReassembler {
   // Frees a buffer worth giving back (zerecentneed.h) unless a message is being
   // rebuilt in it (its stream went quiet): the next message allocates anew.
   void freeIdle();
+  // Ends the message being rebuilt, complete or not (its owner gave it up).
+  void end() { _active = false; }
 
   // Any thread: the owner may narrow it while messages are read.
   void setMaximumLength(uint32_t bytes) { _maximumLength.store(bytes, std::memory_order_relaxed); }
