@@ -257,11 +257,13 @@ int main(int argc, char** argv) {
     std::fputs("the sender's proxy does not start\n", stderr);
     return 1;
   }
-  // Under loss a query may go unanswered: two reads that agree.
+  // Under loss a query may go unanswered and read 0: two reads that agree,
+  // every rate among them (a rate is never 0).
+  const auto ratesRead = [](const Setting& s) { return s.mainRate > 0 && s.subRate > 0 && s.audioRate > 0; };
   Setting fixed = Setting::read();
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 20; ++i) {
     const Setting again = Setting::read();
-    if (again == fixed) break;
+    if (again == fixed && ratesRead(fixed)) break;
     fixed = again;
   }
   std::printf("the fixed setting: focus display %d, picture size %d, video encoder %d, video source %d, "
