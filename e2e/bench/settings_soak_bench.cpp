@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -210,6 +211,13 @@ long privateKiB(pid_t pid) {
   return anonymous < 0 || shared < 0 ? -1 : anonymous + shared;
 }
 
+// Calls of the sender's proxy that got no answer ("InvokeFailed" to its UI callback).
+unsigned long unanswered = 0;
+int countUnanswered(const char* event, intptr_t, void*) {
+  if (std::strcmp(event, "InvokeFailed") == 0) ++unanswered;
+  return 0;
+}
+
 double secondsSince(Clock::time_point begin) {
   return std::chrono::duration<double>(Clock::now() - begin).count();
 }
@@ -257,14 +265,14 @@ int main(int argc, char** argv) {
     std::fputs("the sender's proxy does not start\n", stderr);
     return 1;
   }
-  // Under loss a query may go unanswered and read 0: two reads that agree,
-  // every rate among them (a rate is never 0).
-  const auto ratesRead = [](const Setting& s) { return s.mainRate > 0 && s.subRate > 0 && s.audioRate > 0; };
-  Setting fixed = Setting::read();
+  // Under loss a query may go unanswered (and read 0): read until every query
+  // of a read was answered.
+  OrrinSetUICallbackFunction(&countUnanswered, nullptr);
+  Setting fixed{};
   for (int i = 0; i < 20; ++i) {
-    const Setting again = Setting::read();
-    if (again == fixed && ratesRead(fixed)) break;
-    fixed = again;
+    const unsigned long before = unanswered;
+    fixed = Setting::read();
+    if (unanswered == before) break;
   }
   std::printf("the fixed setting: focus display %d, picture size %d, video encoder %d, video source %d, "
               "main video rate %d, caption %s\n",
