@@ -102,7 +102,7 @@ void zeMessageReader::giveUp() {
 
 void zeMessageReader::idle() {
   if (_reading) {
-    if (++_quietSpells < kQuietSpellsToGiveUp) return;
+    if (++_quietSpells < quietSpellsToGiveUp(_readingPacketSize)) return;
     giveUp();
     _reassembler.end();
   }

@@ -8,7 +8,7 @@
 //   Reading --packet completing the message---------------> Idle, delivered
 //   Reading --flagged last packet, message incomplete-----> Idle, lost
 //   Reading --valid message header-----------------------> lost, then as from Idle
-//   Reading --ten quiet spells in a row (idle)-------------> Idle, lost
+//   Reading --quiet spells in a row (idle, see there)------> Idle, lost
 //   Reading --anything else------------------------------> dropped, still Reading
 //
 // A valid header is one of the reader's stream, from a sender not rejected, whose
@@ -25,6 +25,8 @@
 // Threads: one reading thread calls take, drop and abandon; the rejection list,
 // the sender address and the statistics may be used from any thread (one lock).
 #pragma once
+
+#include <algorithm>
 
 #include <cstdint>
 #include <mutex>
@@ -57,13 +59,18 @@ class zeMessageReader {
   void getMessage(char** data, uint32_t* length) { _reassembler.getData(data, length); }
   // The message got is used up: a large one's memory goes back to the system.
   void releaseMessage() { _reassembler.releaseData(); }
-  // Nothing came for a while (one quiet spell of the receiver): the message
-  // buffer goes back to the system, so that a stream that stopped holds none.
-  // A message being read keeps it until kQuietSpellsToGiveUp spells in a row:
-  // then its sender stopped within it, its last packets lost, and no header
-  // will come to end it; it is given up as lost. The slowest paced stream
-  // sends a packet far more often.
-  static constexpr int kQuietSpellsToGiveUp = 10;
+  // Nothing came for a while (one quiet spell of the receiver, a second): the
+  // message buffer goes back to the system, so that a stream that stopped
+  // holds none. A message being read keeps it until quietSpellsToGiveUp spells
+  // in a row: then its sender stopped within it, its last packets lost, and no
+  // header will come to end it; it is given up as lost. That is ten spells, or
+  // twice the time a packet of its size takes at the slowest rate a sender
+  // paces to (kSlowestRate bits a second, IP and UDP headers included), so a
+  // slowly paced message still arrives.
+  static constexpr uint32_t kSlowestRate = 1024;
+  static constexpr uint32_t quietSpellsToGiveUp(uint32_t packetSize) {
+    return std::max<uint32_t>(10, (2 * (packetSize + 28) * 8 + kSlowestRate - 1) / kSlowestRate);
+  }
   void idle();
   // Bytes held for rebuilding messages. Reading thread.
   uint32_t getMessageCapacity() const { return _reassembler.getCapacity(); }
@@ -117,7 +124,7 @@ class zeMessageReader {
   const uint32_t _streamId;
   zeReassembler _reassembler;   // reading thread only
   bool _reading = false;             // reading thread only: a message is in progress
-  int _quietSpells = 0;              // reading thread only: idle calls since the last datagram
+  uint32_t _quietSpells = 0;         // reading thread only: idle calls since the last datagram
   uint32_t _readingPacketSize = 0;  // reading thread only: its packet size
   uint32_t _messageBegan = 0;       // reading thread only: when its header came
   uint64_t _largestWireLength = 0;  // reading thread only

@@ -335,35 +335,42 @@ TEST(MessageReader, ResetStartsCountingAnew) {
 }
 
 // A stream that stopped within a message, its flagged last packet lost, holds
-// that message's buffer until ten quiet spells in a row give the message up;
-// a packet between spells, as a slowly paced stream sends, keeps it going.
+// that message's buffer until enough quiet spells in a row give the message up;
+// a packet between spells, as a stream paced to the slowest rate sends, keeps
+// it going, whatever its packet size.
 TEST(MessageReader, AMessageItsSenderStoppedWithinIsGivenUpWhenQuiet) {
   constexpr uint32_t kStream = 0x29099137;
-  zeMessageReader reader(kStream);
-  FixedSender sender;
-  auto take = [&](const Datagram& d) { return reader.take(d.data(), static_cast<uint32_t>(d.size()), sender); };
-  auto quiet = [&](int spells) {
-    for (int i = 0; i < spells; ++i) reader.idle();
-  };
-  const auto slow = message(kStream, 1, 200 * 1024);
-  for (std::size_t i = 0; i + 1 < slow.size(); ++i) {
-    take(slow[i]);
-    quiet(zeMessageReader::kQuietSpellsToGiveUp - 1);
-  }
-  EXPECT_TRUE(take(slow.back())) << "a slowly paced message arrives whole";
+  // The slowest rate sends a packet of 1 KB every 8.2 s, of 8 KB every 64.2 s.
+  for (const uint32_t size : {1024u, 8192u}) {
+    SCOPED_TRACE(size);
+    const int spells = static_cast<int>(zeMessageReader::quietSpellsToGiveUp(size));
+    EXPECT_GE(spells, static_cast<int>((size + 28) * 8 / zeMessageReader::kSlowestRate) + 1);
+    zeMessageReader reader(kStream);
+    FixedSender sender;
+    auto take = [&](const Datagram& d) { return reader.take(d.data(), static_cast<uint32_t>(d.size()), sender); };
+    auto quiet = [&](int n) {
+      for (int i = 0; i < n; ++i) reader.idle();
+    };
+    const auto slow = message(kStream, 1, 200 * 1024, size);
+    for (std::size_t i = 0; i + 1 < slow.size(); ++i) {
+      take(slow[i]);
+      quiet(spells - 1);
+    }
+    EXPECT_TRUE(take(slow.back())) << "a slowly paced message arrives whole";
 
-  const auto cut = message(kStream, 2, 200 * 1024);
-  for (std::size_t i = 0; i + 1 < cut.size(); ++i) take(cut[i]);
-  quiet(zeMessageReader::kQuietSpellsToGiveUp - 1);
-  EXPECT_GE(reader.getMessageCapacity(), 200u * 1024) << "kept while the message may go on";
-  EXPECT_EQ(reader.getNumLostMessages(), 0u);
-  quiet(1);
-  EXPECT_LT(reader.getMessageCapacity(), zeRecentNeed::kWorthGivingBack);
-  EXPECT_EQ(reader.getNumLostMessages(), 1u);
-  EXPECT_FALSE(take(cut.back())) << "given up: its late last packet is a stray";
-  const auto next = message(kStream, 3, 1000);
-  for (const Datagram& d : next) take(d);
-  EXPECT_EQ(reader.getNumReceivedMessages(), 2u);
+    const auto cut = message(kStream, 2, 200 * 1024, size);
+    for (std::size_t i = 0; i + 1 < cut.size(); ++i) take(cut[i]);
+    quiet(spells - 1);
+    EXPECT_GE(reader.getMessageCapacity(), 200u * 1024) << "kept while the message may go on";
+    EXPECT_EQ(reader.getNumLostMessages(), 0u);
+    quiet(1);
+    EXPECT_LT(reader.getMessageCapacity(), zeRecentNeed::kWorthGivingBack);
+    EXPECT_EQ(reader.getNumLostMessages(), 1u);
+    EXPECT_FALSE(take(cut.back())) << "given up: its late last packet is a stray";
+    const auto next = message(kStream, 3, 1000, size);
+    for (const Datagram& d : next) take(d);
+    EXPECT_EQ(reader.getNumReceivedMessages(), 2u);
+  }
 }
 
 TEST(MessageReader, RejectedSendersAndStreamZero) {
