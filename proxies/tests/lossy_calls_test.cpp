@@ -1,15 +1,18 @@
 // Calls through each of the three proxies that the network loses, against
 // the engine's double on another host (it loses the calls or replies it is
 // told to): a call that acts on the engine and answers true or false answers
-// what the engine did, carried out once.
+// what the engine did, carried out once; a move of the channel ends with the
+// proxy beside its engine, or says that the engine did not move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "channel_move.h"
 #include "over_double.h"
 #include "rmilink/rmi_codec.h"
 
@@ -24,9 +27,13 @@ struct Acting {
   std::function<bool()> call;
 };
 
-// One proxy library, the double its tests talk to and its calls that act.
+// One proxy library, the double its tests talk to, its calls that act and
+// its move of the channel.
 struct Proxy : OverDouble {
   std::vector<Acting> acting;
+  void (*setAddress)(const char*);
+  const char* move;  // the operation that moves the channel
+  std::function<std::string()> channel;
 };
 
 const Proxy kProxies[] = {
@@ -34,13 +41,16 @@ const Proxy kProxies[] = {
      {{"addMulticastDetector", [] { return OrrinAddMulticastDetector("239.3.0.1"); }},
       {"removeMulticastDetector", [] { return OrrinRemoveMulticastDetector("239.3.0.1"); }},
       {"playVideoClip", [] { return OrrinPlayVideoClip("/clip.avi"); }},
-      {"playSoundFile", [] { return OrrinPlaySoundFile("/sound.wav"); }}}},
+      {"playSoundFile", [] { return OrrinPlaySoundFile("/sound.wav"); }}},
+     &OrrinSetAddress, "setAddress", [] { return std::string(orrinproxy::proxy()->getChannelAddress().c_str()); }},
     {pellamOverDouble(VZ_PELLAM_DOUBLE),
      {{"addMulticastDetector", [] { return PellamAddMulticastDetector("239.3.0.2"); }},
-      {"removeMulticastDetector", [] { return PellamRemoveMulticastDetector("239.3.0.2"); }}}},
+      {"removeMulticastDetector", [] { return PellamRemoveMulticastDetector("239.3.0.2"); }}},
+     &PellamSetAddress, "setAddress", [] { return std::string(pellamproxy::proxy()->getChannelAddress().c_str()); }},
     {tesselOverDouble(VZ_TESSEL_DOUBLE),
      {{"_requestAddMediaReceiver", [] { return TesselAddMediaReceiver("239.3.0.3"); }},
-      {"_requestRemoveMediaReceiver", [] { return TesselRemoveMediaReceiver(1); }}}},
+      {"_requestRemoveMediaReceiver", [] { return TesselRemoveMediaReceiver(1); }}},
+     &TesselSetAddress, "_property_Address", [] { return std::string(TesselGetAddress()); }},
 };
 
 void PrintTo(const Proxy& proxy, std::ostream* out) { *out << proxy.name; }
@@ -94,6 +104,47 @@ TEST_P(LossyCalls, ACallThatActsAnswersWhatTheEngineDid) {
       EXPECT_EQ(log.events(), std::vector<std::string>{(c.answer ? "InvokeSucceeded " : "InvokeFailed ") +
                                                        std::string(acting.operation)});
     }
+  }
+}
+
+// The channel moved through the flat entry while the network loses the
+// move: sent again until the engine answers on the new group; where it never
+// moved, the proxy stays beside it on the old group; where it answers
+// nowhere, the proxy stands on the new group. Both say so: "InvokeFailed"
+// with the move's operation. (The proxy moved alone and said nothing.)
+TEST_P(LossyCalls, AMoveEndsWithTheProxyBesideItsEngineOrSaysSo) {
+  const Proxy& p = GetParam();
+  enum class Ends { Moved, Stayed, Alone };
+  const struct {
+    const char* name;
+    std::string command;  // to the double first, with the move's operation
+    bool stopped;         // the double stands still (SIGSTOP) during the move
+    Ends ends;
+  } cases[] = {
+      {"nothing lost", "", false, Ends::Moved},
+      {"the move lost once", "drop % 1", false, Ends::Moved},
+      {"the move lost each time", "drop % " + std::to_string(proxies::kMoveSends), false, Ends::Stayed},
+      {"an engine that does not answer", "", true, Ends::Alone},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(p.answers());
+    const std::string before = p.channel();
+    const std::string group = "239.4.0." + std::to_string(++n);
+    std::string command = c.command;
+    if (const auto at = command.find('%'); at != std::string::npos) command.replace(at, 1, p.move);
+    lose(command);
+    if (c.stopped) host->stop();
+    log.clear();
+    p.setAddress(group.c_str());
+    if (c.stopped) host->resume();
+    const std::vector<std::string> failed = log.named("InvokeFailed");
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), p.move), c.ends == Ends::Moved ? 0 : 1);
+    EXPECT_EQ(p.channel(), c.ends == Ends::Stayed ? before : group);
+    // The engine answers there: it stands beside the proxy (an engine that
+    // resumes carries out the move that waited in its socket).
+    EXPECT_TRUE(eventually(p.answers, 10s));
   }
 }
 
