@@ -1,5 +1,6 @@
 #include "vzRemoteInterface.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -39,8 +40,24 @@ bool vzRemoteInterface::invoke(const koString& name, const vzInvokeData& argumen
 
 bool vzRemoteInterface::invoke(const koString& name, const vzInvokeData& arguments,
                                vzInvokeData& result) {
+  return invoke(name, arguments, result, 1);
+}
+
+bool vzRemoteInterface::invoke(const koString& name, const vzInvokeData& arguments, vzInvokeData& result,
+                               unsigned tries) {
   if (name.isEmpty()) return false;
   result.reset();
+  if (_unanswered) tries = 1;
+  bool succeeded = false;
+  for (unsigned n = 0; n < std::max(tries, 1u) && !succeeded; ++n) succeeded = tryOnce(name, arguments, result);
+  if (tries > 1) _unanswered = !succeeded;
+  if (succeeded) _unanswered = false;
+  ++_counter;
+  if (_notify != nullptr) _notify(name, succeeded, _user);
+  return succeeded;
+}
+
+bool vzRemoteInterface::tryOnce(const koString& name, const vzInvokeData& arguments, vzInvokeData& result) {
   const uint32_t counter = _counter;
   // The time-out runs from the moment the request's first copy is on the wire; its
   // repeats follow while we wait.
@@ -54,25 +71,18 @@ bool vzRemoteInterface::invoke(const koString& name, const vzInvokeData& argumen
   const auto start = Clock::now();
   while (_replied.load() != counter && Clock::now() - start < kReplySpin) {
   }
-  bool succeeded = false;
-  {
-    std::unique_lock lock(_replyMutex);
-    for (;;) {
-      const unsigned timeout = getProperty() ? getProperty()->getInvokeTimeout() : 0;
-      const auto deadline = start + std::chrono::milliseconds(timeout);
-      const auto now = Clock::now();
-      if (now >= deadline) break;
-      if (_replyCounter == counter) {
-        result = _replyData;
-        succeeded = true;
-        break;
-      }
-      _replyArrived.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(1)));
+  std::unique_lock lock(_replyMutex);
+  for (;;) {
+    const unsigned timeout = getProperty() ? getProperty()->getInvokeTimeout() : 0;
+    const auto deadline = start + std::chrono::milliseconds(timeout);
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    if (_replyCounter == counter) {
+      result = _replyData;
+      return true;
     }
+    _replyArrived.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(1)));
   }
-  ++_counter;
-  if (_notify != nullptr) _notify(name, succeeded, _user);
-  return succeeded;
 }
 
 void vzRemoteInterface::receive(char* data, unsigned length) {

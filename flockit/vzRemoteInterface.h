@@ -30,6 +30,15 @@ class FLOCKIT_API vzRemoteInterface : public vzRemoteBase {
   bool invoke(const koString& name, const vzInvokeData& arguments);
   // Sends the call and waits at most the invoke time-out for its reply.
   bool invoke(const koString& name, const vzInvokeData& arguments, vzInvokeData& result);
+  // The same for a call that acts on the serving end: while its reply is
+  // lost, the same request (its counter and caller identity) goes again,
+  // `tries` times in all, each waiting the invoke time-out. A serving end
+  // carries a request out once and answers its repeats with the reply it
+  // kept (vzRemoteObject), so the call is carried out at most once and its
+  // answer is the one it gave. After such a call that got no reply at all,
+  // the next try once, until a reply comes again: an end that does not
+  // answer costs one wait a call.
+  bool invoke(const koString& name, const vzInvokeData& arguments, vzInvokeData& result, unsigned tries);
 
   // This caller's identity in its requests, drawn at random at construction.
   uint32_t getCallerIdentity() const { return _caller; }
@@ -42,6 +51,9 @@ class FLOCKIT_API vzRemoteInterface : public vzRemoteBase {
  private:
   // Queues the request; its ticket in the send queue.
   uint64_t sendRequest(const koString& name, const vzInvokeData* arguments);
+  // Sends the request under the current counter and waits at most the
+  // invoke time-out for a reply carrying it; true with the reply in result.
+  bool tryOnce(const koString& name, const vzInvokeData& arguments, vzInvokeData& result);
 
   RemoteInvokeNotifyProc _notify;
   void* _user;
@@ -56,4 +68,6 @@ class FLOCKIT_API vzRemoteInterface : public vzRemoteBase {
   uint32_t _replyCounter = 0xFFFFFFFF;
   vzInvokeData _replyData;
   std::atomic<uint32_t> _replied{0xFFFFFFFF};  // the reply counter, once the slot holds it
+  // The last call that was to be asked again got no reply (invoking thread).
+  bool _unanswered = false;
 };

@@ -3,7 +3,16 @@
 // sent back as the reply. With an engine lock set, the handler runs holding it, so
 // remote requests are serialised with the engine's other entrants (vzRemoteBase.h
 // gives the lock order).
+//
+// A caller asks again with the same request (counter and caller identity) while its
+// reply is lost: the end keeps the last request it answered of each of its latest
+// kMaxCallers callers with its reply, answers a repeat of it with that reply and
+// carries it out no more, and drops a copy of a caller's earlier request that comes
+// late. A request it did not answer (one-way, unknown) is not kept.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "flockit_export.h"
 #include "koString.h"
@@ -27,6 +36,13 @@ class FLOCKIT_API vzRemoteObject : public vzRemoteBase {
   // The caller identity of the request being carried out: the handler's to
   // ask, on the channel thread, during its call.
   uint32_t getRequestCaller() const { return _requestCaller; }
+  // The reply of the request being carried out is kept for a repeat, as every
+  // reply is, but not sent, as if lost on its way (the tests' engine doubles).
+  // The handler's, on the channel thread, during its call.
+  void loseReply() { _loseReply = true; }
+
+  // The callers whose last request is kept.
+  static constexpr unsigned kMaxCallers = 64;
 
  protected:
   ~vzRemoteObject() override;
@@ -35,7 +51,24 @@ class FLOCKIT_API vzRemoteObject : public vzRemoteBase {
  private:
   RemoteInvokeHandlerProc _handler;
   void* _user;
+  // A caller's last request answered, and its reply.
+  struct Served {
+    uint32_t caller = 0;
+    uint32_t counter = 0;
+    unsigned long long heard = 0;
+    std::vector<unsigned char> reply;
+  };
+  // Its caller's entry; null when none is kept.
+  Served* servedFor(uint32_t caller);
+  // Keeps the request's reply, in place of the entry heard from least
+  // recently when kMaxCallers are kept.
+  void keep(uint32_t caller, uint32_t counter, const vzInvokeData& reply);
+  void sendReply(uint32_t counter, uint32_t caller, const unsigned char* reply, uint32_t length);
+
   vzInvokeData _arguments;  // channel thread only
   vzInvokeData _result;     // channel thread only
   uint32_t _requestCaller = 0;  // channel thread only
+  bool _loseReply = false;      // channel thread only
+  std::vector<Served> _served;  // channel thread only
+  unsigned long long _requests = 0;  // channel thread only
 };

@@ -4,7 +4,7 @@
     rmigen.py TABLE OUTDIR [--test]
 
 TABLE holds a few settings lines (interface, library, stub, skeleton, engine,
-ports, operations, follow, wait) and one row per operation:
+ports, operations, follow, wait, acts) and one row per operation:
     slot | call name | kind | argument bytes | result bytes | C++ declaration
 The byte columns are checked against the declaration, so a row whose
 declaration and wire form disagree stops the build. OUTDIR receives
@@ -116,7 +116,7 @@ class Operation:
 
 class Table:
     def __init__(self, path):
-        self.settings, self.follow, self.wait, self.ops = {}, {}, {}, []
+        self.settings, self.follow, self.wait, self.acts, self.ops = {}, {}, {}, set(), []
         self.flat = None
         flat_lines = []
         for number, line in enumerate(Path(path).read_text().splitlines(), 1):
@@ -135,6 +135,8 @@ class Table:
                     self.follow[values[0]] = values[1]
                 elif key == 'wait':
                     self.wait[values[0]] = int(values[1])
+                elif key == 'acts':
+                    self.acts.update(values)
                 else:
                     self.settings[key] = values
             except (TableError, ValueError, IndexError, AttributeError) as error:
@@ -154,6 +156,9 @@ class Table:
         for name in self.wait:
             if kinds.get(name, ('',))[0] != 'Q':
                 sys.exit(f'{path}: {name} is no query that could wait')
+        for name in self.acts:
+            if kinds.get(name, ('',))[0] != 'Q':
+                sys.exit(f'{path}: {name} is no query that could be asked again')
         if len(set(names)) != len(names):
             sys.exit(f'{path}: call names repeat')
         if flat_lines:
@@ -306,9 +311,13 @@ def stub_operation(t, op):
         if op.kind == 'S':
             body.append('  _remoteInterface->invoke(kName, gBuffers.arguments);')
         else:
+            tries = 'rmilink::kActingTries' if op.name in t.acts else ''
             if op.name in t.wait:
-                body.append(f'  rmilink::LongerWait wait(*_remoteInterface, {t.wait[op.name]});')
-            body.append('  _remoteInterface->invoke(kName, gBuffers.arguments, gBuffers.result);')
+                # The wait is shared by the tries: a repeat goes while the
+                # engine may still work on the call, and is answered once.
+                share = f' / {tries}' if tries else ''
+                body.append(f'  rmilink::LongerWait wait(*_remoteInterface, {t.wait[op.name]}{share});')
+            body.append(f'  _remoteInterface->invoke(kName, gBuffers.arguments, gBuffers.result{", " + tries if tries else ""});')
     if op.name in t.follow:
         kind = 'Address' if op.ins[0][0] == 'string' else 'TimeToLive'
         body.append(f'  rmilink::follow{kind}(*_remoteInterface, {t.follow[op.name]});')

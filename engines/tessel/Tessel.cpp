@@ -28,10 +28,12 @@ void dropAt(koArray<T>& array, unsigned i) {
 }
 
 // The engine and the remote control whose request this thread carries out
-// (the skeleton's channel thread, between callerBegins and callerEnds).
+// (the skeleton's channel thread, between callerBegins and callerEnds), and
+// whether that control's reading gave way to others' since its last call.
 struct RemoteCall {
   const Tessel* engine = nullptr;
   uint32_t caller = 0;
+  bool forgotten = false;
 };
 thread_local RemoteCall tRemoteCall;
 
@@ -87,6 +89,7 @@ void Tessel::shutdown() {
     _removeRequests.removeAll();
     _taken = nullptr;
     _callers.clear();
+    _forgotten.clear();
   }
   CoUninitialize();
 }
@@ -149,6 +152,7 @@ bool Tessel::addMediaReceiver(const koString& address) {
   // A receiver that fails is shut down once the lock is free.
   if (made && _mediaReceivers.getSize() < _maxMediaReceivers && receiver->start()) {
     _mediaReceivers.append(receiver);
+    changed(nullptr);
     return true;
   }
   _retired.append(receiver);
@@ -163,9 +167,7 @@ bool Tessel::removeMediaReceiver(int index) {
   for (unsigned i = _removeRequests.getSize(); i-- > 0;)
     if (_removeRequests[i] == receiver.get()) dropAt(_removeRequests, i);
   if (_taken == receiver.get()) _taken = nullptr;
-  for (Caller& caller : _callers)
-    for (Seen& seen : caller.seen)
-      if (seen.receiver == receiver.get()) seen = Seen{true, nullptr, true};
+  changed(receiver.get());
   // The panel may go as soon as the host hears of the removal.
   receiver->detach();
   _retired.append(receiver);
@@ -215,10 +217,15 @@ const koString& Tessel::getMediaReceiverAddress(int index) const {
   {
     Held held(*this);
     receiver = at(index);
-    if (Caller* caller = currentCaller()) {
-      caller->reading = true;
-      if (index >= 0 && static_cast<std::size_t>(index) < caller->seen.size())
-        caller->seen[static_cast<std::size_t>(index)] = Seen{true, receiver, false};
+    if (tRemoteCall.engine == this) {
+      Caller& caller = readingCaller();
+      caller.reading = true;
+      caller.checked = -1;
+      if (index >= 0 && static_cast<std::size_t>(index) < caller.seen.size()) {
+        caller.seen[static_cast<std::size_t>(index)] = Seen{true, receiver, caller.changes};
+        caller.checked = index;
+      }
+      caller.only = caller.only == -1 || caller.only == index ? index : -2;
     }
   }
   return resultText(receiver ? receiver->getAddress() : koString());
@@ -323,25 +330,21 @@ bool Tessel::_requestAddMediaReceiver(const koString& address) {
 
 void Tessel::callerBegins(uint32_t caller) {
   Held held(*this);
-  auto known = std::find_if(_callers.begin(), _callers.end(), [caller](const Caller& c) { return c.id == caller; });
-  if (known == _callers.end()) {
-    if (_callers.size() < kMaxCallers)
-      known = _callers.emplace(_callers.end());
-    else
-      known = std::min_element(_callers.begin(), _callers.end(),
-                               [](const Caller& a, const Caller& b) { return a.heard < b.heard; });
-    *known = Caller{caller, 0, false, std::vector<Seen>(_maxMediaReceivers)};
+  ++_calls;
+  const auto forgotten = std::find(_forgotten.begin(), _forgotten.end(), caller);
+  tRemoteCall = RemoteCall{this, caller, forgotten != _forgotten.end()};
+  if (tRemoteCall.forgotten) _forgotten.erase(forgotten);
+  if (Caller* known = currentCaller()) {
+    known->heard = _calls;
+    known->reading = false;
   }
-  known->heard = ++_calls;
-  known->reading = false;
-  tRemoteCall = RemoteCall{this, caller};
 }
 
 // A call that neither asks an address nor a removal ends the control's read.
 void Tessel::callerEnds() {
   Held held(*this);
   if (Caller* caller = currentCaller(); caller != nullptr && !caller->reading)
-    std::fill(caller->seen.begin(), caller->seen.end(), Seen());
+    _callers.erase(_callers.begin() + (caller - _callers.data()));
   tRemoteCall = RemoteCall();
 }
 
@@ -350,6 +353,35 @@ Tessel::Caller* Tessel::currentCaller() const {
   for (Caller& caller : _callers)
     if (caller.id == tRemoteCall.caller) return &caller;
   return nullptr;
+}
+
+Tessel::Caller& Tessel::readingCaller() const {
+  if (Caller* known = currentCaller()) return *known;
+  if (_callers.size() >= kMaxCallers) {
+    const auto oldest = std::min_element(_callers.begin(), _callers.end(),
+                                         [](const Caller& a, const Caller& b) { return a.heard < b.heard; });
+    if (_forgotten.size() >= kMaxForgotten) _forgotten.pop_front();
+    _forgotten.push_back(oldest->id);
+    _callers.erase(oldest);
+  }
+  Caller& caller = _callers.emplace_back();
+  caller.id = tRemoteCall.caller;
+  caller.heard = _calls;
+  caller.seen.resize(_maxMediaReceivers);
+  return caller;
+}
+
+void Tessel::changed(const vzMediaReceiver* removed) {
+  for (Caller& caller : _callers) {
+    const auto own = std::find(caller.accounted.begin(), caller.accounted.end(), removed);
+    if (removed != nullptr && own != caller.accounted.end())
+      caller.accounted.erase(own);
+    else
+      ++caller.changes;
+    if (removed == nullptr) continue;
+    for (Seen& seen : caller.seen)
+      if (seen.receiver == removed) seen.receiver = nullptr;
+  }
 }
 
 bool Tessel::removing(const vzMediaReceiver* receiver) const {
@@ -370,31 +402,39 @@ koObjectPtr<vzMediaReceiver> Tessel::unqueued(int index) const {
   return nullptr;
 }
 
-// A control that checks the address just before its removal (tesselpanel),
-// or reads the list and then removes streams by their index, takes what it
-// saw, though the list moved meanwhile (another control's removal queued or
-// carried out, the host's user). Without such a check the index counts as
-// the list stands, as a script that removes index 0 four times wants.
+// A control that checks the address just before its removal (tesselpanel)
+// takes the stream its check found, though the list moved meanwhile
+// (another control's removal queued or carried out, the host's user), or
+// none once it is gone. One that read the list and then removes streams by
+// their index takes what it saw while the list stands as it read it, but
+// for its own removals. Otherwise the index counts as the list stands, as a
+// script that removes index 0 four times wants, whatever it read before.
 bool Tessel::_requestRemoveMediaReceiver(int index) {
   Held held(*this);
+  if (tRemoteCall.engine == this && tRemoteCall.forgotten) return false;
   Caller* caller = currentCaller();
   const bool seeable = index >= 0 && caller != nullptr && static_cast<std::size_t>(index) < caller->seen.size();
-  if (caller != nullptr) caller->reading = true;
-  const Seen target = seeable && caller->seen[static_cast<std::size_t>(index)].asked
-                          ? caller->seen[static_cast<std::size_t>(index)]
-                          : Seen{true, unqueued(index), false};
-  if (!target.gone) {
-    if (!target.receiver) return false;
-    if (!removing(target.receiver.get())) {
-      if (_removeRequests.getSize() >= kMaxQueuedRequests) return false;
-      _removeRequests.append(target.receiver);
-    }
+  const Seen* seen = seeable ? &caller->seen[static_cast<std::size_t>(index)] : nullptr;
+  const bool checked = seen != nullptr && caller->checked == index && caller->only == index;
+  const bool standing = seen != nullptr && seen->asked && (checked || seen->changes == caller->changes);
+  const koObjectPtr<vzMediaReceiver> target = standing ? seen->receiver : unqueued(index);
+  if (caller != nullptr) {
+    caller->reading = true;
+    caller->checked = -1;
   }
+  if (!target) return false;
+  if (!removing(target.get())) {
+    if (_removeRequests.getSize() >= kMaxQueuedRequests) return false;
+    _removeRequests.append(target);
+  }
+  if (caller == nullptr) return true;
+  if (std::find(caller->accounted.begin(), caller->accounted.end(), target.get()) == caller->accounted.end())
+    caller->accounted.push_back(target);
   // The control's later indexes move down, as the list will.
   if (seeable) {
-    std::vector<Seen>& seen = caller->seen;
-    std::move(seen.begin() + index + 1, seen.end(), seen.begin() + index);
-    seen.back() = Seen();
+    std::vector<Seen>& list = caller->seen;
+    std::move(list.begin() + index + 1, list.end(), list.begin() + index);
+    list.back() = Seen();
   }
   return true;
 }

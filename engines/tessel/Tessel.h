@@ -32,6 +32,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -54,9 +55,13 @@ class Tessel : public koObject, public TesselIf, public TesselCallers {
   static constexpr unsigned kMaxMediaReceivers = tessel::kMaxStreams;
   // At most this many requests wait in each queue; a full queue refuses more.
   static constexpr unsigned kMaxQueuedRequests = 64;
-  // The reads of at most this many remote controls are kept; a new one
-  // takes the place of the one heard from least recently.
+  // The readings of at most this many remote controls are kept (a control
+  // reads from its first address query until a call of another kind); a
+  // new one takes the place of the one heard from least recently.
   static constexpr unsigned kMaxCallers = 16;
+  // Controls whose reading gave way to another's, the latest this many: the
+  // next removal of such a control is refused.
+  static constexpr unsigned kMaxForgotten = 1024;
   // The longest address an add request carries (the host pops it into
   // VZ_FLAT_QUEUED_ADDRESS_SIZE bytes with its terminating zero).
   static constexpr unsigned kMaxQueuedAddressLength = VZ_FLAT_QUEUED_ADDRESS_SIZE - 1;
@@ -105,12 +110,17 @@ class Tessel : public koObject, public TesselIf, public TesselCallers {
   bool _requestAddMediaReceiver(const koString& address) override;
   // A removal names a stream when it is asked, and the host is given that
   // stream's index at the time it pops the request. A remote control's
-  // removal right after it asked addresses (nothing else in between) takes
-  // the stream it found at the index, as its own removals since moved them
-  // down; any other takes the stream at the index as the list will stand
+  // removal right after it asked the address at that index, and no other
+  // index's (a check), takes the stream the answer named, or none once it
+  // is gone. After the control read addresses (nothing but address queries
+  // and removals since), a removal takes the stream it found at the index,
+  // as its own removals since moved them down, while nothing else changed
+  // the list (no stream added, and none removed but those its own removals
+  // took). Any other takes the stream at the index as the list will stand
   // once the removals queued before are carried out. True where that
-  // stream is queued, waits already, or went since the control saw it;
-  // false, nothing queued, where the index names none (or the queue is full).
+  // stream is queued or waits already; false, nothing queued, where there
+  // is none (or the queue is full), and for a control whose reading gave
+  // way to others' before this removal (kMaxCallers).
   bool _requestRemoveMediaReceiver(int index) override;
 
   // TesselCallers: the remote control whose request this thread carries
@@ -139,20 +149,27 @@ class Tessel : public koObject, public TesselIf, public TesselCallers {
 
  private:
   // What a remote control's address query found at an index: a stream
-  // (null once it is removed: gone), or none.
+  // (null once it is removed), or none; and the control's count of others'
+  // changes then.
   struct Seen {
     bool asked = false;
     koObjectPtr<vzMediaReceiver> receiver;
-    bool gone = false;
+    unsigned long long changes = 0;
   };
-  // A remote control, by the caller identity of its requests, and what its
-  // address queries in a row found, per index below the stream limit (as
-  // its removals since moved them down).
+  // A remote control that reads the list, by the caller identity of its
+  // requests, and what its address queries in a row found, per index below
+  // the stream limit (as its removals since moved them down).
   struct Caller {
     uint32_t id = 0;
-    unsigned long long heard = 0;  // the engine's count of calls when last heard from
-    bool reading = false;          // its current call asks an address or a removal
+    unsigned long long heard = 0;    // the engine's count of calls when last heard from
+    unsigned long long changes = 0;  // changes of the list its removals did not make
+    bool reading = false;            // its current call asks an address or a removal
+    int checked = -1;                // the index its last call asked the address of
+    int only = -1;                   // the one index it asked, -2 after several
     std::vector<Seen> seen;
+    // The streams its removals since the first of its queries took (queued,
+    // waiting already, or removed): their removal changes nothing it read.
+    std::vector<koObjectPtr<vzMediaReceiver>> accounted;
   };
 
   // Holds _lock; the outermost holder shuts the retired media receivers down
@@ -204,8 +221,15 @@ class Tessel : public koObject, public TesselIf, public TesselCallers {
   // The position of `receiver` in the list; -1 when absent. Under _lock.
   int indexOf(const vzMediaReceiver* receiver) const;
   // The remote control whose request this thread carries out; null on
-  // other threads. Under _lock.
+  // other threads and for a control that reads nothing. Under _lock.
   Caller* currentCaller() const;
+  // The same, begun where it reads nothing yet; the control heard from
+  // least recently gives way to it when kMaxCallers read. Under _lock.
+  Caller& readingCaller() const;
+  // The list changed: every reading but the one whose removal took
+  // `removed` (null: an add) counts it, and keeps no reference to it.
+  // Under _lock.
+  void changed(const vzMediaReceiver* removed);
   // The stream at `index` as the list will stand once the removals queued
   // (or taken by the host) are carried out; null for none. Under _lock.
   koObjectPtr<vzMediaReceiver> unqueued(int index) const;
@@ -230,6 +254,8 @@ class Tessel : public koObject, public TesselIf, public TesselCallers {
   // right after its check takes the stream the check saw though the list
   // moved in between.
   mutable std::vector<Caller> _callers;
+  // _lock: the controls whose reading gave way, oldest first.
+  mutable std::deque<uint32_t> _forgotten;
   mutable unsigned long long _calls = 0;                  // _lock
   mutable int _depth = 0;                                 // _lock: how often its holder holds it
   // _lock: unlinked, to be shut down when the holder leaves _lock.

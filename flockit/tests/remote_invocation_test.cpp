@@ -9,8 +9,12 @@
 #include "netns_test.h"
 #include "test_group.h"
 #include "koObjectPtr.h"
+#include "remote_message.h"
 #include "vzRemoteInterface.h"
 #include "vzRemoteObject.h"
+#include "zemessagereceiver.h"
+#include "zemessagesender.h"
+#include "zeoutputbytestream.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ struct Server {
   std::atomic<int> oneWayCalls{0};
   std::atomic<int> handled{0};
   std::atomic<uint32_t> caller{0};  // of the last request
+  std::atomic<int> lostReplies{0};
   koObjectPtr<vzRemoteObject> channel;
 
   static void handle(const koString& name, vzInvokeData& arguments, vzInvokeData& result, void* user) {
@@ -38,6 +43,11 @@ struct Server {
       // As a skeleton moving its own channel: closes and reopens it on this thread.
       self->channel->setProperty(self->channel->getProperty());
       result.writeInt(self->channel->isOpen() ? 1 : 0);
+    } else if (op == "addLosingTheReply") {
+      // Carried out; the reply is lost on its way the first time.
+      const int a = arguments.readInt();
+      result.writeInt(a + arguments.readInt());
+      if (self->lostReplies.fetch_add(1) == 0) self->channel->loseReply();
     } else if (op == "closeYourself") {
       self->channel->close();
       result.writeInt(1);  // sent on a closed channel: goes nowhere
@@ -273,6 +283,96 @@ TEST_F(RemoteInvocation, HandlerClosingItsOwnChannel) {
   ASSERT_TRUE(_server.channel->open());
   _client->getProperty()->setInvokeTimeout(1000);
   EXPECT_EQ(add(*_client, 3, 4), 7);
+}
+
+// Requests as a caller that asks again sends them, each on the wire whole,
+// with the replies the serving end sends back to each caller.
+class RawCaller {
+ public:
+  RawCaller() : _sender(RemoteInvokeStreamId), _replies(RemoteInvokeStreamId) {
+    _sender.setAddress(testGroup().c_str());
+    _sender.setPort(8010);
+    _replies.setAddress(testGroup().c_str());
+    _replies.setPort(8011);
+    _replies.setReceiveProc(&RawCaller::reply, this);
+  }
+  bool open() { return _sender.open() && _replies.open(); }
+  void send(uint32_t counter, uint32_t caller) {
+    const int arguments[2] = {2, 3};
+    writeRemoteInvokeRequest(_message, counter, caller, "add", 3, arguments, sizeof arguments);
+    const char* data = nullptr;
+    uint32_t length = 0;
+    _message.getBuffer(&data, &length);
+    _sender.send(data, length);
+  }
+  // The counters of the replies to `caller`, as they came.
+  std::vector<uint32_t> answered(uint32_t caller) {
+    std::lock_guard lock(_mutex);
+    std::vector<uint32_t> counters;
+    for (const auto& [to, counter] : _answered)
+      if (to == caller) counters.push_back(counter);
+    return counters;
+  }
+
+ private:
+  static void reply(char* data, uint32_t length, void* user) {
+    auto* self = static_cast<RawCaller*>(user);
+    RemoteInvokeReply reply;
+    if (!parseRemoteInvokeReply(data, length, reply)) return;
+    std::lock_guard lock(self->_mutex);
+    self->_answered.emplace_back(reply.caller, reply.counter);
+  }
+
+  zeMessageSender _sender;
+  zeMessageReceiver _replies;
+  zeOutputByteStream _message;
+  std::mutex _mutex;
+  std::vector<std::pair<uint32_t, uint32_t>> _answered;
+};
+
+// A caller whose reply was lost sends the same request again: the serving
+// end carries it out once and answers each copy as it did; a copy of a
+// caller's earlier request that comes late is dropped. (Each copy was carried
+// out again.)
+TEST_F(RemoteInvocation, ARequestSentAgainIsCarriedOutOnceAndAnsweredEachTime) {
+  RawCaller raw;
+  ASSERT_TRUE(raw.open());
+  const struct {
+    const char* name;
+    std::vector<uint32_t> counters;  // sent in this order
+    int carriedOut;
+    std::vector<uint32_t> answered;
+  } rows[] = {
+      {"a repeat", {5, 5}, 1, {5, 5}},
+      {"a late copy of the one before", {7, 8, 7}, 2, {7, 8}},
+      {"one after another", {9, 10, 11}, 3, {9, 10, 11}},
+      {"the counter wrapping", {0xFFFFFFFF, 0, 0xFFFFFFFF, 0}, 2, {0xFFFFFFFF, 0, 0}},
+  };
+  uint32_t caller = 0xC0DE0000;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ++caller;
+    const int before = _server.handled;
+    for (const uint32_t counter : row.counters) raw.send(counter, caller);
+    // Requests are carried out one after another: once another caller's is
+    // answered, every copy before it was dealt with.
+    raw.send(0, caller + 0x100);
+    ASSERT_TRUE(eventually([&] { return raw.answered(caller + 0x100).size() == 1; }));
+    EXPECT_EQ(_server.handled - before - 1, row.carriedOut);
+    EXPECT_EQ(raw.answered(caller), row.answered);
+  }
+}
+
+// The calling end sends such a call again while its reply is lost: it is
+// answered, carried out once.
+TEST_F(RemoteInvocation, ACallAskedAgainWhileItsReplyIsLost) {
+  vzInvokeData result;
+  EXPECT_FALSE(_client->invoke("addLosingTheReply", pair(2, 3), result));
+  _server.lostReplies = 0;
+  EXPECT_TRUE(_client->invoke("addLosingTheReply", pair(2, 3), result, 2));
+  EXPECT_EQ(result.readInt(), 5);
+  EXPECT_EQ(_server.lostReplies, 1);
+  EXPECT_EQ(_client->getInvokeCounter(), 2u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <thread>
 
+#include "channel_move.h"
 #include "koString.h"
 #include "proxy_events.h"
 #include "settings_file_access.h"
@@ -81,25 +82,10 @@ bool loadSettings(Proxy& proxy, ProxyEvents& events, Apply apply) {
   // engine's skeleton once carried out. When the engine does not answer on
   // the moved channel but still where it answered last, the setter was lost:
   // back there, so that the load reads the value and sends it again.
-  struct Place {
-    koString address;
-    unsigned long timeToLive;
-  };
-  auto here = [&] { return Place{proxy.getChannelAddress(), proxy.getChannelTimeToLive()}; };
-  auto go = [&](const Place& place) {
-    proxy.followAddress(place.address);
-    proxy.followTimeToLive(place.timeToLive);
-  };
-  auto answers = [&] { return awaitAnswer(events, [&] { proxy.getTimeToLive(); }, kMoveLimit); };
-  Place answered = here();
+  Place answered = placeOf(proxy);
   options.channelMoved = [&] {
-    const Place moved = here();
-    if (answers()) {
-      answered = moved;
-      return;
-    }
-    go(answered);
-    if (!answers()) go(moved);  // nor there: it went on, late
+    const Place moved = placeOf(proxy);
+    if (findEngine(proxy, events, answered, [&] { proxy.getTimeToLive(); }) == Found::Moved) answered = moved;
   };
 
   auto freeze = [&](bool on, int copies) {

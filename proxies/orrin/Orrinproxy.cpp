@@ -1,5 +1,6 @@
 #include "Orrinproxy.h"
 
+#include "channel_move.h"
 #include "orrin_settings_file.h"
 #include "settings_file_access.h"
 #include "settings_load.h"
@@ -19,4 +20,9 @@ bool Orrinproxy::readIniFile(const koString& path) {
   if (!file.holdsSection()) return false;
   return proxies::loadSettings<orrin::ApplyOptions>(
       *this, _events, [&](const orrin::ApplyOptions& options) { return orrin::applySettings(*this, file, options); });
+}
+
+bool Orrinproxy::moveAddress(const koString& address) {
+  static const koString kName("setAddress");
+  return proxies::confirmMove(*this, _events, kName, [&] { setAddress(address); }, [&] { getTimeToLive(); });
 }

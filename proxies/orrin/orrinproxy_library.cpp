@@ -31,9 +31,11 @@ ORRIN_FLAT_API bool OrrinShutdown(void) {
 ORRIN_FLAT_API int OrrinIsInitialized(void) { return gLibrary.object() ? 1 : 0; }
 
 // The stub sends the call, then moves its own channel to the group (a numeric
-// multicast group only), where the engine's skeleton follows the call too.
+// multicast group only), where the engine's skeleton follows the call too;
+// sent again while the engine answers where it was, and told as failed
+// ("InvokeFailed setAddress") where the engine did not move.
 ORRIN_FLAT_API void OrrinSetAddress(const char* address) {
-  gLibrary.on(__func__, [&](Orrinproxy& proxy) { proxy.setAddress(text(address)); });
+  gLibrary.on(__func__, [&](Orrinproxy& proxy) { proxy.moveAddress(text(address)); });
 }
 
 ORRIN_FLAT_API void OrrinSetTimeToLive(unsigned long timeToLive) {

@@ -1,5 +1,6 @@
 #include "Pellamproxy.h"
 
+#include "channel_move.h"
 #include "pellam_settings_file.h"
 #include "settings_load.h"
 
@@ -18,4 +19,9 @@ bool Pellamproxy::readIniFile(const koString& path) {
   if (!file.holdsSection()) return false;
   return proxies::loadSettings<pellam::ApplyOptions>(
       *this, _events, [&](const pellam::ApplyOptions& options) { return pellam::applySettings(*this, file, options); });
+}
+
+bool Pellamproxy::moveAddress(const koString& address) {
+  static const koString kName("setAddress");
+  return proxies::confirmMove(*this, _events, kName, [&] { setAddress(address); }, [&] { getTimeToLive(); });
 }

@@ -22,6 +22,10 @@ class Pellamproxy : public proxies::ProxyObject<PellamStub> {
   // a value the engine did not take ("SettingNotApplied").
   bool writeIniFile(const koString& path);
   bool readIniFile(const koString& path);
+  // The engine and this channel to the group: "setAddress" sent until the
+  // engine answers there (channel_move.h); false, told as the call's
+  // failure, where it did not move.
+  bool moveAddress(const koString& address);
 
  protected:
   ~Pellamproxy() override;

@@ -33,9 +33,11 @@ PELLAM_FLAT_API bool PellamShutdown(void) {
 PELLAM_FLAT_API bool PellamIsInitialized(void) { return gLibrary.object() != nullptr; }
 
 // The stub sends the call, then moves its own channel to the group (a numeric
-// multicast group only), where the engine's skeleton follows the call too.
+// multicast group only), where the engine's skeleton follows the call too;
+// sent again while the engine answers where it was, and told as failed
+// ("InvokeFailed setAddress") where the engine did not move.
 PELLAM_FLAT_API void PellamSetAddress(const char* address) {
-  gLibrary.on(__func__, [&](Pellamproxy& proxy) { proxy.setAddress(text(address)); });
+  gLibrary.on(__func__, [&](Pellamproxy& proxy) { proxy.moveAddress(text(address)); });
 }
 
 PELLAM_FLAT_API void PellamSetTimeToLive(unsigned long timeToLive) {

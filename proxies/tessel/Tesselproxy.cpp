@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "channel_move.h"
 #include "rmilink/rmi_codec.h"
 #include "settings_file_access.h"
 #include "settings_link.h"
@@ -15,12 +16,20 @@
 
 Tesselproxy::~Tesselproxy() = default;
 
+namespace {
+const koString kAddressCall("_property_Address");
+}  // namespace
+
 void Tesselproxy::setAddress(const koString& address) {
-  static const koString kName("_property_Address");
   vzInvokeData arguments;
   rmilink::put(arguments, address);
-  _remoteInterface->invoke(kName, arguments);
+  _remoteInterface->invoke(kAddressCall, arguments);
   followAddress(address);
+}
+
+bool Tesselproxy::moveAddress(const koString& address) {
+  return proxies::confirmMove(*this, _events, kAddressCall, [&] { setAddress(address); },
+                              [&] { getVideoWindowMinimize(); });
 }
 
 void Tesselproxy::setTimeToLive(unsigned long timeToLive) {

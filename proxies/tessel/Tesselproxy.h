@@ -19,6 +19,10 @@ class Tesselproxy : public proxies::ProxyObject<TesselStub> {
   // live from 1 to 255. Sent and applied also when unchanged.
   void setAddress(const koString& address);
   void setTimeToLive(unsigned long timeToLive);
+  // setAddress sent until the engine answers on the group (channel_move.h);
+  // false, told as the call's failure ("InvokeFailed _property_Address"),
+  // where it did not move.
+  bool moveAddress(const koString& address);
 
   // The stream list of section "MultiReceiver": the count and each address
   // asked from the engine (writing; each query asked again while its reply

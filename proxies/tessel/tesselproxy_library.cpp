@@ -83,9 +83,11 @@ TESSEL_FLAT_API bool TesselSetUICallbackFunction(UICallbackFunction callback, vo
   return true;
 }
 
-// The proxy's own channel, followed by the engine's skeleton.
+// The proxy's own channel, followed by the engine's skeleton; the move sent
+// again while the engine answers where it was, and told as failed
+// ("InvokeFailed _property_Address") where the engine did not move.
 TESSEL_FLAT_API void TesselSetAddress(const char* address) {
-  gLibrary.on(__func__, [&](Tesselproxy& proxy) { proxy.setAddress(text(address)); });
+  gLibrary.on(__func__, [&](Tesselproxy& proxy) { proxy.moveAddress(text(address)); });
 }
 
 TESSEL_FLAT_API const char* TesselGetAddress(void) {

@@ -6,7 +6,8 @@
 // <operation>"); a remote quit ends it ("quit"). Commands on standard input:
 //   frozen             "frozen 1" while a freeze is on, else "frozen 0"
 //   lose NAME          "losing NAME": the reply of the next call of NAME is
-//                      dropped (the call is carried out), "lost NAME" then
+//                      lost on its way (the call is carried out, and a repeat
+//                      of its request answered as it was), "lost NAME" then
 //   drop NAME[=B] N    "dropping NAME": the next N calls of NAME (those whose
 //                      first argument byte is B) are dropped unread, as if
 //                      their request was lost on the way, "dropped NAME" each
@@ -78,7 +79,7 @@ class TellingSkel : public Skel {
     std::printf("call %s\n", name.c_str());
     std::lock_guard<std::mutex> guard(_lock);
     if (_lose.empty() || _lose != name.c_str()) return;
-    out.reset();  // no reply goes out
+    this->_remoteObject->loseReply();
     std::printf("lost %s\n", _lose.c_str());
     _lose.clear();
   }

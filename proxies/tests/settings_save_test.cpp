@@ -23,17 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "host_process.h"
-#include "netns_test.h"
 #include "not_text_files.h"
-#include "orrin_flat.h"
-#include "orrinproxy_library.h"
-#include "pellam_flat.h"
-#include "pellamproxy_library.h"
-#include "proxy_testing.h"
+#include "over_double.h"
 #include "settings_load.h"
-#include "tessel_flat.h"
-#include "tesselproxy_library.h"
 
 using namespace proxytest;
 using namespace std::chrono_literals;
@@ -41,17 +33,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One proxy library and the double its tests talk to.
-struct Proxy {
-  const char* name;
-  const char* engineDouble;
-  std::function<bool()> initialize;
-  std::function<void(InvokeLog*)> listen;
-  std::function<void(unsigned ms)> waitForReplies;
-  std::function<bool()> answers;  // a query the double answers as it should
+// One proxy library, the double its tests talk to, and what a save asks.
+struct Proxy : OverDouble {
   bool (*save)(const char*);
   void (*quit)();
-  void (*shutdown)();
   const char* firstQuery;  // the save's
   const char* query;       // one the save asks along the way
   const char* section;
@@ -60,22 +45,12 @@ struct Proxy {
 };
 
 const Proxy kProxies[] = {
-    {"Orrinproxy", VZ_ORRIN_DOUBLE, [] { return OrrinInitialize(); },
-     [](InvokeLog* log) { OrrinSetUICallbackFunction(&InvokeLog::callback, log); },
-     [](unsigned ms) { waitForRepliesUpTo(*orrinproxy::proxy(), ms); },
-     [] { return OrrinGetPacketSize() == 1024; }, &OrrinWriteIniFile, &OrrinQuit, [] { OrrinShutdown(); },
-     "getVideoTransmissionOn", "getCaption", "Sender", "VideoSource", "Still Picture"},
-    {"Pellamproxy", VZ_PELLAM_DOUBLE, [] { return PellamInitialize(); },
-     [](InvokeLog* log) { PellamSetCallbackFunction(&InvokeLog::callback, log); },
-     [](unsigned ms) { waitForRepliesUpTo(*pellamproxy::proxy(), ms); },
-     [] { return std::string(PellamGetAddress()) == "234.5.6.7"; }, &PellamWriteIniFile, &PellamQuit,
-     [] { PellamShutdown(); }, "getAddress", "getPointerSenderPacketSize", "Receiver", "PointerSenderPacketSize",
-     "1024"},
-    {"Tesselproxy", VZ_TESSEL_DOUBLE, [] { return TesselInitialize(); },
-     [](InvokeLog* log) { TesselSetUICallbackFunction(&InvokeLog::callback, log); },
-     [](unsigned ms) { waitForRepliesUpTo(*tesselproxy::proxy(), ms); },
-     [] { return TesselGetNumMediaReceiver() == 2; }, &TesselWriteIniFile, &TesselQuit, [] { TesselShutdown(); },
-     "getNumMediaReceiver", "getMediaReceiverAddress", "MultiReceiver", "MediaReceiver1Address", "239.2.0.2"},
+    {orrinOverDouble(VZ_ORRIN_DOUBLE), &OrrinWriteIniFile, &OrrinQuit, "getVideoTransmissionOn", "getCaption",
+     "Sender", "VideoSource", "Still Picture"},
+    {pellamOverDouble(VZ_PELLAM_DOUBLE), &PellamWriteIniFile, &PellamQuit, "getAddress",
+     "getPointerSenderPacketSize", "Receiver", "PointerSenderPacketSize", "1024"},
+    {tesselOverDouble(VZ_TESSEL_DOUBLE), &TesselWriteIniFile, &TesselQuit, "getNumMediaReceiver",
+     "getMediaReceiverAddress", "MultiReceiver", "MediaReceiver1Address", "239.2.0.2"},
 };
 
 void PrintTo(const Proxy& proxy, std::ostream* out) { *out << proxy.name; }
@@ -115,30 +90,7 @@ class AsAUser {
   bool _dropped = false;
 };
 
-class ProxySave : public ::testing::TestWithParam<Proxy> {
- protected:
-  void SetUp() override {
-    if (hostNames().size() < 2) GTEST_SKIP() << "needs tools/netns-hosts 2";
-    ASSERT_TRUE(registerModules());
-    ASSERT_TRUE(GetParam().initialize());
-    GetParam().listen(&log);
-    GetParam().waitForReplies(kReplyWait);
-    host = std::make_unique<HostProcess>(1, std::vector<std::string>{GetParam().engineDouble});
-    ASSERT_TRUE(host->started());
-    ASSERT_TRUE(host->waitForLine("ready", 30s));
-    ASSERT_TRUE(eventually(GetParam().answers, 30s));
-  }
-  void TearDown() override {
-    if (GetParam().shutdown) GetParam().shutdown();
-  }
-
-  // Long enough for a loaded machine's reply; a query never answered costs
-  // it at every attempt.
-  static constexpr unsigned kReplyWait = 400;
-
-  InvokeLog log;
-  std::unique_ptr<HostProcess> host;
-};
+class ProxySave : public OverDoubleTest<Proxy> {};
 
 TEST_P(ProxySave, AFailedSaveLeavesTheFolderAsItWasAndSaysWhy) {
   const Proxy& p = GetParam();

@@ -63,7 +63,8 @@ TEST_F(TesselProxyAlone, RequestsAndQueriesFailWithoutAnEngine) {
 // The channel's address and time to live are the proxy's own: set with a
 // pseudo-operation the engine's skeleton follows, read without asking
 // anybody. A value that is no multicast group or no time to live moves
-// nothing. New group addresses are drawn here.
+// nothing. A move no engine answers is told as failed: the channel stays
+// moved. New group addresses are drawn here.
 TEST_F(TesselProxyAlone, ChannelAndNewAddressesAreAnsweredHere) {
   EXPECT_STREQ(TesselGetAddress(), "234.5.6.7");
   EXPECT_EQ(TesselGetTimeToLive(), 1u);
@@ -72,12 +73,13 @@ TEST_F(TesselProxyAlone, ChannelAndNewAddressesAreAnsweredHere) {
     unsigned long timeToLive;
     const char* group;  // the channel's afterwards
     unsigned long ttl;
+    bool moved;
   } rows[] = {
-      {"239.1.2.3", 4, "239.1.2.3", 4},
-      {"ff15::9", 255, "ff15::9", 255},
-      {"198.18.0.11", 0, "ff15::9", 255},  // a host, no group; no time to live
-      {"not an address", 256, "ff15::9", 255},
-      {"", 7, "ff15::9", 7},
+      {"239.1.2.3", 4, "239.1.2.3", 4, true},
+      {"ff15::9", 255, "ff15::9", 255, true},
+      {"198.18.0.11", 0, "ff15::9", 255, false},  // a host, no group; no time to live
+      {"not an address", 256, "ff15::9", 255, false},
+      {"", 7, "ff15::9", 7, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.address);
@@ -86,8 +88,14 @@ TEST_F(TesselProxyAlone, ChannelAndNewAddressesAreAnsweredHere) {
     TesselSetTimeToLive(row.timeToLive);
     EXPECT_STREQ(TesselGetAddress(), row.group);
     EXPECT_EQ(TesselGetTimeToLive(), row.ttl);
-    EXPECT_EQ(log.events(),
-              (std::vector<std::string>{"InvokeSucceeded _property_Address", "InvokeSucceeded _property_TimeToLive"}));
+    const std::vector<std::string> events = log.events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front(), "InvokeSucceeded _property_Address");
+    EXPECT_EQ(events.back(), "InvokeSucceeded _property_TimeToLive");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "InvokeFailed _property_Address"), row.moved ? 1 : 0);
+    if (!row.moved) {
+      EXPECT_EQ(events.size(), 2u);
+    }
     EXPECT_STREQ(log.data().front(), "_property_Address");  // outlives the call it reported
   }
   log.clear();
@@ -332,15 +340,21 @@ TEST_F(TesselProxy, TheEngineAnswersWhileItsHostShowsABox) {
 
 // The proxy moves its channel and the engine's skeleton follows: the engine
 // answers on the new group and time to live, which the proxy knows without
-// asking. The moves reach the skeleton one-way, one after the other: the host
-// shows them once its channel thread has carried out both.
+// asking (the move asks the engine there once). The moves reach the skeleton
+// one-way, one after the other: the host shows them once its channel thread
+// has carried out both.
 TEST_F(TesselProxy, TheSkeletonFollowsTheProxysChannel) {
   TesselSetAddress("239.1.0.99");
   TesselSetTimeToLive(3);
   EXPECT_STREQ(TesselGetAddress(), "239.1.0.99");
   EXPECT_EQ(TesselGetTimeToLive(), 3u);
-  EXPECT_EQ(log.events(),
-            (std::vector<std::string>{"InvokeSucceeded _property_Address", "InvokeSucceeded _property_TimeToLive"}));
+  const std::vector<std::string> events = log.events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), "InvokeSucceeded _property_Address");
+  EXPECT_EQ(events.end()[-2], "InvokeSucceeded getVideoWindowMinimize");
+  EXPECT_EQ(events.back(), "InvokeSucceeded _property_TimeToLive");
+  // A probe may come before the skeleton moved.
+  for (const std::string& failed : log.named("InvokeFailed")) EXPECT_EQ(failed, "getVideoWindowMinimize");
   EXPECT_TRUE(eventually([&] { return ask("channel", "channel ") == "channel 239.1.0.99 3"; }, 10s));
   EXPECT_TRUE(eventually([] { return TesselAddMediaReceiver("239.1.0.4"); }, 10s));
   EXPECT_TRUE(host->waitForLine("added 239.1.0.4 1", 10s));

@@ -313,21 +313,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Removals racing: controls check a row's address at its index and then
 // ask for its removal, other controls and the host's own user remove
-// streams meanwhile, a remote reader empties the list, and the host
-// carries the requests out at its tick (each popped and removed at once,
-// as the multi-stream program does). Each control's calls come as the
-// skeleton hands them over, with the caller identity of its requests.
+// streams meanwhile, a remote reader empties the list, scripts remove by
+// index after reading the list long before, and the host carries the
+// requests out at its tick (each popped and removed at once, as the
+// multi-stream program does). Each control's calls come as the skeleton
+// hands them over, with the caller identity of its requests. Refused
+// removals queue nothing.
 struct RaceStep {
   enum Kind {
     Check,     // a control asks the address at the index, as before each removal
     Request,   // a control asks for the removal of the index
-    Refused,   // the same, refused: the index names no stream
+    Refused,   // the same, refused: it would take no stream
     Read,      // a reader asks the count, then every address from the last down
     Tick,      // the host carries out every request queued
     Pop,       // the host takes the next request (carried out by Remove)
     Remove,    // the host removes the index it took
     UserRemove,  // the host's own user removes the index
     UserAdd,     // the host's own user adds group n
+    Strangers,   // n controls never heard from each ask the address at index 0
   } kind;
   int n = 0;
   uint32_t caller = 1;  // the control's caller identity
@@ -402,6 +405,10 @@ TEST_P(RemovalRaces, EachRemovalTakesTheStreamItsIndexShowedOrNone) {
       case S::UserAdd:
         add(step.n);
         break;
+      case S::Strangers:
+        for (int k = 0; k < step.n; ++k)
+          asCaller(*engine, 1000 + static_cast<uint32_t>(k), [&] { return engine->getMediaReceiverAddress(0); });
+        break;
     }
   }
   failed += tick();
@@ -442,20 +449,54 @@ INSTANTIATE_TEST_SUITE_P(
         RaceCase{"TheHostsUserRemovesAnEarlierStreamAfterTheRequest", 5,
                  {{S::Check, 3}, {S::Request, 3}, {S::UserRemove, 1}}, {0, 2, 4}},
         // The host's user removes the chosen stream itself: nothing more
-        // goes, and nothing fails. (Before the request, the next stream went.)
+        // goes. Before the request, the request is refused. (The next
+        // stream went; then the request answered true and took nothing.)
         RaceCase{"TheHostsUserRemovesTheStreamBeforeTheRequest", 4,
-                 {{S::Check, 2}, {S::UserRemove, 2}, {S::Request, 2}}, {0, 1, 3}},
+                 {{S::Check, 2}, {S::UserRemove, 2}, {S::Refused, 2}}, {0, 1, 3}},
         RaceCase{"TheHostsUserRemovesTheStreamAfterTheRequest", 4,
                  {{S::Check, 2}, {S::Request, 2}, {S::UserRemove, 2}}, {0, 1, 3}},
         // A remote reader empties the list, from the last stream down,
-        // while another control's removal waits, the host carries some out
-        // and its user removes and adds streams: what it read goes, the
-        // stream added since stays.
+        // while another control's removal waits: what it read goes until
+        // that removal is carried out, the host's user removes and adds
+        // streams; then each index counts as the list stands. (The index
+        // past the end took nothing and answered true, the stream added
+        // since stayed.)
         RaceCase{"AReaderEmptiesTheList", 5,
                  {{S::Check, 1}, {S::Request, 1}, {S::Read, 0, 2}, {S::Request, 4, 2}, {S::Request, 3, 2}, {S::Tick},
-                  {S::UserAdd, 5}, {S::UserRemove, 0}, {S::Request, 2, 2}, {S::Request, 1, 2}, {S::Tick},
+                  {S::UserAdd, 5}, {S::UserRemove, 0}, {S::Refused, 2, 2}, {S::Request, 1, 2}, {S::Tick},
                   {S::Request, 0, 2}},
-                 {5}},
+                 {}},
+        // A reader's first removal, then another control's settings file
+        // replaces the list: index 0 removed three times takes the file's
+        // first three streams. (True three times, none went.)
+        RaceCase{"AFileReplacesTheListAfterARead", 6,
+                 {{S::Read, 0, 2}, {S::Request, 0, 2}, {S::Request, 0}, {S::Request, 0}, {S::Request, 0},
+                  {S::Request, 0}, {S::Request, 0}, {S::Tick}, {S::UserAdd, 6}, {S::UserAdd, 7}, {S::UserAdd, 8},
+                  {S::UserAdd, 9}, {S::UserAdd, 10}, {S::UserAdd, 11}, {S::Request, 0, 2}, {S::Request, 0, 2},
+                  {S::Request, 0, 2}},
+                 {9, 10, 11}},
+        // A script read the list long ago; the list was replaced since; it
+        // removes index 0 six times, each carried out before the next: the
+        // six streams go. (Five answered true and took nothing.)
+        RaceCase{"AnOldReadThenTheFirstRemovedSixTimes", 6,
+                 {{S::Read, 0, 2}, {S::Request, 0}, {S::Request, 0}, {S::Request, 0}, {S::Request, 0},
+                  {S::Request, 0}, {S::Request, 0}, {S::Tick}, {S::UserAdd, 6}, {S::UserAdd, 7}, {S::UserAdd, 8},
+                  {S::UserAdd, 9}, {S::UserAdd, 10}, {S::UserAdd, 11}, {S::Request, 0, 2}, {S::Tick},
+                  {S::Request, 0, 2}, {S::Tick}, {S::Request, 0, 2}, {S::Tick}, {S::Request, 0, 2}, {S::Tick},
+                  {S::Request, 0, 2}, {S::Tick}, {S::Request, 0, 2}},
+                 {}},
+        // Index 0 removed four times without a reading: the first four go.
+        RaceCase{"TheFirstRemovedFourTimesUnread", 5,
+                 {{S::Request, 0}, {S::Request, 0}, {S::Tick}, {S::Request, 0}, {S::Request, 0}}, {4}},
+        // More controls than the desk keeps readings of ask addresses
+        // between a control's check and its removal, while another's
+        // removal of an earlier stream waits: the removal is refused, as
+        // the desk no longer knows what the check saw. (It took the stream
+        // after the checked one.)
+        RaceCase{"ACheckForgottenBeforeItsRemoval", 5,
+                 {{S::Check, 2, 2}, {S::Request, 0}, {S::Strangers, static_cast<int>(Tessel::kMaxCallers)},
+                  {S::Refused, 2, 2}},
+                 {1, 2, 3, 4}},
         // An index past the end names no stream, though one is added there
         // before the host would carry the request out: it is refused. (It
         // was answered true, and failed once the host carried it out.)

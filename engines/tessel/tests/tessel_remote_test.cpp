@@ -106,11 +106,12 @@ TEST_F(RemoteTest, RequestsTheEngineCannotQueue_AreRefused) {
 }
 
 // Removals by index, each call's reply awaited, as a script or a control
-// asks for them: a control's removals right after it asked addresses take
-// the streams it saw (as its own removals moved them down), though the list
-// moved meanwhile; the others take the stream at the index as the list
-// stands once the removals before them are carried out. Each answers true
-// only where it takes a stream.
+// asks for them: a removal right after the control asked that index's
+// address takes the stream it saw, or none; a control's removals after it
+// asked addresses take the streams it saw (as its own removals moved them
+// down) while nobody else changed the list; the others take the stream at
+// the index as the list stands once the removals before them are carried
+// out. Each answers true only where it takes a stream.
 struct ScriptStep {
   enum Kind {
     Count,    // the control asks the number of streams
@@ -193,12 +194,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{S::Address, 1}, {S::Address, 0}, {S::Remove, 0}, {S::Remove, 1}},
                    {1}},
         // A control's read of the list, then its removals from the last
-        // down, while another's removal of the first stream waits or is
-        // carried out: each takes the stream read there.
+        // down: while another's removal of the first stream waits, each
+        // takes the stream read there; once that removal is carried out,
+        // the index counts as the list stands. (The third stream went.)
         ScriptCase{"AReadThenRemovalsFromTheLastDown", 4,
                    {{S::Count}, {S::Address, 3}, {S::Address, 2}, {S::Address, 1}, {S::Address, 0},
-                    {S::Address, 0, true}, {S::Remove, 0, true}, {S::Remove, 3}, {S::Tick}, {S::Remove, 2}},
-                   {1}},
+                    {S::Address, 0, true}, {S::Remove, 0, true}, {S::Remove, 3}, {S::Tick}, {S::Refused, 2}},
+                   {1, 2}},
         // A control asks two rows' addresses, another's removal of an
         // earlier stream is carried out, then the control removes a row:
         // the stream it saw goes. A call of another kind ends its read: the

@@ -17,6 +17,11 @@ namespace rmilink {
 
 // How long a query waits for its reply, unless the operation waits longer.
 inline constexpr unsigned kInvokeTimeoutMs = 100;
+// How often a query that acts on the engine (the table's `acts`) is sent while
+// its reply is lost: the engine carries it out once and answers a repeat as it
+// did (vzRemoteObject). At 10 % datagram loss about one try in five goes
+// unanswered, so about one call in 10,000 answers false after the engine acted.
+inline constexpr unsigned kActingTries = 6;
 
 // The buffers that every stub of one library shares. The lock keeps the calls
 // of all those stubs one at a time (it is recursive, so a notification that

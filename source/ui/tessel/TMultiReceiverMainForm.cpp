@@ -517,10 +517,9 @@ bool TMultiReceiverMainForm::RemoveListedReceiver(int index, const QString& addr
     removed = TesselRemoveMediaReceiver(index);
   }
   if (platform::gui::SignalEnd::pending()) return false;
-  if (!removed) {
-    Fail(Language->DW_REMOVERECEIVERERROR, address, Failure::Box);
-    return false;
-  }
+  // Refused: the stream the check found went meanwhile (by another hand),
+  // or the desk could not queue its removal. The list says which.
+  if (!removed) return Settle({false, address, now});
   _outcomes.push_back({false, address, now + kRequestPending});
   return true;
 }

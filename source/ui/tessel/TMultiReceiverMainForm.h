@@ -94,8 +94,9 @@ class TMultiReceiverMainForm : public QMainWindow {
   bool RemoveReceiver(int index, Failure failure = Failure::Box);
   // Tesselpanel's removal of a stream the grid listed: asked for only when
   // the desk answers `address` at `index` just before (it then takes the
-  // stream that check found or none), else a box says why and the grid is
-  // read again; followed until the list shows it done (SettleOutcomes).
+  // stream that check found, or refuses once it went), else a box says why
+  // and the grid is read again; followed until the list shows it done
+  // (SettleOutcomes). A refusal is a failure only while the list shows it.
   bool RemoveListedReceiver(int index, const QString& address);
   // How long a request the panel asked for may wait for the desk's tick.
   static constexpr std::chrono::seconds kRequestPending{10};

@@ -612,10 +612,14 @@ TEST_F(PanelGrid, DeleteTakesTheClickedStreamOrNothing) {
 // desk's tick.
 class LossyDesk {
  public:
-  enum class Fate { Answered, ReplyLost, RequestLost, Refused, ReplyLostCarriedOut };
+  // GoneRefused: another hand removed the stream just before, and the desk
+  // refuses the removal of what its check found.
+  enum class Fate { Answered, ReplyLost, RequestLost, Refused, ReplyLostCarriedOut, GoneRefused };
   LossyDesk(FakeStreams& fake, std::vector<Fate> fates) : _fake(fake), _fates(std::move(fates)) {
     flat_fake::setAnswer("TesselRemoveMediaReceiver", [this](const Values& arguments) {
       const auto i = static_cast<std::size_t>(std::get<std::int64_t>(arguments.at(0)));
+      if (!_fates.empty() && _fates.front() == Fate::GoneRefused && i < _fake.streams.size())
+        _fake.streams.erase(_fake.streams.begin() + static_cast<std::ptrdiff_t>(i));
       return request([this, i] {
         if (i < _fake.streams.size()) _removals.push_back(_fake.streams[i]);
       });
@@ -662,7 +666,7 @@ class LossyDesk {
     const Fate fate = _fates.empty() ? Fate::Answered : _fates.front();
     if (!_fates.empty()) _fates.erase(_fates.begin());
     _replyLost = fate == Fate::ReplyLost || fate == Fate::RequestLost || fate == Fate::ReplyLostCarriedOut;
-    if (fate == Fate::Refused) return {0};
+    if (fate == Fate::Refused || fate == Fate::GoneRefused) return {0};
     if (fate != Fate::RequestLost) queue();
     if (fate == Fate::ReplyLostCarriedOut) carryOut();
     return {_replyLost ? 0 : 1};
@@ -680,9 +684,11 @@ class LossyDesk {
 // add while the desk's list lacks it (the desk holds either once), and says
 // either failed only when the desk's list, read again, shows it did not
 // act: at once for a request the desk refused, else once the desk had time
-// to carry it out, or once the desk is gone. (A lost reply always told a
+// to carry it out, or once the desk is gone. A removal the desk refused as
+// the stream went meanwhile says nothing. (A lost reply always told a
 // failure, though the desk had queued the request and then carried it out.
-// A lost add was never asked again, and told failed 10 s on.)
+// A lost add was never asked again, and told failed 10 s on. A refused
+// removal of a stream gone meanwhile told a failure.)
 TEST_F(PanelGrid, ARequestWhoseReplyIsLostIsToldFailedOnlyWhenTheDeskDidNotAct) {
   using Fate = LossyDesk::Fate;
   const QString deleteFailed = "Deletion of video reception went wrong.";
@@ -708,6 +714,7 @@ TEST_F(PanelGrid, ARequestWhoseReplyIsLostIsToldFailedOnlyWhenTheDeskDidNotAct) 
       {"delete: every request lost", false, {Fate::RequestLost, Fate::RequestLost, Fate::RequestLost}, 3, "", false,
        deleteFailed, false},
       {"delete refused", false, {Fate::Refused}, 1, deleteFailed, false, "", false},
+      {"delete refused, the stream gone meanwhile", false, {Fate::GoneRefused}, 1, "", false, "", true},
       {"delete: every request lost, the desk gone", false,
        {Fate::RequestLost, Fate::RequestLost, Fate::RequestLost}, 3, "", true,
        deleteFailed + "\nThere is no response. (getNumMediaReceiver)", false},
