@@ -342,16 +342,19 @@ TEST(SlowStream, BothEndsReadWhatFlowsThenZero) {
   ASSERT_TRUE(receiver.open());
   ASSERT_TRUE(sender.open());
   const std::vector<char> picture(1920 * 1080 * 3);
-  const auto began = std::chrono::steady_clock::now();
   auto sending = std::async(std::launch::async, [&] { sender.send(picture.data(), static_cast<uint32_t>(picture.size())); });
 
-  std::this_thread::sleep_for(4s);
-  // The wire's rate: the datagrams that arrived, over the time since the message began.
+  // The wire's rate: the datagrams that arrived between two readings once the
+  // message flows (a busy machine may start the sending thread late).
+  std::this_thread::sleep_for(1s);
+  const uint32_t first = receiver.getNumReceivedPackets();
+  const auto began = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(3s);
   const uint32_t packets = receiver.getNumReceivedPackets();
   const uint32_t sent = sender.getTransmissionRate(), received = receiver.getReceiveRate();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  const double wire = (92.0 + packets * 1052.0) * 8 / seconds;
-  EXPECT_GT(packets, 10u);
+  const double wire = (packets - first) * 1052.0 * 8 / seconds;
+  EXPECT_GT(packets - first, 10u);
   EXPECT_NEAR(sent, wire, 0.1 * wire);
   EXPECT_NEAR(received, wire, 0.1 * wire);
 
