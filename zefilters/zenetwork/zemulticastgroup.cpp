@@ -492,3 +492,8 @@ zeString zeMulticastGroup::getSenderAddress(int i) const {
   const int from = _slotFrom[i];
   return numericHost(_batchFrom[from], _batchFromLength[from]);
 }
+
+zeSenderId zeMulticastGroup::getSenderId(int i) const {
+  if (!_open.load() || i < 0 || i >= kMaxBatch) return zeSenderId();
+  return zeSenderId::of(_batchFrom[_slotFrom[i]]);
+}

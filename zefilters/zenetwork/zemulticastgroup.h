@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "zesenderid.h"
 #include "zestring.h"
 #include "zetimer.h"
 #include "zeusecount.h"
@@ -92,6 +93,9 @@ class zeMulticastGroup {
   zeString getSenderAddress() const;
   // Numeric source of datagram i of the last receiveBatch.
   zeString getSenderAddress(int i) const;
+  // Source of datagram i of the last receiveBatch, address and port (cheap:
+  // no text is made).
+  zeSenderId getSenderId(int i) const;
 
   bool isOpen() const { return _open.load(); }
   // True when the last open took the unicast fallback.
