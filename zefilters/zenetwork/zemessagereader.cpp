@@ -58,7 +58,7 @@ bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sende
   _quietSpells = 0;
   _messageSender = sender.getSenderId();
   _readingPacketSize = h.packetSize;
-  _messageBegan = zeThroughputMeter::now();
+  _messageBegan = clockMs();
   const uint64_t wire = MulticastMessageHeader::kSize + uint64_t{h.numPackets} * h.packetSize;
   if (wire > _largestWireLength) {
     _largestWireLength = wire;
@@ -66,7 +66,7 @@ bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sende
   }
   {
     std::lock_guard<std::mutex> lock(_lock);
-    const zeSerialGaps::Noted noted = _gaps.note(_messageSender, h.streamId, h.serial);
+    const zeSerialGaps::Noted noted = _gaps.note(_messageSender, h.streamId, h.serial, _messageBegan);
     // A late header (-1) takes back only what an earlier gap counted.
     if (noted.missing < 0)
       _missedMessages -= _missedMessages != 0 ? 1 : 0;

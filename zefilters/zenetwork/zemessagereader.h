@@ -55,6 +55,9 @@ class zeMessageReader {
   };
 
   explicit zeMessageReader(uint32_t streamId) : _streamId(streamId) {}
+  zeMessageReader(const zeMessageReader&) = delete;
+  zeMessageReader& operator=(const zeMessageReader&) = delete;
+  virtual ~zeMessageReader() = default;
 
   // Takes one datagram of length bytes; true when it completed a message, which
   // getMessage then gives out until the next take.
@@ -125,6 +128,10 @@ class zeMessageReader {
   // Datagrams dropped while a message was read: neither its packets nor a valid header.
   uint32_t getNumDroppedDatagrams() const;
   void resetStatistics();
+
+ protected:
+  // The reader's clock, milliseconds (zeThroughputMeter::now); a test's own.
+  virtual uint32_t clockMs() const { return zeThroughputMeter::now(); }
 
  private:
   bool takeHeader(const char* datagram, const SenderSource& sender);

@@ -11,7 +11,11 @@
 // Then a gap counts the messages skipped, and a restart or a new sender starts
 // the count anew. A held header that the stream does not confirm counts
 // nothing, so a forged header moves no figure, and two senders on one port
-// count none of each other's serials missing. What else is not a loss:
+// count none of each other's serials missing. No stream of the system sends
+// more than kMostPerSecond messages a second: a gap counts at most as many as
+// that allows in the time since the header before it (one at least), so a run
+// of forged headers that go on from one another counts a message or two each.
+// What else is not a loss:
 // - the same serial again (a repeated header), or an older one within kWindow
 //   (a header that came late: a message counted missing within the last
 //   kWindow serials is taken back);
@@ -32,14 +36,17 @@ class zeSerialGaps {
   static constexpr uint32_t kWindow = 64;
   // The most messages one gap may count missing (ten minutes of 100 a second fit).
   static constexpr uint32_t kMaxGap = 1u << 16;
+  // More than any stream of the system sends (its pictures and sound blocks come
+  // a few hundred a second at most).
+  static constexpr uint32_t kMostPerSecond = 1000;
 
   struct Noted {
     int32_t missing = 0;        // + the messages skipped, -1 for a late one counted missing before
     bool inStream = false;      // the header is one of the stream's as counted so far
     bool heldConfirmed = false;  // the header held before it is now one of the stream's
   };
-  // Notes the header of a message.
-  Noted note(const zeSenderId& sender, uint32_t streamId, uint32_t serial);
+  // Notes the header of a message, come at nowMs (milliseconds of a monotonic clock).
+  Noted note(const zeSenderId& sender, uint32_t streamId, uint32_t serial, uint32_t nowMs);
   // Forgets every sender: the next header starts counting.
   void reset() {
     _started = false;
@@ -52,13 +59,15 @@ class zeSerialGaps {
     uint32_t streamId = 0;
     bool operator==(const Origin&) const = default;
   };
-  void startFrom(const Origin& origin, uint32_t serial);
-  // Moves the newest on to `serial`, 1 .. kMaxGap + 1 ahead: the messages skipped.
-  uint32_t advance(uint32_t serial);
+  void startFrom(const Origin& origin, uint32_t serial, uint32_t nowMs);
+  // Moves the newest on to `serial`, 1 .. kMaxGap + 1 ahead, at nowMs: the
+  // messages skipped, as many as the time since the newest allows.
+  uint32_t advance(uint32_t serial, uint32_t nowMs);
 
   bool _started = false;
   Origin _origin;
   uint32_t _newest = 0;
+  uint32_t _newestMs = 0;  // when the stream reached the newest
   // Bit k set: serial _newest - k was counted missing and has not come since (k < kWindow).
   uint64_t _missing = 0;
   // The header held until the next one tells whether the stream goes on from it.

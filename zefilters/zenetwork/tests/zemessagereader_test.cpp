@@ -176,7 +176,17 @@ struct From {
 struct Arrival {
   Datagram datagram;
   From from;
+  uint32_t pauseMs = 0;  // after the datagram before it (messages come 33 ms apart besides)
 };
+
+// A reader whose clock the test moves.
+struct TimedReader : zeMessageReader {
+  using zeMessageReader::zeMessageReader;
+  uint32_t now = 1;
+  uint32_t clockMs() const override { return now; }
+};
+
+constexpr uint32_t kFrameMs = 33;
 
 // Message `serial` of `stream` from `from` as its sender puts it on the wire:
 // the header, then its three packets as often as `transmissions` says, the
@@ -298,6 +308,7 @@ std::vector<LossRow> lossRows() {
     // All lost for ten minutes at 100 messages a second.
     auto m = run(1, 2);
     m.push_back(onWire(2 + 60001));
+    m.back()[0].pauseMs = 600000;
     m.push_back(onWire(2 + 60002));
     v.push_back({"everything lost for ten minutes", m, 4, 0, 60000});
   }
@@ -375,10 +386,24 @@ std::vector<LossRow> hostileRows() {
     uint32_t s = 1;
     for (int i = 0; i < 32800; ++i, s += zeSerialGaps::kMaxGap + 1) {
       m.push_back(empty(s));
+      m.back()[0].pauseMs = 70000;  // at 1,000 messages a second at most
       m.push_back(empty(s + 1));
     }
     m.push_back(empty(s));
     v.push_back({"missed messages beyond an int", m, 65601, 0, 0x7FFFFFFF});
+  }
+  {
+    // Forged headers 2 ms apart, each going on from the one before by as
+    // many as a gap counts, are taken for a stream: each but the last counts
+    // its message lost, and its gap what 2 ms allow (the first what the time
+    // since the stream's last header allows); the stream then comes back.
+    auto m = run(1, 139);
+    std::vector<Arrival> chain;
+    for (uint32_t k = 1; k <= 1000; ++k)
+      chain.push_back({header(0x29099137, 139 + k * (zeSerialGaps::kMaxGap + 1), 2500, 1024, 3), From(), 2});
+    m.push_back(chain);
+    for (auto& next : run(140, 144)) m.push_back(next);
+    v.push_back({"a run of forged headers going on from one another", m, 144, 999, (kFrameMs + 4) + 998 * 2});
   }
   return v;
 }
@@ -389,11 +414,13 @@ class MessageLoss : public ::testing::TestWithParam<LossRow> {};
 
 TEST_P(MessageLoss, CountsEachMessageNotDeliveredOnce) {
   const LossRow& row = GetParam();
-  zeMessageReader reader(row.stream);
+  TimedReader reader(row.stream);
   FixedSender sender;
   uint32_t delivered = 0;
-  for (const auto& message : row.messages)
+  for (const auto& message : row.messages) {
+    reader.now += kFrameMs;
     for (const Arrival& a : message) {
+      reader.now += a.pauseMs;
       sender.address = a.from.address;
       sender.port = a.from.port;
       if (!reader.take(a.datagram.data(), static_cast<uint32_t>(a.datagram.size()), sender)) continue;
@@ -406,6 +433,7 @@ TEST_P(MessageLoss, CountsEachMessageNotDeliveredOnce) {
       ASSERT_TRUE(serial >= 0 && testmsg::sameBytes(data, testmsg::make(uint32_t(serial), length).data(), length))
           << "message " << delivered << " delivered with another's bytes";
     }
+  }
   EXPECT_EQ(delivered, row.delivered);
   EXPECT_EQ(reader.getNumReceivedMessages(), row.delivered);
   // The last message's loss shows only with the next header, as a listener's would.
