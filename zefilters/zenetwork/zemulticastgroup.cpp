@@ -121,7 +121,9 @@ int zeMulticastGroup::join(const char* address, uint16_t port, uint32_t timeToLi
   if (!resolve(address, port, AF_UNSPEC, AI_NUMERICHOST, &_groupAddress, &_sockAddrLen)) return -1;
   _senderAddressLen = _sockAddrLen;
   if (!isMulticast(_groupAddress)) return -1;
-  const int fd = openBound(_groupAddress, _sockAddrLen, port, timeToLive);
+  // A socket that only sends takes a port of its own: receivers tell two
+  // senders on one host apart by it, and it takes no datagram sent to the port.
+  const int fd = openBound(_groupAddress, _sockAddrLen, mode == modeSend ? 0 : port, timeToLive);
   if (fd < 0) return -1;
   if (mode != modeSend) setInt(fd, SOL_SOCKET, SO_RCVBUF, bufferSize);
   if (mode != modeReceive) setInt(fd, SOL_SOCKET, SO_SNDBUF, bufferSize);

@@ -264,6 +264,34 @@ TEST(Receiver, JunkKeepsNoMessageItsSenderStoppedWithin) {
   EXPECT_LT(receiver.getMessageCapacity(), zeRecentNeed::kWorthGivingBack);
 }
 
+// Two senders on one host, one group and port, their serials 1,000 apart,
+// sending whole messages in turn: none lost, none counted missing.
+TEST(Receiver, TwoSendersOnOneHostCountNoneMissing) {
+  REQUIRE_NAMESPACE();
+  const uint16_t port = testmsg::portOfThisTest();
+  zeMessageSender a(kStream), b(kStream);
+  for (zeMessageSender* s : {&a, &b}) {
+    s->setPort(port);
+    s->setMaximumTransmissionRate(0xFFFFFFFF);
+    ASSERT_TRUE(s->open());
+  }
+  const std::vector<char> m = testmsg::make(1, 100);
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(b.send(m.data(), 100));  // before the receiver listens
+  Inbox inbox;  // outlives the receiver, whose thread writes into it
+  zeMessageReceiver receiver(kStream);
+  receiver.setPort(port);
+  receiver.setReceiveProc(&Inbox::proc, &inbox);
+  ASSERT_TRUE(receiver.open());
+  size_t sent = 0;
+  for (int round = 0; round < 50; ++round)
+    for (zeMessageSender* s : {&a, &b}) {
+      ASSERT_TRUE(s->send(m.data(), 100));
+      ASSERT_TRUE(inbox.waitFor(++sent)) << sent;
+    }
+  EXPECT_EQ(receiver.getNumMissedMessages(), 0u);
+  EXPECT_EQ(receiver.getNumLostMessages(), 0u);
+}
+
 // A send paced at 100 kbit/s would take minutes; close stops it at once.
 TEST(Sender, CloseFromAnotherThreadStopsPacing) {
   REQUIRE_NAMESPACE();
