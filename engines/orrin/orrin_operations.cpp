@@ -5,11 +5,11 @@
 // lock for its whole run. Values from callers are outside input: an index,
 // code, count, rate or size the settings table does not take is refused and
 // changes nothing, whoever the caller.
-#include <limits>
 
 #include "OrrinIfSettings.h"
 #include "orrin_filters.h"
 #include "Orrin.h"
+#include "flat_figure.h"
 #include "orrin_rules.h"
 #include "orrin_skeleton.h"
 #include "remote_call.h"
@@ -45,10 +45,7 @@ const koString& threadCopy(const koString& text) {
   return copy;
 }
 
-int asInt(unsigned value) {
-  return value > static_cast<unsigned>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                        : static_cast<int>(value);
-}
+using engines::flatFigure;
 
 // Source wrappers are sources (capture devices, the still picture, the clock).
 vzSourceFilter* asSource(vzFilter* filter) {
@@ -230,8 +227,8 @@ int Orrin::senderFigure(const SenderPtr& sender, SenderFigure figure) const {
   if (!sender) return 0;
   switch (figure) {
     case SenderFigure::MaxRate: return static_cast<int>(sender->getMaximumTransmissionRate());
-    case SenderFigure::Rate: return asInt(sender->getTransmissionRate());
-    case SenderFigure::FrameRate: return asInt(sender->getFrameRate());
+    case SenderFigure::Rate: return flatFigure(sender->getTransmissionRate());
+    case SenderFigure::FrameRate: return flatFigure(sender->getFrameRate());
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 // numeric multicast group.
 #include "HeraldaReceiver.h"
 #include "Pellam.h"
+#include "flat_figure.h"
 #include "PellamIfSettings.h"
 #include "pellam_filters.h"
 #include "pellam_settings_file.h"
@@ -40,7 +41,7 @@ void removeRejection(Receiver& receiver, const koString& text) {
   }
 }
 
-int asInt(unsigned value) { return static_cast<int>(std::min<unsigned>(value, 0x7FFFFFFF)); }
+using engines::flatFigure;
 
 // A receiver's statistics.
 using Statistic = unsigned (vzInfluxFilter::*)() const;
@@ -54,7 +55,7 @@ constexpr Statistic kPacketSize = &vzInfluxFilter::getPacketSize;
 // largest.
 int statistic(const engines::EngineLock& engineLock, const koObjectPtr<vzInfluxFilter>& receiver, Statistic figure) {
   auto guard = engineLock.hold();
-  return asInt((receiver.get()->*figure)());
+  return flatFigure((receiver.get()->*figure)());
 }
 
 // The sum of the receivers' statistic, likewise.
@@ -63,7 +64,7 @@ int statisticSum(const engines::EngineLock& engineLock, const koArray<koObjectPt
   auto guard = engineLock.hold();
   unsigned long long sum = 0;
   for (unsigned i = 0; i < receivers.getSize(); ++i) sum += (receivers[i].get()->*figure)();
-  return static_cast<int>(std::min<unsigned long long>(sum, 0x7FFFFFFF));
+  return flatFigure(sum);
 }
 
 }  // namespace
@@ -249,7 +250,7 @@ int Pellam::getPointerReceiverNumDropFrames() const { return statisticSum(_lock,
 
 int Pellam::getPointerReceiverPacketSize() const {
   auto guard = _lock.hold();
-  return _pointerReceivers.getSize() > 0 ? asInt(_pointerReceivers[0]->getPacketSize()) : 0;
+  return _pointerReceivers.getSize() > 0 ? flatFigure(_pointerReceivers[0]->getPacketSize()) : 0;
 }
 
 void Pellam::setPointerSenderMaxTransmissionRate(int value) {
@@ -260,7 +261,7 @@ void Pellam::setPointerSenderMaxTransmissionRate(int value) {
 
 int Pellam::getPointerSenderMaxTransmissionRate() const {
   auto guard = _lock.hold();
-  return asInt(_pointerSender->getMaximumTransmissionRate());
+  return flatFigure(_pointerSender->getMaximumTransmissionRate());
 }
 
 void Pellam::setPointerSenderTransmissionCount(int value) {
@@ -271,7 +272,7 @@ void Pellam::setPointerSenderTransmissionCount(int value) {
 
 int Pellam::getPointerSenderTransmissionCount() const {
   auto guard = _lock.hold();
-  return asInt(_pointerSender->getTransmissionCount());
+  return flatFigure(_pointerSender->getTransmissionCount());
 }
 
 void Pellam::setPointerSenderPacketSize(int value) {
@@ -282,7 +283,7 @@ void Pellam::setPointerSenderPacketSize(int value) {
 
 int Pellam::getPointerSenderPacketSize() const {
   auto guard = _lock.hold();
-  return asInt(_pointerSender->getMaximumPacketSize());
+  return flatFigure(_pointerSender->getMaximumPacketSize());
 }
 
 // Detectors watch the status port of a group.
@@ -428,7 +429,7 @@ void Pellam::setVolumeEvaluationTime(int value) {
 
 int Pellam::getVolumeEvaluationTime() const {
   auto guard = _lock.hold();
-  return asInt(static_cast<unsigned>(_loudmeter->getEvaluationTime()));
+  return flatFigure(static_cast<unsigned>(_loudmeter->getEvaluationTime()));
 }
 
 // Frozen: the graph torn down and status records dropped unseen; thawing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "flat_figure.h"
 #include "koRegistry.h"
 #include "media_types.h"
 #include "registry_names.h"
@@ -231,24 +232,25 @@ const koString& Tessel::getMediaReceiverAddress(int index) const {
   return resultText(receiver ? receiver->getAddress() : koString());
 }
 
+// A stream's figures, each an int's largest at most.
 int Tessel::getMediaReceiverReceiveRate(int index) const {
-  return ask(index, 0, [](const vzMediaReceiver& r) { return r.getReceiveRate(); });
+  return ask(index, 0, [](const vzMediaReceiver& r) { return engines::flatFigure(r.getReceiveRate()); });
 }
 
 int Tessel::getMediaReceiverFrameRate(int index) const {
-  return ask(index, 0, [](const vzMediaReceiver& r) { return r.getFrameRate(); });
+  return ask(index, 0, [](const vzMediaReceiver& r) { return engines::flatFigure(r.getFrameRate()); });
 }
 
 int Tessel::getMediaReceiverNumDropPackets(int index) const {
-  return ask(index, 0, [](const vzMediaReceiver& r) { return r.getNumDropPackets(); });
+  return ask(index, 0, [](const vzMediaReceiver& r) { return engines::flatFigure(r.getNumDropPackets()); });
 }
 
 int Tessel::getMediaReceiverNumDropFrames(int index) const {
-  return ask(index, 0, [](const vzMediaReceiver& r) { return r.getNumDropFrames(); });
+  return ask(index, 0, [](const vzMediaReceiver& r) { return engines::flatFigure(r.getNumDropFrames()); });
 }
 
 int Tessel::getMediaReceiverPacketSize(int index) const {
-  return ask(index, 0, [](const vzMediaReceiver& r) { return r.getPacketSize(); });
+  return ask(index, 0, [](const vzMediaReceiver& r) { return engines::flatFigure(r.getPacketSize()); });
 }
 
 void Tessel::setMediaReceiverVideoPosition(int index, int x, int y) {

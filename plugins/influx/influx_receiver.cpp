@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -564,10 +565,12 @@ HRESULT InfluxReceiver::getNumDropPackets(unsigned* v) {
 }
 
 // Every message sent and not delivered: given up incomplete, never begun (its
-// header lost), or dropped here.
+// header lost), or dropped here; an int's largest at most, as each count is.
 HRESULT InfluxReceiver::getNumDropFrames(unsigned* v) {
   VZ_OUT(v);
-  *v = _receiver.getNumLostMessages() + _receiver.getNumMissedMessages() + _overflow.load() + _rejected.load();
+  const uint64_t dropped = uint64_t{_receiver.getNumLostMessages()} + _receiver.getNumMissedMessages() +
+                           _overflow.load() + _rejected.load();
+  *v = static_cast<unsigned>(std::min<uint64_t>(dropped, INT_MAX));
   return S_OK;
 }
 

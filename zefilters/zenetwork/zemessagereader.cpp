@@ -1,9 +1,18 @@
 #include "zemessagereader.h"
 
+#include <climits>
+
 #include "zefmtdata.h"
 
+namespace {
+
+// Counts stop at an int's largest: they are read as ints, and never wrap.
+void addTo(uint32_t& count, uint64_t n) { count = static_cast<uint32_t>(std::min<uint64_t>(count + n, INT_MAX)); }
+
+}  // namespace
+
 bool zeMessageReader::take(const char* datagram, uint32_t length, const SenderSource& sender) {
-  _quietSpells = 0;
+  _lastWasOwn = false;
   if (length == MulticastMessageHeader::kSize &&
       zewire::opensWith(datagram, length, kMulticastKindMessage))
     return takeHeader(datagram, sender);
@@ -11,7 +20,7 @@ bool zeMessageReader::take(const char* datagram, uint32_t length, const SenderSo
     strayFlowed(datagram, length, sender);
     return false;
   }
-  return takePacket(datagram, length);
+  return takePacket(datagram, length, sender);
 }
 
 // A packet of a message whose header this reader did not take (it began
@@ -45,8 +54,11 @@ bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sende
   if (_reading) giveUp();
   _reassembler.begin(h.serial, h.totalLength, h.numPackets, h.packetSize);
   _reading = true;
+  _lastWasOwn = true;
+  _quietSpells = 0;
+  _messageSender = sender.getSenderId();
   _readingPacketSize = h.packetSize;
-  _messageBegan = zeThroughputMeter::now();
+  _messageBegan = clockMs();
   const uint64_t wire = MulticastMessageHeader::kSize + uint64_t{h.numPackets} * h.packetSize;
   if (wire > _largestWireLength) {
     _largestWireLength = wire;
@@ -54,8 +66,18 @@ bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sende
   }
   {
     std::lock_guard<std::mutex> lock(_lock);
-    // A late header (-1) takes back only what an earlier gap counted: no wrap below 0.
-    _missedMessages += static_cast<uint32_t>(_gaps.note(from, h.streamId, h.serial));
+    const zeSerialGaps::Noted noted = _gaps.note(_messageSender, h.streamId, h.serial, _messageBegan);
+    // A late header (-1) takes back only what an earlier gap counted.
+    if (noted.missing < 0)
+      _missedMessages -= _missedMessages != 0 ? 1 : 0;
+    else
+      addTo(_missedMessages, static_cast<uint32_t>(noted.missing));
+    if (_lossHeld && noted.heldConfirmed) {
+      addTo(_lostMessages, 1);
+      addTo(_lostPackets, _lossHeldPackets);
+    }
+    _lossHeld = false;
+    _messageInStream = noted.inStream;
     _byteMeter.mark();
     _messageMeter.mark();
     _byteMeter.add(MulticastMessageHeader::kSize + 28);
@@ -65,17 +87,20 @@ bool zeMessageReader::takeHeader(const char* datagram, const SenderSource& sende
   return _reassembler.isComplete() ? delivered() : false;
 }
 
-bool zeMessageReader::takePacket(const char* datagram, uint32_t length) {
-  if (length != _readingPacketSize || !_reassembler.belongs(datagram, length)) {
+bool zeMessageReader::takePacket(const char* datagram, uint32_t length, const SenderSource& sender) {
+  if (length != _readingPacketSize || !_reassembler.belongs(datagram, length) ||
+      !(sender.getSenderId() == _messageSender)) {
     drop();
     return false;
   }
+  _lastWasOwn = true;
+  _quietSpells = 0;
   MulticastPacketHeader h;
   h.read(datagram, length);
   _reassembler.add(datagram, length);
   {
     std::lock_guard<std::mutex> lock(_lock);
-    ++_packetsReceived;
+    addTo(_packetsReceived, 1);
     _byteMeter.add(length + 28);
     _messageMeter.flowed();
   }
@@ -88,16 +113,22 @@ bool zeMessageReader::takePacket(const char* datagram, uint32_t length) {
 bool zeMessageReader::delivered() {
   _reading = false;
   std::lock_guard<std::mutex> lock(_lock);
-  ++_messagesReceived;
+  addTo(_messagesReceived, 1);
   _messageMeter.add(1);
   return true;
 }
 
 void zeMessageReader::giveUp() {
   _reading = false;
+  const uint32_t missing = _reassembler.getNumPackets() - _reassembler.getNumReceived();
   std::lock_guard<std::mutex> lock(_lock);
-  ++_lostMessages;
-  _lostPackets += _reassembler.getNumPackets() - _reassembler.getNumReceived();
+  if (!_messageInStream) {
+    _lossHeld = true;
+    _lossHeldPackets = missing;
+    return;
+  }
+  addTo(_lostMessages, 1);
+  addTo(_lostPackets, missing);
 }
 
 void zeMessageReader::idle() {
@@ -110,10 +141,9 @@ void zeMessageReader::idle() {
 }
 
 void zeMessageReader::drop() {
-  _quietSpells = 0;
   if (!_reading) return;
   std::lock_guard<std::mutex> lock(_lock);
-  ++_droppedDatagrams;
+  addTo(_droppedDatagrams, 1);
 }
 
 void zeMessageReader::addRejectionAddress(const zeString& address) {
@@ -212,4 +242,5 @@ void zeMessageReader::resetStatistics() {
   _messageMeter.reset();
   _messagesReceived = _packetsReceived = _lostMessages = _lostPackets = _missedMessages = _droppedDatagrams = 0;
   _gaps.reset();
+  _lossHeld = false;
 }

@@ -13,14 +13,19 @@
 //
 // A valid header is one of the reader's stream, from a sender not rejected, whose
 // length, packet size and count the reassembler accepts; a packet of the message
-// is a datagram of its packet size that the reassembler finds belongs to it
-// (repetitions included). Anything else that arrives while a message is read
-// (junk, a foreign packet, a refused header, a datagram that could not be read)
-// is counted and dropped, so that no stray datagram costs the message in progress.
-// A packet that comes while no message is read (its header came before the reader
-// listened) is dropped too, but counts as the stream flowing in the rates.
-// A message whose header never came is counted missed once a later header's serial
-// shows the gap (zeserialgaps.h).
+// is a datagram of its packet size from its header's sender (address and port)
+// that the reassembler finds belongs to it (repetitions included). Anything else
+// that arrives while a message is read (junk, a foreign packet, another sender's,
+// a refused header, a datagram that could not be read) is counted and dropped,
+// so that no stray datagram costs the message in progress, nor keeps it while
+// its own datagrams stay away (idle). A packet that comes while no message is
+// read (its header came before the reader listened) is dropped too, but counts
+// as the stream flowing in the rates.
+// A message whose header never came is counted missed once later headers'
+// serials show the gap (zeserialgaps.h). A message given up counts lost at once
+// when its header went on from the stream's serials, else once the next header
+// shows that it did (a forged or stray header's message is no loss).
+// Every count stops at an int's largest.
 //
 // Threads: one reading thread calls take, drop and abandon; the rejection list,
 // the sender address and the statistics may be used from any thread (one lock).
@@ -33,20 +38,26 @@
 
 #include "zehash.h"
 #include "zereassembler.h"
+#include "zesenderid.h"
 #include "zeserialgaps.h"
 #include "zestring.h"
 #include "zethroughputmeter.h"
 
 class zeMessageReader {
  public:
-  // Supplies the source address of the datagram just taken; asked only for headers.
+  // Supplies the source of the datagram just taken: its address as text
+  // (asked only for headers) and its address and port.
   class SenderSource {
    public:
     virtual ~SenderSource() = default;
     virtual zeString getSenderAddress() const = 0;
+    virtual zeSenderId getSenderId() const = 0;
   };
 
   explicit zeMessageReader(uint32_t streamId) : _streamId(streamId) {}
+  zeMessageReader(const zeMessageReader&) = delete;
+  zeMessageReader& operator=(const zeMessageReader&) = delete;
+  virtual ~zeMessageReader() = default;
 
   // Takes one datagram of length bytes; true when it completed a message, which
   // getMessage then gives out until the next take.
@@ -59,10 +70,11 @@ class zeMessageReader {
   void getMessage(char** data, uint32_t* length) { _reassembler.getData(data, length); }
   // The message got is used up: a large one's memory goes back to the system.
   void releaseMessage() { _reassembler.releaseData(); }
-  // Nothing came for a while (one quiet spell of the receiver, a second): the
-  // message buffer goes back to the system, so that a stream that stopped
-  // holds none. A message being read keeps it until quietSpellsToGiveUp spells
-  // in a row: then its sender stopped within it, its last packets lost, and no
+  // None of the stream's own datagrams came for a while (one quiet spell of the
+  // receiver, a second; lastWasOwn tells them): the message buffer goes back to
+  // the system, so that a stream that stopped holds none. A message being read
+  // keeps it until quietSpellsToGiveUp spells in a row, whatever else came
+  // meanwhile: then its sender stopped within it, its last packets lost, and no
   // header will come to end it; it is given up as lost. That is ten spells, or
   // twice the time a packet of its size takes at the slowest rate a sender
   // paces to (kSlowestRate bits a second, IP and UDP headers included), so a
@@ -72,6 +84,9 @@ class zeMessageReader {
     return std::max<uint32_t>(10, (2 * (packetSize + 28) * 8 + kSlowestRate - 1) / kSlowestRate);
   }
   void idle();
+  // Whether the datagram just taken was one of the stream's own: a valid header,
+  // or a packet of the message being read (a repeat included). Reading thread.
+  bool lastWasOwn() const { return _lastWasOwn; }
   // Bytes held for rebuilding messages. Reading thread.
   uint32_t getMessageCapacity() const { return _reassembler.getCapacity(); }
 
@@ -114,9 +129,13 @@ class zeMessageReader {
   uint32_t getNumDroppedDatagrams() const;
   void resetStatistics();
 
+ protected:
+  // The reader's clock, milliseconds (zeThroughputMeter::now); a test's own.
+  virtual uint32_t clockMs() const { return zeThroughputMeter::now(); }
+
  private:
   bool takeHeader(const char* datagram, const SenderSource& sender);
-  bool takePacket(const char* datagram, uint32_t length);
+  bool takePacket(const char* datagram, uint32_t length, const SenderSource& sender);
   void strayFlowed(const char* datagram, uint32_t length, const SenderSource& sender);
   bool delivered();
   void giveUp();
@@ -124,7 +143,10 @@ class zeMessageReader {
   const uint32_t _streamId;
   zeReassembler _reassembler;   // reading thread only
   bool _reading = false;             // reading thread only: a message is in progress
-  uint32_t _quietSpells = 0;         // reading thread only: idle calls since the last datagram
+  bool _lastWasOwn = false;          // reading thread only
+  uint32_t _quietSpells = 0;         // reading thread only: idle calls since the stream's last datagram
+  zeSenderId _messageSender;         // reading thread only: where the header of the message came from
+  bool _messageInStream = false;     // reading thread only: its header went on from the stream's serials
   uint32_t _readingPacketSize = 0;  // reading thread only: its packet size
   uint32_t _messageBegan = 0;       // reading thread only: when its header came
   uint64_t _largestWireLength = 0;  // reading thread only
@@ -143,5 +165,9 @@ class zeMessageReader {
   uint32_t _lostPackets = 0;
   uint32_t _missedMessages = 0;
   zeSerialGaps _gaps;
+  // A message given up whose header did not go on from the stream's serials:
+  // lost once the next header shows it was the stream's.
+  bool _lossHeld = false;
+  uint32_t _lossHeldPackets = 0;
   uint32_t _droppedDatagrams = 0;
 };

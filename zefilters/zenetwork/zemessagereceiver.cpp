@@ -13,6 +13,7 @@ class zeMessageReceiver::BatchSender : public zeMessageReader::SenderSource {
  public:
   BatchSender(const zeMulticastGroup& g, int i) : _g(g), _i(i) {}
   zeString getSenderAddress() const override { return _g.getSenderAddress(_i); }
+  zeSenderId getSenderId() const override { return _g.getSenderId(_i); }
 
  private:
   const zeMulticastGroup& _g;
@@ -43,6 +44,8 @@ bool zeMessageReceiver::open() {
                         _tryUnicast);
   _reader.abandon();
   _batchCount = _batchNext = 0;
+  _ownSince = zeThroughputMeter::now();
+  _ownInBatch = false;
   _bufferFor = 0;
   _capReported = false;
   if (ok) sizeReceiveBuffer();
@@ -76,14 +79,22 @@ bool zeMessageReceiver::close() {
 }
 
 // Datagrams are read as many at once as are waiting; those after a message's last
-// stay for the next call.
+// stay for the next call. A quiet spell is kQuietMilliseconds without one of
+// the stream's own datagrams, whatever else arrived.
 bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
   while (goOn.load()) {
     if (_batchNext == _batchCount) {
-      const int r =
-          _group.receiveBatch(_batch.get(), static_cast<int>(kMaxPacketSize), kBatch, _lengths, kQuietMilliseconds);
+      const uint32_t now = zeThroughputMeter::now();
+      if (_ownInBatch) _ownSince = now;
+      _ownInBatch = false;
+      const uint32_t quietFor = now - _ownSince;
+      const int r = quietFor >= uint32_t{kQuietMilliseconds}
+                        ? zeMulticastGroup::kQuiet
+                        : _group.receiveBatch(_batch.get(), static_cast<int>(kMaxPacketSize), kBatch, _lengths,
+                                              kQuietMilliseconds - static_cast<int>(quietFor));
       if (r == zeMulticastGroup::kQuiet) {
         _batchCount = _batchNext = 0;
+        _ownSince = zeThroughputMeter::now();
         _reader.idle();
         if (_proc != nullptr && _quietProc != nullptr) _quietProc(_user);  // callback mode
         continue;
@@ -107,6 +118,7 @@ bool zeMessageReceiver::readMessage(const std::atomic<bool>& goOn) {
     }
     const char* datagram = _batch.get() + static_cast<size_t>(i) * kMaxPacketSize;
     const bool complete = _reader.take(datagram, static_cast<uint32_t>(_lengths[i]), BatchSender(_group, i));
+    _ownInBatch = _ownInBatch || _reader.lastWasOwn();
     if (_reader.getLargestWireLength() > _bufferFor) sizeReceiveBuffer();
     if (complete) return true;
   }

@@ -22,8 +22,9 @@
 // Called once per complete message on the receiver's thread; data is valid only
 // during the call.
 using zeReceiveProc = void (*)(char* data, uint32_t length, void* user);
-// Called on the receiver's thread for every kQuietMilliseconds in which no
-// datagram came.
+// Called on the receiver's thread for every kQuietMilliseconds in which none
+// of the stream's own datagrams came (zeMessageReader::lastWasOwn): junk and
+// other senders' packets do not hold it back.
 using zeQuietProc = void (*)(void* user);
 
 class zeMessageReceiver {
@@ -45,8 +46,9 @@ class zeMessageReceiver {
     _proc = proc;
     _user = user;
   }
-  // A stream that goes quiet for this long gives its message buffer back
-  // (unless a message is on its way), and then again each time this passes.
+  // A stream none of whose own datagrams came for this long gives its message
+  // buffer back (unless a message is on its way), and then again each time
+  // this passes.
   static constexpr int kQuietMilliseconds = 1000;
   // Callback mode: also tells the owner (null for none); takes effect at the next open.
   void setQuietProc(zeQuietProc proc) { _quietProc = proc; }
@@ -127,6 +129,8 @@ class zeMessageReceiver {
   int _lengths[kBatch] = {};
   int _batchCount = 0;  // datagrams in the batch
   int _batchNext = 0;   // the next one to take
+  uint32_t _ownSince = 0;    // reading thread: when the quiet spell began (zeThroughputMeter::now)
+  bool _ownInBatch = false;  // reading thread: one of the stream's own datagrams was taken from the batch
   uint64_t _bufferFor = 0;  // reading thread: the largest message the buffer was sized for
   bool _capReported = false;  // reading thread: the system's cap was reported since open
 };

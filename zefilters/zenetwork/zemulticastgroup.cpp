@@ -121,7 +121,9 @@ int zeMulticastGroup::join(const char* address, uint16_t port, uint32_t timeToLi
   if (!resolve(address, port, AF_UNSPEC, AI_NUMERICHOST, &_groupAddress, &_sockAddrLen)) return -1;
   _senderAddressLen = _sockAddrLen;
   if (!isMulticast(_groupAddress)) return -1;
-  const int fd = openBound(_groupAddress, _sockAddrLen, port, timeToLive);
+  // A socket that only sends takes a port of its own: receivers tell two
+  // senders on one host apart by it, and it takes no datagram sent to the port.
+  const int fd = openBound(_groupAddress, _sockAddrLen, mode == modeSend ? 0 : port, timeToLive);
   if (fd < 0) return -1;
   if (mode != modeSend) setInt(fd, SOL_SOCKET, SO_RCVBUF, bufferSize);
   if (mode != modeReceive) setInt(fd, SOL_SOCKET, SO_SNDBUF, bufferSize);
@@ -491,4 +493,9 @@ zeString zeMulticastGroup::getSenderAddress(int i) const {
   if (!_open.load() || i < 0 || i >= kMaxBatch) return zeString();
   const int from = _slotFrom[i];
   return numericHost(_batchFrom[from], _batchFromLength[from]);
+}
+
+zeSenderId zeMulticastGroup::getSenderId(int i) const {
+  if (!_open.load() || i < 0 || i >= kMaxBatch) return zeSenderId();
+  return zeSenderId::of(_batchFrom[_slotFrom[i]]);
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "zesenderid.h"
 #include "zestring.h"
 #include "zetimer.h"
 #include "zeusecount.h"
@@ -31,7 +32,9 @@ class zeMulticastGroup {
   virtual ~zeMulticastGroup();
 
   // Joins the group (or falls back to unicast when tryUnicast is set); the open
-  // state afterwards. An abort left over from before is dropped. Loopback is always
+  // state afterwards. Bound to the port, but for a group that only sends
+  // (modeSend, multicast): its socket has a port of its own, its datagrams'
+  // source port. An abort left over from before is dropped. Loopback is always
   // on: on this platform the switch acts on the sending side, and receivers on this
   // machine must hear its senders.
   bool open(const zeString& address, uint16_t port, uint32_t timeToLive, bool loopback,
@@ -92,6 +95,9 @@ class zeMulticastGroup {
   zeString getSenderAddress() const;
   // Numeric source of datagram i of the last receiveBatch.
   zeString getSenderAddress(int i) const;
+  // Source of datagram i of the last receiveBatch, address and port (cheap:
+  // no text is made).
+  zeSenderId getSenderId(int i) const;
 
   bool isOpen() const { return _open.load(); }
   // True when the last open took the unicast fallback.

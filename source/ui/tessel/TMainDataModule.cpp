@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include "TAddMediaForm.h"
 #include "TMulticastSettingForm.h"
@@ -180,6 +182,8 @@ void TMainDataModule::ReceiveMonitorTimerTimer() {
       std::array<long long, 4> totals{};
       for (const std::array<int, 4>& stream : _streamFigures)
         for (int k = 0; k < 4; ++k) totals[k] += stream[k];
+      // The counts stop at an int's largest, as each stream's do.
+      for (const int k : {2, 3}) totals[k] = std::min<long long>(totals[k], std::numeric_limits<int>::max());
       return [this, figures = _selectedFigures, totals] {
         TReceiveMonitorForm& monitor = *MainForm.ReceiveMonitorForm;
         monitor.ReceiveRateVideoValue->setText(QString::number(figures[0] / 1024));

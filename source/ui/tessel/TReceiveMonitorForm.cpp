@@ -1,5 +1,8 @@
 #include "TReceiveMonitorForm.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QTimer>
@@ -17,11 +20,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
   return label;
 }
 
-// A value: right-aligned on the info-tip background.
+// A value: right-aligned on the info-tip background, wide enough for the
+// largest figure (a count stops at an int's largest).
 QLabel* makeValue(QWidget* parent, const char* name) {
   QLabel* value = makeLabel(parent, name, "0");
   value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  value->setFixedWidth(70);
+  const int widest = value->fontMetrics().horizontalAdvance(QString::number(std::numeric_limits<int>::max()));
+  value->setFixedWidth(std::max(70, widest + 2 * value->margin() + 2));
   value->setAutoFillBackground(true);
   QPalette p = value->palette();
   p.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));

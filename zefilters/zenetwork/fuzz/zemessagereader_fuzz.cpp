@@ -16,8 +16,19 @@
 
 namespace {
 
+// One host, two senders: the records choose which port a datagram comes from.
 struct Source : zeMessageReader::SenderSource {
+  uint16_t port = 5000;
   zeString getSenderAddress() const override { return "198.18.0.9"; }
+  zeSenderId getSenderId() const override {
+    zeSenderId id;
+    id.address[0] = 198;
+    id.address[1] = 18;
+    id.address[3] = 9;
+    id.port = port;
+    id.family = AF_INET;
+    return id;
+  }
 };
 
 // Reads every byte of a delivered message, so that a bad length shows under ASan.
@@ -35,13 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.setMaximumMessageLength(1 << 20);
   zeReassembler reassembler;
   reassembler.setMaximumLength(1 << 20);
-  const Source source;
+  Source source;
   std::vector<char> d(kMaxPacketSize + 64);
   volatile unsigned sink = 0;
 
   while (!in.empty()) {
     uint32_t length = 0;
-    switch (in.byte() % 4) {
+    const uint8_t tag = in.byte();
+    source.port = tag & 0x80 ? 5001 : 5000;
+    switch (tag % 4) {
       case 0:
         length = std::min<uint32_t>(in.u16(), static_cast<uint32_t>(d.size()));
         in.fill(d.data(), length);
@@ -78,7 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 3:
-        reader.drop();
+        if (tag & 0x40)
+          reader.idle();
+        else
+          reader.drop();
         continue;
     }
     if (reader.take(d.data(), length, source)) {
@@ -96,5 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (reader.getNumReceivedMessages() > size) __builtin_trap();
+  // The counts read as an int's, never negative.
+  for (const uint32_t count : {reader.getNumLostMessages(), reader.getNumLostPackets(), reader.getNumMissedMessages(),
+                               reader.getNumDroppedDatagrams()})
+    if (count > 0x7FFFFFFFu) __builtin_trap();
   return 0;
 }

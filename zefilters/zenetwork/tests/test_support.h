@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include "zesenderid.h"
 
 namespace testmsg {
 
@@ -30,6 +33,16 @@ inline long indexOf(const char* data, uint32_t n) {
   if (n < 4) return -1;
   const auto* u = reinterpret_cast<const unsigned char*>(data);
   return static_cast<long>(uint32_t{u[0]} | uint32_t{u[1]} << 8 | uint32_t{u[2]} << 16 | uint32_t{u[3]} << 24);
+}
+
+// The id of a sender at a numeric IPv4 address and port.
+inline zeSenderId senderId(const char* address, uint16_t port) {
+  sockaddr_storage from{};
+  auto& in = reinterpret_cast<sockaddr_in&>(from);
+  in.sin_family = AF_INET;
+  in.sin_port = htons(port);
+  inet_pton(AF_INET, address, &in.sin_addr);
+  return zeSenderId::of(from);
 }
 
 // memcmp that also takes null pointers for zero lengths.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,9 +19,12 @@ namespace {
 
 using Datagram = std::vector<char>;
 
+// The sender of the datagrams taken next.
 struct FixedSender : zeMessageReader::SenderSource {
   zeString address = "198.18.0.7";
+  uint16_t port = 5000;
   zeString getSenderAddress() const override { return address; }
+  zeSenderId getSenderId() const override { return testmsg::senderId(address.c_str(), port); }
 };
 
 Datagram header(uint32_t stream, uint32_t serial, uint32_t length, uint32_t size, uint32_t count) {
@@ -162,17 +166,34 @@ INSTANTIATE_TEST_SUITE_P(Table, MalformedDatagrams, ::testing::ValuesIn(rows()),
 // incomplete (lost) or never begun, its header lost (missed), which the serials
 // of the headers that came show. Row by row a loss pattern over a run of
 // messages of three packets each, as they arrive.
+// A sender: an address and the port of its socket.
+struct From {
+  From(const char* a = "198.18.0.7", uint16_t p = 5000) : address(a), port(p) {}
+  const char* address;
+  uint16_t port;
+};
+
 struct Arrival {
   Datagram datagram;
-  const char* from;
+  From from;
+  uint32_t pauseMs = 0;  // after the datagram before it (messages come 33 ms apart besides)
 };
+
+// A reader whose clock the test moves.
+struct TimedReader : zeMessageReader {
+  using zeMessageReader::zeMessageReader;
+  uint32_t now = 1;
+  uint32_t clockMs() const override { return now; }
+};
+
+constexpr uint32_t kFrameMs = 33;
 
 // Message `serial` of `stream` from `from` as its sender puts it on the wire:
 // the header, then its three packets as often as `transmissions` says, the
 // last packet of the last round flagged. `keep` chooses which of those
 // datagrams arrive (by their place in that order).
 std::vector<Arrival> onWire(uint32_t serial, uint32_t transmissions = 1, std::function<bool(size_t)> keep = {},
-                            const char* from = "198.18.0.7", uint32_t stream = 0x29099137) {
+                            From from = {}, uint32_t stream = 0x29099137) {
   zePacketizer p;
   const std::vector<char> m = testmsg::make(serial, 2500);
   p.packetize(m.data(), 2500);
@@ -200,6 +221,7 @@ struct LossRow {
   std::vector<std::vector<Arrival>> messages;  // in the order they arrive
   uint32_t delivered, lost, missed;
   uint32_t stream = 0x29099137;  // the reader's
+  int64_t lostPackets = -1;      // not checked when negative
 };
 
 // Messages first .. last, in order, each whole unless `change` gives its arrivals.
@@ -261,8 +283,8 @@ std::vector<LossRow> lossRows() {
   {
     // Another sender on the port, its serials far from the first's.
     auto m = run(50, 53);
-    for (uint32_t s = 7000; s <= 7003; ++s) m.push_back(onWire(s, 1, s == 7002 ? headerLost : nullptr, "198.18.0.8"));
-    v.push_back({"new sender on the port", m, 7, 0, 1});
+    for (uint32_t s = 7000; s <= 7004; ++s) m.push_back(onWire(s, 1, s == 7002 ? headerLost : nullptr, "198.18.0.8"));
+    v.push_back({"new sender on the port", m, 8, 0, 1});
   }
   {
     // A reader of every stream: each stream's serials count on their own.
@@ -278,15 +300,110 @@ std::vector<LossRow> lossRows() {
     // sender's next serials count as before.
     auto m = run(1, 3);
     m.push_back(onWire(3 + zeSerialGaps::kMaxGap + 2));
-    for (auto& next : run(4, 6, [&](uint32_t s) { return onWire(s, 1, s == 5 ? headerLost : nullptr); }))
+    for (auto& next : run(4, 7, [&](uint32_t s) { return onWire(s, 1, s == 5 ? headerLost : nullptr); }))
       m.push_back(next);
-    v.push_back({"serial leaps far ahead", m, 6, 0, 1});
+    v.push_back({"serial leaps far ahead", m, 7, 0, 1});
   }
   {
     // All lost for ten minutes at 100 messages a second.
     auto m = run(1, 2);
     m.push_back(onWire(2 + 60001));
-    v.push_back({"everything lost for ten minutes", m, 3, 0, 60000});
+    m.back()[0].pauseMs = 600000;
+    m.push_back(onWire(2 + 60002));
+    v.push_back({"everything lost for ten minutes", m, 4, 0, 60000});
+  }
+  return v;
+}
+
+// What a peer that is not the stream's sender sends on the port, and a second
+// sender on the same host: the counts move by what the stream lost, a message
+// that a header cut short at most, however many such headers come.
+std::vector<LossRow> hostileRows() {
+  const From forger("198.18.0.7", 5999);  // the sender's host, another socket
+  // A forged header of no packets: it ends the message in progress.
+  const auto forged = [](uint32_t serial, From from) {
+    return std::vector<Arrival>{{header(0x29099137, serial, 2500, 1024, 3), from}};
+  };
+  // An empty message: the header alone, delivered at once.
+  const auto empty = [](uint32_t serial, From from = {}) {
+    return std::vector<Arrival>{{header(0x29099137, serial, 0, 1024, 0), from}};
+  };
+  std::vector<LossRow> v;
+  for (const auto& [what, from, serial] :
+       {std::tuple{"forged older serial from the sender's host", forger, 0u},
+        std::tuple{"forged older serial from the sender's own address and port", From(), 0u},
+        std::tuple{"forged serial a few ahead", From(), 142u},
+        std::tuple{"forged serial far ahead", From(), 139u + 60000}}) {
+    auto m = run(1, 139);
+    m.push_back(forged(serial, from));
+    for (auto& next : run(140, 144)) m.push_back(next);
+    v.push_back({what, m, 144, 0, 0, 0x29099137, 0});
+  }
+  {
+    // Its forged message is given up with the next real header, and is no loss.
+    auto m = run(1, 139);
+    std::vector<Arrival> cut = onWire(140);
+    cut.insert(cut.begin() + 2, forged(0, From())[0]);
+    m.push_back(cut);
+    for (auto& next : run(141, 143)) m.push_back(next);
+    v.push_back({"forged header within a message", m, 142, 1, 0, 0x29099137, 2});
+  }
+  {
+    // One after every message of a long stream, each gap as long as one counts.
+    std::vector<std::vector<Arrival>> m;
+    for (uint32_t s = 70000; s < 70000 + 32800; ++s) {
+      m.push_back(empty(s));
+      m.push_back(forged(s - zeSerialGaps::kMaxGap, From()));
+    }
+    m.push_back(empty(70000 + 32800));
+    v.push_back({"32,800 forged older headers", m, 32801, 0, 0});
+  }
+  {
+    // Two senders on one host, one group and port, their serials 1,000 apart.
+    std::vector<std::vector<Arrival>> m;
+    for (uint32_t s = 1; s <= 100; ++s) {
+      m.push_back(onWire(s, 1, {}, From("198.18.0.7", 5000)));
+      m.push_back(onWire(1000 + s, 1, {}, From("198.18.0.7", 5001)));
+    }
+    v.push_back({"two senders on one host", m, 200, 0, 0});
+  }
+  {
+    // Another sender's packet with the serial and place of one in progress is
+    // none of its: the message's own packet fills that place.
+    auto m = run(1, 3);
+    std::vector<Arrival> mixed = onWire(4);
+    Arrival foreign = onWire(7)[2];
+    setField(foreign.datagram, 12, 4);
+    foreign.from = From("198.18.0.7", 5001);
+    mixed.insert(mixed.begin() + 2, foreign);
+    m.push_back(mixed);
+    for (auto& next : run(5, 6)) m.push_back(next);
+    v.push_back({"another sender's packet within a message", m, 6, 0, 0, 0x29099137, 0});
+  }
+  {
+    // Gaps as large as counted, again and again: the count stops at an int's largest.
+    std::vector<std::vector<Arrival>> m;
+    uint32_t s = 1;
+    for (int i = 0; i < 32800; ++i, s += zeSerialGaps::kMaxGap + 1) {
+      m.push_back(empty(s));
+      m.back()[0].pauseMs = 70000;  // at 1,000 messages a second at most
+      m.push_back(empty(s + 1));
+    }
+    m.push_back(empty(s));
+    v.push_back({"missed messages beyond an int", m, 65601, 0, 0x7FFFFFFF});
+  }
+  {
+    // Forged headers 2 ms apart, each going on from the one before by as
+    // many as a gap counts, are taken for a stream: each but the last counts
+    // its message lost, and its gap what 2 ms allow (the first what the time
+    // since the stream's last header allows); the stream then comes back.
+    auto m = run(1, 139);
+    std::vector<Arrival> chain;
+    for (uint32_t k = 1; k <= 1000; ++k)
+      chain.push_back({header(0x29099137, 139 + k * (zeSerialGaps::kMaxGap + 1), 2500, 1024, 3), From(), 2});
+    m.push_back(chain);
+    for (auto& next : run(140, 144)) m.push_back(next);
+    v.push_back({"a run of forged headers going on from one another", m, 144, 999, (kFrameMs + 4) + 998 * 2});
   }
   return v;
 }
@@ -297,24 +414,40 @@ class MessageLoss : public ::testing::TestWithParam<LossRow> {};
 
 TEST_P(MessageLoss, CountsEachMessageNotDeliveredOnce) {
   const LossRow& row = GetParam();
-  zeMessageReader reader(row.stream);
+  TimedReader reader(row.stream);
   FixedSender sender;
   uint32_t delivered = 0;
-  for (const auto& message : row.messages)
+  for (const auto& message : row.messages) {
+    reader.now += kFrameMs;
     for (const Arrival& a : message) {
-      sender.address = a.from;
-      delivered += reader.take(a.datagram.data(), static_cast<uint32_t>(a.datagram.size()), sender) ? 1 : 0;
+      reader.now += a.pauseMs;
+      sender.address = a.from.address;
+      sender.port = a.from.port;
+      if (!reader.take(a.datagram.data(), static_cast<uint32_t>(a.datagram.size()), sender)) continue;
+      ++delivered;
+      char* data = nullptr;
+      uint32_t length = 0;
+      reader.getMessage(&data, &length);
+      const long serial = testmsg::indexOf(data, length);  // each message carries its serial
+      if (length == 0) continue;
+      ASSERT_TRUE(serial >= 0 && testmsg::sameBytes(data, testmsg::make(uint32_t(serial), length).data(), length))
+          << "message " << delivered << " delivered with another's bytes";
     }
+  }
   EXPECT_EQ(delivered, row.delivered);
   EXPECT_EQ(reader.getNumReceivedMessages(), row.delivered);
   // The last message's loss shows only with the next header, as a listener's would.
   EXPECT_EQ(reader.getNumLostMessages(), row.lost);
   EXPECT_EQ(reader.getNumMissedMessages(), row.missed);
+  if (row.lostPackets >= 0) {
+    EXPECT_EQ(reader.getNumLostPackets(), uint64_t(row.lostPackets));
+  }
   reader.resetStatistics();
   EXPECT_EQ(reader.getNumMissedMessages(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MessageLoss, ::testing::ValuesIn(lossRows()), rowName<LossRow>);
+INSTANTIATE_TEST_SUITE_P(Hostile, MessageLoss, ::testing::ValuesIn(hostileRows()), rowName<LossRow>);
 
 // After a reset (the receiver opened again) counting starts from the next
 // header: what was sent meanwhile is no loss of this reader's.
@@ -331,6 +464,7 @@ TEST(MessageReader, ResetStartsCountingAnew) {
   deliver(onWire(41));
   EXPECT_EQ(reader.getNumMissedMessages(), 0u);
   deliver(onWire(43));
+  deliver(onWire(44));  // the gap counts once the stream goes on from 43
   EXPECT_EQ(reader.getNumMissedMessages(), 1u);
 }
 
@@ -370,6 +504,59 @@ TEST(MessageReader, AMessageItsSenderStoppedWithinIsGivenUpWhenQuiet) {
     const auto next = message(kStream, 3, 1000, size);
     for (const Datagram& d : next) take(d);
     EXPECT_EQ(reader.getNumReceivedMessages(), 2u);
+  }
+}
+
+// Only a message's own datagrams keep it: whatever else comes between the
+// quiet spells (junk, another message's packet, its packet from another
+// sender, a header it does not take) leaves it to be given up as though
+// nothing came. A repeat of one of its own packets keeps it.
+TEST(MessageReader, OnlyItsOwnDatagramsKeepAQuietMessage) {
+  constexpr uint32_t kStream = 0x29099137;
+  constexpr uint32_t kSize = 8192;  // the longest wait
+  const int spells = static_cast<int>(zeMessageReader::quietSpellsToGiveUp(kSize));
+  using Make = std::function<Datagram(const std::vector<Datagram>&)>;
+  const struct {
+    const char* what;
+    Make datagram;
+    From from;
+    bool keeps;
+  } rows[] = {
+      {"4 bytes of junk", [](const auto&) { return Datagram(4, 'j'); }, {}, false},
+      {"a packet of another message",
+       [](const auto& m) {
+         Datagram d = m[1];
+         setField(d, 12, ze::getLE32(d.data() + 12) + 9);
+         return d;
+       },
+       {},
+       false},
+      {"its packet from another sender", [](const auto& m) { return m[1]; }, From("198.18.0.7", 5001), false},
+      {"another stream's header", [](const auto&) { return header(0x33334608, 5, 100, 1024, 1); }, {}, false},
+      {"a header it does not take", [](const auto&) { return header(kStream, 5, 2000, 9000, 1); }, {}, false},
+      {"a repeat of its own packet", [](const auto& m) { return m[1]; }, {}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    zeMessageReader reader(kStream);
+    FixedSender sender;
+    const auto cut = message(kStream, 1, 200 * 1024, kSize);
+    for (std::size_t i = 0; i + 1 < cut.size(); ++i) reader.take(cut[i].data(), uint32_t(cut[i].size()), sender);
+    const Datagram between = row.datagram(cut);
+    for (int i = 0; i < spells; ++i) {
+      FixedSender other;
+      other.address = row.from.address;
+      other.port = row.from.port;
+      reader.take(between.data(), uint32_t(between.size()), other);
+      reader.idle();
+    }
+    if (row.keeps) {
+      EXPECT_EQ(reader.getNumLostMessages(), 0u);
+      EXPECT_GE(reader.getMessageCapacity(), 200u * 1024);
+    } else {
+      EXPECT_EQ(reader.getNumLostMessages(), 1u);
+      EXPECT_LT(reader.getMessageCapacity(), zeRecentNeed::kWorthGivingBack);
+    }
   }
 }
 

@@ -3,9 +3,11 @@
 #include "zemessagesender.h"
 
 #include "zefmtdata.h"
+#include "zerecentneed.h"
 
 #include <chrono>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -209,6 +211,85 @@ TEST(Receiver, CloseFromAnotherThreadEndsADirectReceive) {
   ASSERT_EQ(reading.wait_for(2s), std::future_status::ready);
   EXPECT_FALSE(reading.get());
   EXPECT_FALSE(receiver.close());
+}
+
+// A message its sender stopped within is given up once none of its own
+// datagrams came for the time it is waited for, however often other
+// datagrams arrive: 4 bytes of junk every 100 ms neither keep it (nor the
+// buffer it grew to hold its far end) nor hold back the owner's quiet procedure.
+TEST(Receiver, JunkKeepsNoMessageItsSenderStoppedWithin) {
+  REQUIRE_NAMESPACE();
+  struct Watch {
+    static void message(char*, uint32_t, void*) {}
+    static void quiet(void* self) { static_cast<Watch*>(self)->spells.fetch_add(1); }
+    std::atomic<int> spells{0};
+  } watch;
+  const uint16_t port = testmsg::portOfThisTest();
+  zeMessageReceiver receiver(kStream);
+  receiver.setPort(port);
+  receiver.setReceiveProc(&Watch::message, &watch);
+  receiver.setQuietProc(&Watch::quiet);
+  ASSERT_TRUE(receiver.open());
+  zeMulticastGroup peer;
+  ASSERT_TRUE(peer.open(receiver.getAddress(), port, 1, true, 0, zeMulticastGroup::modeSend, false));
+
+  // A header of 4 MiB in 1024-byte packets, and its last packet, unflagged.
+  constexpr uint32_t kLength = 4u << 20;
+  MulticastMessageHeader h;
+  h.streamId = kStream;
+  h.serial = 1;
+  h.totalLength = kLength;
+  h.packetSize = 1024;
+  h.numPackets = packetsFor(kLength, 1024);
+  std::vector<char> header(MulticastMessageHeader::kSize), last(1024);
+  h.write(header.data());
+  MulticastPacketHeader p;
+  p.serial = 1;
+  p.numPackets = h.numPackets;
+  p.packetIndex = h.numPackets - 1;
+  p.fragmentOffset = p.packetIndex * (1024 - MulticastPacketHeader::kSize);
+  p.fragmentLength = kLength - p.fragmentOffset;
+  p.write(last.data());
+  ASSERT_EQ(peer.send(header.data(), int(header.size())), 1);
+  ASSERT_EQ(peer.send(last.data(), int(last.size())), 1);
+
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  while ((receiver.getNumLostMessages() == 0 || watch.spells.load() < 2) && std::chrono::steady_clock::now() < deadline) {
+    peer.send("junk", 4);
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(receiver.getNumLostMessages(), 1u);
+  EXPECT_GE(watch.spells.load(), 2) << "quiet spells while junk arrives";
+  receiver.close();
+  EXPECT_LT(receiver.getMessageCapacity(), zeRecentNeed::kWorthGivingBack);
+}
+
+// Two senders on one host, one group and port, their serials 1,000 apart,
+// sending whole messages in turn: none lost, none counted missing.
+TEST(Receiver, TwoSendersOnOneHostCountNoneMissing) {
+  REQUIRE_NAMESPACE();
+  const uint16_t port = testmsg::portOfThisTest();
+  zeMessageSender a(kStream), b(kStream);
+  for (zeMessageSender* s : {&a, &b}) {
+    s->setPort(port);
+    s->setMaximumTransmissionRate(0xFFFFFFFF);
+    ASSERT_TRUE(s->open());
+  }
+  const std::vector<char> m = testmsg::make(1, 100);
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(b.send(m.data(), 100));  // before the receiver listens
+  Inbox inbox;  // outlives the receiver, whose thread writes into it
+  zeMessageReceiver receiver(kStream);
+  receiver.setPort(port);
+  receiver.setReceiveProc(&Inbox::proc, &inbox);
+  ASSERT_TRUE(receiver.open());
+  size_t sent = 0;
+  for (int round = 0; round < 50; ++round)
+    for (zeMessageSender* s : {&a, &b}) {
+      ASSERT_TRUE(s->send(m.data(), 100));
+      ASSERT_TRUE(inbox.waitFor(++sent)) << sent;
+    }
+  EXPECT_EQ(receiver.getNumMissedMessages(), 0u);
+  EXPECT_EQ(receiver.getNumLostMessages(), 0u);
 }
 
 // A send paced at 100 kbit/s would take minutes; close stops it at once.

@@ -162,6 +162,31 @@ TEST_P(GroupTest, SendsAndReceivesWithTheSendersAddress) {
   EXPECT_EQ(rx.getSenderAddress().c_str(), nullptr);
 }
 
+// Two senders on one host, one group and port, are told apart by their
+// sockets' ports (a receiver counts each one's messages on their own): each
+// sending socket has a port of its own.
+TEST_P(GroupTest, SendersOnOneHostHavePortsOfTheirOwn) {
+  zeMulticastGroup rx, a, b;
+  ASSERT_TRUE(openReceiver(rx));
+  ASSERT_TRUE(openSender(a));
+  ASSERT_TRUE(openSender(b));
+  ASSERT_EQ(a.send("a", 1), 1);
+  ASSERT_EQ(b.send("b", 1), 1);
+  zeSenderId from[2];
+  char d[16 * 2] = {};
+  int lengths[2] = {};
+  for (int got = 0; got < 2;) {
+    rx.abortReceive(2000);
+    const int n = rx.receiveBatch(d + got * 16, 16, 2 - got, lengths + got);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) from[got + i] = rx.getSenderId(i);
+    got += n;
+  }
+  EXPECT_EQ(std::memcmp(from[0].address, from[1].address, sizeof from[0].address), 0) << "one host";
+  EXPECT_NE(from[0].port, from[1].port);
+  EXPECT_NE(from[0].port, htons(port())) << "not the group's port";
+}
+
 TEST_P(GroupTest, DatagramLargerThanTheBufferFails) {
   zeMulticastGroup rx, tx;
   ASSERT_TRUE(openReceiver(rx));

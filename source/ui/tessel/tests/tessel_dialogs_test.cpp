@@ -1,6 +1,8 @@
 // The dialogs in this build (desk or panel): the add dialog, the receive
 // monitor and the remote-control channel's settings: values in from the
 // library, values out through the actions, refused values.
+#include <limits>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -152,6 +154,31 @@ TEST_F(Dialogs, ReceiveMonitorShowsTheSelectedStreamAndTheTotals) {
   }
   monitor.hide();
   EXPECT_FALSE(dm().ReceiveMonitorTimer->isActive());
+}
+
+// Counts of streams that lost more than an int holds: each stream reads at
+// most an int's largest, and so do the totals, shown whole (a wider total,
+// or a negative one, came out cut at the left).
+TEST_F(Dialogs, ReceiveMonitorTotalsStopAtAnIntsLargestAndShowWhole) {
+  start("en");
+  streams({"239.1.1.1", "239.1.1.2", "239.1.1.3"});
+  flat_fake::setResult("TesselGetMediaReceiverStreaming", {1});
+  for (const char* entry : {"TesselGetMediaReceiverNumDropPackets", "TesselGetMediaReceiverNumDropFrames"})
+    flat_fake::setResult(entry, {std::numeric_limits<int>::max()});
+  flat_fake::setResult("TesselGetMediaReceiverFrameRate", {30});
+  TReceiveMonitorForm& monitor = *_form->ReceiveMonitorForm;
+  monitor.show();
+  dm().SelectedIndex = 1;
+  monitorTick();
+  const QString largest = QString::number(std::numeric_limits<int>::max());
+  for (QLabel* label : {monitor.DropPacketVideoValue, monitor.DropFrameVideoValue, monitor.DropPacketVideoAllValue,
+                        monitor.DropFrameVideoAllValue}) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    EXPECT_EQ(label->text(), largest);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << "cut";
+  }
+  EXPECT_EQ(monitor.FrameRateVideoAllValue->text(), "90");
+  monitor.hide();
 }
 
 class ChannelSettings : public TesselProgram {
