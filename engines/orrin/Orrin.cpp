@@ -17,6 +17,20 @@ constexpr const char* kGroup = "234.5.6.7";
 constexpr unsigned kDefaultRate = 1048576;
 constexpr unsigned kDefaultPacketSize = 1024;
 
+// An open status sender on the default group and the engine's channel
+// defaults.
+koObjectPtr<HeraldaSender> newStatusSender() {
+  koObjectPtr<HeraldaSender> sender(new HeraldaSender);
+  sender->setAddress(kGroup);
+  sender->setTimeToLive(1);
+  sender->setPort(engines::StatusPort);
+  sender->setMaxTransmissionRate(kDefaultRate);
+  sender->setTransmissionCount(1);
+  sender->setPacketSize(kDefaultPacketSize);
+  sender->open();
+  return sender;
+}
+
 }  // namespace
 
 const koString Orrin::kIndexOutOfBounds("#Index out-of-bounds#");
@@ -69,15 +83,10 @@ bool Orrin::initialize(HWND owner, const koString& settingsFile, bool* settingsR
     return false;
   }
 
-  _statusSender = new HeraldaSender;
-  _statusSender->setAddress(kGroup);
-  _statusSender->setTimeToLive(1);
-  _statusSender->setPort(engines::StatusPort);
-  _statusSender->setMaxTransmissionRate(kDefaultRate);
-  _statusSender->setTransmissionCount(1);
-  _statusSender->setPacketSize(kDefaultPacketSize);
-  _statusSender->open();
+  _statusSender = newStatusSender();
+  _farewellSender = newStatusSender();
   _announcerStop = false;
+  _leftGroups.clear();
   _announcer = std::thread([this] { announcerLoop(); });
 
   _detectors = new vzMulticastDetectors;
@@ -183,23 +192,47 @@ void Orrin::announce() {
   {
     std::lock_guard<std::mutex> next(_announceMutex);
     _announceNext = _status;
+    _farewell = _status;
   }
   _announceWake.notify_one();
 }
 
+// Sleeps until a record waits or the next round of the groups left is due.
 void Orrin::announcerLoop() {
+  const auto ready = [this] {
+    return _announcerStop || _announceNext ||
+           (!_leftGroups.empty() && orrin::LeftGroups::Clock::now() >= _leftGroups.nextRound());
+  };
   for (;;) {
-    Heralda record;
     {
       std::unique_lock<std::mutex> next(_announceMutex);
-      _announceWake.wait(next, [this] { return _announcerStop || _announceNext; });
+      while (!ready()) {
+        if (_leftGroups.empty())
+          _announceWake.wait(next);
+        else
+          _announceWake.wait_until(next, _leftGroups.nextRound());
+      }
       if (_announcerStop) return;
-      record = *_announceNext;
-      _announceNext.reset();
     }
     std::lock_guard<std::mutex> sending(_statusSending);
-    if (_statusSender) _statusSender->send(record);
+    std::optional<Heralda> record;
+    std::vector<koString> left;
+    Heralda farewell;
+    takeAnnouncements(record, left, farewell);
+    if (record && _statusSender) _statusSender->send(*record);
+    for (const koString& group : left) {
+      if (!_farewellSender) break;
+      _farewellSender->setAddress(group);
+      _farewellSender->send(farewell);
+    }
   }
+}
+
+void Orrin::takeAnnouncements(std::optional<Heralda>& record, std::vector<koString>& left, Heralda& farewell) {
+  std::lock_guard<std::mutex> next(_announceMutex);
+  record.swap(_announceNext);
+  left = _leftGroups.round(orrin::LeftGroups::Clock::now());
+  if (!left.empty()) farewell = _farewell;
 }
 
 // Under the lock; the caller joins the thread once it left the lock.
@@ -207,21 +240,35 @@ void Orrin::stopAnnouncer() {
   {
     std::lock_guard<std::mutex> next(_announceMutex);
     _announcerStop = true;
+    _leftGroups.clear();
   }
   _announceWake.notify_one();
   _statusSender->close();  // cuts a record being paced out short
+  _farewellSender->close();
   std::lock_guard<std::mutex> sending(_statusSending);
   _statusSender = nullptr;
+  _farewellSender = nullptr;
 }
 
 void Orrin::changeStatusSender(const std::function<void(HeraldaSender&)>& change) {
-  if (!_statusSender) return;
-  HeraldaSender* sender = _statusSender.get();
+  changeStatusSenders({_statusSender.get()}, change);
+}
+
+void Orrin::changeStatusChannel(const std::function<void(HeraldaSender&)>& change) {
+  changeStatusSenders({_statusSender.get(), _farewellSender.get()}, change);
+}
+
+void Orrin::changeStatusSenders(std::initializer_list<HeraldaSender*> senders,
+                                const std::function<void(HeraldaSender&)>& change) {
   withoutLock([&] {
-    sender->close();  // a record being paced out ends now
+    for (HeraldaSender* sender : senders)
+      if (sender) sender->close();  // a record being paced out ends now
     std::lock_guard<std::mutex> sending(_statusSending);
-    change(*sender);
-    sender->open();
+    for (HeraldaSender* sender : senders) {
+      if (!sender) continue;
+      change(*sender);
+      sender->open();
+    }
   });
 }
 
