@@ -88,6 +88,7 @@ bool Orrin::initialize(HWND owner, const koString& settingsFile, bool* settingsR
   _announcerStop = false;
   _leftGroups.clear();
   _announcer = std::thread([this] { announcerLoop(); });
+  _farewells = std::thread([this] { farewellLoop(); });
 
   _detectors = new vzMulticastDetectors;
 
@@ -104,7 +105,7 @@ bool Orrin::initialize(HWND owner, const koString& settingsFile, bool* settingsR
     koObjectPtr<vzGraphManager> graph = std::move(_graphManager);
     _stopping = true;
     guard.unlock();
-    _announcer.join();
+    joinAnnouncer();
     graph->shutdown();
     return false;
   }
@@ -151,7 +152,7 @@ bool Orrin::stop(bool save) {
   }
   // Joins the announcer, the remote freeze watch and the event thread:
   // without the lock, which a late event may wait for.
-  _announcer.join();
+  joinAnnouncer();
   _remoteFreeze.stop();
   graph->shutdown();
   return true;
@@ -197,29 +198,43 @@ void Orrin::announce() {
   _announceWake.notify_one();
 }
 
-// Sleeps until a record waits or the next round of the groups left is due.
 void Orrin::announcerLoop() {
-  const auto ready = [this] {
-    return _announcerStop || _announceNext ||
-           (!_leftGroups.empty() && orrin::LeftGroups::Clock::now() >= _leftGroups.nextRound());
-  };
   for (;;) {
+    Heralda record;
     {
       std::unique_lock<std::mutex> next(_announceMutex);
-      while (!ready()) {
-        if (_leftGroups.empty())
-          _announceWake.wait(next);
-        else
-          _announceWake.wait_until(next, _leftGroups.nextRound());
-      }
+      _announceWake.wait(next, [this] { return _announcerStop || _announceNext; });
       if (_announcerStop) return;
+      record = *_announceNext;
+      _announceNext.reset();
     }
     std::lock_guard<std::mutex> sending(_statusSending);
-    std::optional<Heralda> record;
+    if (_statusSender) _statusSender->send(record);
+  }
+}
+
+// A thread of its own: at a low status rate a round takes seconds, which
+// neither the record announced nor a move waits for.
+void Orrin::farewellLoop() {
+  const auto due = [this] {
+    return _announcerStop || (!_leftGroups.empty() && orrin::LeftGroups::Clock::now() >= _leftGroups.nextRound());
+  };
+  for (;;) {
     std::vector<koString> left;
     Heralda farewell;
-    takeAnnouncements(record, left, farewell);
-    if (record && _statusSender) _statusSender->send(*record);
+    {
+      std::unique_lock<std::mutex> next(_announceMutex);
+      while (!due()) {
+        if (_leftGroups.empty())
+          _farewellWake.wait(next);
+        else
+          _farewellWake.wait_until(next, _leftGroups.nextRound());
+      }
+      if (_announcerStop) return;
+      left = _leftGroups.round(orrin::LeftGroups::Clock::now());
+      farewell = _farewell;
+    }
+    std::lock_guard<std::mutex> sending(_farewellSending);
     for (const koString& group : left) {
       if (!_farewellSender) break;
       _farewellSender->setAddress(group);
@@ -228,14 +243,7 @@ void Orrin::announcerLoop() {
   }
 }
 
-void Orrin::takeAnnouncements(std::optional<Heralda>& record, std::vector<koString>& left, Heralda& farewell) {
-  std::lock_guard<std::mutex> next(_announceMutex);
-  record.swap(_announceNext);
-  left = _leftGroups.round(orrin::LeftGroups::Clock::now());
-  if (!left.empty()) farewell = _farewell;
-}
-
-// Under the lock; the caller joins the thread once it left the lock.
+// Under the lock; the caller joins the threads once it left the lock.
 void Orrin::stopAnnouncer() {
   {
     std::lock_guard<std::mutex> next(_announceMutex);
@@ -243,32 +251,44 @@ void Orrin::stopAnnouncer() {
     _leftGroups.clear();
   }
   _announceWake.notify_one();
+  _farewellWake.notify_one();
   _statusSender->close();  // cuts a record being paced out short
-  _farewellSender->close();
-  std::lock_guard<std::mutex> sending(_statusSending);
+  _farewellSender->interrupt();
+  std::scoped_lock sending(_statusSending, _farewellSending);
   _statusSender = nullptr;
   _farewellSender = nullptr;
 }
 
+void Orrin::joinAnnouncer() {
+  _announcer.join();
+  _farewells.join();
+}
+
 void Orrin::changeStatusSender(const std::function<void(HeraldaSender&)>& change) {
-  changeStatusSenders({_statusSender.get()}, change);
-}
-
-void Orrin::changeStatusChannel(const std::function<void(HeraldaSender&)>& change) {
-  changeStatusSenders({_statusSender.get(), _farewellSender.get()}, change);
-}
-
-void Orrin::changeStatusSenders(std::initializer_list<HeraldaSender*> senders,
-                                const std::function<void(HeraldaSender&)>& change) {
+  if (!_statusSender) return;
+  HeraldaSender* sender = _statusSender.get();
   withoutLock([&] {
-    for (HeraldaSender* sender : senders)
-      if (sender) sender->close();  // a record being paced out ends now
+    sender->close();  // a record being paced out ends now
     std::lock_guard<std::mutex> sending(_statusSending);
-    for (HeraldaSender* sender : senders) {
-      if (!sender) continue;
-      change(*sender);
-      sender->open();
-    }
+    change(*sender);
+    sender->open();
+  });
+}
+
+// The farewells' sender is interrupted rather than closed: its thread sets
+// the group it tells, which a close from here would race with.
+void Orrin::changeStatusChannel(const std::function<void(HeraldaSender&)>& change) {
+  if (!_statusSender || !_farewellSender) return;
+  HeraldaSender* status = _statusSender.get();
+  HeraldaSender* farewells = _farewellSender.get();
+  withoutLock([&] {
+    status->close();
+    farewells->interrupt();
+    std::scoped_lock sending(_statusSending, _farewellSending);
+    change(*status);
+    status->open();
+    change(*farewells);
+    farewells->resume();
   });
 }
 

@@ -165,7 +165,7 @@ void Orrin::setAddress(const koString& address) {
       _leftGroups.moved(status->getAddress(), address, orrin::LeftGroups::Clock::now());
       _farewell = record;
     }
-    _announceWake.notify_one();
+    _farewellWake.notify_one();
   });
   changeMediaSenders([&](vzOutfluxFilter& sender) { sender.setAddress(address); });
   _pointerReceiver1->setAddress(address);
