@@ -99,3 +99,6 @@ void HeraldaSender::send(const Heralda& status) {
   _writer->getBuffer(&data, &length);
   _sender->send(data, length);
 }
+
+void HeraldaSender::interrupt() { _sender->interrupt(); }
+void HeraldaSender::resume() { _sender->resume(); }

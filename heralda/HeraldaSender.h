@@ -2,7 +2,7 @@
 //
 // Threading: every method is called from the owner's thread; send blocks for the
 // paced duration of one message. close may also come from another thread and then
-// aborts a send in progress.
+// aborts a send in progress; interrupt and resume may come from any thread.
 #pragma once
 
 #include <atomic>
@@ -51,6 +51,10 @@ class HERALDA_API HeraldaSender : public koObject {
 
   // Announces the record once; nothing while transmission is off or closed.
   void send(const Heralda& status);
+  // Cuts a send in progress short, and every later one until resume; the
+  // sender stays open, so its owner's thread may go on setting it meanwhile.
+  void interrupt();
+  void resume();
 
  protected:
   ~HeraldaSender() override;

@@ -17,6 +17,20 @@ constexpr const char* kGroup = "234.5.6.7";
 constexpr unsigned kDefaultRate = 1048576;
 constexpr unsigned kDefaultPacketSize = 1024;
 
+// An open status sender on the default group and the engine's channel
+// defaults.
+koObjectPtr<HeraldaSender> newStatusSender() {
+  koObjectPtr<HeraldaSender> sender(new HeraldaSender);
+  sender->setAddress(kGroup);
+  sender->setTimeToLive(1);
+  sender->setPort(engines::StatusPort);
+  sender->setMaxTransmissionRate(kDefaultRate);
+  sender->setTransmissionCount(1);
+  sender->setPacketSize(kDefaultPacketSize);
+  sender->open();
+  return sender;
+}
+
 }  // namespace
 
 const koString Orrin::kIndexOutOfBounds("#Index out-of-bounds#");
@@ -69,16 +83,12 @@ bool Orrin::initialize(HWND owner, const koString& settingsFile, bool* settingsR
     return false;
   }
 
-  _statusSender = new HeraldaSender;
-  _statusSender->setAddress(kGroup);
-  _statusSender->setTimeToLive(1);
-  _statusSender->setPort(engines::StatusPort);
-  _statusSender->setMaxTransmissionRate(kDefaultRate);
-  _statusSender->setTransmissionCount(1);
-  _statusSender->setPacketSize(kDefaultPacketSize);
-  _statusSender->open();
+  _statusSender = newStatusSender();
+  _farewellSender = newStatusSender();
   _announcerStop = false;
+  _leftGroups.clear();
   _announcer = std::thread([this] { announcerLoop(); });
+  _farewells = std::thread([this] { farewellLoop(); });
 
   _detectors = new vzMulticastDetectors;
 
@@ -95,7 +105,7 @@ bool Orrin::initialize(HWND owner, const koString& settingsFile, bool* settingsR
     koObjectPtr<vzGraphManager> graph = std::move(_graphManager);
     _stopping = true;
     guard.unlock();
-    _announcer.join();
+    joinAnnouncer();
     graph->shutdown();
     return false;
   }
@@ -142,7 +152,7 @@ bool Orrin::stop(bool save) {
   }
   // Joins the announcer, the remote freeze watch and the event thread:
   // without the lock, which a late event may wait for.
-  _announcer.join();
+  joinAnnouncer();
   _remoteFreeze.stop();
   graph->shutdown();
   return true;
@@ -183,6 +193,7 @@ void Orrin::announce() {
   {
     std::lock_guard<std::mutex> next(_announceMutex);
     _announceNext = _status;
+    _farewell = _status;
   }
   _announceWake.notify_one();
 }
@@ -202,16 +213,55 @@ void Orrin::announcerLoop() {
   }
 }
 
-// Under the lock; the caller joins the thread once it left the lock.
+// A thread of its own: at a low status rate a round takes seconds, which
+// neither the record announced nor a move waits for.
+void Orrin::farewellLoop() {
+  const auto due = [this] {
+    return _announcerStop || (!_leftGroups.empty() && orrin::LeftGroups::Clock::now() >= _leftGroups.nextRound());
+  };
+  for (;;) {
+    std::vector<koString> left;
+    Heralda farewell;
+    {
+      std::unique_lock<std::mutex> next(_announceMutex);
+      while (!due()) {
+        if (_leftGroups.empty())
+          _farewellWake.wait(next);
+        else
+          _farewellWake.wait_until(next, _leftGroups.nextRound());
+      }
+      if (_announcerStop) return;
+      left = _leftGroups.round(orrin::LeftGroups::Clock::now());
+      farewell = _farewell;
+    }
+    std::lock_guard<std::mutex> sending(_farewellSending);
+    for (const koString& group : left) {
+      if (!_farewellSender) break;
+      _farewellSender->setAddress(group);
+      _farewellSender->send(farewell);
+    }
+  }
+}
+
+// Under the lock; the caller joins the threads once it left the lock.
 void Orrin::stopAnnouncer() {
   {
     std::lock_guard<std::mutex> next(_announceMutex);
     _announcerStop = true;
+    _leftGroups.clear();
   }
   _announceWake.notify_one();
+  _farewellWake.notify_one();
   _statusSender->close();  // cuts a record being paced out short
-  std::lock_guard<std::mutex> sending(_statusSending);
+  _farewellSender->interrupt();
+  std::scoped_lock sending(_statusSending, _farewellSending);
   _statusSender = nullptr;
+  _farewellSender = nullptr;
+}
+
+void Orrin::joinAnnouncer() {
+  _announcer.join();
+  _farewells.join();
 }
 
 void Orrin::changeStatusSender(const std::function<void(HeraldaSender&)>& change) {
@@ -222,6 +272,23 @@ void Orrin::changeStatusSender(const std::function<void(HeraldaSender&)>& change
     std::lock_guard<std::mutex> sending(_statusSending);
     change(*sender);
     sender->open();
+  });
+}
+
+// The farewells' sender is interrupted rather than closed: its thread sets
+// the group it tells, which a close from here would race with.
+void Orrin::changeStatusChannel(const std::function<void(HeraldaSender&)>& change) {
+  if (!_statusSender || !_farewellSender) return;
+  HeraldaSender* status = _statusSender.get();
+  HeraldaSender* farewells = _farewellSender.get();
+  withoutLock([&] {
+    status->close();
+    farewells->interrupt();
+    std::scoped_lock sending(_statusSending, _farewellSending);
+    change(*status);
+    status->open();
+    change(*farewells);
+    farewells->resume();
   });
 }
 

@@ -37,6 +37,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "Heralda.h"
 #include "OrrinIf.h"
@@ -46,6 +47,7 @@
 #include "koObject.h"
 #include "koObjectPtr.h"
 #include "koString.h"
+#include "left_groups.h"
 #include "orrin_types.h"
 
 class HeraldaSender;
@@ -272,13 +274,20 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   void resetStatus();
   void showMessage(const char* text) const;
   // Hands the status record to the announcer thread, which sends the latest
-  // one it holds (at a low status rate a record takes seconds to leave).
+  // one it holds (at a low status rate a record takes seconds to leave); the
+  // groups the sender left lately hear it too, a few times a second, from
+  // the farewell thread.
   void announce();
   void announcerLoop();
+  void farewellLoop();
   void stopAnnouncer();
+  void joinAnnouncer();
   // Changes the status sender without the engine lock: a record being paced
   // out is cut short first, the announcer kept out meanwhile.
   void changeStatusSender(const std::function<void(HeraldaSender&)>& change);
+  // The same for a setting of the channel, which the farewells on the groups
+  // left follow too.
+  void changeStatusChannel(const std::function<void(HeraldaSender&)>& change);
   // Runs `change` on each of the media senders without the engine lock, one
   // caller at a time. None of their setters waits for a message being paced
   // out (a new group, port or time to live cuts it short).
@@ -356,17 +365,25 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   std::atomic<bool> _stopping{false};  // set under _lock before shutdown releases it
   std::mutex _senderSettings;          // taken without _lock: changes of the media senders
   std::mutex _statusSending;           // taken without _lock: the announcer's send, changes of the status sender
-  std::mutex _announceMutex;           // a leaf: the record to announce
+  std::mutex _farewellSending;         // taken without _lock, after _statusSending: the farewells' sends
+  std::mutex _announceMutex;           // a leaf (after either): the record to announce, the groups left
   std::condition_variable _announceWake;
+  std::condition_variable _farewellWake;
   std::optional<Heralda> _announceNext;  // guarded by _announceMutex
   bool _announcerStop = false;           // guarded by _announceMutex
+  orrin::LeftGroups _leftGroups;         // guarded by _announceMutex
+  Heralda _farewell;                     // guarded by _announceMutex: what the groups left hear
   std::thread _announcer;
+  std::thread _farewells;
   std::thread::id _guiThread;          // the thread that may show property pages
   engines::RemoteFreeze _remoteFreeze;  // armed while a remote caller's freeze holds; stopped without _lock
 
   HWND _ownerWindow = 0;
   koObjectPtr<vzGraphManager> _graphManager;
   koObjectPtr<HeraldaSender> _statusSender;
+  // Tells the groups left lately where the sender went, each in turn; its
+  // transmission stays on while a frozen span holds the other's off.
+  koObjectPtr<HeraldaSender> _farewellSender;
   Heralda _status;
   koObjectPtr<vzMulticastDetectors> _detectors;
   koObjectPtr<vzNamePriorityList> _videoEncoderPriorities;

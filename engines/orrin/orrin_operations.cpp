@@ -138,9 +138,11 @@ bool Orrin::getFocusTransmissionOn() const {
 // sender learn the new group there; then every stream moves. It leaves also
 // while the status transmission is off for a frozen span (a settings file
 // loaded here or by a remote control): the receivers would stay behind on
-// the old group otherwise. Before the start has ended nobody knows the
-// sender on any group, and nothing leaves. Only a numeric multicast group
-// is taken.
+// the old group otherwise. One datagram lost would leave them there for
+// good, so the announcer goes on telling the old group for a while where
+// the sender stands (a group moved back to is told no more). Before the
+// start has ended nobody knows the sender on any group, and nothing leaves.
+// Only a numeric multicast group is taken.
 void Orrin::setAddress(const koString& address) {
   auto guard = lock();
   if (!_statusSender || !_videoSenderMain || !rmilink::isMulticastAddress(address)) return;
@@ -154,6 +156,13 @@ void Orrin::setAddress(const koString& address) {
     if (tell) status->setTransmissionOn(true);
     status->send(record);
     status->setTransmissionOn(on);
+    if (!tell) return;
+    {
+      std::lock_guard<std::mutex> next(_announceMutex);
+      _leftGroups.moved(status->getAddress(), address, orrin::LeftGroups::Clock::now());
+      _farewell = record;
+    }
+    _farewellWake.notify_one();
   });
   changeMediaSenders([&](vzOutfluxFilter& sender) { sender.setAddress(address); });
   _pointerReceiver1->setAddress(address);
@@ -172,7 +181,7 @@ void Orrin::setTimeToLive(unsigned long timeToLive) {
   changeMediaSenders([&](vzOutfluxFilter& sender) { sender.setTimeToLive(timeToLive); });
   _pointerReceiver1->setTimeToLive(timeToLive);
   _pointerReceiver2->setTimeToLive(timeToLive);
-  changeStatusSender([&](HeraldaSender& s) { s.setTimeToLive(timeToLive); });
+  changeStatusChannel([&](HeraldaSender& s) { s.setTimeToLive(timeToLive); });
 }
 
 unsigned long Orrin::getTimeToLive() const {
@@ -185,7 +194,7 @@ void Orrin::setTransmissionCount(unsigned value) {
   if (!_statusSender || !_videoSenderMain) return;
   if (!rows::kTransmissionCount.takes(value)) return;
   changeMediaSenders([&](vzOutfluxFilter& sender) { sender.setTransmissionCount(value); });
-  changeStatusSender([&](HeraldaSender& s) { s.setTransmissionCount(value); });
+  changeStatusChannel([&](HeraldaSender& s) { s.setTransmissionCount(value); });
 }
 
 unsigned Orrin::getTransmissionCount() const {
@@ -197,7 +206,7 @@ void Orrin::setPacketSize(unsigned value) {
   auto guard = lock();
   if (!_statusSender || !_videoSenderMain || !rows::kPacketSize.takes(value)) return;
   changeMediaSenders([&](vzOutfluxFilter& sender) { sender.setMaximumPacketSize(value); });
-  changeStatusSender([&](HeraldaSender& s) { s.setPacketSize(value); });
+  changeStatusChannel([&](HeraldaSender& s) { s.setPacketSize(value); });
 }
 
 unsigned Orrin::getPacketSize() const {
@@ -266,7 +275,7 @@ int Orrin::getPointerSenderFrameRate() const { return senderFigure(_pointerSende
 void Orrin::setStatusSenderMaxTransmissionRate(int value) {
   auto guard = lock();
   if (takesRate(rows::kStatusSenderMaxTransmissionRate, value))
-    changeStatusSender([&](HeraldaSender& s) { s.setMaxTransmissionRate(static_cast<unsigned>(value)); });
+    changeStatusChannel([&](HeraldaSender& s) { s.setMaxTransmissionRate(static_cast<unsigned>(value)); });
 }
 
 int Orrin::getStatusSenderMaxTransmissionRate() const {

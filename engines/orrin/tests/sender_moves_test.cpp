@@ -1,12 +1,14 @@
 // A receiver that follows its sender's group follows every way the sender
 // is moved: set by hand, by a settings file the sender loads and by one a
-// remote control loads into it (either holds the status off while it runs).
+// remote control loads into it (either holds the status off while it runs),
+// also where it missed the announcement of the move.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Pellam.h"
 #include "engine_rig.h"
@@ -73,44 +75,87 @@ class SenderMoves : public ::testing::Test {
         30s);
   }
 
+  // The ways the sender is moved, from the group it stands on.
+  enum Way { ByHand, ItsFile, RemoteFile };
+  void move(Way way, const koString& from, const koString& to) {
+    if (way == ByHand) {
+      OrrinSetAddress(to.c_str());
+      return;
+    }
+    // A settings file that names another group and nothing else.
+    std::ofstream(file, std::ios::trunc) << "[Sender]\nMulticastAddress=" << to.c_str() << "\n";
+    if (way == ItsFile) {
+      EXPECT_TRUE(OrrinReadIniFile(file.c_str()));
+      return;
+    }
+    koObjectPtr<RemoteLoad> control(new RemoteLoad);
+    moveTo(*control, from, 3000);
+    ASSERT_TRUE(control->open());
+    EXPECT_TRUE(control->load(file));
+    control->close();
+  }
+
   const koString base = testGroup(0);
   const std::string file = scratchDirectory() + "/moves.ini";
   koObjectPtr<Pellam> receiver;
 };
 
 TEST_F(SenderMoves, AFollowingReceiverFollowsEveryWay) {
-  // A settings file that names another group and nothing else.
-  const auto naming = [this](const koString& group) {
-    std::ofstream(file, std::ios::trunc) << "[Sender]\nMulticastAddress=" << group.c_str() << "\n";
-  };
   const struct {
     const char* way;
-    std::function<void(const koString& to)> move;
-  } ways[] = {
-      {"set by hand", [](const koString& to) { OrrinSetAddress(to.c_str()); }},
-      {"its settings file",
-       [&](const koString& to) {
-         naming(to);
-         EXPECT_TRUE(OrrinReadIniFile(file.c_str()));
-       }},
-      {"a remote control's settings file",
-       [&](const koString& to) {
-         naming(to);
-         koObjectPtr<RemoteLoad> control(new RemoteLoad);
-         moveTo(*control, base, 3000);
-         ASSERT_TRUE(control->open());
-         EXPECT_TRUE(control->load(file));
-         control->close();
-       }},
-  };
+    Way move;
+  } ways[] = {{"set by hand", ByHand}, {"its settings file", ItsFile}, {"a remote control's settings file", RemoteFile}};
   int group = 1;
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);
     const koString to = testGroup(group++);
-    w.move(to);
+    move(w.move, base, to);
     EXPECT_STREQ(OrrinGetAddress(), to.c_str());
     EXPECT_TRUE(receives(to)) << "the receiver stays on " << receiver->getAddress().c_str();
     OrrinSetAddress(base.c_str());
+    ASSERT_TRUE(receives(base));
+  }
+}
+
+// The one announcement of a move may be lost. A receiver that missed it (it
+// stood on another group meanwhile: nothing reaches it, as when the datagram
+// is lost) and comes back to a group the sender left still follows the
+// sender to where it stands now, through any moves since.
+TEST_F(SenderMoves, AReceiverThatMissedTheMoveFollowsLater) {
+  const koString away = testGroup(7);
+  const struct {
+    const char* what;
+    Way way;
+    std::vector<int> heard;   // moves the receiver follows, from the base group
+    std::vector<int> missed;  // moves made while it stands away
+    int back;                 // the group it comes back to
+    int ends;                 // the group it must end on
+  } rows[] = {
+      {"a missed move, set by hand", ByHand, {}, {1}, 0, 1},
+      {"a missed move, its settings file", ItsFile, {}, {1}, 0, 1},
+      {"a missed move, a remote control's settings file", RemoteFile, {}, {1}, 0, 1},
+      {"two missed moves, back on the first group", ByHand, {}, {1, 2}, 0, 2},
+      {"two missed moves, back on the group between", ItsFile, {}, {1, 2}, 1, 2},
+      {"a followed move, then a missed way back", ByHand, {1}, {0}, 1, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    koString at = base;
+    for (int to : row.heard) {
+      move(row.way, at, testGroup(to));
+      at = testGroup(to);
+      ASSERT_TRUE(receives(at));
+    }
+    receiver->setAddress(away);
+    for (int to : row.missed) {
+      move(row.way, at, testGroup(to));
+      at = testGroup(to);
+      ASSERT_STREQ(OrrinGetAddress(), at.c_str());
+    }
+    receiver->setAddress(testGroup(row.back));
+    EXPECT_TRUE(receives(testGroup(row.ends))) << "the receiver stays on " << receiver->getAddress().c_str();
+    OrrinSetAddress(base.c_str());
+    receiver->setAddress(base);
     ASSERT_TRUE(receives(base));
   }
 }
