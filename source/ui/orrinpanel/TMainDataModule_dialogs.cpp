@@ -187,6 +187,11 @@ void TMainDataModule::TransmissionMonitorTimerTimer() {
 void TMainDataModule::MulticastDetectionTimerTimer() {
   TMulticastSettingForm* form = MulticastSettingForm;
   if (form == nullptr) return;
+  // Values the sender left unanswered first; the sign stays while it does not answer.
+  if (!form->FillWaitingFields()) {
+    if (orrinpanel::senderGone()) form->MulticastDetectLabel->hide();
+    return;
+  }
   const QString& address = form->DetectionAddress;
   if (address.isEmpty()) return form->MulticastDetectLabel->hide();
   const QByteArray flat = toFlat(address);
