@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "TCaptionSettingForm.h"
+#include "TFocusDisplaySettingForm.h"
 #include "TMainDataModule.h"
 #include "TMulticastSettingForm.h"
 #include "TSenderMainForm.h"
@@ -141,8 +142,12 @@ void TMainDataModule::createDialogActions() {
 void TMainDataModule::SenderTimerTimer() {
   if (SenderMainForm == nullptr) return;
   SenderMainForm->ShowStatus();
-  // An open dialog's lists follow the sender's at each tick.
+  // An open dialog's lists follow the sender's at each tick, and the values
+  // it shows none of are asked again.
   if (SourceSettingForm != nullptr) SourceSettingForm->FollowPages();
+  if (CaptionSettingForm != nullptr && CaptionSettingForm->Shown) CaptionSettingForm->FillWaitingFields();
+  if (FocusDisplaySettingForm != nullptr && FocusDisplaySettingForm->Shown)
+    FocusDisplaySettingForm->FillWaitingFields();
 }
 
 void TMainDataModule::TransmissionMonitorTimerTimer() {

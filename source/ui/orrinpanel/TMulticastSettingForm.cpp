@@ -195,10 +195,7 @@ bool TMulticastSettingForm::FillWaitingFields() {
 
 template <typename Query, typename Show>
 bool TMulticastSettingForm::fill(Query query, Show show) {
-  const auto value = orrinpanel::ask(query, _fillUntil);
-  if (!orrinpanel::lastCallAnswered()) return false;
-  quietly([&] { show(value); });
-  return true;
+  return orrinpanel::showAnswer(query, [&](const auto& value) { quietly([&] { show(value); }); }, _fillUntil);
 }
 
 template <typename Change>
