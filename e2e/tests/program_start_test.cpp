@@ -28,12 +28,8 @@ using namespace std::chrono_literals;
 
 const char* const kGuiPrograms[] = {"orrinpanel", "pellamdesk", "pellampanel", "tesseldesk", "tesselpanel"};
 
-// The name of a display no server answers at: a server's once it has ended.
-std::string deadDisplay() {
-  PrivateDisplay server;
-  EXPECT_TRUE(server.ok()) << "no Xvfb";
-  return server.name();
-}
+// The name of a display no server answers at.
+std::string deadDisplay() { return PrivateDisplay::unusedName(); }
 
 std::string readText(const std::string& file) {
   std::ifstream in(file);

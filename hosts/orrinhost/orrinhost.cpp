@@ -230,25 +230,16 @@ int main(int argc, char** argv) {
   // its local view off screen too; so with one that cannot be opened, said
   // once, $DISPLAY then unset for the engine's own connections.
   bool headless = !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
-  constexpr char kWithout[] = "running without a display";
   if (!headless && !platform::gui::DisplayStart::opens(qgetenv("DISPLAY"))) {
-    platform::gui::DisplayStart::say("orrinhost", qgetenv("DISPLAY"), kWithout);
+    platform::gui::DisplayStart::say("orrinhost", qgetenv("DISPLAY"), "running without a display");
     unsetenv("DISPLAY");
     headless = true;
   }
   if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // A display gone between that check and the toolkit's connection: the
   // host starts again without it (nothing has started yet).
-  const std::vector<std::string> arguments(argv, argv + argc);
-  platform::gui::DisplayStart displayStart("orrinhost", argc, argv, [&] {
-    platform::gui::DisplayStart::say("orrinhost", qgetenv("DISPLAY"), kWithout);
-    std::fflush(nullptr);
-    unsetenv("DISPLAY");
-    std::vector<char*> again;
-    for (const std::string& argument : arguments) again.push_back(const_cast<char*>(argument.c_str()));
-    again.push_back(nullptr);
-    execv("/proc/self/exe", again.data());
-  });
+  platform::gui::DisplayStart displayStart("orrinhost", argc, argv,
+                                           platform::gui::DisplayStart::Fallback::WithoutDisplay);
   QApplication application(argc, argv);
   displayStart.made();
   // The engine's message boxes and property pages show here.
