@@ -9,7 +9,7 @@
 // DllUnregisterServer) called; others are skipped. The store is the one
 // $VARZEL_REGISTRY names. Every module is reported on standard output; the
 // exit status is 1 when a directory could not be read or a module could not
-// be loaded or failed, 2 on a usage error.
+// be loaded or failed, 2 on a usage error; -h or --help prints the usage.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -92,8 +92,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "-u") == 0) {
       unregister = true;
     } else if (argv[i][0] == '-') {
-      std::fprintf(stderr, "usage: %s [-u] [directory...]\n", argv[0]);
-      return std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+      const bool help = std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0;
+      if (!help) std::fprintf(stderr, "%s: unknown option '%s'\n", argv[0], argv[i]);
+      std::fprintf(help ? stdout : stderr,
+                   "usage: %s [-u] [directory...]\n"
+                   "Registers the plug-in modules of each directory (its own without one) in the\n"
+                   "settings store $VARZEL_REGISTRY names; -u unregisters them.\n",
+                   argv[0]);
+      return help ? 0 : 2;
     } else {
       dirs.emplace_back(argv[i]);
     }

@@ -353,6 +353,13 @@ int main(int argc, char** argv) {
   std::vector<int> fanOut{1, 4, 16};
   bool gstreamer = true;
   std::uint32_t rate = 0;
+  constexpr char kUsage[] =
+      "usage: e2e_glass_bench [--seconds S] [--runs N] [--size WxH@R] [--rate BITS] [--fan-out-size WxH@R] "
+      "[--fan-out N,...|none] [--no-gstreamer]\n";
+  if (helpAsked(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool value = i + 1 < argc;
@@ -370,9 +377,7 @@ int main(int argc, char** argv) {
       for (std::string n; std::getline(list, n, ',');) fanOut.push_back(std::max(1, std::atoi(n.c_str())));
     } else if (a == "--no-gstreamer") gstreamer = false;
     else {
-      std::fputs("usage: e2e_glass_bench [--seconds S] [--runs N] [--size WxH@R] [--rate BITS] [--fan-out-size WxH@R] "
-                 "[--fan-out N,...|none] [--no-gstreamer]\n",
-                 stderr);
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }

@@ -12,18 +12,24 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "stamp_code.h"
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: varzel-gst-stamp-sender WIDTHxHEIGHT@RATE GROUP PORT [MAX_BITRATE]\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   int width = 0, height = 0, rate = 0, port = 0;
   long long maxBitrate = 0;
   if (argc < 4 || std::sscanf(argv[1], "%dx%d@%d", &width, &height, &rate) != 3 || width < 64 || height < 16 ||
       width > 4096 || height > 4096 || rate < 1 || rate > 120 || std::sscanf(argv[3], "%d", &port) != 1 ||
       (argc > 4 && std::sscanf(argv[4], "%lld", &maxBitrate) != 1)) {
-    std::fputs("usage: varzel-gst-stamp-sender WIDTHxHEIGHT@RATE GROUP PORT [MAX_BITRATE]\n", stderr);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   gst_init(&argc, &argv);

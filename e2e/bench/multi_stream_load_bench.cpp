@@ -96,6 +96,11 @@ void summary(const char* what, const std::vector<Read>& reads) {
 
 int main(int argc, char** argv) {
   int runs = 20;
+  if (helpAsked(argc, argv)) {
+    std::printf("usage: %s [--runs N]\nRun inside tools/netns-run --loss 10 on an X display (tools/with-display).\n",
+                argv[0]);
+    return 0;
+  }
   if (argc == 3 && std::string(argv[1]) == "--runs") {
     runs = std::clamp(std::atoi(argv[2]), 1, 1000);
   } else if (argc != 1) {

@@ -226,8 +226,14 @@ double secondsSince(Clock::time_point begin) {
 
 int main(int argc, char** argv) {
   Options o;
+  constexpr char kUsage[] =
+      "usage: e2e_settings_soak_bench [--seconds S] [--every S] [--settle S] [--sample S] [--seed N]\n";
+  if (helpAsked(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (!parse(argc, argv, &o)) {
-    std::fputs("usage: e2e_settings_soak_bench [--seconds S] [--every S] [--settle S] [--sample S] [--seed N]\n", stderr);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   if (!std::getenv("VARZEL_NETNS")) {

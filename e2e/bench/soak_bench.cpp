@@ -56,6 +56,11 @@ double slope(const std::vector<double>& x, const std::vector<double>& y) {
 
 int main(int argc, char** argv) {
   int seconds = 3600, warmUp = 300, every = 10;
+  constexpr char kUsage[] = "usage: e2e_soak_bench [--seconds S] [--warm-up S] [--every S]\n";
+  if (helpAsked(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     const int value = std::max(1, std::atoi(argv[i + 1]));
@@ -63,7 +68,7 @@ int main(int argc, char** argv) {
     else if (a == "--warm-up") warmUp = value;
     else if (a == "--every") every = value;
     else {
-      std::fputs("usage: e2e_soak_bench [--seconds S] [--warm-up S] [--every S]\n", stderr);
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }

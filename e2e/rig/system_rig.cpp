@@ -737,11 +737,24 @@ Remote<TesselStub>& SystemRig::multiReceiver() {
   return *_multiReceiver;
 }
 
+bool helpAsked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  return false;
+}
+
 ByHandBench startByHandBench(int argc, char** argv, const char* name, const char* option, int fallback, int most,
                              int* exitCode) {
   ByHandBench bench;
   bench.count = fallback;
   *exitCode = 2;
+  if (helpAsked(argc, argv)) {
+    std::printf("usage: %s [--%s N]\nRun inside tools/netns-run on an X display (tools/with-display); "
+                "figures on standard output, the run in out/%s.\n",
+                argv[0], option, name);
+    *exitCode = 0;
+    return {};
+  }
   if (argc == 3 && std::string(argv[1]) == std::string("--") + option) {
     bench.count = std::clamp(std::atoi(argv[2]), 1, most);
   } else if (argc != 1) {

@@ -271,11 +271,14 @@ class SystemRig {
   koObjectPtr<Remote<TesselStub>> _multiReceiver;
 };
 
+// Whether the command line asks for the usage: --help or -h anywhere.
+bool helpAsked(int argc, char** argv);
+
 // The start of a benchmark on a machine set up as the README's by-hand
 // section says: its one optional argument `--<option> N` (N kept to 1 to
 // `most`), a rig in out/<name>, the sender host with the digital clock
 // answering remote calls. Null, said on stderr, when any of it fails (`exitCode`
-// the code to end with).
+// the code to end with); null after --help, its usage on stdout (`exitCode` 0).
 struct ByHandBench {
   int count = 0;
   std::unique_ptr<SystemRig> rig;

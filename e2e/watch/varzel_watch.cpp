@@ -4,6 +4,7 @@
 //
 //   varzel-watch [--seconds S] [--warm-up S] [--interval MS] [--find S]
 //                [--arrange] [--screenshots DIR] NAME=pid:PID|NAME=title:TEXT ...
+//   varzel-watch --help
 //
 // One line per window: "NAME shown=N missed=M p50_ms=X p99_ms=Y max_ms=Z",
 // or "NAME not-found" when no stamped picture showed in its windows within
@@ -34,10 +35,14 @@ std::vector<watch::WindowBox> windowsOf(watch::WindowWatch& x, const Target& t) 
   return t.pid ? x.windowsOf(t.pid) : x.windowsNamed(t.title);
 }
 
+constexpr char kUsage[] =
+    "usage: varzel-watch [--seconds S] [--warm-up S] [--interval MS] [--find S] [--arrange]\n"
+    "                    [--screenshots DIR] NAME=pid:PID|NAME=title:TEXT ...\n"
+    "Reads the time stamps the named windows show on the X display $DISPLAY names\n"
+    "and tells per window the frames shown, missed and their latency.\n";
+
 int usage() {
-  std::fputs("usage: varzel-watch [--seconds S] [--warm-up S] [--interval MS] [--find S] [--arrange]\n"
-             "                    [--screenshots DIR] NAME=pid:PID|NAME=title:TEXT ...\n",
-             stderr);
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -71,6 +76,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (a == "--seconds" && hasValue) seconds = std::atof(argv[++i]);
     else if (a == "--warm-up" && hasValue) warmUp = std::atof(argv[++i]);
     else if (a == "--find" && hasValue) find = std::atof(argv[++i]);
@@ -93,7 +102,9 @@ int main(int argc, char** argv) {
   if (targets.empty()) return usage();
   watch::WindowWatch x;
   if (!x.ok()) {
-    std::fputs("varzel-watch: no X display\n", stderr);
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "varzel-watch: cannot open the X display %s\n",
+                 display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
     return 1;
   }
   if (doArrange) arrange(x, targets);

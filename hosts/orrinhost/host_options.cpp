@@ -89,7 +89,9 @@ std::string usage(const std::string& program) {
   return "usage: " + program +
          " [--settings FILE] [--source SOURCE] [--run-time SECONDS] [--help]\n"
          "Runs the sender engine: sends the picture and sound to its multicast group,\n"
-         "answers remote controls and shows the local view (none without a display).\n"
+         "answers remote controls and shows the local view on the X display $DISPLAY\n"
+         "names; without one, or where it cannot be opened (said once), it runs without\n"
+         "a window.\n"
          "\n"
          "  --settings FILE     the settings file (section \"Sender\"): read at start when\n"
          "                      it exists, written when the host ends; one that is\n"

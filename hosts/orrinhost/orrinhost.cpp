@@ -4,7 +4,9 @@
 // second, polls the quit flag, keeps the focus region on the focus display
 // and coordinate chosen, fits its window when the engine asks and ends
 // cleanly on a remote quit, SIGINT, SIGTERM or SIGHUP, also while a box
-// shows, and with 1 when its display goes away. See host_options.h.
+// shows, and with 1 when its display goes away. A display that cannot be
+// opened as it starts runs it without one, as without $DISPLAY. See
+// host_options.h.
 #include <unistd.h>
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "display_end.h"
+#include "display_start.h"
 #include "durable_file.h"
 #include "engine_event_port.h"
 #include "engine_tick.h"
@@ -224,10 +227,21 @@ int main(int argc, char** argv) {
     options.settingsFile = orrinhost::defaultSettingsFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 
   // Without a display the window lives off screen and the engine renders
-  // its local view off screen too.
-  const bool headless = !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
+  // its local view off screen too; so with one that cannot be opened, said
+  // once, $DISPLAY then unset for the engine's own connections.
+  bool headless = !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
+  if (!headless && !platform::gui::DisplayStart::opens(qgetenv("DISPLAY"))) {
+    platform::gui::DisplayStart::say("orrinhost", qgetenv("DISPLAY"), "running without a display");
+    unsetenv("DISPLAY");
+    headless = true;
+  }
   if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A display gone between that check and the toolkit's connection: the
+  // host starts again without it (nothing has started yet).
+  platform::gui::DisplayStart displayStart("orrinhost", argc, argv,
+                                           platform::gui::DisplayStart::Fallback::WithoutDisplay);
   QApplication application(argc, argv);
+  displayStart.made();
   // The engine's message boxes and property pages show here.
   platform::gui::installMessageBoxHandler();
   platform::gui::installPropertyFrame();

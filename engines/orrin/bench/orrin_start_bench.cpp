@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <future>
 #include <vector>
@@ -167,6 +168,11 @@ void report(const char* what, const Span& engine, const Span& hand, double goalM
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::puts("usage: orrin_start_bench [runs]\n"
+              "Run inside tools/netns-run; medians in milliseconds on standard output.");
+    return 0;
+  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   if (const int failed = prepareBenchmark()) return failed;
   setenv("VARZEL_MESSAGEBOX_ANSWER", "Ignore", 1);

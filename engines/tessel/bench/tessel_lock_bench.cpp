@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,11 @@ void timed(Times& times, Query query) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::puts("usage: tessel_lock_bench [rounds, default 3]\n"
+              "Run inside tools/netns-run on an X display (tools/with-display).");
+    return 0;
+  }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   if (!tesseltest::registerModules()) {
     std::fprintf(stderr, "no settings store with the modules\n");

@@ -49,6 +49,18 @@ class PrivateDisplay {
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
+  // The name of a display no server answers at, far above the numbers
+  // servers started with -displayfd take (the first free from 0 up), so
+  // that none started meanwhile on this machine answers there.
+  static std::string unusedName() {
+    for (int n = 5000 + static_cast<int>(getpid() % 1000);; ++n) {
+      const std::string number = std::to_string(n);
+      if (access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) != 0 &&
+          access(("/tmp/.X" + number + "-lock").c_str(), F_OK) != 0)
+        return ":" + number;
+    }
+  }
+
   bool ok() const { return !_name.empty(); }
   // ":N", for $DISPLAY or XOpenDisplay.
   const std::string& name() const { return _name; }

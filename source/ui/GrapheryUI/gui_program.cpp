@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "action.h"
 #include "display_end.h"
+#include "display_start.h"
 #include "property_frame.h"
 #include "qt_message_box.h"
 #include "signal_end.h"
@@ -153,11 +155,25 @@ int WidthForTexts(const QLabel* label, const QStringList& texts) {
   return widest + margins.left() + margins.right() + 2 * label->margin();
 }
 
+QString GuiProgramUsage(const GuiProgramDesign& design) {
+  return "usage: " + design.name + " [--help]\n" + design.about +
+         "It needs the X display $DISPLAY names: one that cannot be opened ends it with\n"
+         "status 1 and a line naming it, as does its loss while it runs.\n"
+         "SIGINT, SIGTERM and SIGHUP end it as its Exit does.\n";
+}
+
 int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "-h") != 0) continue;
+    std::fputs(GuiProgramUsage(design).toUtf8().constData(), stdout);
+    return 0;
+  }
   // Video windows embed by X11 window id: xcb wherever an X display is.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "xcb");
+  platform::gui::DisplayStart displayStart(design.name, argc, argv);
   GuiApplication app(argc, argv, design.name);
+  displayStart.made();
   app.setApplicationName(design.name);
   app.setWindowIcon(design.drawIcon ? QIcon(design.drawIcon()) : design.icon);
   app.setQuitOnLastWindowClosed(false);

@@ -20,6 +20,10 @@
 // and ends the program. SIGTERM, SIGINT and SIGHUP end it as the main
 // form's Exit does (its close), modal windows and boxes closed first; one
 // that comes while the main form is made ends the program once it is made.
+// `--help` (or -h) prints the program's usage and ends it with 0 before
+// anything starts. An X display that cannot be opened (none set, no server
+// at the one named, a server gone while the program starts) ends it with 1
+// and one line naming the display (platform/gui display_start.h).
 // A display that goes away ends it at once with 1, the main form closed and
 // freed as Exit does (platform/gui display_end.h); one that goes while the
 // main form is made ends it with 1 before anything is saved. The result is
@@ -52,9 +56,15 @@ struct GuiProgramDesign {
   // The exit code when no main form was made (its engine did not start),
   // said on standard error unless 0.
   int notStarted = 0;
+  // What `--help` says of the program, below its usage line (lines ending in
+  // a line end).
+  QString about = {};
 };
 
 int RunGuiProgram(int argc, char** argv, const GuiProgramDesign& design);
+// What `--help` prints: the usage line, `about`, and what every program
+// shares (its display, its end).
+QString GuiProgramUsage(const GuiProgramDesign& design);
 
 // Places `control` in the middle of the desktop (the primary screen); no
 // change without one.

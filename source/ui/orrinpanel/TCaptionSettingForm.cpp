@@ -10,12 +10,14 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 #include "TMainDataModule.h"
 #include "dialog_parts.h"
 #include "orrin_flat.h"
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
+#include "tick_walk.h"
 
 using namespace orrinpanel::dialog;
 
@@ -64,7 +66,34 @@ TCaptionSettingForm::TCaptionSettingForm(QWidget* owner)
       OKButton(actionButton(this, "OKButton", MainDataModule->CaptionSettingOKAction)),
       CancelButton(actionButton(this, "CancelButton", MainDataModule->CaptionSettingCancelAction)),
       CaptionOffCheckBox(named(new QCheckBox(this), "CaptionOffCheckBox")),
-      CaptionCountLabel(label(this, "CaptionCountLabel")) {
+      CaptionCountLabel(label(this, "CaptionCountLabel")),
+      _fields({
+          {[this] {
+             return orrinpanel::showAnswer(&OrrinGetCaption, [this](const char* caption) {
+               const bool filling = std::exchange(_filling, true);
+               CaptionEdit->setText(orrinpanel::fromFlat(caption));
+               _filling = filling;
+             });
+           },
+           [this] {
+             const bool filling = std::exchange(_filling, true);
+             CaptionEdit->clear();
+             _filling = filling;
+           }},
+          {[this] {
+             return orrinpanel::showAnswer(&OrrinGetCaptionOn, [this](int on) {
+               CaptionOff = on == 0;
+               // Only a click executes the off action: setting its mark toggles nothing.
+               MainDataModule->CaptionOffAction->setEnabled(true);
+               MainDataModule->CaptionOffAction->setChecked(CaptionOff);
+             });
+           },
+           [this] {
+             CaptionOff = false;
+             MainDataModule->CaptionOffAction->setChecked(false);
+             MainDataModule->CaptionOffAction->setEnabled(false);
+           }},
+      }) {
   setObjectName("CaptionSettingForm");
   platform::gui::bindButton(CaptionOffCheckBox, MainDataModule->CaptionOffAction);
   CaptionEdit->installEventFilter(this);
@@ -86,12 +115,15 @@ TCaptionSettingForm::TCaptionSettingForm(QWidget* owner)
 }
 
 void TCaptionSettingForm::LoadSettings() {
-  CaptionEdit->setText(orrinpanel::fromFlat(OrrinGetCaption()));
+  _fields.readAll();
   CaptionEdit->setFocus();
-  CaptionOff = !OrrinGetCaptionOn();
-  // Only a click executes the off action: setting its mark toggles nothing.
-  if (MainDataModule != nullptr) MainDataModule->CaptionOffAction->setChecked(CaptionOff);
 }
+
+void TCaptionSettingForm::FillWaitingFields() {
+  _fields.turn(platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget);
+}
+
+bool TCaptionSettingForm::Unknown(Field field) const { return Shown && _fields.waiting(field); }
 
 void TCaptionSettingForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -112,8 +144,9 @@ bool TCaptionSettingForm::eventFilter(QObject* watched, QEvent* event) {
   switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      // Enter applies the text as it stands, changed or not.
-      if (MainDataModule != nullptr) {
+      // Enter applies the text as it stands, changed or not; none the
+      // sender did not answer and the user did not write.
+      if (MainDataModule != nullptr && !Unknown(kCaption)) {
         MainDataModule->ApplyCaption(CaptionEdit->text());
         MainDataModule->UpdateCaptionHistoryMenu();
       }
@@ -133,6 +166,8 @@ void TCaptionSettingForm::ShowCount() {
 
 void TCaptionSettingForm::CaptionEditChange() {
   ShowCount();
+  if (_filling) return;
+  _fields.edited(kCaption);
   Modified = true;
   updateActions();
 }

@@ -12,11 +12,17 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 #include "OrrinIfSettings.h"
 #include "TMainDataModule.h"
 #include "dialog_parts.h"
 #include "orrin_flat.h"
 #include "orrinpanel_forms.h"
+#include "panel_flat.h"
+#include "tick_walk.h"
 #include "up_down.h"
 
 using platform::gui::UpDown;
@@ -87,7 +93,7 @@ void fillMaskSide(QLineEdit* edit, UpDown* upDown, int side) {
 }  // namespace
 
 TFocusDisplaySettingForm::TFocusDisplaySettingForm(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint), _fields(Fields()) {
   setObjectName("FocusDisplaySettingForm");
   TMainDataModule* dm = MainDataModule;
 
@@ -179,19 +185,93 @@ TFocusDisplaySettingForm::TFocusDisplaySettingForm(QWidget* owner)
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { BulgelensMaskSizeEditChange(edit); });
 }
 
+std::vector<platform::gui::EngineFields::Field> TFocusDisplaySettingForm::Fields() {
+  std::vector<platform::gui::EngineFields::Field> fields;
+  const auto list = [this](const ListBinding& binding) -> platform::gui::EngineFields::Field {
+    QComboBox* TFocusDisplaySettingForm::*box = binding.box;
+    return {[this, box, get = binding.get] {
+              return orrinpanel::showAnswer(get, [this, box](int position) { fill(this->*box, position); }, _fillUntil);
+            },
+            [this, box] { fill(this->*box, -1); }};
+  };
+  for (std::size_t i = 0; i < kListsBeforeMaskSize; ++i) fields.push_back(list(kLists[i]));
+  fields.push_back({[this] {
+                      const auto size = [] {
+                        int width = 0, height = 0;
+                        OrrinGetBulgelensMaskSize(&width, &height);
+                        return std::pair{width, height};
+                      };
+                      return orrinpanel::showAnswer(
+                          size, [this](std::pair<int, int> s) { ShowMaskSize(s.first, s.second); }, _fillUntil);
+                    },
+                    [this] { ShowNoMaskSize(); }});
+  for (std::size_t i = kListsBeforeMaskSize; i < std::size(kLists); ++i) fields.push_back(list(kLists[i]));
+  fields.push_back({[this] {
+                      return orrinpanel::showAnswer(
+                          &OrrinGetFocusFrameVisible,
+                          [](int visible) {
+                            MainDataModule->ShowFocusFrameAction->setEnabled(true);
+                            MainDataModule->ShowFocusFrameAction->setChecked(visible != 0);
+                          },
+                          _fillUntil);
+                    },
+                    [] {
+                      MainDataModule->ShowFocusFrameAction->setChecked(false);
+                      MainDataModule->ShowFocusFrameAction->setEnabled(false);
+                    }});
+  fields.push_back({[this] {
+                      return orrinpanel::showAnswer(
+                          &OrrinGetFocusCoordinate, [this](int coordinate) { ShowCoordinate(coordinate); }, _fillUntil);
+                    },
+                    [this] {
+                      ShowCoordinate(-1);
+                      MainDataModule->FocusCoordinateDesktopWindowAction->setEnabled(false);
+                      MainDataModule->FocusCoordinateVideoWindowAction->setEnabled(false);
+                    }});
+  return fields;
+}
+
 void TFocusDisplaySettingForm::LoadSettings() {
-  for (std::size_t i = 0; i < kListsBeforeMaskSize; ++i) fill(this->*kLists[i].box, kLists[i].get());
-  int width = 0, height = 0;
-  OrrinGetBulgelensMaskSize(&width, &height);
+  _fillUntil = platform::gui::EngineFields::Clock::time_point::max();
+  _fields.readAll();
+}
+
+void TFocusDisplaySettingForm::FillWaitingFields() {
+  _fillUntil = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
+  _fields.turn(_fillUntil);
+}
+
+void TFocusDisplaySettingForm::ShowMaskSize(int width, int height) {
   fillMaskSide(BulgelensMaskWidthEdit, BulgelensMaskWidthUpDown, width);
   fillMaskSide(BulgelensMaskHeightEdit, BulgelensMaskHeightUpDown, height);
-  for (std::size_t i = kListsBeforeMaskSize; i < std::size(kLists); ++i) fill(this->*kLists[i].box, kLists[i].get());
+  for (QWidget* control : std::initializer_list<QWidget*>{BulgelensMaskWidthEdit, BulgelensMaskWidthUpDown,
+                                                          BulgelensMaskHeightEdit, BulgelensMaskHeightUpDown})
+    control->setEnabled(true);
+}
 
+void TFocusDisplaySettingForm::ShowNoMaskSize() {
+  // Disabled first: the change handler ignores a disabled edit, and a side
+  // typed beside one not known would send a size nobody chose.
+  for (QWidget* control : std::initializer_list<QWidget*>{BulgelensMaskWidthEdit, BulgelensMaskWidthUpDown,
+                                                          BulgelensMaskHeightEdit, BulgelensMaskHeightUpDown})
+    control->setEnabled(false);
+  BulgelensMaskWidthEdit->clear();
+  BulgelensMaskHeightEdit->clear();
+}
+
+void TFocusDisplaySettingForm::ShowCoordinate(int coordinate) {
   TMainDataModule* dm = MainDataModule;
-  if (dm == nullptr) return;
-  dm->ShowFocusFrameAction->setChecked(OrrinGetFocusFrameVisible());
-  dm->FocusCoordinateDesktopWindowAction->setChecked(OrrinGetFocusCoordinate() == flat::CoordinateDesktopWindow);
-  dm->FocusCoordinateVideoWindowAction->setChecked(OrrinGetFocusCoordinate() == flat::CoordinateVideoWindow);
+  dm->FocusCoordinateDesktopWindowAction->setEnabled(true);
+  dm->FocusCoordinateVideoWindowAction->setEnabled(true);
+  dm->FocusCoordinateDesktopWindowAction->setChecked(coordinate == flat::CoordinateDesktopWindow);
+  dm->FocusCoordinateVideoWindowAction->setChecked(coordinate == flat::CoordinateVideoWindow);
+  // An exclusive radio button cannot be unchecked while it is the one checked.
+  for (QRadioButton* radio : {FocusCoordinateDesktopWindowRadio, FocusCoordinateVideoWindowRadio}) {
+    radio->setAutoExclusive(false);
+    radio->setChecked(radio == FocusCoordinateDesktopWindowRadio ? coordinate == flat::CoordinateDesktopWindow
+                                                                 : coordinate == flat::CoordinateVideoWindow);
+    radio->setAutoExclusive(true);
+  }
 }
 
 void TFocusDisplaySettingForm::showEvent(QShowEvent* event) {

@@ -3,12 +3,17 @@
 // resolutions of the partial zoom, resolution, mask shape and mask size of
 // the non-linear zoom, and the resolutions, mask shape and blending of the
 // image compound, each sent to the remote sender as soon as the user picks
-// it. Opening fills every control from the engine and sends nothing.
+// it. Opening fills every control from the engine and sends nothing; one
+// the sender left unanswered shows no value (no list entry; the mask size,
+// frame and coordinate controls disabled) and is asked again at each status
+// tick until the sender answers it.
 //
 // GUI thread only.
 #pragma once
 
 #include <QDialog>
+
+#include "engine_fields.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,6 +36,9 @@ class TFocusDisplaySettingForm : public QDialog {
   explicit TFocusDisplaySettingForm(QWidget* owner = nullptr);
 
   void LoadSettings();
+  // A status tick while the dialog shows: what the sender left unanswered
+  // asked again.
+  void FillWaitingFields();
 
   bool Shown = false;
 
@@ -70,6 +78,16 @@ class TFocusDisplaySettingForm : public QDialog {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // The fields in the fill order: the first four lists, the mask size, the
+  // last four lists, the frame, the coordinate.
+  std::vector<platform::gui::EngineFields::Field> Fields();
+  void ShowMaskSize(int width, int height);
+  void ShowNoMaskSize();
+  void ShowCoordinate(int coordinate);  // neither radio for one of neither kind; enabled when shown
+
+  platform::gui::EngineFields _fields;
+  platform::gui::EngineFields::Clock::time_point _fillUntil;  // the running fill's time
+
   // A picked list entry: its setter, and the window layout where it matters.
   void ComboBoxChange(QComboBox* box);
   void BulgelensMaskSizeEditChange(QLineEdit* edit);

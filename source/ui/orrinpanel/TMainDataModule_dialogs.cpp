@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "TCaptionSettingForm.h"
+#include "TFocusDisplaySettingForm.h"
 #include "TMainDataModule.h"
 #include "TMulticastSettingForm.h"
 #include "TSenderMainForm.h"
@@ -141,8 +142,12 @@ void TMainDataModule::createDialogActions() {
 void TMainDataModule::SenderTimerTimer() {
   if (SenderMainForm == nullptr) return;
   SenderMainForm->ShowStatus();
-  // An open dialog's lists follow the sender's at each tick.
+  // An open dialog's lists follow the sender's at each tick, and the values
+  // it shows none of are asked again.
   if (SourceSettingForm != nullptr) SourceSettingForm->FollowPages();
+  if (CaptionSettingForm != nullptr && CaptionSettingForm->Shown) CaptionSettingForm->FillWaitingFields();
+  if (FocusDisplaySettingForm != nullptr && FocusDisplaySettingForm->Shown)
+    FocusDisplaySettingForm->FillWaitingFields();
 }
 
 void TMainDataModule::TransmissionMonitorTimerTimer() {
@@ -187,6 +192,11 @@ void TMainDataModule::TransmissionMonitorTimerTimer() {
 void TMainDataModule::MulticastDetectionTimerTimer() {
   TMulticastSettingForm* form = MulticastSettingForm;
   if (form == nullptr) return;
+  // Values the sender left unanswered first; the sign stays while it does not answer.
+  if (!form->FillWaitingFields()) {
+    if (orrinpanel::senderGone()) form->MulticastDetectLabel->hide();
+    return;
+  }
   const QString& address = form->DetectionAddress;
   if (address.isEmpty()) return form->MulticastDetectLabel->hide();
   const QByteArray flat = toFlat(address);

@@ -508,9 +508,13 @@ void TMainDataModule::PlaySoundFile(const QString& path) {
 }
 
 void TMainDataModule::ApplyCaption(const QString& text) {
-  OrrinSetCaption(toFlat(text).constData());
-  OrrinSetCaptionOn(!(CaptionSettingForm != nullptr && CaptionSettingForm->CaptionOff));
-  InsertRecent(CaptionHistory, text);
+  // What the shown dialog does not know stays as the sender has it.
+  const TCaptionSettingForm* form = CaptionSettingForm;
+  const bool captionKnown = form == nullptr || !form->Unknown(TCaptionSettingForm::kCaption);
+  if (captionKnown) OrrinSetCaption(toFlat(text).constData());
+  if (form == nullptr || !form->Unknown(TCaptionSettingForm::kSwitch))
+    OrrinSetCaptionOn(!(form != nullptr && form->CaptionOff));
+  if (captionKnown) InsertRecent(CaptionHistory, text);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <utility>
 
 #include "OrrinIfSettings.h"
 #include "TMainDataModule.h"
@@ -22,6 +23,7 @@
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
 #include "panel_numbers.h"
+#include "tick_walk.h"
 #include "up_down.h"
 
 using orrinpanel::fromFlat;
@@ -62,7 +64,33 @@ QLineEdit* numberEdit(QWidget* parent, const char* name) {
 }  // namespace
 
 TMulticastSettingForm::TMulticastSettingForm(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
+      _fields({
+          {[this] { return fill(&OrrinGetAddress, [this](const char* a) { AddressEdit->setText(fromFlat(a)); }); },
+           [this] { quietly([this] { AddressEdit->clear(); }); }},
+          {[this] {
+             return fill(&OrrinGetTimeToLive, [this](unsigned long ttl) { TTLEdit->setText(QString::number(ttl)); });
+           },
+           [this] { quietly([this] { TTLEdit->clear(); }); }},
+          {[this] {
+             return fill(&OrrinGetTransmissionCount, [this](unsigned count) {
+               SelectTransmitCount(TransmitCountComboBox, static_cast<int>(count));
+             });
+           },
+           [this] { TransmitCountComboBox->setCurrentIndex(-1); }},
+          {[this] {
+             return fill(&OrrinGetPacketSize,
+                         [this](unsigned size) { PacketSizeEdit->setText(QString::number(size)); });
+           },
+           [this] { quietly([this] { PacketSizeEdit->clear(); }); }},
+          {[this] {
+             return fill([this] { return targetRate(); }, [this](int rate) { ShowRate(TransmitRateComboBox, rate); });
+           },
+           [this] {
+             TransmitRateComboBox->setCurrentIndex(-1);
+             TransmitRateComboBox->clearEditText();
+           }},
+      }) {
   setObjectName("MulticastSettingForm");
   TMainDataModule* dm = MainDataModule;
 
@@ -154,13 +182,27 @@ TMulticastSettingForm::TMulticastSettingForm(QWidget* owner)
 }
 
 void TMulticastSettingForm::LoadSettings() {
-  AddressEdit->setText(fromFlat(OrrinGetAddress()));
-  TTLEdit->setText(QString::number(OrrinGetTimeToLive()));
-  SelectTransmitCount(TransmitCountComboBox, static_cast<int>(OrrinGetTransmissionCount()));
-  PacketSizeEdit->setText(QString::number(OrrinGetPacketSize()));
   TargetTransmitRateComboBox->setCurrentIndex(0);
-  ShowRate(TransmitRateComboBox, OrrinGetVideoSenderMainMaxTransmissionRate());
+  _fillUntil = platform::gui::EngineFields::Clock::time_point::max();
+  _fields.readAll();
   MulticastDetectLabel->hide();
+}
+
+bool TMulticastSettingForm::FillWaitingFields() {
+  _fillUntil = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
+  return _fields.turn(_fillUntil);
+}
+
+template <typename Query, typename Show>
+bool TMulticastSettingForm::fill(Query query, Show show) {
+  return orrinpanel::showAnswer(query, [&](const auto& value) { quietly([&] { show(value); }); }, _fillUntil);
+}
+
+template <typename Change>
+void TMulticastSettingForm::quietly(Change change) {
+  const bool filling = std::exchange(_filling, true);
+  change();
+  _filling = filling;
 }
 
 bool TMulticastSettingForm::ShowRate(QComboBox* box, int rate) {
@@ -238,8 +280,9 @@ void TMulticastSettingForm::FormHide() {
 
 void TMulticastSettingForm::AddressEditChange() {
   markRefused(AddressEdit, false);
-  if (!Shown) return;
+  if (!Shown || _filling) return;
   AddressChanged = true;
+  _fields.edited(kAddress);
   if (!DetectionAddress.isEmpty()) OrrinRemoveMulticastDetector(toFlat(DetectionAddress).constData());
   DetectionAddress = AddressEdit->text();
   if (!DetectionAddress.isEmpty()) OrrinAddMulticastDetector(toFlat(DetectionAddress).constData());
@@ -247,24 +290,34 @@ void TMulticastSettingForm::AddressEditChange() {
 }
 
 void TMulticastSettingForm::TTLEditChange() {
+  if (_filling) return;
   TTLChanged = true;
+  _fields.edited(kTTL);
   updateActions();
 }
 
 void TMulticastSettingForm::PacketSizeEditChange() {
+  if (_filling) return;
   PacketSizeChanged = true;
+  _fields.edited(kPacketSize);
   updateActions();
 }
 
 void TMulticastSettingForm::TransmitCountComboBoxChange() {
+  _fields.edited(kCount);
   OrrinSetTransmissionCount(static_cast<unsigned>(GetSelectedTransmitCount(TransmitCountComboBox)));
 }
 
-void TMulticastSettingForm::TargetTransmitRateComboBoxChange() { ShowRate(TransmitRateComboBox, targetRate()); }
+void TMulticastSettingForm::TargetTransmitRateComboBoxChange() {
+  _fillUntil = platform::gui::EngineFields::Clock::time_point::max();
+  _fields.read(kRate);
+}
 
 void TMulticastSettingForm::TransmitRateComboBoxClick() {
   const int rate = GetSelectedRate(TransmitRateComboBox);
-  if (isRate(rate)) setTargetRate(rate);
+  if (!isRate(rate)) return;
+  setTargetRate(rate);
+  _fields.edited(kRate);
 }
 
 void TMulticastSettingForm::TransmitRateComboBoxEnter() {
@@ -272,6 +325,7 @@ void TMulticastSettingForm::TransmitRateComboBoxEnter() {
   if (!isRate(rate)) return;  // also a number too large for the engine's int
   ShowRate(TransmitRateComboBox, static_cast<int>(rate));
   setTargetRate(static_cast<int>(rate));
+  _fields.edited(kRate);
 }
 
 int TMulticastSettingForm::targetRate() const {

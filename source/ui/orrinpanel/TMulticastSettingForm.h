@@ -3,7 +3,9 @@
 // being typed), time to live, packet size, transmission count and the
 // maximum rate of each of its five streams.
 //
-// Opening fills the controls from the engine and sends nothing. The
+// Opening fills the controls from the engine and sends nothing; a field
+// whose query went unanswered shows no value, and each detection tick asks
+// it again until the sender answers it or the user changes it. The
 // address, time-to-live and packet-size buttons are the data module's
 // actions (they read the edits and clear the change flags); the count and
 // the rates are sent as soon as the user picks or enters them. While the
@@ -21,6 +23,8 @@
 #include <QString>
 
 #include <array>
+
+#include "engine_fields.h"
 
 class QComboBox;
 class QGroupBox;
@@ -42,6 +46,9 @@ class TMulticastSettingForm : public QDialog {
   explicit TMulticastSettingForm(QWidget* owner = nullptr);
 
   void LoadSettings();
+  // The detection tick: the fields that show no value asked again, within
+  // the tick's time; whether every one asked was answered.
+  bool FillWaitingFields();
   // Shows `rate` in `box` (a preset, else "<rate> bps", appended when new);
   // false, nothing changed, outside 1024 to 2^30.
   bool ShowRate(QComboBox* box, int rate);
@@ -82,6 +89,16 @@ class TMulticastSettingForm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The fields the engine fills, in the fill order.
+  enum Field { kAddress, kTTL, kCount, kPacketSize, kRate };
+  // Asks `query` of the sender, asked again while its reply is lost within
+  // the fill's time, and shows its answer with `show`, the change handlers
+  // quiet; false, nothing shown, when it went unanswered.
+  template <typename Query, typename Show>
+  bool fill(Query query, Show show);
+  // Runs `change` of the controls with the change handlers quiet.
+  template <typename Change>
+  void quietly(Change change);
   void FormShow();
   void FormHide();
   void AddressEditChange();
@@ -95,4 +112,8 @@ class TMulticastSettingForm : public QDialog {
   int targetRate() const;
   void setTargetRate(int rate);
   void updateActions();
+
+  platform::gui::EngineFields _fields;
+  bool _filling = false;  // the engine's values go into the controls: no change of the user's
+  platform::gui::EngineFields::Clock::time_point _fillUntil;  // the running fill's time
 };

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "TMainDataModule.h"
 #include "dialog_parts.h"
@@ -17,6 +18,7 @@
 #include "orrin_flat.h"
 #include "orrinpanel_forms.h"
 #include "panel_flat.h"
+#include "tick_walk.h"
 
 using namespace orrinpanel::dialog;
 
@@ -39,7 +41,28 @@ TSourceSettingForm::TSourceSettingForm(QWidget* owner)
       _videoPages{&TSourceSettingForm::VideoSourcePropertyComboBox, &OrrinGetNumVideoSourcePropertyPages,
                   &OrrinGetVideoSourcePropertyPageName, platform::gui::ListFollow{kPagesPerTick}},
       _audioPages{&TSourceSettingForm::AudioSourcePropertyComboBox, &OrrinGetNumAudioSourcePropertyPages,
-                  &OrrinGetAudioSourcePropertyPageName, platform::gui::ListFollow{kPagesPerTick}} {
+                  &OrrinGetAudioSourcePropertyPageName, platform::gui::ListFollow{kPagesPerTick}},
+      _modes({{[] {
+                 bool direct = false, interleaved = false, valid = false;
+                 const auto into = [](bool& to) { return [&to](auto value) { to = value != 0; }; };
+                 if (!orrinpanel::showAnswer(&OrrinGetDirectVideoModeOn, into(direct)) ||
+                     !orrinpanel::showAnswer(&OrrinGetDVInterleavedModeOn, into(interleaved)) ||
+                     !orrinpanel::showAnswer(&OrrinIsValidDVInterleavedMode, into(valid)))
+                   return false;
+                 TMainDataModule* dm = MainDataModule;
+                 dm->DirectVideoModeAction->setEnabled(true);
+                 dm->DirectVideoModeAction->setChecked(direct);
+                 dm->DVInterleavedModeAction->setChecked(interleaved);
+                 dm->DVInterleavedModeAction->setEnabled(direct && valid);
+                 return true;
+               },
+               [] {
+                 for (platform::gui::Action* mode : {MainDataModule->DirectVideoModeAction,
+                                                     MainDataModule->DVInterleavedModeAction}) {
+                   mode->setChecked(false);
+                   mode->setEnabled(false);
+                 }
+               }}}) {
   setObjectName("SourceSettingForm");
   TMainDataModule* dm = MainDataModule;
 
@@ -84,11 +107,7 @@ void TSourceSettingForm::LoadSettings() {
     if (!pages->follow.whole() && orrinpanel::senderGone()) pages->follow.forget();
     ShowPages(*pages);
   }
-  const bool direct = OrrinGetDirectVideoModeOn();
-  dm->DirectVideoModeAction->setChecked(direct);
-  dm->DVInterleavedModeAction->setChecked(OrrinGetDVInterleavedModeOn());
-  const bool valid = OrrinIsValidDVInterleavedMode();
-  dm->DVInterleavedModeAction->setEnabled(direct && valid);
+  _modes.readAll();
   // The property actions' own updates disable their buttons again.
   dm->SourceSettingActionList->updateAll();
 }
@@ -105,6 +124,8 @@ void TSourceSettingForm::FollowPages() {
     if (pages->follow.turn(pagesReader(pages->count, pages->name)) == platform::gui::ListFollow::Read::Changed)
       ShowPages(*pages);
   }
+  if (orrinpanel::goOnAsking())
+    _modes.turn(platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget);
   MainDataModule->SourceSettingActionList->updateAll();
 }
 

@@ -5,13 +5,16 @@
 // switching direct video mode, fill it from the engine; while it shows, each
 // status tick follows the sender's page lists (ListFollow: each one's count
 // and a name in turn, the whole list where they differ). A lost reply
-// leaves a list as it was; a gone sender's lists are empty.
+// leaves a list as it was; a gone sender's lists are empty. Modes the sender
+// left unanswered show neither on nor off (their boxes disabled) and are
+// asked again at each status tick until it answers.
 //
 // GUI thread only.
 #pragma once
 
 #include <QDialog>
 
+#include "engine_fields.h"
 #include "list_follow.h"
 
 class QCheckBox;
@@ -56,4 +59,5 @@ class TSourceSettingForm : public QDialog {
   void ShowPages(const Pages& pages);
   Pages _videoPages;
   Pages _audioPages;
+  platform::gui::EngineFields _modes;  // the direct video and DV interleaved modes, as one
 };

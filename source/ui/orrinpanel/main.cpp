@@ -7,5 +7,8 @@ int main(int argc, char** argv) {
                        {"orrinpanel",
                         {},
                         [] { return std::unique_ptr<QWidget>(TSenderMainForm::create()); },
-                        &TSenderMainForm::ProgramIcon});
+                        &TSenderMainForm::ProgramIcon,
+                        0,
+                        "The remote control of the sender (orrinhost) on its group, 234.5.6.7 unless\n"
+                        "moved: its sources, encoders, rates, focus displays and caption.\n"});
 }

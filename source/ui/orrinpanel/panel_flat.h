@@ -44,6 +44,18 @@ std::invoke_result_t<Query&> ask(Query query, platform::gui::AnswerWatch::Clock:
   platform::gui::AnswerWatch* watch = answers();
   return watch != nullptr ? watch->ask(query, until) : query();
 }
+// Asks `query` of the sender (ask) and gives its answer to `show`; false,
+// `show` not run, where it went unanswered: an open dialog's field shows no
+// value rather than what an unanswered query gives (EngineFields).
+template <typename Query, typename Show>
+bool showAnswer(Query query, Show show,
+                platform::gui::AnswerWatch::Clock::time_point until =
+                    platform::gui::AnswerWatch::Clock::time_point::max()) {
+  const auto value = ask(query, until);
+  if (!lastCallAnswered()) return false;
+  show(value);
+  return true;
+}
 // Whether a walk over an engine list asks on: the last call was answered
 // (an engine that stops answering midway costs one time-out, not one per
 // entry) and the program is not ending (a signal came: its end runs once

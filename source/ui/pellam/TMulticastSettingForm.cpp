@@ -44,6 +44,33 @@ constexpr int kRejectionAddressesPerTick = 2;
 TMulticastSettingForm::TMulticastSettingForm(TMainDataModule& dataModule)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
       _dataModule(dataModule),
+      _fields({
+          {[this] {
+             return Fill(PellamGetSynchronizeSenderAddressOn, [this](bool on) {
+               _dataModule.SynchronizeSenderAddressOnAction->setEnabled(true);
+               _dataModule.SynchronizeSenderAddressOnAction->setChecked(on);
+             });
+           },
+           [this] {
+             _dataModule.SynchronizeSenderAddressOnAction->setChecked(false);
+             _dataModule.SynchronizeSenderAddressOnAction->setEnabled(false);
+           }},
+          {[this] {
+             return Fill(PellamGetAddress, [this](const char* address) {
+               EngineAddress = QString::fromUtf8(address);
+               AddressEdit->setText(EngineAddress);
+             });
+           },
+           [this] {
+             EngineAddress.clear();
+             Quietly([this] { AddressEdit->clear(); });
+           }},
+          {[this] {
+             return Fill(PellamGetTimeToLive,
+                         [this](unsigned long timeToLive) { TTLEdit->setText(QString::number(timeToLive)); });
+           },
+           [this] { Quietly([this] { TTLEdit->clear(); }); }},
+      }),
       _settle(new QTimer(this)),
       _rejected(kPellamPanel ? kRejectionAddressesPerTick : platform::gui::ListFollow::kWhole) {
   setObjectName("MulticastSettingForm");
@@ -187,11 +214,26 @@ void TMulticastSettingForm::hideEvent(QHideEvent* event) {
 }
 
 void TMulticastSettingForm::LoadSettings() {
-  _dataModule.SynchronizeSenderAddressOnAction->setChecked(PellamGetSynchronizeSenderAddressOn());
-  EngineAddress = QString::fromUtf8(PellamGetAddress());
-  AddressEdit->setText(EngineAddress);
-  TTLEdit->setText(QString::number(PellamGetTimeToLive()));
+  _fillUntil = platform::gui::TickWalk::Clock::time_point::max();
+  _fields.readAll();
   MulticastDetectLabel->hide();
+}
+
+template <typename Query, typename Show>
+bool TMulticastSettingForm::Fill(Query query, Show show) {
+  const auto value = _dataModule.MainForm.Answers.ask(query, _fillUntil);
+  if (Unanswered()) return false;
+  Quietly([&] { show(value); });
+  return true;
+}
+
+template <typename Change>
+void TMulticastSettingForm::Quietly(Change change) {
+  const bool filling = std::exchange(_filling, true);
+  const bool watching = std::exchange(Watching, false);
+  change();
+  Watching = watching;
+  _filling = filling;
 }
 
 void TMulticastSettingForm::LoadRejectionAddresses() {
@@ -243,7 +285,11 @@ void TMulticastSettingForm::MulticastSettingTimerTimer() {
   }
   const QString address = QString::fromUtf8(answers.ask(PellamGetAddress, until));
   if (Unanswered()) return ForgetIfGone();
+  _fields.filled(kAddress);
   FollowEngineAddress(address);
+  // Values the engine left unanswered so far.
+  _fillUntil = until;
+  if (!_fields.turn(until)) return ForgetIfGone();
   bool detected = false;
   if (!DetectAddress.isEmpty()) {
     const QByteArray detect = DetectAddress.toUtf8();
@@ -365,6 +411,7 @@ void TMulticastSettingForm::ForgetIfGone() {
 
 void TMulticastSettingForm::AddressEditChange() {
   if (!Watching) return;
+  _fields.edited(kAddress);
   AddressModified = true;
   markRefused(AddressEdit, false);
   _settle->start();  // the detector follows once the typing pauses
@@ -372,6 +419,8 @@ void TMulticastSettingForm::AddressEditChange() {
 }
 
 void TMulticastSettingForm::TTLEditChange() {
+  if (_filling) return;
+  _fields.edited(kTTL);
   TTLModified = true;
   markRefused(TTLEdit, false);
   UpdateActions();

@@ -6,6 +6,11 @@
 // that is no number from 1 to the up-down's 100, is marked on its field and
 // not applied.
 //
+// Opening fills the switch, the address and the time to live from the
+// engine; in Pellampanel one whose query went unanswered shows no value
+// (the switch disabled), and each tick asks it again until the engine
+// answers it or the user changes it.
+//
 // The engine detects traffic on one address at a time for the dialog: the
 // detector moves to an edited address once the typing has paused
 // (kDetectSettleMs), and at once to a generated one or to the group the
@@ -26,6 +31,7 @@
 
 #include <chrono>
 
+#include "engine_fields.h"
 #include "list_follow.h"
 
 class QCheckBox;
@@ -133,7 +139,21 @@ class TMulticastSettingForm : public QDialog {
   // stays selected where it is listed, when `keepSelection`.
   void ShowRejectionAddresses(bool keepSelection);
 
+  // The fields the engine fills, in the fill order.
+  enum Field { kSynchronize, kAddress, kTTL };
+  // Asks `query` of the engine, asked again while its reply is lost within
+  // the fill's time, and shows its answer with `show`, the change handlers
+  // quiet; false, nothing shown, when it went unanswered.
+  template <typename Query, typename Show>
+  bool Fill(Query query, Show show);
+  // Runs `change` of the controls with the change handlers quiet.
+  template <typename Change>
+  void Quietly(Change change);
+
   TMainDataModule& _dataModule;
+  platform::gui::EngineFields _fields;
+  bool _filling = false;  // the engine's values go into the edits: no change of the user's
+  std::chrono::steady_clock::time_point _fillUntil;  // the running fill's time
   QTimer* _settle;  // single shot: the typing has paused
   // The engine's rejected senders as last read: in Pellampanel a status
   // tick asks a few of them, in Pellamdesk its own engine all.

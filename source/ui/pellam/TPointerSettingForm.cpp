@@ -12,10 +12,15 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <array>
+#include <initializer_list>
+
 #include "TMainDataModule.h"
+#include "TReceiverMainForm.h"
 #include "pellam_build.h"
 #include "dialog_fields.h"
 #include "plain_label.h"
+#include "tick_walk.h"
 #include "up_down.h"
 
 namespace {
@@ -35,7 +40,8 @@ platform::gui::UpDown* colorUpDown(QLineEdit* edit, const char* name) {
 
 TPointerSettingForm::TPointerSettingForm(TMainDataModule& dataModule)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
-      _dataModule(dataModule) {
+      _dataModule(dataModule),
+      _fields(Fields()) {
   setObjectName("PointerSettingForm");
   setWindowTitle("ポインタの設定");
   setFixedSize(353, 225);
@@ -127,6 +133,7 @@ TPointerSettingForm::TPointerSettingForm(TMainDataModule& dataModule)
   // Keys reach the combo box, which has the focus and hands them on to its
   // line edit directly: the filter sits on the combo box.
   PointerPhraseComboBox->installEventFilter(this);
+  connect(PointerPhraseComboBox->lineEdit(), &QLineEdit::textEdited, this, [this] { _fields.edited(kPhrase); });
   for (QLineEdit* edit : {PointerColorREdit, PointerColorGEdit, PointerColorBEdit})
     connect(edit, &QLineEdit::textChanged, this, [this] { PointerColorEditChange(); });
 }
@@ -154,26 +161,100 @@ bool TPointerSettingForm::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+std::vector<platform::gui::EngineFields::Field> TPointerSettingForm::Fields() {
+  return {
+      {[this] {
+         return Fill([this] { return PellamGetPointer(PointerSlot); },
+                     [this](int shape) {
+                       PointerShapeComboBox->setCurrentIndex(
+                           shape >= 0 && shape < PointerShapeComboBox->count() ? shape : -1);
+                     });
+       },
+       [this] { PointerShapeComboBox->setCurrentIndex(-1); }},
+      {[this] {
+         return Fill([this] { return QString::fromUtf8(PellamGetPointerPhrase(PointerSlot)); },
+                     [this](const QString& phrase) { PointerPhraseComboBox->setEditText(phrase); });
+       },
+       [this] { PointerPhraseComboBox->setEditText(QString()); }},
+      {[this] {
+         const auto color = [this] {
+           std::array<unsigned char, 3> rgb = {0, 0, 0};
+           PellamGetPointerColor(PointerSlot, rgb.data());
+           return rgb;
+         };
+         return Fill(color, [this](const std::array<unsigned char, 3>& rgb) {
+           SetColorEdits(rgb[0], rgb[1], rgb[2]);
+           _dataModule.ColorDialog.Color = rgb[0] + rgb[1] * 256 + rgb[2] * 65536;
+           _colorKnown = true;
+           EnableManualControls();
+         });
+       },
+       [this] {
+         for (QLineEdit* edit : {PointerColorREdit, PointerColorGEdit, PointerColorBEdit}) {
+           const QSignalBlocker blocker(edit);
+           edit->clear();
+         }
+         _colorKnown = false;
+         EnableManualControls();
+       }},
+      {[this] {
+         return Fill(PellamGetPointerAutomaticSetupOn, [this](bool on) {
+           _manual = !on;
+           EnableManualControls();
+         });
+       },
+       [this] {
+         _manual = false;
+         EnableManualControls();
+       }},
+      {[this] {
+         return Fill(PellamGetPointerCoordinate, [this](int coordinate) {
+           TMainDataModule& dm = _dataModule;
+           for (Action* choice : {dm.PointerCoordinateDesktopWindowAction, dm.PointerCoordinateVideoWindowAction})
+             choice->setEnabled(true);
+           dm.PointerCoordinateDesktopWindowAction->setChecked(coordinate == 0);
+           dm.PointerCoordinateVideoWindowAction->setChecked(coordinate == 1);
+         });
+       },
+       [this] {
+         TMainDataModule& dm = _dataModule;
+         for (Action* choice : {dm.PointerCoordinateDesktopWindowAction, dm.PointerCoordinateVideoWindowAction}) {
+           choice->setChecked(false);
+           choice->setEnabled(false);
+         }
+       }},
+  };
+}
+
+template <typename Query, typename Show>
+bool TPointerSettingForm::Fill(Query query, Show show) {
+  const auto value = _dataModule.MainForm.Answers.ask(query, _fillUntil);
+  if (_dataModule.MainForm.StopAsking()) return false;
+  show(value);
+  return true;
+}
+
+void TPointerSettingForm::EnableManualControls() {
+  const bool color = _manual && _colorKnown;
+  for (QWidget* control : std::initializer_list<QWidget*>{PointerShapeLabel, PointerShapeComboBox, PointerColorLabel})
+    control->setEnabled(_manual);
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{PointerColorRLabel, PointerColorGLabel, PointerColorBLabel, PointerColorREdit,
+                                       PointerColorGEdit, PointerColorBEdit, PointerColorRUpDown, PointerColorGUpDown,
+                                       PointerColorBUpDown})
+    control->setEnabled(color);
+  _dataModule.PointerColorChooseAction->setEnabled(color);
+}
+
 void TPointerSettingForm::LoadPointerSetting() {
-  const int shape = PellamGetPointer(PointerSlot);
-  PointerShapeComboBox->setCurrentIndex(shape >= 0 && shape < PointerShapeComboBox->count() ? shape : -1);
-  PointerPhraseComboBox->setEditText(QString::fromUtf8(PellamGetPointerPhrase(PointerSlot)));
+  _fillUntil = std::chrono::steady_clock::time_point::max();
+  _fields.readAll();
+}
 
-  unsigned char rgb[3] = {0, 0, 0};
-  PellamGetPointerColor(PointerSlot, rgb);
-  SetColorEdits(rgb[0], rgb[1], rgb[2]);
-  _dataModule.ColorDialog.Color = rgb[0] + rgb[1] * 256 + rgb[2] * 65536;
-
-  const bool manual = !PellamGetPointerAutomaticSetupOn();
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           PointerShapeLabel, PointerShapeComboBox, PointerColorLabel, PointerColorRLabel, PointerColorGLabel,
-           PointerColorBLabel, PointerColorREdit, PointerColorGEdit, PointerColorBEdit, PointerColorRUpDown,
-           PointerColorGUpDown, PointerColorBUpDown})
-    control->setEnabled(manual);
-  _dataModule.PointerColorChooseAction->setEnabled(manual);
-
-  _dataModule.PointerCoordinateDesktopWindowAction->setChecked(PellamGetPointerCoordinate() == 0);
-  _dataModule.PointerCoordinateVideoWindowAction->setChecked(PellamGetPointerCoordinate() == 1);
+void TPointerSettingForm::FillWaitingFields() {
+  if (!Shown) return;
+  _fillUntil = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
+  _fields.turn(_fillUntil);
 }
 
 void TPointerSettingForm::PointerSelectionComboBoxChange(int index) {
@@ -181,13 +262,18 @@ void TPointerSettingForm::PointerSelectionComboBoxChange(int index) {
   LoadPointerSetting();
 }
 
-void TPointerSettingForm::PointerShapeComboBoxChange(int index) { PellamSetPointer(PointerSlot, index); }
+void TPointerSettingForm::PointerShapeComboBoxChange(int index) {
+  _fields.edited(kShape);
+  PellamSetPointer(PointerSlot, index);
+}
 
 void TPointerSettingForm::PointerPhraseComboBoxClick(int index) {
+  _fields.edited(kPhrase);
   PellamSetPointerPhrase(PointerSlot, PointerPhraseComboBox->itemText(index).toUtf8().constData());
 }
 
 void TPointerSettingForm::PointerPhraseComboBoxEnter() {
+  if (_fields.waiting(kPhrase)) return;  // no phrase the user wrote, none the engine answered
   const QString phrase = PointerPhraseComboBox->currentText();
   PellamSetPointerPhrase(PointerSlot, phrase.toUtf8().constData());
   for (int i = 0; i < PointerPhraseComboBox->count(); ++i)
@@ -198,7 +284,7 @@ void TPointerSettingForm::PointerPhraseComboBoxEnter() {
 }
 
 void TPointerSettingForm::PointerColorEditChange() {
-  if (Shown) SendColor();
+  if (Shown && _colorKnown) SendColor();  // never a colour with components nobody chose
 }
 
 void TPointerSettingForm::PointerColorChoose() {

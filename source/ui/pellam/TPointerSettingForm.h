@@ -6,12 +6,22 @@
 // shapes up automatically, shape and colour are disabled.
 //
 // Loading a slot into the controls sends nothing: the colour edits act
-// only on the user's changes while the dialog is shown.
+// only on the user's changes while the dialog is shown. In Pellampanel a
+// value whose query went unanswered shows none (no shape, an empty phrase,
+// the colour and coordinate controls disabled, shape and colour too while
+// the automatic setup is not known) and is asked again at each status tick
+// until the engine answers it or the user changes it; Enter sends no phrase
+// the user did not write.
 //
 // GUI thread only.
 #pragma once
 
 #include <QDialog>
+
+#include <chrono>
+#include <vector>
+
+#include "engine_fields.h"
 
 class QComboBox;
 class QGroupBox;
@@ -31,6 +41,9 @@ class TPointerSettingForm : public QDialog {
 
   // The engine's values of the selected slot into the controls.
   void LoadPointerSetting();
+  // A status tick while the dialog shows: what the engine left unanswered
+  // asked again.
+  void FillWaitingFields();
 
   bool Shown = false;   // from the end of FormShow to FormHide
   int PointerSlot = 0;  // PointerSlotEnum
@@ -73,5 +86,19 @@ class TPointerSettingForm : public QDialog {
   // The three up-downs' positions as the engine's colour, and the chooser's.
   void SendColor();
 
+  enum Field { kShape, kPhrase, kColor, kAutomatic, kCoordinate };
+  std::vector<platform::gui::EngineFields::Field> Fields();
+  // Asks `query` of the engine within the fill's time and gives its answer
+  // to `show`; false, nothing shown, when it went unanswered.
+  template <typename Query, typename Show>
+  bool Fill(Query query, Show show);
+  // Shape and colour take changes while the engine's automatic setup is
+  // known to be off, the colour once it is known too.
+  void EnableManualControls();
+
   TMainDataModule& _dataModule;
+  platform::gui::EngineFields _fields;
+  std::chrono::steady_clock::time_point _fillUntil;  // the running fill's time
+  bool _manual = false;      // the automatic setup is known to be off
+  bool _colorKnown = false;  // the colour edits show the engine's colour
 };

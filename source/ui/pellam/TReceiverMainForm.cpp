@@ -377,8 +377,12 @@ void TReceiverMainForm::ReceiverTimerTimer() {
   ReceiverTick.start([this, readError = _invalidSeen] {
     return [this, state = AskReceiverState(readError)] {
       ShowReceiverState(state);
-      // An open dialog's list follows the engine's at each tick it answered.
-      if (state.answered && !state.quit && !_closed) MulticastSettingForm->FollowRejectionAddresses();
+      // An open dialog's list follows the engine's at each tick it answered,
+      // and the values it shows none of are asked again.
+      if (state.answered && !state.quit && !_closed) {
+        MulticastSettingForm->FollowRejectionAddresses();
+        PointerSettingForm->FillWaitingFields();
+      }
     };
   });
 }

@@ -13,5 +13,9 @@ int main(int argc, char** argv) {
                         [] { return TReceiverMainForm::create(); },
                         [] { return drawProgramIcon(QColor(0, 128, 64), 'R'); },
                         // A desk whose engine did not start ends with 1, as the sender host does.
-                        kPellamPanel ? 0 : 1});
+                        kPellamPanel ? 0 : 1,
+                        kPellamPanel ? "The remote control of a receiver desk (pellamdesk) on its group, 234.5.6.7\n"
+                            "unless moved.\n"
+                                     : "The receiver: shows the picture and plays the sound of the sender on its\n"
+                            "group (Option > Multicast, 234.5.6.7 unless changed).\n"});
 }

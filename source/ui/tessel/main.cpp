@@ -13,5 +13,9 @@ int main(int argc, char** argv) {
                         [] { return TMultiReceiverMainForm::create(); },
                         [] { return drawProgramIcon(QColor(0, 128, 128), 'M'); },
                         // A desk whose engine did not start ends with 1, as the sender host does.
-                        kTesselPanel ? 0 : 1});
+                        kTesselPanel ? 0 : 1,
+                        kTesselPanel ? "The remote control of a multi-stream desk (tesseldesk) on its group,\n"
+                            "234.5.6.7 unless moved.\n"
+                                     : "The multi-stream receiver: a panel for each stream it is given (Add in its\n"
+                            "menu: the sender's group).\n"});
 }

@@ -47,7 +47,7 @@ TEST_F(FocusDialog, OpeningShowsTheEngineAndSendsNothing) {
   flat_fake::setResult("OrrinGetFocusCoordinate", {1});
   fds->show();
   EXPECT_EQ(changes(), Strings{});
-  EXPECT_EQ(calls().size(), 12u);  // nine getters, the frame, the coordinate twice
+  EXPECT_EQ(calls().size(), 11u);  // nine getters, the frame, the coordinate
   EXPECT_EQ(fds->PartialZoomOutputResolutionComboBox->currentText(), "1024x768");
   EXPECT_EQ(fds->PartialZoomSourceResolutionComboBox->currentText(), "320x240");
   EXPECT_EQ(fds->BulgelensResolutionComboBox->currentText(), "640x480");

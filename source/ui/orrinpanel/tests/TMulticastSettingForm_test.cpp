@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 #include "TMulticastSettingForm.h"
 #include "dialog_fields.h"
 #include "group_texts.h"
@@ -69,6 +71,80 @@ TEST_F(MulticastDialog, OpeningShowsTheEngineAndSendsNothing) {
   EXPECT_TRUE(dm().MulticastDetectionTimer->isActive());
   ms->hide();
   EXPECT_FALSE(dm().MulticastDetectionTimer->isActive());
+}
+
+// Opened while the sender does not answer, every field shows no value (not
+// the empty address, 0 and the first entries an unanswered query gives);
+// at the first detection tick once the sender answers, each shows the
+// sender's value, but a field the user changed meanwhile keeps the user's.
+// (The dialog kept the unanswered values until it was opened again.)
+TEST_F(MulticastDialog, FieldsShowTheSendersValuesOnceItAnswersUnlessTheUserChangedThem) {
+  const struct {
+    const char* name;
+    std::function<void()> change;  // the user's, while the sender is silent
+    const char* address;
+    const char* ttl;
+    const char* count;
+    const char* packetSize;
+    const char* rate;
+  } cases[] = {
+      {"untouched", [] {}, "239.1.2.3", "4", "3回", "1400", "1 Mbps"},
+      {"address typed", [this] { ms->AddressEdit->setText("239.9.9.9"); }, "239.9.9.9", "4",
+       "3回", "1400", "1 Mbps"},
+      {"hop count typed", [this] { ms->TTLEdit->setText("7"); }, "239.1.2.3", "7", "3回", "1400",
+       "1 Mbps"},
+      {"packet size typed", [this] { ms->PacketSizeEdit->setText("900"); }, "239.1.2.3", "4",
+       "3回", "900", "1 Mbps"},
+      {"count picked", [this] { pick(ms->TransmitCountComboBox, 1); }, "239.1.2.3", "4", "2回",
+       "1400", "1 Mbps"},
+      {"rate entered", [this] { enterRate("5000"); }, "239.1.2.3", "4", "3回", "1400",
+       "5000 bps"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // What the proxy gives for a query that went unanswered.
+    flat_fake::setResult("OrrinGetAddress", {""});
+    for (const char* entry : {"OrrinGetTimeToLive", "OrrinGetTransmissionCount", "OrrinGetPacketSize",
+                              "OrrinGetVideoSenderMainMaxTransmissionRate"})
+      flat_fake::setResult(entry, {0});
+    flat_fake::reportCallsAsProxy({}, true);
+    ms->show();
+    dm().MulticastDetectionTimer->stop();  // only the ticks of the test
+    EXPECT_EQ(ms->AddressEdit->text(), "");
+    EXPECT_EQ(ms->TTLEdit->text(), "");
+    EXPECT_EQ(ms->TransmitCountComboBox->currentText(), "");
+    EXPECT_EQ(ms->PacketSizeEdit->text(), "");
+    EXPECT_EQ(ms->TransmitRateComboBox->currentText(), "");
+    dm().MulticastDetectionTimerTimer();  // still silent: still no value
+    EXPECT_EQ(ms->TTLEdit->text(), "");
+    c.change();
+
+    flat_fake::setResult("OrrinGetAddress", {"239.1.2.3"});
+    flat_fake::setResult("OrrinGetTimeToLive", {4});
+    flat_fake::setResult("OrrinGetTransmissionCount", {3});
+    flat_fake::setResult("OrrinGetPacketSize", {1400});
+    flat_fake::setResult("OrrinGetVideoSenderMainMaxTransmissionRate", {1048576});
+    flat_fake::reportCallsAsProxy();
+    dm().MulticastDetectionTimerTimer();
+    EXPECT_EQ(ms->AddressEdit->text(), c.address);
+    EXPECT_EQ(ms->TTLEdit->text(), c.ttl);
+    EXPECT_EQ(ms->TransmitCountComboBox->currentText(), QString::fromUtf8(c.count));
+    EXPECT_EQ(ms->PacketSizeEdit->text(), c.packetSize);
+    EXPECT_EQ(ms->TransmitRateComboBox->currentText(), c.rate);
+    // Only what the user changed waits to be applied; the sender's group is no
+    // group detected.
+    EXPECT_EQ(ms->AddressUpdateButton->isEnabled(), ms->AddressChanged);
+    EXPECT_EQ(ms->AddressChanged, QString(c.address) == "239.9.9.9");
+    EXPECT_EQ(ms->TTLChanged, QString(c.ttl) == "7");
+    EXPECT_EQ(ms->PacketSizeChanged, QString(c.packetSize) == "900");
+    EXPECT_EQ(ms->DetectionAddress, ms->AddressChanged ? "239.9.9.9" : "");
+    // Once shown, the values are not asked again.
+    flat_fake::clearCalls();
+    dm().MulticastDetectionTimerTimer();
+    EXPECT_EQ(calls(), ms->AddressChanged ? Strings{"OrrinWasDetectedMulticast(\"239.9.9.9\")"} : Strings{});
+    ms->hide();
+    flat_fake::setOnCall(nullptr);
+  }
 }
 
 TEST_F(MulticastDialog, EngineValuesOutsideTheListsShowTheFirstEntryOrKeepTheRate) {

@@ -661,6 +661,55 @@ TEST_F(MulticastSettings, SynchronizeSwitchTogglesTheEngine) {
 
 #ifdef PELLAM_FLAT_PROXY
 
+// Opened while the engine does not answer, the switch, the address and the
+// time to live show no value (not the false, "" and 0 an unanswered query
+// gives; the switch cannot be used); at the first tick once the engine
+// answers each shows the engine's, but an edit the user changed meanwhile
+// keeps the user's text. (The time to live stayed 0 and the switch off
+// until the dialog was opened again.)
+TEST_F(MulticastSettings, PanelFieldsShowTheEnginesValuesOnceItAnswersUnlessTheUserChangedThem) {
+  const struct {
+    const char* name;
+    const char* address;  // typed while the engine is silent; "" none
+    const char* ttl;      // likewise
+  } cases[] = {{"untouched", "", ""}, {"address typed", "239.9.9.9", ""}, {"hop count typed", "", "7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    engineSettings("", 0, false);  // as the proxy reads unanswered queries
+    reportCallsAsProxy({}, true);
+    showAndDrive([&] {
+      TMulticastSettingForm& d = dialog();
+      dm().MulticastSettingTimer->stop();  // only the ticks of the test
+      EXPECT_FALSE(d.SynchronizeSenderAddressOnCheckBox->isChecked());
+      EXPECT_FALSE(d.SynchronizeSenderAddressOnCheckBox->isEnabled());
+      EXPECT_EQ(d.AddressEdit->text(), "");
+      EXPECT_EQ(d.TTLEdit->text(), "");
+      d.MulticastSettingTimerTimer();  // still silent: still no value
+      EXPECT_EQ(d.TTLEdit->text(), "");
+      if (*c.address != '\0') type(c.address);
+      if (*c.ttl != '\0') d.TTLEdit->setText(c.ttl);
+
+      engineSettings("239.1.2.3", 4, true);
+      reportCallsAsProxy();
+      d.MulticastSettingTimerTimer();
+      EXPECT_TRUE(d.SynchronizeSenderAddressOnCheckBox->isChecked());
+      EXPECT_TRUE(d.SynchronizeSenderAddressOnCheckBox->isEnabled());
+      EXPECT_EQ(d.AddressEdit->text(), *c.address != '\0' ? c.address : "239.1.2.3");
+      EXPECT_EQ(d.TTLEdit->text(), *c.ttl != '\0' ? c.ttl : "4");
+      EXPECT_EQ(d.AddressUpdateButton->isEnabled(), *c.address != '\0');
+      EXPECT_EQ(d.TTLUpdateButton->isEnabled(), *c.ttl != '\0');
+      // Once shown, the switch and the time to live are not asked again.
+      flat_fake::clearCalls();
+      d.MulticastSettingTimerTimer();
+      EXPECT_EQ(flat_fake::count("PellamGetTimeToLive") + flat_fake::count("PellamGetSynchronizeSenderAddressOn"), 0u);
+      flat_fake::setOnCall(nullptr);
+    });
+    _form.reset();
+    flat_fake::reset();
+  }
+}
+
 // A list whose reading lost a reply is read again at the next tick (first,
 // before the tick's other calls), the address selected staying selected
 // where the engine now lists it; once read, the ticks leave it.

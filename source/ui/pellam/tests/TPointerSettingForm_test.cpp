@@ -84,7 +84,7 @@ TEST_F(PointerSettings, ShowingLoadsTheRememberedSlotAndSendsNothing) {
   showAndDrive([this] {
     EXPECT_EQ(entries(), (std::vector<std::string>{"PellamGetPointer", "PellamGetPointerPhrase",
                                                    "PellamGetPointerColor", "PellamGetPointerAutomaticSetupOn",
-                                                   "PellamGetPointerCoordinate", "PellamGetPointerCoordinate"}));
+                                                   "PellamGetPointerCoordinate"}));
     for (const char* slotted : {"PellamGetPointer", "PellamGetPointerPhrase", "PellamGetPointerColor"})
       EXPECT_EQ(flat_fake::lastCall(slotted), (Values{3})) << slotted;
     EXPECT_EQ(dialog().PointerSelectionComboBox->currentIndex(), 3);
@@ -227,6 +227,53 @@ TEST_F(PointerSettings, ColourEditsActOnlyWhileShown) {
   dialog().PointerColorREdit->setText("12");
   EXPECT_EQ(flat_fake::count("PellamSetPointerColor"), 0u);
 }
+
+#ifdef PELLAM_FLAT_PROXY
+
+// Opened while the engine does not answer, the slot shows no shape, no
+// phrase and no colour, its shape and colour controls and the coordinate
+// take no change, and Enter sends no phrase; at the first status tick the
+// engine answers, each shows the engine's value and takes changes. (The
+// first shape, black and the desktop coordinate showed as the engine's, and
+// a colour edit sent the two other components of black.)
+TEST_F(PointerSettings, PanelShowsNoValueTheEngineLeftUnansweredUntilItAnswers) {
+  start();
+  engineSlot(0, "", 0);  // what unanswered queries give
+  flat_fake::setResult("PellamGetPointerAutomaticSetupOn", {0});
+  flat_fake::setResult("PellamGetPointerCoordinate", {0});
+  reportCallsAsProxy({}, true);
+  showAndDrive([this] {
+    TPointerSettingForm& d = dialog();
+    const auto expectShown = [&d](bool answered) {
+      EXPECT_EQ(d.PointerShapeComboBox->currentIndex(), answered ? 10 : -1);
+      EXPECT_EQ(d.PointerPhraseComboBox->currentText(), answered ? "Kestova" : "");
+      EXPECT_EQ(d.PointerColorREdit->text(), answered ? "16" : "");
+      EXPECT_EQ(d.PointerColorBEdit->text(), answered ? "48" : "");
+      for (QWidget* control : std::initializer_list<QWidget*>{d.PointerShapeComboBox, d.PointerColorREdit,
+                                                              d.PointerColorChooseButton,
+                                                              d.PointerCoordinateDesktopWindowRadio})
+        EXPECT_EQ(control->isEnabled(), answered) << control->objectName().toStdString();
+      EXPECT_FALSE(d.PointerCoordinateDesktopWindowRadio->isChecked());
+      EXPECT_EQ(d.PointerCoordinateVideoWindowRadio->isChecked(), answered);
+    };
+    expectShown(false);
+    flat_fake::clearCalls();
+    QTest::keyClick(d.PointerPhraseComboBox, Qt::Key_Return);
+    QTest::keyClicks(d.PointerColorREdit, "2");
+    EXPECT_EQ(setters(), std::vector<std::string>{});
+    d.FillWaitingFields();  // still silent: still nothing
+    expectShown(false);
+
+    engineSlot(10, "Kestova", 0x102030);
+    flat_fake::setResult("PellamGetPointerCoordinate", {1});
+    reportCallsAsProxy();
+    d.FillWaitingFields();
+    expectShown(true);
+    flat_fake::setOnCall(nullptr);
+  });
+}
+
+#endif
 
 }  // namespace
 }  // namespace pellamui_test
