@@ -78,15 +78,4 @@ TEST(PictureCheck, JudgesSizeAndShape) {
             "no picture");
 }
 
-// A region cut from the picture and scaled to a size of its own (the
-// partial zoom's) is judged by its size and its ramp alone.
-TEST(PictureCheck, JudgesAPartOfThePicture) {
-  const auto drawn = picture(401, 299);
-  const watch::Pixels shown = window(drawn, 401, 320, 240, [](int x, int y) {
-    return std::pair{100 + x * 176 / 320, 40 + y * 144 / 240};
-  });
-  EXPECT_EQ(watch::checkPicture(shown, 320, 240, false).fault, "");
-  EXPECT_EQ(watch::checkPicture(shown, 176, 144, false).fault, "shown at 320x240, not 176x144");
-}
-
 }  // namespace

@@ -43,10 +43,9 @@ bool isBandRow(const Pixels& shown, int y, int left, int right) {
   return dark >= 4 && bright >= 4;
 }
 
-// The longest run of rising ramp pixels in any row (that starts near grey
-// 64 and ends near grey 192 for a whole picture): the row's picture from
-// its left to its right column.
-bool findRampRow(const Pixels& shown, bool whole, int& row, int& left, int& right) {
+// The longest run of ramp pixels in any row that starts near grey 64 and
+// ends near grey 192: the row's picture from its left to its right column.
+bool findRampRow(const Pixels& shown, int& row, int& left, int& right) {
   int best = 0;
   for (int y = 0; y < shown.height; ++y) {
     int x = 0;
@@ -59,9 +58,9 @@ bool findRampRow(const Pixels& shown, bool whole, int& row, int& left, int& righ
       while (x < shown.width && isRamp(rgbOf(shown.at(x, y)))) ++x;
       int end = x - 1;
       // Trimmed to the ramp's ends: a plain grey beside the picture is no part of it.
-      while (whole && start < end && rgbOf(shown.at(start, y)).g > 64 + 2 * kGreyTolerance) ++start;
-      while (whole && end > start && rgbOf(shown.at(end, y)).g < 191 - 2 * kGreyTolerance) --end;
-      if (end - start + 1 > best && rgbOf(shown.at(end, y)).g - rgbOf(shown.at(start, y)).g >= (whole ? 64 : 8)) {
+      while (start < end && rgbOf(shown.at(start, y)).g > 64 + 2 * kGreyTolerance) ++start;
+      while (end > start && rgbOf(shown.at(end, y)).g < 191 - 2 * kGreyTolerance) --end;
+      if (end - start + 1 > best && rgbOf(shown.at(end, y)).g - rgbOf(shown.at(start, y)).g >= 64) {
         best = end - start + 1;
         row = y;
         left = start;
@@ -83,10 +82,10 @@ std::pair<int, int> columnExtent(const Pixels& shown, int x, int row) {
 
 }  // namespace
 
-PictureCheck checkPicture(const Pixels& shown, int sourceWidth, int sourceHeight, bool whole) {
+PictureCheck checkPicture(const Pixels& shown, int sourceWidth, int sourceHeight) {
   PictureCheck check;
   int row = 0, left = 0, right = 0;
-  if (shown.width <= 0 || shown.height <= 0 || !findRampRow(shown, whole, row, left, right)) {
+  if (shown.width <= 0 || shown.height <= 0 || !findRampRow(shown, row, left, right)) {
     check.fault = "no picture";
     return check;
   }
@@ -97,23 +96,19 @@ PictureCheck checkPicture(const Pixels& shown, int sourceWidth, int sourceHeight
   const auto [topB, bottomB] = columnExtent(shown, left + 7 * width / 8, row);
   int top = std::min(topA, topB);
   const int bottom = std::max(bottomA, bottomB);
-  const int band = whole ? stamp::bandHeight(width) : 0;
+  const int band = stamp::bandHeight(width);
   for (int y = top - 1; y >= 0 && top - y <= band + 2 && isBandRow(shown, y, left, right); --y) top = y;
   check.x = left;
   check.y = top;
   check.width = width;
   check.height = bottom - top + 1;
 
-  // The grey in its place along rows between the band and the square: for
-  // a part of the picture, between the greys at its ends.
-  const int first = whole ? 64 : rgbOf(shown.at(left, row)).g;
-  const int span = whole ? 128 : (rgbOf(shown.at(right, row)).g - first) * width / std::max(1, width - 1);
+  // The grey in its place along rows between the band and the square.
   for (int y = check.y + band + 1; y < check.y + check.height / 2 - 1; y += std::max(1, check.height / 12))
     for (int x = left; x <= right; x += std::max(1, width / 48)) {
-      const Rgb c = rgbOf(shown.at(x, y));
-      if (!whole && isSquare(c)) continue;
       ++check.sampled;
-      const int expected = first + span * (x - left) / width;
+      const Rgb c = rgbOf(shown.at(x, y));
+      const int expected = 64 + 128 * (x - left) / width;
       check.misplaced += !isGrey(c) || std::abs(c.g - expected) > kGreyTolerance;
     }
 
@@ -133,10 +128,8 @@ PictureCheck checkPicture(const Pixels& shown, int sourceWidth, int sourceHeight
     check.fault = "shown at " + size(check.width, check.height) + ", not " + size(sourceWidth, sourceHeight);
   else if (std::abs(topA - topB) > 2 || std::abs(bottomA - bottomB) > 2)
     check.fault = "sheared: its columns end at other rows";
-  else if (check.sampled == 0 || check.misplaced * 10 > check.sampled)
+  else if (check.sampled == 0 || check.misplaced * 6 > check.sampled)
     check.fault = "grey out of place: " + std::to_string(check.misplaced) + " of " + std::to_string(check.sampled);
-  else if (!whole)
-    check.fault = "";
   else if (squareRight < 0)
     check.fault = "no square";
   else if (std::abs(squareWidth - squareHeight) > std::max(2, squareHeight / 10))

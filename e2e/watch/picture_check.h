@@ -4,7 +4,9 @@
 // in its lower half. The picture is found by its grey ramp (the band need
 // not read: small pictures blur it), and its box, the ramp's place and the
 // square's shape are held against the source's size: a picture shown at
-// another size, stretched, sheared or cut fails, and says how.
+// another size, stretched, sheared or cut fails, and says how. Coding and
+// scaling may move a grey by a few levels, and a sixth of the samples (a
+// blended view's base, coded small and scaled up) by more.
 #pragma once
 
 #include <string>
@@ -20,11 +22,7 @@ struct PictureCheck {
   std::string fault;                         // empty when the source's picture shows whole at its size and shape
 };
 
-// Looks for the picture of a `sourceWidth` x `sourceHeight` source in what a
-// window shows. A part of the picture (`whole` false: a region cut around a
-// pointer and scaled to a size of its own) is a ramp from any grey to a
-// higher one, with no band or square looked for; `sourceWidth` x
-// `sourceHeight` is then the size it is shown at.
-PictureCheck checkPicture(const Pixels& shown, int sourceWidth, int sourceHeight, bool whole = true);
+// Looks for the picture of a `sourceWidth` x `sourceHeight` source in what a window shows.
+PictureCheck checkPicture(const Pixels& shown, int sourceWidth, int sourceHeight);
 
 }  // namespace watch
