@@ -78,4 +78,20 @@ TEST(PictureCheck, JudgesSizeAndShape) {
             "no picture");
 }
 
+// A blended view's base blurs the stamp's band into greys: its last row can
+// run from dark to bright grey across the picture without being the ramp.
+TEST(PictureCheck, ABandRowBlurredIntoGreysIsNoRamp) {
+  const auto drawn = picture(97, 75);
+  watch::Pixels shown = window(drawn, 97, 97, 75, [](int x, int y) { return std::pair{x, y}; });
+  const int row = 30 + stamp::bandHeight(97) - 1;
+  const std::uint32_t greys[] = {56, 56, 200, 200, 56, 120, 200, 56, 200, 90, 56, 200};
+  for (int x = 0; x < 97; ++x) {
+    const std::uint32_t g = x == 96 ? 200 : greys[x / 4 % std::size(greys)];
+    shown.rgb[static_cast<std::size_t>(row) * shown.width + x + 20] = g << 16 | g << 8 | g;
+  }
+  const watch::PictureCheck check = watch::checkPicture(shown, 97, 75);
+  EXPECT_EQ(check.fault, "");
+  EXPECT_EQ(check.y, 30);
+}
+
 }  // namespace

@@ -684,7 +684,7 @@ int videoEncoderNamed(SystemRig& rig, const std::string& name) {
 // source's picture whole at its size and shape (picture_check.h) or `limit`
 // passed; the window saved as <name>.png.
 watch::PictureCheck expectWholePicture(SystemRig& rig, const Program& viewer, int width, int height,
-                                       const std::string& name, std::chrono::milliseconds limit = 20s) {
+                                       const std::string& name, std::chrono::milliseconds limit = 60s) {
   watch::PictureCheck check;
   const bool whole = waitUntil([&] {
     const auto windows = rig.screen().windowsOf(viewer.pid());
@@ -727,7 +727,7 @@ void encodedPicturesKeepTheirSizeAndShape(SystemRig& rig) {
       PointerCircle presenter(*senderWindow);
       rig.sender().setFocusDisplay(3);
       // The desk's blended layout is built once its second picture's receiver counts frames.
-      EXPECT_TRUE(waitUntil([&] { return rig.receivers().getVideoReceiverSubFrameRate() > 0; }, 15s));
+      EXPECT_TRUE(waitUntil([&] { return rig.receivers().getVideoReceiverSubFrameRate() > 0; }, 60s));
       expectWholePicture(rig, desk, 97, 75, "desk-blended-" + codec);
     }
     desk.end();

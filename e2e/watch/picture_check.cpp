@@ -43,8 +43,20 @@ bool isBandRow(const Pixels& shown, int y, int left, int right) {
   return dark >= 4 && bright >= 4;
 }
 
+// Whether the greys from `left` to `right` of row `y` rise evenly from one
+// end to the other, as the ramp does (a band row blurred into greys does not).
+bool risesEvenly(const Pixels& shown, int y, int left, int right) {
+  const int from = rgbOf(shown.at(left, y)).g, to = rgbOf(shown.at(right, y)).g;
+  int astray = 0;
+  for (int x = left; x <= right; ++x)
+    astray += std::abs(rgbOf(shown.at(x, y)).g - (from + (to - from) * (x - left) / std::max(1, right - left))) >
+              2 * kGreyTolerance;
+  return astray * 8 <= right - left + 1;
+}
+
 // The longest run of ramp pixels in any row that starts near grey 64 and
-// ends near grey 192: the row's picture from its left to its right column.
+// ends near grey 192, rising evenly: the row's picture from its left to its
+// right column.
 bool findRampRow(const Pixels& shown, int& row, int& left, int& right) {
   int best = 0;
   for (int y = 0; y < shown.height; ++y) {
@@ -60,7 +72,8 @@ bool findRampRow(const Pixels& shown, int& row, int& left, int& right) {
       // Trimmed to the ramp's ends: a plain grey beside the picture is no part of it.
       while (start < end && rgbOf(shown.at(start, y)).g > 64 + 2 * kGreyTolerance) ++start;
       while (end > start && rgbOf(shown.at(end, y)).g < 191 - 2 * kGreyTolerance) --end;
-      if (end - start + 1 > best && rgbOf(shown.at(end, y)).g - rgbOf(shown.at(start, y)).g >= 64) {
+      if (end - start + 1 > best && rgbOf(shown.at(end, y)).g - rgbOf(shown.at(start, y)).g >= 64 &&
+          risesEvenly(shown, y, start, end)) {
         best = end - start + 1;
         row = y;
         left = start;
