@@ -33,6 +33,7 @@
 #include "netns_test.h"
 #include "orrin_flat.h"
 #include "own_namespace.h"
+#include "picture_check.h"
 #include "plain_multicast.h"
 #include "system_rig.h"
 #include "test_clip.h"
@@ -668,6 +669,69 @@ void encoderChanges(SystemRig& rig) {
     rig.sender().setVideoEncoder(i);
     EXPECT_TRUE(waitUntil([&] { return rig.sender().getVideoEncoder() == i; }, 5s));
     expectPictureGoing(rig, pair.receiver);
+  }
+}
+
+// The index of the sender's video encoder named so; -1 when it has none.
+int videoEncoderNamed(SystemRig& rig, const std::string& name) {
+  const int count = rig.sender().getNumVideoEncoder();
+  for (int i = 0; i < count; ++i)
+    if (text(rig.sender().getVideoEncoderFriendlyName(i)) == name) return i;
+  return -1;
+}
+
+// What the program's window shows of the camera's picture, until it is the
+// source's picture whole at its size and shape (picture_check.h) or `limit`
+// passed; the window saved as <name>.png.
+watch::PictureCheck expectWholePicture(SystemRig& rig, const Program& viewer, int width, int height,
+                                       const std::string& name, std::chrono::milliseconds limit = 60s) {
+  watch::PictureCheck check;
+  const bool whole = waitUntil([&] {
+    const auto windows = rig.screen().windowsOf(viewer.pid());
+    const auto shown = windows.empty() ? std::nullopt : rig.screen().pixels(windows.front().window);
+    check = shown ? watch::checkPicture(*shown, width, height) : watch::PictureCheck{.fault = "no window"};
+    return check.fault.empty();
+  }, limit);
+  rig.screenshot(viewer, name);
+  EXPECT_TRUE(whole) << viewer.name() << ": " << check.fault;
+  return check;
+}
+
+// The camera's 97 x 75 picture through each encoder whose frames have sizes
+// of their own: a desk and a multi-stream wall, each started once the sender
+// sends through the encoder (so that neither shows a picture from before),
+// show it whole at its size and shape, and so does the desk's blended view
+// with the presenter pointing at it. (Every size, encoder and focus display:
+// e2e_picture_sheet_bench.)
+void encodedPicturesKeepTheirSizeAndShape(SystemRig& rig) {
+  rig.setCameraFormat("97x75@10");
+  Program& sender = startSender(rig, kCamera, {"FocusDisplayVideoResolution=Through", "FocusTransmissionOn=true"});
+  const auto senderWindow = rig.waitForWindow(sender);
+  ASSERT_TRUE(senderWindow);
+  for (const char* encoder : {"Varzel DV Video Encoder", "Varzel H.261 Video Encoder", "Varzel H.263 Video Encoder"}) {
+    SCOPED_TRACE(encoder);
+    const int index = videoEncoderNamed(rig, encoder);
+    ASSERT_GT(index, 0);
+    rig.sender().setVideoEncoder(index);
+    rig.sender().setFocusDisplay(0);
+    ASSERT_TRUE(waitUntil(
+        [&] { return rig.sender().getVideoEncoder() == index && rig.sender().getFocusDisplay() == 0; }, 10s));
+    rig.layOutAgain();  // from the screen's corner: the last round's desks left their places
+    Program& desk = startShown(rig, rig.startReceiver());
+    Program& wall = startShown(rig, rig.startMultiReceiver());
+    ASSERT_TRUE(waitUntil([&] { return rig.multiReceiver()._requestAddMediaReceiver("234.5.6.7"); }, 15s));
+    const std::string codec = std::string(encoder).substr(7, std::string(encoder).find(" Video") - 7);
+    expectWholePicture(rig, desk, 97, 75, "desk-" + codec);
+    expectWholePicture(rig, wall, 97, 75, "wall-" + codec);
+    {
+      PointerCircle presenter(*senderWindow);
+      rig.sender().setFocusDisplay(3);
+      // The desk's blended layout is built once its second picture's receiver counts frames.
+      EXPECT_TRUE(waitUntil([&] { return rig.receivers().getVideoReceiverSubFrameRate() > 0; }, 60s));
+      expectWholePicture(rig, desk, 97, 75, "desk-blended-" + codec);
+    }
+    desk.end();
+    wall.end();
   }
 }
 
@@ -1483,6 +1547,7 @@ const Scenario kScenarios[] = {
     {"ThreeReceiversSharePointers", 0, threeReceiversSharePointers},
     {"ClipPlayedToItsEnd", 0, clipPlayedToItsEnd},
     {"EncoderChanges", 0, encoderChanges},
+    {"EncodedPicturesKeepTheirSizeAndShape", 0, encodedPicturesKeepTheirSizeAndShape},
     {"RemoteQuitFromTheControlProgram", 0, remoteQuitFromTheControlProgram},
     {"EveryProgramQuitsFromItsMenu", 0, everyProgramQuitsFromItsMenu},
     {"EveryProgramEndsOnASignalAsItsExit", 0, everyProgramEndsOnASignalAsItsExit},

@@ -329,13 +329,16 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   bool stopForChange();
   void rebuildAfterChange();
   // Builds the graph, notes the blended display's main resolution it makes,
-  // and runs it when built and started.
+  // and runs it when built and started. A video encoder that does not take
+  // the picture gives way to the one the last good build had.
   void buildAndRun();
   void noteMainResolution();
   // The rebuild rule for one setting; false when the value was unchanged.
   template <typename T>
   bool changeGraphSetting(T& field, T value);
   bool recordFailure(int category, const char* text);
+  // A video encoder that did not take its input: recorded as its step's failure.
+  bool refuseVideoEncoder(const char* text);
   static void graphEventProc(int kind, void* param1, void* param2, void* user);
   static void filtersAddedProc(const koObjectPtr<vzFilter>* filters, unsigned count, void* user);
   void onGraphEvent(int kind, void* param1, void* param2);
@@ -393,6 +396,8 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   int _errorCount = 0;
   int _errorCategory = 0;
   koString _errorMessage;
+  bool _videoEncoderRefused = false;  // the last build failed at a video encoder's input
+  int _sendingVideoEncoder = -1;      // the video encoder of the last build that held; -1 none yet
   bool _frozen = false;
   bool _onAir = false;  // the start has ended: receivers may know the sender on its group
   std::atomic<bool> _quit{false};  // read by the host's poll without the lock

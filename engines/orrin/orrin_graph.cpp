@@ -12,6 +12,7 @@
 #include "Orrin.h"
 #include "device_interfaces.h"
 #include "engine_start.h"
+#include "koNotify.h"
 #include "orrin_filters.h"
 #include "orrin_rules.h"
 
@@ -42,6 +43,11 @@ bool Orrin::recordFailure(int category, const char* text) {
   _errorCategory = category;
   _errorMessage = text;
   return false;
+}
+
+bool Orrin::refuseVideoEncoder(const char* text) {
+  _videoEncoderRefused = true;
+  return recordFailure(WrongEncoder, text);
 }
 
 bool Orrin::awaitGraph() { return _lock.awaitIdle(kGraphWait) || recordFailure(Unexpected, "Graph: busy"); }
@@ -125,7 +131,7 @@ bool Orrin::connectMainEncoder(const vzFilter* from, const char* withoutEncoderT
   if (encoder) {
     _graphManager->addFilter(encoder);
     _graphManager->addFilter(_videoSenderMain);
-    if (!_graphManager->connectFilterDirect(from, 0, encoder, 0)) return recordFailure(WrongEncoder, "Video");
+    if (!_graphManager->connectFilterDirect(from, 0, encoder, 0)) return refuseVideoEncoder("Video");
     if (!_graphManager->connectFilterDirect(encoder, 0, _videoSenderMain, 0))
       return recordFailure(Unexpected, "Connect: [VideoEncoder]->VideoSenderMain");
     return true;
@@ -262,11 +268,10 @@ bool Orrin::buildImageCompoundGraph() {
     _graphManager->addFilter(sub);
     _graphManager->addFilter(_videoSenderMain);
     _graphManager->addFilter(_videoSenderSub);
-    if (!_graphManager->connectFilterDirect(_reshaperSub, 0, main, 0)) return recordFailure(WrongEncoder, "Video Main");
+    if (!_graphManager->connectFilterDirect(_reshaperSub, 0, main, 0)) return refuseVideoEncoder("Video Main");
     if (!_graphManager->connectFilterDirect(main, 0, _videoSenderMain, 0))
       return recordFailure(Unexpected, "Connect: [VideoEncoder]Main->VideoSenderMain");
-    if (!_graphManager->connectFilterDirect(_videoExtract2, 0, sub, 0))
-      return recordFailure(WrongEncoder, "Video Context");
+    if (!_graphManager->connectFilterDirect(_videoExtract2, 0, sub, 0)) return refuseVideoEncoder("Video Context");
     if (!_graphManager->connectFilterDirect(sub, 0, _videoSenderSub, 0))
       return recordFailure(Unexpected, "Connect: [VideoEncoder]Sub->VideoSenderSub");
   } else {
@@ -348,6 +353,7 @@ bool Orrin::buildClipAudioGraph() {
 bool Orrin::buildGraph() {
   bool result = true;
   _status.audioOn = 0;  // until an audio path connects
+  _videoEncoderRefused = false;
   if (_directVideoModeOn && _dvInterleavedModeOn) {
     result = buildDVInterleavedGraph();
   } else if (_directVideoModeOn) {
@@ -385,8 +391,23 @@ void Orrin::rebuildAfterChange() {
   if (!_frozen) buildAndRun();
 }
 
+// An encoder chosen (by any path: a setter, a settings file, a remote
+// control) that does not take the picture, its codec not opening at the
+// size, leaves the one before it sending: the failure stays counted for the
+// remote control's error window, and the log names both.
 void Orrin::buildAndRun() {
-  const bool built = buildGraph();
+  bool built = buildGraph();
+  if (!built && _videoEncoderRefused && _sendingVideoEncoder >= 0 && _sendingVideoEncoder != _videoEncoder &&
+      inRange(_videoEncodersMain, _sendingVideoEncoder)) {
+    const koString refused = getVideoEncoderFriendlyName(_videoEncoder);  // copies: one answer buffer
+    const koString before = getVideoEncoderFriendlyName(_sendingVideoEncoder);
+    koNotify::post(koNotify::Warn, "Video encoder %s does not take the picture (%s): back to %s", refused.c_str(),
+                   _errorMessage.c_str(), before.c_str());
+    _videoEncoder = _sendingVideoEncoder;
+    tearDownGraph();
+    built = buildGraph();
+  }
+  if (built) _sendingVideoEncoder = _videoEncoder;
   noteMainResolution();
   changeGraphState(built && _start);
   engines::giveFreedHeapBack();

@@ -22,18 +22,27 @@ HRESULT CVideoEncoderFilter::CheckInputType(const CMediaType* in) {
   return in && readVideoType(*in, f) && !f.codec ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CVideoEncoderFilter::GetMediaType(int position, CMediaType* mt) {
-  if (position < 0) return E_INVALIDARG;
-  if (position > 0) return VFW_S_NO_MORE_ITEMS;
-  VideoFormat in;
-  if (!m_pInput->IsConnected() || !readVideoType(m_pInput->CurrentMediaType(), in)) return E_UNEXPECTED;
+VideoFormat CVideoEncoderFilter::OutputFormat(const VideoFormat& in) const {
   const FrameSize size = encodedFrameSize(_codec, in.width, in.height);
   VideoFormat out;
   out.codec = &_codec;
   out.width = size.width;
   out.height = size.height;
+  // Frames of another size hold the picture scaled: its own size goes with them.
+  if (size.width != in.width || size.height != in.height) {
+    out.pictureWidth = in.width;
+    out.pictureHeight = in.height;
+  }
   out.frameDuration = in.frameDuration;
-  *mt = makeVideoType(out);
+  return out;
+}
+
+HRESULT CVideoEncoderFilter::GetMediaType(int position, CMediaType* mt) {
+  if (position < 0) return E_INVALIDARG;
+  if (position > 0) return VFW_S_NO_MORE_ITEMS;
+  VideoFormat in;
+  if (!m_pInput->IsConnected() || !readVideoType(m_pInput->CurrentMediaType(), in)) return E_UNEXPECTED;
+  *mt = makeVideoType(OutputFormat(in));
   return S_OK;
 }
 
@@ -41,8 +50,25 @@ HRESULT CVideoEncoderFilter::CheckTransform(const CMediaType* in, const CMediaTy
   VideoFormat from, to;
   if (!in || !out || !readVideoType(*in, from) || !readVideoType(*out, to) || to.codec != &_codec)
     return VFW_E_TYPE_NOT_ACCEPTED;
-  const FrameSize size = encodedFrameSize(_codec, from.width, from.height);
-  return to.width == size.width && to.height == size.height ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  const VideoFormat expected = OutputFormat(from);
+  return to.width == expected.width && to.height == expected.height && to.pictureWidth == expected.pictureWidth &&
+                 to.pictureHeight == expected.pictureHeight
+             ? S_OK
+             : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CVideoEncoderFilter::CompleteConnect(PIN_DIRECTION direction, IPin*) {
+  VideoFormat in;
+  if (direction != PINDIR_INPUT || !readVideoType(m_pInput->CurrentMediaType(), in)) return S_OK;
+  if (_encoder.open(_codec, in.width, in.height, in.frameDuration)) return S_OK;
+  platform::log::post(platform::log::Warn, "%s: cannot encode pictures of %dx%d", _codec.friendlyName, in.width,
+                      in.height);
+  return VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CVideoEncoderFilter::BreakConnect(PIN_DIRECTION direction) {
+  if (direction == PINDIR_INPUT) _encoder = VideoEncoder();
+  return S_OK;
 }
 
 HRESULT CVideoEncoderFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
@@ -55,7 +81,7 @@ HRESULT CVideoEncoderFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATO
 HRESULT CVideoEncoderFilter::StartStreaming() {
   VideoFormat in;
   if (!readVideoType(m_pInput->CurrentMediaType(), in)) return E_UNEXPECTED;
-  if (!_encoder.open(_codec, in.width, in.height, in.frameDuration)) return E_FAIL;
+  if (!_encoder.isOpen() && !_encoder.open(_codec, in.width, in.height, in.frameDuration)) return E_FAIL;
   _duration = in.frameDuration > 0 ? in.frameDuration : 333'333;
   _next = 0;
   return CCodecFilter::StartStreaming();

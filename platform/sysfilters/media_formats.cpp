@@ -1,6 +1,7 @@
 #include "media_formats.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "rgb_converter.h"
@@ -11,7 +12,7 @@ namespace {
 constexpr std::size_t kMaxExtradata = 1 << 16;
 
 CMediaType videoInfoType(const GUID& subtype, DWORD compression, int width, int height, std::int64_t frameDuration,
-                         const std::vector<std::uint8_t>& extradata) {
+                         const std::vector<std::uint8_t>& extradata, const RECT& target = {}) {
   CMediaType mt;
   mt.SetType(&MEDIATYPE_Video);
   mt.SetSubtype(&subtype);
@@ -20,6 +21,7 @@ CMediaType videoInfoType(const GUID& subtype, DWORD compression, int width, int 
   if (!block) return mt;
   std::memset(block, 0, sizeof(VIDEOINFOHEADER));
   VIDEOINFOHEADER vih{};
+  vih.rcTarget = target;
   vih.AvgTimePerFrame = frameDuration;
   vih.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   vih.bmiHeader.biWidth = width;
@@ -44,8 +46,10 @@ CMediaType makeRgb24Type(int width, int height, std::int64_t frameDuration) {
 
 CMediaType makeVideoType(const VideoFormat& format) {
   if (!format.codec) return makeRgb24Type(format.width, format.height, format.frameDuration);
+  RECT target{};
+  if (format.pictureWidth > 0 && format.pictureHeight > 0) target = {0, 0, format.pictureWidth, format.pictureHeight};
   CMediaType mt = videoInfoType(format.codec->subtype, format.codec->compression, format.width, format.height,
-                                format.frameDuration, format.extradata);
+                                format.frameDuration, format.extradata, target);
   if (!format.codec->fixedSizeSamples) mt.SetVariableSize();
   mt.SetTemporalCompression(format.codec->temporalCompression ? TRUE : FALSE);
   return mt;
@@ -138,12 +142,24 @@ bool readVideoType(const AM_MEDIA_TYPE& mt, VideoFormat& out) {
     if (!f.codec) return false;
     const std::size_t extra = std::min<std::size_t>(mt.cbFormat - sizeof vih, kMaxExtradata);
     f.extradata.assign(mt.pbFormat + sizeof vih, mt.pbFormat + sizeof vih + extra);
+    // The picture's own size; a target rectangle of any other form is no such record.
+    const RECT& t = vih.rcTarget;
+    if (t.left == 0 && t.top == 0 && t.right > 0 && t.right <= kMaxPictureSide && t.bottom > 0 &&
+        t.bottom <= kMaxPictureSide && (t.right != bih.biWidth || t.bottom != std::abs(bih.biHeight))) {
+      f.pictureWidth = t.right;
+      f.pictureHeight = t.bottom;
+    }
   }
   f.width = bih.biWidth;
   f.height = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
   f.frameDuration = vih.AvgTimePerFrame > 0 ? vih.AvgTimePerFrame : 0;
   out = std::move(f);
   return true;
+}
+
+FrameSize shownSize(const VideoFormat& format) {
+  if (format.pictureWidth > 0 && format.pictureHeight > 0) return {format.pictureWidth, format.pictureHeight};
+  return {format.width, format.height};
 }
 
 bool readAudioType(const AM_MEDIA_TYPE& mt, AudioFormat& out) {

@@ -22,23 +22,27 @@ HRESULT CVideoDecoderFilter::CheckInputType(const CMediaType* in) {
   return S_OK;
 }
 
+FrameSize CVideoDecoderFilter::ShownSize(const VideoFormat& format) const {
+  FrameSize size = shownSize(format);
+  if (format.pictureWidth <= 0) OutputSize(size.width, size.height);
+  return size;
+}
+
 HRESULT CVideoDecoderFilter::GetMediaType(int position, CMediaType* mt) {
   if (position < 0) return E_INVALIDARG;
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   VideoFormat f;
   if (!InputFormat(f)) return E_UNEXPECTED;
-  int width = f.width, height = f.height;
-  OutputSize(width, height);
-  *mt = makeRgb24Type(width, height, f.frameDuration);
+  const FrameSize size = ShownSize(f);
+  *mt = makeRgb24Type(size.width, size.height, f.frameDuration);
   return S_OK;
 }
 
 HRESULT CVideoDecoderFilter::CheckTransform(const CMediaType* in, const CMediaType* out) {
   VideoFormat from, to;
   if (!in || !out || !readVideoType(*in, from) || !readVideoType(*out, to) || to.codec) return VFW_E_TYPE_NOT_ACCEPTED;
-  int width = from.width, height = from.height;
-  OutputSize(width, height);
-  return to.width == width && to.height == height ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  const FrameSize size = ShownSize(from);
+  return to.width == size.width && to.height == size.height ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CVideoDecoderFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {

@@ -1,7 +1,10 @@
 // Video decoder on libavcodec: the table's compressed video types in,
-// RGB24 (bottom-up DIB) out, one output sample per decoded picture. The DV
-// decoder (CDVDecoderFilter) is the same filter for "dvsd" alone, with a
-// display resolution chosen through IIPDVDec (full or half size).
+// RGB24 (bottom-up DIB) out, one output sample per decoded picture, at the
+// picture's own size where the type records one (frames that hold it
+// scaled, media_formats.h), else at the frame's. The DV decoder
+// (CDVDecoderFilter) is the same filter for "dvsd" alone, with a display
+// resolution chosen through IIPDVDec (full or half size) for DV frames
+// shown at their own size.
 //
 // Threading: as CCodecFilter; put_IPDisplay on any thread (atomic), taking
 // effect at the next connection of the output (made at once when the
@@ -34,12 +37,14 @@ class CVideoDecoderFilter : public CCodecFilter {
   HRESULT Process(IMediaSample* in) override;
   HRESULT Drain() override;
   void Reset() override;
-  // The output picture size for an input of `width` x `height`.
+  // The output picture size for frames of `width` x `height` shown at their size.
   virtual void OutputSize(int&, int&) const {}
 
  private:
   HRESULT DeliverFrame(const AVFrame& frame, std::int64_t time);
   bool InputFormat(VideoFormat& format);
+  // The output picture size for an input of `format`.
+  FrameSize ShownSize(const VideoFormat& format) const;
 
   const bool _dv;               // takes "dvsd" only (else everything but it)
   VideoDecoder _decoder;        // streaming thread

@@ -5,11 +5,16 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
+
 namespace platform::sysfilters {
 namespace {
 
 // The longest run of pictures without a key picture, in 100 ns units.
 constexpr std::int64_t kKeyInterval = 10'000'000;
+// The least bit rate asked for: x264 takes it in whole kbit/s and does not
+// open with none, which tiny pictures would ask for.
+constexpr std::int64_t kMinBitRate = 64'000;
 
 }  // namespace
 
@@ -35,7 +40,7 @@ bool VideoEncoder::open(const CodecEntry& entry, int width, int height, std::int
   context->gop_size = fps;
   context->max_b_frames = 0;
   context->thread_type = FF_THREAD_SLICE;
-  context->bit_rate = static_cast<std::int64_t>(_encoded.width) * _encoded.height * fps / 4;
+  context->bit_rate = std::max(kMinBitRate, static_cast<std::int64_t>(_encoded.width) * _encoded.height * fps / 4);
   context->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
   switch (entry.codecId) {
     case AV_CODEC_ID_DVVIDEO:

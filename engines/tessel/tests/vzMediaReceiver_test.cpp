@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"MotionJpeg", Encoding::MotionJpeg, 4, true, 320, 240, nullptr},
         // The inserted DV decoder is set to half its size.
         StreamCase{"DvAtHalfSize", Encoding::Dv, 7, true, 360, 240, nullptr},
+        // A picture DV's frames hold scaled shows at its own size.
+        StreamCase{"DvOfASmallerPicture", Encoding::Dv, 4, true, 320, 240, nullptr},
         // Nothing decodes it: the graph stays unbuilt, with the reason.
         StreamCase{"Undecodable", Encoding::Undecodable, 4, false, 0, 0, vzMediaReceiver::kDecoderNotFound}),
     [](const auto& row) { return std::string(row.param.name); });

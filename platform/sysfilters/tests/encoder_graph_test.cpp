@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "class_registry.h"
 #include "codec_table.h"
 #include "device_interfaces.h"
+#include "encoder_filters.h"
 #include "graph_fixture.h"
 #include "log_capture.h"
 #include "media_formats.h"
@@ -52,6 +56,8 @@ struct VideoCase {
   double minPsnr;
 };
 
+void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.name; }
+
 const VideoCase kCases[] = {
     {"MP42", MEDIASUBTYPE_MP42, 352, 288, 28}, {"MP43", MEDIASUBTYPE_MP43, 352, 288, 28},
     {"dvsd", MEDIASUBTYPE_dvsd, 720, 480, 30}, {"m261", MEDIASUBTYPE_m261, 352, 288, 24},
@@ -74,6 +80,23 @@ com::ComPtr<IPin> connectThroughEncoder(GraphTest& test, IGraphBuilder* graph, I
   return encoded;
 }
 
+// The same from a pattern source of `width` x `height` added to the graph.
+com::ComPtr<IPin> connectPatternThroughEncoder(GraphTest& test, int width, int height, const CLSID& clsid,
+                                               CFrameRenderer* renderer) {
+  auto source = patternSource(width, height);
+  test.add(source.get(), u"Source");
+  return connectThroughEncoder(test, test.graph.get(), source->OutputPin(), clsid, renderer);
+}
+
+// The picture size of a renderer's connection (0 x 0 without one).
+std::pair<LONG, LONG> connectedSize(const CFrameRenderer& renderer) {
+  const CMediaType type = renderer.connectedType();
+  VIDEOINFOHEADER vih{};
+  if (type.FormatLength() < sizeof vih) return {0, 0};
+  std::memcpy(&vih, type.Format(), sizeof vih);
+  return {vih.bmiHeader.biWidth, vih.bmiHeader.biHeight};
+}
+
 TEST_F(EncoderGraphTest, CompressorCategoriesListEveryEncoderByName) {
   std::set<std::string> video, audio;
   for (const auto& f : com::enumerateFilters(CLSID_VideoCompressorCategory)) video.insert(f.name);
@@ -92,11 +115,8 @@ TEST_P(VideoEncoderGraph, DecodesBackToRgbThroughIntelligentConnect) {
   const CodecEntry* codec = findVideoCodec(c.subtype);
   ASSERT_NE(codec, nullptr);
   if (!hasEncoder(*codec)) GTEST_SKIP() << "no encoder in this FFmpeg build";
-  auto source = patternSource(c.width, c.height);
-  add(source.get(), u"Source");
   com::ComPtr<CFrameRenderer> renderer(new CFrameRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB24));
-  const auto encoded =
-      connectThroughEncoder(*this, graph.get(), source->OutputPin(), codec->encoderClsid, renderer.get());
+  const auto encoded = connectPatternThroughEncoder(*this, c.width, c.height, codec->encoderClsid, renderer.get());
   ASSERT_TRUE(encoded);
 
   // What a receiver's preset reads off the encoded type.
@@ -120,6 +140,75 @@ TEST_P(VideoEncoderGraph, DecodesBackToRgbThroughIntelligentConnect) {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoEncoderGraph, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The picture sizes a sender hands its encoder: the smallest a clip brings,
+// odd ones, the camera's smallest, sizes in the size table and outside it,
+// those that each codec's own frame sizes keep and those they do not.
+struct PictureSize {
+  int width, height;
+};
+void PrintTo(const PictureSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+const PictureSize kPictureSizes[] = {{1, 1},     {7, 5},     {64, 16},   {97, 75},
+                                     {176, 144}, {401, 299}, {640, 480}, {1366, 768}};
+
+using EncodedPicture = std::tuple<VideoCase, PictureSize>;
+class EncoderPictureSize : public GraphTest, public ::testing::WithParamInterface<EncodedPicture> {};
+
+// Every encoder at every such size sends each picture, and a viewer gets it
+// back at the sender's size and shape: the pattern in its place, whatever
+// size the codec's frames have.
+TEST_P(EncoderPictureSize, ViewerGetsEveryPictureAtTheSendersSize) {
+  const auto& [c, size] = GetParam();
+  const CodecEntry* codec = findVideoCodec(c.subtype);
+  ASSERT_NE(codec, nullptr);
+  if (!hasEncoder(*codec)) GTEST_SKIP() << "no encoder in this FFmpeg build";
+  com::ComPtr<CFrameRenderer> viewer(new CFrameRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB24));
+  ASSERT_TRUE(connectPatternThroughEncoder(*this, size.width, size.height, codec->encoderClsid, viewer.get()));
+  ASSERT_TRUE(runToCompletion(1)) << "the stream did not run";
+  EXPECT_EQ(viewer->rendered(), kFrames);
+  ASSERT_EQ(connectedSize(*viewer.get()), (std::pair<LONG, LONG>(size.width, size.height)));
+  // The pattern in its place; tiny pictures lose their colours' detail
+  // (21 dB at 7 x 5).
+  EXPECT_GE(psnr(patternDib(size.width, size.height, kFrames - 1), viewer->lastSample()), 20);
+}
+
+// An encoder whose codec does not open at the picture's size refuses the
+// connection and says why, rather than stopping the graph when it runs: the
+// DV encoder offered a frame size DV does not have.
+TEST_F(EncoderGraphTest, ACodecThatDoesNotOpenAtTheSizeRefusesTheConnection) {
+  static CodecEntry entry = *findVideoCodec(MEDIASUBTYPE_dvsd);  // outlives the graph
+  if (!hasEncoder(entry)) GTEST_SKIP() << "no encoder in this FFmpeg build";
+  entry.codecId = 0;  // no codec's frame sizes: the picture's, made even
+  LogCapture log;
+  for (const PictureSize size : {PictureSize{720, 480}, PictureSize{97, 75}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    newGraph();
+    auto source = patternSource(size.width, size.height);
+    add(source.get(), u"Source");
+    HRESULT hr = S_OK;
+    com::ComPtr<CVideoEncoderFilter> encoder(new CVideoEncoderFilter(entry, &hr));
+    add(encoder.get(), u"Encoder");
+    const bool opens = size.width == 720;
+    EXPECT_EQ(graph->ConnectDirect(source->OutputPin(), pinOf(encoder.get(), PINDIR_INPUT).get(), nullptr) == S_OK, opens);
+    const std::vector<std::string> lines = log.lines();
+    if (opens) {
+      EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+    } else {
+      ASSERT_FALSE(lines.empty());
+      EXPECT_NE(lines.back().find(std::string(entry.friendlyName) + ": cannot encode pictures of 97x75"),
+                std::string::npos)
+          << ::testing::PrintToString(lines);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, EncoderPictureSize,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kPictureSizes)),
+                         [](const auto& p) {
+                           const PictureSize size = std::get<1>(p.param);
+                           return std::string(std::get<0>(p.param).name) + "_" + std::to_string(size.width) + "x" +
+                                  std::to_string(size.height);
+                         });
 
 // A renderer that keeps every sample: its bytes, start time and sync flag.
 class CSampleRecorder : public CFrameRenderer {
@@ -331,6 +420,21 @@ TEST_P(DvDecoderGraph, DisplayResolutionSetsTheOutputSize) {
   EXPECT_EQ(vih.bmiHeader.biHeight, height);
   EXPECT_EQ(renderer->rendered(), kFrames);
   EXPECT_EQ(renderer->lastSample().size(), RgbConverter::dibSize(width, height));
+}
+
+// A picture of another size than DV's frames comes back at its own size at
+// either display resolution: the size of the DV frame does not reach the viewer.
+TEST_P(DvDecoderGraph, APictureOfItsOwnSizeKeepsItAtEitherResolution) {
+  com::ComPtr<CFrameRenderer> renderer(new CFrameRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB24));
+  const auto encoded =
+      connectPatternThroughEncoder(*this, 97, 75, findVideoCodec(MEDIASUBTYPE_dvsd)->encoderClsid, renderer.get());
+  ASSERT_TRUE(encoded);
+  auto dv = peerFilter(encoded.get()).as<IIPDVDec>();
+  ASSERT_TRUE(dv);
+  ASSERT_EQ(dv->put_IPDisplay(GetParam()), S_OK);
+  ASSERT_TRUE(runToCompletion(1));
+  EXPECT_EQ(connectedSize(*renderer.get()), (std::pair<LONG, LONG>(97, 75)));
+  EXPECT_EQ(renderer->rendered(), kFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DvDecoderGraph, ::testing::Values(DVRESOLUTION_FULL, DVRESOLUTION_HALF),

@@ -28,6 +28,51 @@ TEST(MediaFormats, VideoTypesRoundTrip) {
   EXPECT_EQ(out.extradata, in.extradata);
 }
 
+// The picture's own size rides in the target rectangle of an encoded type;
+// a rectangle of another form (a peer's, or none) leaves the frame's size.
+TEST(MediaFormats, PictureSizeTravelsInTheTargetRectangle) {
+  struct Case {
+    const char* what;
+    RECT target;
+    int width, height;  // what is shown
+  };
+  const Case cases[] = {
+      {"the picture's size", {0, 0, 97, 75}, 97, 75},
+      {"none", {0, 0, 0, 0}, 720, 480},
+      {"the frame's size", {0, 0, 720, 480}, 720, 480},
+      {"not at the origin", {8, 0, 97, 75}, 720, 480},
+      {"beyond the largest picture", {0, 0, kMaxPictureSide + 1, 75}, 720, 480},
+      {"negative", {0, 0, -97, 75}, 720, 480},
+  };
+  for (const Case& c : cases) {
+    VideoFormat in;
+    in.codec = findVideoCodec(MEDIASUBTYPE_dvsd);
+    in.width = 720;
+    in.height = 480;
+    CMediaType mt = makeVideoType(in);
+    VIDEOINFOHEADER vih;
+    std::memcpy(&vih, mt.Format(), sizeof vih);
+    vih.rcTarget = c.target;
+    std::memcpy(mt.Format(), &vih, sizeof vih);
+    VideoFormat out;
+    ASSERT_TRUE(readVideoType(mt, out)) << c.what;
+    EXPECT_EQ(out.width, 720) << c.what;
+    EXPECT_EQ(shownSize(out).width, c.width) << c.what;
+    EXPECT_EQ(shownSize(out).height, c.height) << c.what;
+  }
+  // Written as it is read.
+  VideoFormat in;
+  in.codec = findVideoCodec(MEDIASUBTYPE_m263);
+  in.width = 1408;
+  in.height = 1152;
+  in.pictureWidth = 1366;
+  in.pictureHeight = 768;
+  VideoFormat out;
+  ASSERT_TRUE(readVideoType(makeVideoType(in), out));
+  EXPECT_EQ(out.pictureWidth, 1366);
+  EXPECT_EQ(out.pictureHeight, 768);
+}
+
 TEST(MediaFormats, BadVideoTypesAreRefused) {
   struct Case {
     const char* what;

@@ -78,8 +78,9 @@ void fillSourceDib(GuardedBuffer& source, const Size& size) {
 }
 
 // Each encoder: the sender's pictures into its frames, and at a receiver
-// each decoded picture into the DIB its decoder filter delivers (the DV
-// decoder's half size too).
+// each decoded picture into the DIB its decoder filter delivers: at the
+// picture's own size, at the frame's (a stream that does not record the
+// picture's), the DV decoder's half size too.
 class EncoderSweep : public ::testing::TestWithParam<const CodecEntry*> {};
 
 TEST_P(EncoderSweep, EveryPictureSizeStaysInsideItsBuffers) {
@@ -98,6 +99,7 @@ TEST_P(EncoderSweep, EveryPictureSizeStaysInsideItsBuffers) {
     int pictures = 0;
     auto onFrame = [&](const AVFrame& frame, std::int64_t) {
       ++pictures;
+      EXPECT_TRUE(convertsInside(converter, frame, size, target));
       EXPECT_TRUE(convertsInside(converter, frame, encoded, target));
       if (entry.codecId == findVideoCodec(MEDIASUBTYPE_dvsd)->codecId) {
         EXPECT_TRUE(convertsInside(converter, frame, {encoded.width / 2, encoded.height / 2}, target));

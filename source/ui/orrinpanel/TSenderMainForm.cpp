@@ -259,6 +259,10 @@ void TSenderMainForm::ShowStatus() {
   const auto until = platform::gui::TickWalk::Clock::now() + platform::gui::TickWalk::kPanelBudget;
   const bool valid = Answers.ask(OrrinGetValid, until);
   if (Unanswered()) return;
+  if (valid) {
+    ShowMendedFailure(until);
+    if (Unanswered()) return;
+  }
   const bool started = Answers.ask(OrrinGetStart, until);
   if (Unanswered()) return;
   QString text = message(DW_STATUSSTOP);
@@ -289,7 +293,23 @@ void TSenderMainForm::ShowStatus() {
   char step[VZ_FLAT_ERROR_TEXT_SIZE] = {};
   Answers.ask([&] { OrrinGetErrorMessage(&count, &category, step); }, until);
   // An unanswered query holds no failure: it must not reach the window.
-  if (!Unanswered() && ErrorMessageForm != nullptr)
+  if (Unanswered()) return;
+  _failuresHeard = count;
+  if (ErrorMessageForm != nullptr) ErrorMessageForm->AddErrorMessage(count, category, QString::fromUtf8(step));
+}
+
+// A failure counted while the sender holds is one it mended itself (an
+// encoder that did not take the picture gave way to the one before): it
+// goes to the error window too. Those counted before the panel first heard
+// the sender are its past, and stay out.
+void TSenderMainForm::ShowMendedFailure(platform::gui::AnswerWatch::Clock::time_point until) {
+  int count = 0, category = 0;
+  char step[VZ_FLAT_ERROR_TEXT_SIZE] = {};
+  Answers.ask([&] { OrrinGetErrorMessage(&count, &category, step); }, until);
+  if (Unanswered()) return;
+  const bool mended = _failuresHeard >= 0 && count > _failuresHeard;
+  _failuresHeard = count;
+  if (mended && ErrorMessageForm != nullptr)
     ErrorMessageForm->AddErrorMessage(count, category, QString::fromUtf8(step));
 }
 

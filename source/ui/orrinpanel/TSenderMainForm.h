@@ -52,6 +52,8 @@ class TSenderMainForm : public QMainWindow {
   // selected (asked up to the first unanswered call, a lost reply asked
   // again until `until`).
   bool SendsAudio(platform::gui::AnswerWatch::Clock::time_point until);
+  // A failure the sender counted while its graph holds, to the error window.
+  void ShowMendedFailure(platform::gui::AnswerWatch::Clock::time_point until);
   // Shows the error window (Ctrl+E).
   void ShowErrorWindow();
 
@@ -83,6 +85,7 @@ class TSenderMainForm : public QMainWindow {
   bool Unanswered();
 
   bool _closed = false;  // FormClose ran
+  int _failuresHeard = -1;  // the sender's failure count last answered; -1 none yet
   static constexpr std::array<int, 2> kSilence{TLoudmeterForm::kSilence, TLoudmeterForm::kSilence};
   std::array<int, 2> _volume{kSilence};  // the last levels answered
 };

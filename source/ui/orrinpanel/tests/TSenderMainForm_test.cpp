@@ -130,6 +130,25 @@ TEST_F(MainForm, Status_FailedGraphGoesToTheErrorWindowOncePerFailure) {
   EXPECT_TRUE(ErrorMessageForm->GetLines()[0].endsWith("Capture->>Tee"));
 }
 
+// A failure the sender counts while its graph holds (it went back to the
+// encoder before one that did not take the picture) goes to the error
+// window once; the panel 1 stays empty, and failures counted before the
+// panel first heard the sender stay out.
+TEST_F(MainForm, Status_AFailureTheSenderMendedGoesToTheErrorWindowOnce) {
+  start();
+  answer({true, true, true, true, false, false});
+  flat_fake::setResult("OrrinGetErrorMessage", {3, 1, "Capture->>Tee"});
+  dm().SenderTimer.tick();
+  EXPECT_FALSE(ErrorMessageForm->isVisible());
+  flat_fake::setResult("OrrinGetErrorMessage", {4, 2, "Video"});
+  dm().SenderTimer.tick();
+  dm().SenderTimer.tick();
+  EXPECT_EQ(panel(1), "");
+  EXPECT_TRUE(ErrorMessageForm->isVisible());
+  ASSERT_EQ(ErrorMessageForm->GetLines().size(), 1);
+  EXPECT_TRUE(ErrorMessageForm->GetLines()[0].endsWith("Video"));
+}
+
 TEST_F(MainForm, Status_NoResponseShownUntilTheEngineAnswersAgain) {
   start();
   answer({false, true, true, true, true, false});
