@@ -11,7 +11,7 @@
 
 #include "Orrin.h"
 #include "device_interfaces.h"
-#include "engine_start.h"
+#include "freed_memory.h"
 #include "orrin_filters.h"
 #include "orrin_rules.h"
 
@@ -389,7 +389,7 @@ void Orrin::buildAndRun() {
   const bool built = buildGraph();
   noteMainResolution();
   changeGraphState(built && _start);
-  engines::giveFreedHeapBack();
+  platform::releaseFreedMemory();
 }
 
 // Known only once the main format transformer is joined to its source (a
