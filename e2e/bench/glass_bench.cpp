@@ -12,10 +12,18 @@
 // window).
 //
 //   e2e_glass_bench [--seconds S] [--runs N] [--size WxH@R] [--rate BITS] [--fan-out-size WxH@R]
-//                   [--fan-out N,N,...|none] [--no-gstreamer]
+//                   [--fan-out N,N,...|none] [--no-gstreamer] [--encoder NAME|all] [--desk pellamdesk|tesseldesk]
+//                   [--switch]
 //
 // --rate: the senders' rate for the one-receiver run (default the rig's
 // 400,000,000 bit/s; raw 1080p at 30 frames/s needs about 1.5 Gbit/s).
+// --encoder: the sender's video encoder for the one-receiver run, by a part
+// of its name ("H.264", "Motion JPEG"; default none: uncompressed pictures);
+// "all": a run with each encoder the sender lists, none first.
+// --switch: the encoder chosen once the desk shows the uncompressed
+// pictures, as a user switches it (default: before the desk starts).
+// --desk: the receiver of the one-receiver run (default pellamdesk); the
+// multi-stream desk shows the sender's group in its one panel.
 // --runs: every run N times in turn, then the median and the spread (least
 // to most) of each figure over the runs, with the machine's load average.
 #include <arpa/inet.h>
@@ -103,6 +111,8 @@ struct Run {
   int framesMade = 0;
   double load = 0;                   // the machine's load average (1 min) at the end
   std::vector<double> departureMs;  // the anchor's: how long each frame took to leave
+  std::string encoder;              // the sender's video encoder ("none")
+  int encoders = 0;                 // how many the sender lists, none among them
 };
 
 // An RTP stream's datagrams as a receiver on its group gets them, stamped by
@@ -259,8 +269,37 @@ Run measure(SystemRig& rig, const Program& sender, const std::vector<const Progr
   return run;
 }
 
-// rate 0: the rig's own.
-Run runVarzel(const std::string& folder, const Format& format, int receivers, int seconds, std::uint32_t rate = 0) {
+// The sender host's default group (its settings' defaults).
+constexpr const char* kSenderGroup = "234.5.6.7";
+
+// The sender's video encoder of a run: by its place in the sender's list
+// (0: none), or by a part of its name.
+struct Encoder {
+  int index = 0;
+  std::string name;
+};
+
+// An encoder's name without the maker's word and "Video Encoder".
+std::string shortName(std::string name) {
+  for (const std::string& word : {std::string("Varzel "), std::string(" Video Encoder")})
+    if (const auto at = name.find(word); at != std::string::npos) name.erase(at, word.size());
+  return name;
+}
+
+// The encoder the sender lists at `index`, or whose name holds `name`: its
+// place, -1 when none is.
+int findEncoder(SystemRig& rig, const Encoder& encoder) {
+  const int count = rig.sender().getNumVideoEncoder();
+  if (encoder.name.empty()) return encoder.index < count ? encoder.index : -1;
+  for (int i = 1; i < count; ++i)
+    if (text(rig.sender().getVideoEncoderFriendlyName(i)).find(encoder.name) != std::string::npos) return i;
+  return -1;
+}
+
+// The sender with `encoder`, then the receivers (`multiDesk`: tesseldesks
+// showing the sender's group, else pellamdesks). Rate 0: the rig's own.
+Run runVarzel(const std::string& folder, const Format& format, int receivers, int seconds, std::uint32_t rate = 0,
+              const Encoder& encoder = {}, bool multiDesk = false, bool switchLater = false) {
   SystemRig rig(folder);
   if (!rig.ready()) {
     std::fprintf(stderr, "cannot start the system (see %s)\n", folder.c_str());
@@ -272,12 +311,52 @@ Run runVarzel(const std::string& folder, const Format& format, int receivers, in
   // sends them; the rig's rates let them out in time.
   Program& sender = rig.startSender("device=Stamp Camera");
   rig.waitForWindow(sender);
+  Run run;
+  if (!rig.waitForSenderEngine()) {
+    std::fprintf(stderr, "the sender does not answer (see %s)\n", folder.c_str());
+    std::exit(1);
+  }
+  run.encoders = rig.sender().getNumVideoEncoder();
+  const int chosen = findEncoder(rig, encoder);
+  if (chosen < 0) {
+    std::fprintf(stderr, "the sender lists no such video encoder\n");
+    std::exit(2);
+  }
+  run.encoder = chosen == 0 ? "none" : shortName(text(rig.sender().getVideoEncoderFriendlyName(chosen)));
+  const auto chooseEncoder = [&] {
+    if (chosen == 0) return;
+    rig.sender().setVideoEncoder(chosen);
+    if (!waitUntil([&] { return rig.sender().getVideoEncoder() == chosen; }, 20s)) {
+      std::fprintf(stderr, "the sender does not take %s\n", run.encoder.c_str());
+      std::exit(1);
+    }
+  };
+  if (!switchLater) chooseEncoder();
   std::vector<const Program*> desks;
   for (int i = 0; i < receivers; ++i) {
-    desks.push_back(&rig.startReceiver());
+    desks.push_back(multiDesk ? &rig.startMultiReceiver() : &rig.startReceiver());
     rig.waitForWindow(*desks.back());
   }
-  return measure(rig, sender, desks, format, seconds);
+  // One stream in each multi-stream desk (the rig's remote control reaches them all).
+  bool listed = !multiDesk;
+  for (int i = 0; i < 6 && !listed; ++i) {
+    rig.multiReceiver()._requestAddMediaReceiver(kSenderGroup);
+    listed = waitUntil([&] { return rig.multiReceiver().getNumMediaReceiver() >= 1; }, 5s);
+  }
+  if (!listed) {
+    std::fprintf(stderr, "the multi-stream desk does not take the sender's group\n");
+    std::exit(1);
+  }
+  if (switchLater) {
+    // The desks show the uncompressed pictures a while, then rebuild their graphs for the encoder's.
+    std::this_thread::sleep_for(3s);
+    chooseEncoder();
+    std::this_thread::sleep_for(3s);
+  }
+  Run measured = measure(rig, sender, desks, format, seconds);
+  measured.encoder = run.encoder;
+  measured.encoders = run.encoders;
+  return measured;
 }
 
 // The rate the rig's senders are paced to (e2e/rig), for the anchor with max-bitrate.
@@ -351,11 +430,13 @@ int main(int argc, char** argv) {
   int seconds = 10, runs = 1;
   Format size, fanOutSize{320, 240, 30};
   std::vector<int> fanOut{1, 4, 16};
-  bool gstreamer = true;
+  bool gstreamer = true, multiDesk = false, allEncoders = false, switchLater = false;
   std::uint32_t rate = 0;
+  Encoder encoder;
   constexpr char kUsage[] =
       "usage: e2e_glass_bench [--seconds S] [--runs N] [--size WxH@R] [--rate BITS] [--fan-out-size WxH@R] "
-      "[--fan-out N,...|none] [--no-gstreamer]\n";
+      "[--fan-out N,...|none] [--no-gstreamer] [--encoder NAME|all|none] [--desk pellamdesk|tesseldesk] "
+      "[--switch]\n";
   if (helpAsked(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -376,6 +457,14 @@ int main(int argc, char** argv) {
       std::istringstream list(argv[++i]);
       for (std::string n; std::getline(list, n, ',');) fanOut.push_back(std::max(1, std::atoi(n.c_str())));
     } else if (a == "--no-gstreamer") gstreamer = false;
+    else if (a == "--encoder" && value) {
+      const std::string name = argv[++i];
+      allEncoders = name == "all";
+      if (name != "all" && name != "none") encoder.name = name;
+    } else if (a == "--desk" && value && (std::string(argv[i + 1]) == "pellamdesk" || std::string(argv[i + 1]) == "tesseldesk"))
+      multiDesk = std::string(argv[++i]) == "tesseldesk";
+    else if (a == "--switch")
+      switchLater = true;
     else {
       std::fputs(kUsage, stderr);
       return 2;
@@ -400,9 +489,21 @@ int main(int argc, char** argv) {
   };
   for (int round = 1; round <= runs; ++round) {
     if (runs > 1) std::printf("Run %d of %d\n", round, runs);
-    std::printf("Glass to glass, %s uncompressed, one receiver, %d s (stamp to window pixels, read every 3 ms)\n",
-                size.text().c_str(), seconds);
-    oneReceiver("varzel", runVarzel(out + "/varzel", size, 1, seconds, rate));
+    const char* desk = multiDesk ? "tesseldesk" : "pellamdesk";
+    if (!allEncoders) {
+      const Run run = runVarzel(out + "/varzel", size, 1, seconds, rate, encoder, multiDesk, switchLater);
+      std::printf("Glass to glass, %s, video encoder %s, one %s, %d s (stamp to window pixels, read every 3 ms)\n",
+                  size.text().c_str(), run.encoder.c_str(), desk, seconds);
+      oneReceiver("varzel", run);
+    }
+    // Each encoder the sender lists, none first.
+    for (int e = 0, count = 1; allEncoders && e < count; ++e) {
+      const Run run = runVarzel(out + "/varzel", size, 1, seconds, rate, Encoder{e, {}}, multiDesk, switchLater);
+      count = run.encoders;
+      std::printf("Glass to glass, %s, video encoder %s, one %s, %d s\n", size.text().c_str(), run.encoder.c_str(),
+                  desk, seconds);
+      oneReceiver(run.encoder.c_str(), run);
+    }
     if (gstreamer) {
       oneReceiver("gstreamer", runGstreamer(out + "/gstreamer", size, seconds, 0));
       oneReceiver("gst-max-bitrate", runGstreamer(out + "/gstreamer-max-bitrate", size, seconds, kRigRate));

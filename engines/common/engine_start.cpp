@@ -1,7 +1,5 @@
 #include "engine_start.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,22 +31,6 @@ bool checkMulticast() {
     if (answer == platform::MessageBoxAnswer::Ignore) return true;
   }
   return true;
-}
-
-void keepPicturesOffTheHeap() {
-#ifdef __GLIBC__
-  // Setting the threshold stops glibc's own moves of it and of the trim
-  // threshold.
-  mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
-  mallopt(M_TRIM_THRESHOLD, kHeapTopKept);
-  mallopt(M_TOP_PAD, kHeapTopPad);
-#endif
-}
-
-void giveFreedHeapBack() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
 }
 
 koString missingFiltersMessage(const koString& text) {

@@ -11,7 +11,7 @@
 
 #include "Orrin.h"
 #include "device_interfaces.h"
-#include "engine_start.h"
+#include "freed_memory.h"
 #include "koNotify.h"
 #include "orrin_filters.h"
 #include "orrin_rules.h"
@@ -410,7 +410,7 @@ void Orrin::buildAndRun() {
   if (built) _sendingVideoEncoder = _videoEncoder;
   noteMainResolution();
   changeGraphState(built && _start);
-  engines::giveFreedHeapBack();
+  platform::releaseFreedMemory();
 }
 
 // Known only once the main format transformer is joined to its source (a

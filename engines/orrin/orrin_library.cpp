@@ -59,7 +59,6 @@ void skeletonFollowsEngine() {
 // remote control's channel opens on the group the engine started on.
 bool start(HWND owner, const koString& settingsFile, bool* settingsRead) {
   Kobase::initialize();
-  engines::keepPicturesOffTheHeap();
   if (!engines::checkMulticast()) return false;
   gEngine = new Orrin;
   gEngine->setUICallbackFunction(gStartCallback, gStartCallbackUser);

@@ -11,7 +11,7 @@
 #include <chrono>
 
 #include "Pellam.h"
-#include "engine_start.h"
+#include "freed_memory.h"
 #include "pellam_filters.h"
 #include "vzGraphManager.h"
 
@@ -85,7 +85,7 @@ void Pellam::buildAndRun() {
   if (!awaitGraph()) return;
   buildGraph();
   changeGraphState(_playable && _start);
-  engines::giveFreedHeapBack();
+  platform::releaseFreedMemory();
 }
 
 // Every participant's pointer into the mixer, the mixer through the caption

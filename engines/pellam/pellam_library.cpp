@@ -73,7 +73,6 @@ PELLAM_FLAT_API bool PellamInitialize(HWND owner) {
   return flat::guard(__func__, false, [&] {
     stop();
     Kobase::initialize();
-    engines::keepPicturesOffTheHeap();
     if (!engines::checkMulticast()) return false;
     gEngine = new Pellam;
     if (!gEngine->initialize(owner)) return false;

@@ -54,7 +54,6 @@ TESSEL_FLAT_API bool TesselInitialize(void) {
   if (gEngine) return gSkeleton != nullptr;
   return flat::guard(__func__, false, [] {
     Kobase::initialize();
-    engines::keepPicturesOffTheHeap();
     if (!engines::checkMulticast()) return false;
     gEngine = new Tessel;
     if (!gEngine->initialize()) return false;  // the engine stays for TesselShutdown

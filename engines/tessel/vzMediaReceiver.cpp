@@ -6,6 +6,7 @@
 
 #include "device_interfaces.h"
 #include "engine_start.h"
+#include "freed_memory.h"
 #include "message_box.h"
 #include "vzGraphManager.h"
 #include "vzInfluxFilter.h"
@@ -119,7 +120,7 @@ void vzMediaReceiver::onGraphEvent(int kind, void*, void*) {
     if (_detached) return;
     if (buildGraph() && !_detached) _graphManager->start();
   }
-  engines::giveFreedHeapBack();
+  platform::releaseFreedMemory();
   if (_ownerProc) _ownerProc(this, _ownerUser);
 }
 

@@ -63,7 +63,7 @@ HRESULT CMemAllocator::Commit() {
     try {
       // calloc is aligned to 16; over-allocate for larger alignments.
       // Zeroed, so a buffer never carries stale heap bytes downstream.
-      _memory.reset(static_cast<BYTE*>(std::calloc(stride * count + align, 1)));
+      _memory.reset(static_cast<BYTE*>(std::calloc(stride * count + align + kRoomAfterBuffer, 1)));
       if (!_memory) throw std::bad_alloc();
       auto base = reinterpret_cast<std::uintptr_t>(_memory.get());
       base = (base + align - 1) / align * align;

@@ -1,6 +1,7 @@
 // The memory allocator of a pin connection: a fixed set of samples over one
 // aligned block, handed out by GetBuffer and returned when their last
-// reference goes.
+// reference goes. The block ends kRoomAfterBuffer bytes after the last
+// buffer.
 //
 // States: decommitted -> Commit -> committed -> Decommit -> decommitted.
 // GetBuffer waits while every sample is out; Decommit wakes it with
@@ -26,6 +27,10 @@ class CMemAllocator : public CUnknown, public IMemAllocator {
  public:
   // The most memory one allocator hands out (all buffers together).
   static constexpr std::size_t kMaxTotalBytes = std::size_t{1} << 31;
+  // Readable bytes after every sample's buffer (the buffers after it, then
+  // the block's own tail, zero): vector code that reads past a picture's
+  // last row (libswscale) stays inside the block.
+  static constexpr std::size_t kRoomAfterBuffer = 256;
 
   explicit CMemAllocator(const char* name = "CMemAllocator", HRESULT* phr = nullptr);
   ~CMemAllocator() override;

@@ -8,6 +8,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include "mem_allocator.h"
 #include "sysfilters_ids.h"
 
 namespace platform::sysfilters {
@@ -99,15 +100,17 @@ HRESULT CColourConverter::Transform(IMediaSample* in, IMediaSample* out) {
   in->GetPointer(&src);
   out->GetPointer(&dst);
   const auto size = static_cast<std::size_t>(std::max<LONG>(in->GetActualDataLength(), 0));
+  const std::size_t readable = static_cast<std::size_t>(std::max<LONG>(in->GetSize(), 0)) + CMemAllocator::kRoomAfterBuffer;
   // A short sample is skipped.
-  if (!src || !dst || !_converter.toDib(*layout, src, size, w, h, dst, static_cast<std::size_t>(out->GetSize())))
+  if (!src || !dst ||
+      !_converter.toDib(*layout, src, size, w, h, dst, static_cast<std::size_t>(out->GetSize()), readable))
     return S_FALSE;
   out->SetActualDataLength(static_cast<LONG>(RgbConverter::dibSize(w, h < 0 ? -h : h)));
   return S_OK;
 }
 
 bool RawConverter::toDib(const RawLayout& layout, const std::uint8_t* src, std::size_t size, int width, int height,
-                         std::uint8_t* dst, std::size_t dstSize) {
+                         std::uint8_t* dst, std::size_t dstSize, std::size_t readable) {
   if (width <= 0 || height == 0) return false;
   const int rows = height < 0 ? -height : height;
   const auto format = static_cast<AVPixelFormat>(layout.pixelFormat);
@@ -115,19 +118,30 @@ bool RawConverter::toDib(const RawLayout& layout, const std::uint8_t* src, std::
   const int align = layout.bottomUp ? 4 : 1;
   const int needed = av_image_get_buffer_size(format, width, rows, align);
   if (needed < 0 || size < static_cast<std::size_t>(needed)) return false;
-  std::uint8_t* planes[4] = {};
-  int strides[4] = {};
-  if (av_image_fill_arrays(planes, strides, src, format, width, rows, align) < 0) return false;
-  if (layout.swapChroma) std::swap(planes[1], planes[2]);
+  if (!_view) _view.reset(av_frame_alloc());
+  if (!_view) return false;
+  AVFrame& view = *_view;
+  if (av_image_fill_arrays(view.data, view.linesize, src, format, width, rows, align) < 0) return false;
+  if (layout.swapChroma) std::swap(view.data[1], view.data[2]);
   if (layout.bottomUp && height > 0) {
     // Start at the last stored row and step backwards.
-    planes[0] += static_cast<std::ptrdiff_t>(strides[0]) * (rows - 1);
-    strides[0] = -strides[0];
+    view.data[0] += static_cast<std::ptrdiff_t>(view.linesize[0]) * (rows - 1);
+    view.linesize[0] = -view.linesize[0];
   }
-  // The scaler reads past a row's end: it is given a padded copy.
-  if (!preparePicture(_frame, format, width, rows)) return false;
-  av_image_copy(_frame->data, _frame->linesize, const_cast<const std::uint8_t**>(planes), strides, format, width, rows);
-  return _converter.toDib(*_frame, dst, dstSize, width, rows);
+  view.format = format;
+  view.width = width;
+  view.height = rows;
+  // The scaler reads past the picture's end: in place only where the buffer
+  // has room there, else from a padded copy.
+  const AVFrame* from = &view;
+  _readInPlace = std::max(size, readable) >= static_cast<std::size_t>(needed) + RgbConverter::kReadRoom;
+  if (!_readInPlace) {
+    if (!preparePicture(_frame, format, width, rows)) return false;
+    av_image_copy(_frame->data, _frame->linesize, const_cast<const std::uint8_t**>(view.data), view.linesize, format,
+                  width, rows);
+    from = _frame.get();
+  }
+  return _converter.toDib(*from, dst, dstSize, width, rows);
 }
 
 }  // namespace platform::sysfilters

@@ -29,14 +29,22 @@ std::span<const RawLayout> rawLayouts();
 // layout stores them) into RGB24 DIBs of the same size.
 class RawConverter {
  public:
-  // `height` negative: RGB rows stored top-down. False when `size` is short
-  // of the picture or the conversion cannot be made.
+  // `height` negative: RGB rows stored top-down. `readable`: the bytes that
+  // can be read at `src` (at least `size`); with RgbConverter::kReadRoom
+  // past the picture it is read in place. False when `size` is short of the
+  // picture or the conversion cannot be made.
   bool toDib(const RawLayout& layout, const std::uint8_t* src, std::size_t size, int width, int height,
-             std::uint8_t* dst, std::size_t dstSize);
+             std::uint8_t* dst, std::size_t dstSize, std::size_t readable = 0);
+  // Whether the last conversion read the sample, and wrote the DIB, in
+  // place (tests, benchmarks).
+  bool lastReadInPlace() const { return _readInPlace; }
+  bool lastWroteInPlace() const { return _converter.lastInPlace(); }
 
  private:
   RgbConverter _converter;
-  FramePtr _frame;  // a padded copy of the picture, kept while the layout and size stay
+  FramePtr _view;   // the planes of the sample converted, without buffers of its own
+  FramePtr _frame;  // a padded copy of the picture where the sample has no room after it
+  bool _readInPlace = false;
 };
 
 class CColourConverter : public CTransformFilter {

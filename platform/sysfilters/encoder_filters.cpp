@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "log.h"
+#include "mem_allocator.h"
 
 namespace platform::sysfilters {
 namespace {
@@ -110,11 +111,14 @@ HRESULT CVideoEncoderFilter::Process(IMediaSample* in) {
       static_cast<std::size_t>(in->GetActualDataLength()) < RgbConverter::dibSize(format.width, format.height))
     return S_OK;  // a short picture is dropped; the stream goes on
   _deliverResult = S_OK;
-  const bool ok = _encoder.encode(data, static_cast<std::size_t>(in->GetActualDataLength()), time,
-                                  [this](const std::uint8_t* p, std::size_t n, std::int64_t t, bool key) {
-                                    _deliverResult = DeliverPacket(p, n, t, key);
-                                    return SUCCEEDED(_deliverResult);
-                                  });
+  const std::size_t readable = static_cast<std::size_t>(std::max<LONG>(in->GetSize(), 0)) + CMemAllocator::kRoomAfterBuffer;
+  const bool ok = _encoder.encode(
+      data, static_cast<std::size_t>(in->GetActualDataLength()), time,
+      [this](const std::uint8_t* p, std::size_t n, std::int64_t t, bool key) {
+        _deliverResult = DeliverPacket(p, n, t, key);
+        return SUCCEEDED(_deliverResult);
+      },
+      readable);
   if (FAILED(_deliverResult)) return _deliverResult;
   return ok ? S_OK : E_FAIL;
 }

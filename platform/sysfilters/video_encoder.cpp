@@ -95,9 +95,10 @@ bool VideoEncoder::receive(const PacketSink& sink) {
   }
 }
 
-bool VideoEncoder::encode(const std::uint8_t* dib, std::size_t size, std::int64_t time, const PacketSink& sink) {
+bool VideoEncoder::encode(const std::uint8_t* dib, std::size_t size, std::int64_t time, const PacketSink& sink,
+                          std::size_t readable) {
   if (!_context) return false;
-  if (!_converter.fromDib(dib, size, _width, _height, *_frame)) return false;
+  if (!_converter.fromDib(dib, size, _width, _height, *_frame, readable)) return false;
   _frame->pts = _count++;
   _times[_frame->pts] = time;
   // Times that go back start a new stream.

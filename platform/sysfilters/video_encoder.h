@@ -36,8 +36,11 @@ class VideoEncoder {
   // Codec-private data the decoder needs (may be empty).
   const std::vector<std::uint8_t>& extradata() const { return _extradata; }
 
-  // Encodes one DIB picture; false when the encoder failed or the sink refused.
-  bool encode(const std::uint8_t* dib, std::size_t size, std::int64_t time, const PacketSink& sink);
+  // Encodes one DIB picture; false when the encoder failed or the sink
+  // refused. `readable`: the bytes that can be read at `dib` (at least
+  // `size`; see RgbConverter::fromDib).
+  bool encode(const std::uint8_t* dib, std::size_t size, std::int64_t time, const PacketSink& sink,
+              std::size_t readable = 0);
   // Delivers the packets the encoder still holds and closes it.
   bool drain(const PacketSink& sink);
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine_rig.h"
+#include "freed_memory.h"
 #include "koFile.h"
 
 using namespace orrintest;
@@ -151,6 +152,16 @@ TEST_F(OrrinEngine, FreezeThenUnfreezeBuildsOnce) {
   engine->freeze(false);  // not frozen: nothing
   errorState(engine, after, category, text);
   EXPECT_EQ(after, before + 1);
+}
+
+// What a rebuilt graph freed is the host's to give back: the engine offers
+// it to the handler the program installed (and sets nothing of the allocator).
+TEST_F(OrrinEngine, RebuildOffersWhatItFreedToTheHost) {
+  static std::atomic<int> offers{0};
+  platform::setFreedMemoryHandler([] { ++offers; });
+  engine->setVideoEncoder(1);
+  EXPECT_TRUE(waitFor([] { return offers.load() > 0; }, 10s));
+  platform::setFreedMemoryHandler(nullptr);
 }
 
 // A clip replaces the video source and its sound the audio source; at its

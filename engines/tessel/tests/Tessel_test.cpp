@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine_rig.h"
+#include "freed_memory.h"
 #include "media_types.h"
 #include "message_box.h"
 #include "temporary_registry.h"
@@ -222,6 +224,20 @@ TEST_F(EngineTest, NewMediaType_RebuildsOnlyThatStream) {
   EXPECT_EQ(log.count("ResizePanel", 0), 0);
   EXPECT_TRUE(engine->getMediaReceiverValid(0));
   EXPECT_TRUE(engine->getMediaReceiverValid(1));
+}
+
+// What a stream's rebuilt graph freed is the host's to give back: the engine
+// offers it to the handler the program installed.
+TEST_F(EngineTest, NewMediaType_OffersWhatTheRebuildFreedToTheHost) {
+  static std::atomic<int> offers{0};
+  auto& sender = send(0);
+  add(0);
+  ASSERT_TRUE(log.waitFor("ResizePanel", 0, 1));
+  platform::setFreedMemoryHandler([] { ++offers; });
+  ASSERT_TRUE(sender.setResolution(3));
+  EXPECT_TRUE(log.waitFor("ResizePanel", 0, 2));
+  EXPECT_GT(offers.load(), 0);
+  platform::setFreedMemoryHandler(nullptr);
 }
 
 TEST_F(EngineTest, RequestedAdds_ArePoppedOldestFirst) {

@@ -4,8 +4,10 @@
 // directly (the libavcodec and libswscale calls of the codec wrappers,
 // without filters, graph, allocators or threads). Prints one line per codec.
 // Then the picture conversions alone, a decoded 4:2:0 picture into a DIB and
-// a DIB into an encoder's 4:2:0 frame, at a few sizes: RgbConverter against
-// libswscale between pictures of FFmpeg's own allocation (no DIB layout).
+// a DIB (with the room after it that a sample's buffer has) into an
+// encoder's 4:2:0 frame, at a few sizes: RgbConverter against libswscale
+// between pictures of FFmpeg's own allocation (no DIB layout), and whether
+// it converted in place or through a padded copy.
 #include <dlfcn.h>
 
 extern "C" {
@@ -61,13 +63,14 @@ double directFps(const ps::CodecEntry& codec) {
   auto onPacket = [&](const std::uint8_t* data, std::size_t size, std::int64_t time, bool) {
     return decoder.decode(data, size, time, onFrame);
   };
-  // Each picture arrives in a buffer, as it does from the source filter.
-  std::vector<std::uint8_t> buffer(g_pictures[0].size());
+  // Each picture arrives in a buffer, as it does from the source filter,
+  // with the room after it that a sample's buffer has.
+  std::vector<std::uint8_t> buffer(g_pictures[0].size() + ps::RgbConverter::kReadRoom);
   const auto start = Clock::now();
   for (long n = 0; n < kFrames; ++n) {
     const auto& pic = g_pictures[static_cast<std::size_t>(n % g_pictures.size())];
     std::memcpy(buffer.data(), pic.data(), pic.size());
-    encoder.encode(buffer.data(), buffer.size(), n * kFrameTime, onPacket);
+    encoder.encode(buffer.data(), pic.size(), n * kFrameTime, onPacket, buffer.size());
   }
   encoder.drain(onPacket);
   decoder.drain(onFrame);
@@ -161,13 +164,16 @@ void benchConversion(int width, int height, bool toDib) {
   bgr->width = width;
   bgr->height = height;
   if (!yuv || av_frame_get_buffer(bgr.get(), 0) < 0) return;
+  // A DIB in a sample's buffer, with the room a sample has after it.
   std::vector<std::uint8_t> dib = ps::testing::patternDib(width, height, 0);
+  const std::size_t bytes = dib.size();
+  dib.resize(bytes + ps::RgbConverter::kReadRoom);
   ps::RgbConverter converter;
   const double ours = conversionsPerSecond(count, [&] {
     if (toDib)
-      converter.toDib(*yuv, dib.data(), dib.size(), width, height);
+      converter.toDib(*yuv, dib.data(), bytes, width, height);
     else
-      converter.fromDib(dib.data(), dib.size(), width, height, *yuv);
+      converter.fromDib(dib.data(), bytes, width, height, *yuv, dib.size());
   });
   const AVFrame& from = toDib ? *yuv : *bgr;
   AVFrame& to = toDib ? *bgr : *yuv;
@@ -178,7 +184,8 @@ void benchConversion(int width, int height, bool toDib) {
   sws_freeContext(sws);
   char name[64];
   std::snprintf(name, sizeof name, "%s %dx%d", toDib ? "4:2:0 to DIB" : "DIB to 4:2:0", width, height);
-  std::printf("%-34s %12.1f %12.1f %7.3f\n", name, alone, ours, alone > 0 ? ours / alone : 0);
+  std::printf("%-34s %12.1f %12.1f %7.3f %s\n", name, alone, ours, alone > 0 ? ours / alone : 0,
+              converter.lastInPlace() ? "in place" : "through a copy");
 }
 
 }  // namespace
@@ -204,7 +211,8 @@ int main() {
     std::printf("%-34s %12.1f %12.1f %7.3f\n", codec.friendlyName, direct, filters, direct > 0 ? filters / direct : 0);
   }
   std::printf("\n%-34s %12s %12s %7s\n", "conversion", "swscale /s", "ours /s", "ratio");
-  for (const auto& [width, height] : {std::pair{360, 240}, std::pair{640, 480}, std::pair{1920, 1080}})
+  for (const auto& [width, height] :
+       {std::pair{360, 240}, std::pair{640, 480}, std::pair{1280, 720}, std::pair{1366, 768}, std::pair{1920, 1080}})
     for (bool toDib : {true, false}) benchConversion(width, height, toDib);
   return 0;
 }

@@ -2,12 +2,17 @@
 // buffers it is given, at every size the sender can send (its size table,
 // sizes outside it, odd sizes) and with every codec: the DIBs sit between
 // guard bytes (targets) or against an inaccessible page (sources), since
-// libswscale and libavcodec run where the sanitizers do not look.
+// libswscale and libavcodec run where the sanitizers do not look. A DIB
+// written in place holds the picture the scaler makes, row for row (a write
+// past a row's end would land on the row above), and a source read in place
+// (room after it) gives what its padded copy gives.
 #include <gtest/gtest.h>
 
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -62,18 +67,66 @@ void fillSourceDib(GuardedBuffer& source, const Size& size) {
   source.seal();
 }
 
+// The DIB of `frame` at `size` as the scaler makes it into a picture of
+// FFmpeg's own, its rows copied bottom-up and their padding zero.
+std::vector<std::uint8_t> referenceDib(const AVFrame& frame, const Size& size) {
+  std::vector<std::uint8_t> dib(RgbConverter::dibSize(size.width, size.height));
+  FramePtr picture(av_frame_alloc());
+  picture->format = AV_PIX_FMT_BGR24;
+  picture->width = size.width;
+  picture->height = size.height;
+  SwsContext* sws = sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), size.width,
+                                   size.height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (sws != nullptr && av_frame_get_buffer(picture.get(), 0) >= 0 &&
+      sws_scale(sws, frame.data, frame.linesize, 0, frame.height, picture->data, picture->linesize) == size.height) {
+    const auto stride = static_cast<std::size_t>(RgbConverter::dibStride(size.width));
+    for (int y = 0; y < size.height; ++y)
+      std::memcpy(&dib[(static_cast<std::size_t>(size.height - 1 - y)) * stride],
+                  picture->data[0] + static_cast<std::ptrdiff_t>(y) * picture->linesize[0],
+                  static_cast<std::size_t>(size.width) * 3);
+  }
+  sws_freeContext(sws);
+  return dib;
+}
+
 // Converts `frame` into `target` made a DIB of `size`: true when it
-// converted and touched nothing outside.
+// converted, touched nothing outside and holds the scaler's picture.
 ::testing::AssertionResult convertsInside(RgbConverter& converter, const AVFrame& frame, const Size& size,
                                           GuardedBuffer& target) {
   target.resize(RgbConverter::dibSize(size.width, size.height));
   const bool ok = converter.toDib(frame, target.data(), target.size(), size.width, size.height);
+  const std::string what = std::string(av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format))) + " " +
+                           std::to_string(frame.width) + "x" + std::to_string(frame.height) + " to a DIB of " +
+                           sizeName(size) + (converter.lastInPlace() ? " (in place)" : " (through a copy)");
   if (!target.intact())
-    return ::testing::AssertionFailure() << av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format)) << " "
-                                         << frame.width << "x" << frame.height << " to a DIB of " << sizeName(size)
-                                         << ": " << target.touchedBefore() << " bytes before it and "
+    return ::testing::AssertionFailure() << what << ": " << target.touchedBefore() << " bytes before it and "
                                          << target.touchedAfter() << " after it changed";
-  if (!ok) return ::testing::AssertionFailure() << "no conversion to " << sizeName(size);
+  if (!ok) return ::testing::AssertionFailure() << "no conversion: " << what;
+  const std::vector<std::uint8_t> expected = referenceDib(frame, size);
+  const auto stride = static_cast<std::size_t>(RgbConverter::dibStride(size.width));
+  for (std::size_t at = 0; at < expected.size(); ++at)
+    if (target.data()[at] != expected[at])
+      return ::testing::AssertionFailure() << what << ": row " << size.height - 1 - static_cast<int>(at / stride)
+                                           << " (from the top) differs at byte " << at % stride;
+  return ::testing::AssertionSuccess();
+}
+
+// Whether two frames of one planar layout hold the same pixels, but for the
+// last chroma column of a width that the chroma's subsampling does not
+// divide: the scaler averages into it pixels past the row's end.
+::testing::AssertionResult samePixels(const AVFrame& a, const AVFrame& b) {
+  const auto* layout = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(a.format));
+  const bool partColumn = a.width % (1 << layout->log2_chroma_w) != 0;
+  for (int plane = 0; plane < 3; ++plane) {
+    const bool chroma = plane > 0;
+    const int rows = chroma ? AV_CEIL_RSHIFT(a.height, layout->log2_chroma_h) : a.height;
+    const int columns = chroma ? AV_CEIL_RSHIFT(a.width, layout->log2_chroma_w) - (partColumn ? 1 : 0) : a.width;
+    for (int y = 0; y < rows; ++y)
+      if (std::memcmp(a.data[plane] + static_cast<std::ptrdiff_t>(y) * a.linesize[plane],
+                      b.data[plane] + static_cast<std::ptrdiff_t>(y) * b.linesize[plane],
+                      static_cast<std::size_t>(columns)) != 0)
+        return ::testing::AssertionFailure() << "plane " << plane << " row " << y << " differs";
+  }
   return ::testing::AssertionSuccess();
 }
 
@@ -143,19 +196,51 @@ TEST(DecodedPictureSweep, EveryLayoutAndSizeStaysInsideTheDib) {
       frame->width = size.width;
       frame->height = size.height;
       ASSERT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+      // No two neighbours alike: a pixel written over another shows.
       for (int plane = 0; plane < 4 && frame->buf[plane]; ++plane)
-        std::memset(frame->buf[plane]->data, 0x80, frame->buf[plane]->size);
+        for (std::size_t i = 0; i < frame->buf[plane]->size; ++i)
+          frame->buf[plane]->data[i] = static_cast<std::uint8_t>(i * 7 + plane);
       EXPECT_TRUE(convertsInside(converter, *frame, size, target));
       EXPECT_TRUE(convertsInside(converter, *frame, {(size.width + 1) / 2, (size.height + 1) / 2}, target));
     }
   }
 }
 
+// DIBs into the frames of every layout an encoder takes, from a source with
+// the scaler's room after it (read in place) and without (a padded copy):
+// nothing read past the buffer, the same frame either way.
+TEST(DibPictureSweep, EveryEncoderLayoutAndSizeReadsInsideItsSource) {
+  const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV411P, AV_PIX_FMT_YUV422P};
+  GuardedBuffer source(0, GuardedBuffer::Kind::Source, largestPicture() + RgbConverter::kReadRoom);
+  for (AVPixelFormat format : formats) {
+    for (const Size& size : kSizes) {
+      SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + " " + sizeName(size));
+      const auto dib = sysfilters::testing::patternDib(size.width, size.height, 0);
+      FramePtr frames[2];
+      for (const std::size_t room : {std::size_t{0}, RgbConverter::kReadRoom}) {
+        source.resize(dib.size() + room);
+        std::memcpy(source.data(), dib.data(), dib.size());
+        source.seal();
+        FramePtr& frame = frames[room > 0];
+        frame.reset(av_frame_alloc());
+        frame->format = format;
+        frame->width = size.width;
+        frame->height = size.height;
+        RgbConverter converter;
+        ASSERT_TRUE(converter.fromDib(source.data(), dib.size(), size.width, size.height, *frame, source.size()));
+        EXPECT_EQ(converter.lastInPlace(), room > 0);
+      }
+      EXPECT_TRUE(samePixels(*frames[0], *frames[1]));
+    }
+  }
+}
+
 // Uncompressed pictures of every layout the colour converter takes, packed
-// as a sample carries them, into the DIB it delivers.
+// as a sample carries them, into the DIB it delivers: read in place where
+// the sample has the scaler's room after it, the same DIB either way.
 TEST(RawPictureSweep, EveryLayoutAndSizeStaysInsideItsBuffers) {
   RawConverter converter;
-  GuardedBuffer in(0, GuardedBuffer::Kind::Source, largestPicture());
+  GuardedBuffer in(0, GuardedBuffer::Kind::Source, largestPicture() + RgbConverter::kReadRoom);
   GuardedBuffer out(0, GuardedBuffer::Kind::Target, largestPicture());
   for (const RawLayout& layout : rawLayouts()) {
     const auto format = static_cast<AVPixelFormat>(layout.pixelFormat);
@@ -169,14 +254,20 @@ TEST(RawPictureSweep, EveryLayoutAndSizeStaysInsideItsBuffers) {
                      (direction < 0 ? " top-down" : ""));
         const int bytes = av_image_get_buffer_size(format, size.width, size.height, layout.bottomUp ? 4 : 1);
         ASSERT_GT(bytes, 0);
-        in.resize(static_cast<std::size_t>(bytes));
-        std::memset(in.data(), 0x80, in.size());
-        in.seal();
-        out.resize(RgbConverter::dibSize(size.width, size.height));
-        EXPECT_TRUE(
-            converter.toDib(layout, in.data(), in.size(), size.width, direction * size.height, out.data(), out.size()));
-        EXPECT_EQ(out.touchedBefore(), 0u);
-        EXPECT_EQ(out.touchedAfter(), 0u);
+        std::vector<std::uint8_t> dibs[2];
+        for (const std::size_t room : {std::size_t{0}, RgbConverter::kReadRoom}) {
+          in.resize(static_cast<std::size_t>(bytes) + room);
+          for (std::size_t i = 0; i < static_cast<std::size_t>(bytes); ++i) in.data()[i] = static_cast<std::uint8_t>(i * 7);
+          in.seal();
+          out.resize(RgbConverter::dibSize(size.width, size.height));
+          EXPECT_TRUE(converter.toDib(layout, in.data(), static_cast<std::size_t>(bytes), size.width,
+                                      direction * size.height, out.data(), out.size(), in.size()));
+          EXPECT_EQ(converter.lastReadInPlace(), room > 0);
+          EXPECT_EQ(out.touchedBefore(), 0u);
+          EXPECT_EQ(out.touchedAfter(), 0u);
+          dibs[room > 0].assign(out.data(), out.data() + out.size());
+        }
+        EXPECT_TRUE(dibs[0] == dibs[1]) << "the DIB read in place differs from the one read from a copy";
       }
     }
   }
