@@ -615,8 +615,12 @@ class Watched {
     }
     const auto seen = screen.readStamp(*_place);
     _misses = seen ? 0 : _misses + 1;
-    if (seen && static_cast<std::int32_t>(seen->micros - _since) > 0) {
-      _meter.observe(seen, stamp::nowMicros());
+    // Only a time within the watch: a torn picture whose band passes the
+    // CRC by chance reads as any time at all.
+    const std::uint32_t now = stamp::nowMicros();
+    if (seen && static_cast<std::int32_t>(seen->micros - _since) > 0 &&
+        static_cast<std::int32_t>(now - seen->micros) >= 0) {
+      _meter.observe(seen, now);
       _fresh.insert(seen->micros);
     }
   }
