@@ -2,7 +2,8 @@
 // that the holder can leave it for a wait of unbounded length (a graph that
 // stops or starts, the network) and enter it again as deep. The graph's state
 // changes run so, marked busy: every other entrant that must touch the graph
-// waits for the mark to clear without the lock, for a bounded time.
+// waits for the mark to clear without the lock, for a bounded time; one that
+// ends the graph waits for as long as the work takes.
 //
 // Threads: hold from any thread; without, awaitIdle and busyWithout only with
 // the lock held (the depth read is the holder's). The busy mark is set and
@@ -62,6 +63,10 @@ class EngineLock {
       without([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
     }
     return true;
+  }
+  // The same however long the busy work takes (a graph's start or stop ends).
+  void awaitIdle() const {
+    while (_busy) without([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
   }
 
   // Runs `work` without the lock, marked busy; the caller awaited idle first.

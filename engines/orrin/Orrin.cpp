@@ -133,9 +133,12 @@ bool Orrin::stop(bool save) {
   koObjectPtr<vzGraphManager> graph;
   {
     auto guard = lock();
-    if (!_graphManager) return false;
+    if (!_graphManager || _stopping) return false;
     _stopping = true;
-    awaitGraph();  // a late graph event's rebuild
+    // Another thread's graph start or stop (a setter, a remote call, a late
+    // graph event's rebuild) ends first, however long a busy machine takes:
+    // that thread then finds the graph still there and `_stopping` set.
+    _lock.awaitIdle();
     changeGraphState(false);
     tearDownGraph();
     if (save) saveRegistry();

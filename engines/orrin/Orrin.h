@@ -18,10 +18,13 @@
 // thread that changes the graph's state marks the graph busy and leaves the
 // lock meanwhile, so queries, setters and the host's timers go on; an
 // entrant that must touch the graph while it is busy waits for it without
-// the lock, at most kGraphWait, and else records the failure. Nor is the
+// the lock, at most kGraphWait, and else records the failure. Shutdown
+// sets `_stopping` and then waits for another thread's state change however
+// long it takes, so no thread comes back from one to a graph that is gone;
+// every later entrant leaves the graph alone. Nor is the
 // lock held while the graph manager shuts down (that joins the event
-// thread, which may be waiting for the lock): shutdown sets `_stopping`
-// under the lock first, so a late graph event does nothing.
+// thread, which may be waiting for the lock), so a late graph event does
+// nothing.
 // UI callbacks ("ResizeForm") are raised on the working thread with the
 // lock held: the host must not block in them (it posts to its own thread).
 //
@@ -126,6 +129,9 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   bool isGraphRunning() const;
   // Whether the engine is frozen (tests).
   bool isFrozen() const;
+  // Tests: runs in every graph state change right after the graph's own
+  // start (`run`) or stop, without the lock, the graph still marked busy.
+  void setGraphStateHook(std::function<void(bool run)> hook);
 
   // OrrinIf.
   bool getValid() const override;
@@ -258,7 +264,8 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
     _lock.without(work);
   }
   // With the lock held: waits (without it) until no other thread changes
-  // the graph's state; false, with the failure recorded, after kGraphWait.
+  // the graph's state; false, with the failure recorded, after kGraphWait;
+  // false too once the engine stops (the graph is gone or going).
   bool awaitGraph();
   // Runs or stops the graph without the lock, the graph marked busy.
   void changeGraphState(bool run);
@@ -403,6 +410,7 @@ class ORRIN_API Orrin : public koObject, public OrrinIf {
   std::atomic<bool> _quit{false};  // read by the host's poll without the lock
   UICallbackFunction _uiCallback = nullptr;
   void* _uiCallbackUserData = nullptr;
+  std::function<void(bool)> _graphStateHook;  // see setGraphStateHook
   int _videoSource = 0;
   int _audioSource = 0;
   bool _playVideoClip = false;

@@ -50,12 +50,26 @@ bool Orrin::refuseVideoEncoder(const char* text) {
   return recordFailure(WrongEncoder, text);
 }
 
-bool Orrin::awaitGraph() { return _lock.awaitIdle(kGraphWait) || recordFailure(Unexpected, "Graph: busy"); }
+// A graph that went or goes meanwhile (the engine stops) is left alone.
+bool Orrin::awaitGraph() {
+  if (!_lock.awaitIdle(kGraphWait)) return recordFailure(Unexpected, "Graph: busy");
+  return _graphManager && !_stopping;
+}
 
-// Every other use of the graph manager waits in awaitGraph while this runs;
-// the caller waited there before.
+// Every other use of the graph manager waits in awaitGraph while this runs,
+// and stop until it ended; the caller waited there before.
 void Orrin::changeGraphState(bool run) {
-  _lock.busyWithout([&] { run ? _graphManager->start() : _graphManager->stop(); });
+  vzGraphManager* graph = _graphManager.get();
+  const std::function<void(bool)> hook = _graphStateHook;
+  _lock.busyWithout([&] {
+    run ? graph->start() : graph->stop();
+    if (hook) hook(run);
+  });
+}
+
+void Orrin::setGraphStateHook(std::function<void(bool run)> hook) {
+  auto guard = lock();
+  _graphStateHook = std::move(hook);
 }
 
 void Orrin::tearDownGraph() {
@@ -386,9 +400,9 @@ bool Orrin::stopForChange() {
 }
 
 // Runs right after stopForChange, the lock held throughout: nobody else
-// touched the graph in between.
+// touched the graph in between. A stopping engine builds nothing more.
 void Orrin::rebuildAfterChange() {
-  if (!_frozen) buildAndRun();
+  if (!_frozen && !_stopping) buildAndRun();
 }
 
 // An encoder chosen (by any path: a setter, a settings file, a remote

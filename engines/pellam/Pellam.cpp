@@ -119,6 +119,10 @@ void Pellam::stopThreads() {
   {
     auto guard = _lock.hold();
     _stopping = true;
+    // Another thread's graph start or stop ends first, however long a busy
+    // machine takes: that thread comes back to its graph and builds nothing
+    // more (buildAndRun).
+    _lock.awaitIdle();
     if (_graphManager) stopGraph();
   }
   if (_statusReceiver) _statusReceiver->close();

@@ -24,6 +24,8 @@
 // the host's timers go on; an entrant that must touch the graph while it is
 // busy waits for it without the lock, at most kGraphWait, and else records
 // the failure ("Graph: busy"); the host's ticks skip their graph work then.
+// Shutdown waits for it however long it takes, so no thread comes back from
+// a state change to a graph that is gone.
 // Nor does the pointer sender keep it waiting for the message it paces out:
 // every change of it cuts that message short first.
 // The mediator's threads never take the engine lock: its events are handed
@@ -180,6 +182,9 @@ class Pellam : public koObject, public PellamIf {
   unsigned getNumBuilds() const;
   // Whether the graph runs now (once a state change in progress ended).
   bool isGraphRunning() const;
+  // Tests: runs in every graph state change right after the graph's own
+  // start (`run`) or stop, without the lock, the graph still marked busy.
+  void setGraphStateHook(std::function<void(bool run)> hook);
   // Hands a task to the work thread and waits until it and everything
   // handed over before it has run (tests: let the mediator's events settle).
   void drainWork();
@@ -386,6 +391,7 @@ class Pellam : public koObject, public PellamIf {
   bool _frozen = false;
   std::atomic<bool> _quit{false};  // read by the host's poll
   engines::UiCallback _callback;
+  std::function<void(bool)> _graphStateHook;  // see setGraphStateHook
   ChannelFollower _channelFollower;
   bool _synchronizeSenderAddressOn = false;
   int _focusDisplay = 0;

@@ -59,10 +59,20 @@ bool Pellam::isGraphRunning() const {
 
 bool Pellam::awaitGraph() { return _lock.awaitIdle(kGraphWait) || recordFailure(Unexpected, "Graph: busy"); }
 
-// Every other use of the graph manager waits in awaitGraph while this runs;
-// the caller waited there before.
+// Every other use of the graph manager waits in awaitGraph while this runs,
+// and shutdown until it ended; the caller waited there before.
 void Pellam::changeGraphState(bool run) {
-  _lock.busyWithout([&] { run ? _graphManager->start() : _graphManager->stop(); });
+  vzGraphManager* graph = _graphManager.get();
+  const std::function<void(bool)> hook = _graphStateHook;
+  _lock.busyWithout([&] {
+    run ? graph->start() : graph->stop();
+    if (hook) hook(run);
+  });
+}
+
+void Pellam::setGraphStateHook(std::function<void(bool run)> hook) {
+  auto guard = _lock.hold();
+  _graphStateHook = std::move(hook);
 }
 
 bool Pellam::stopGraph() {
@@ -80,9 +90,9 @@ void Pellam::rebuild() {
 // A failed audio layout does not keep the picture from showing, nor a
 // failed video layout the sound from playing: both stay counted and make
 // the engine invalid. Right after stopGraph the lock was held throughout;
-// otherwise the graph is awaited first.
+// otherwise the graph is awaited first. A stopping engine builds nothing.
 void Pellam::buildAndRun() {
-  if (!awaitGraph()) return;
+  if (_stopping || !awaitGraph()) return;
   buildGraph();
   changeGraphState(_playable && _start);
   platform::releaseFreedMemory();

@@ -1,12 +1,14 @@
 // The engine's start and stop over the registered modules: the state right
 // after the start, a required plug-in missing, an engine released without
-// its stop.
+// its stop, a stop while another thread changes the graph's state.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 
+#include "graph_state_gate.h"
 #include "message_box.h"
 #include "netns_test.h"
 #include "pellam_testing.h"
@@ -102,6 +104,26 @@ TEST_F(Lifecycle, ReleasedWithoutShutdown) {
   ASSERT_TRUE(again->initialize(0));
   EXPECT_TRUE(again->shutdown());
   EXPECT_TRUE(again->shutdown()) << "a second stop does nothing";
+}
+
+// Another thread freezes the engine; its graph stop outlasts the wait of the
+// host's shutdown, which must not go on meanwhile. (Before, the shutdown let
+// the graph go after that wait, and the freezing thread came back to none.)
+TEST_F(Lifecycle, ShutdownWaitsForAnotherThreadsGraphChange) {
+  enginetest::GraphStateGate gate(false);
+  Engine engine(testOptions(testGroup()));
+  ASSERT_TRUE(engine.started());
+  engine->setGraphStateHook([&gate](bool run) { gate.enter(run); });
+  auto freezing = std::async(std::launch::async, [&] { engine->freeze(true); });
+  ASSERT_TRUE(gate.waitHeld());
+
+  auto shutdown = std::async(std::launch::async, [&] { engine.shutdown(); });
+  EXPECT_EQ(shutdown.wait_for(enginetest::kPastGraphWait), std::future_status::timeout)
+      << "the shutdown went on meanwhile";
+  gate.release();
+  freezing.get();
+  shutdown.get();
+  EXPECT_TRUE(engine->isFrozen());
 }
 
 }  // namespace
