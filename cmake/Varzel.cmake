@@ -250,6 +250,8 @@ function(varzel_benchmark)
     target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark)
   endif()
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} Threads::Threads)
+  # bench_usage.h: the --help each one answers.
+  target_include_directories(${B_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/bench)
   _varzel_modules(${B_NAME} ${B_MODULES})
 endfunction()
 

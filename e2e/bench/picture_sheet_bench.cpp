@@ -115,9 +115,18 @@ bool judge(SystemRig& rig, const Program& viewer, const std::string& row, Expect
   return right;
 }
 
+// The usage, on `to`.
+void usage(std::FILE* to, const char* program) {
+  std::fprintf(to, "usage: %s [WxH ...] (64x16 to 4096x4096, the stamp camera's sizes)\n", program);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (helpAsked(argc, argv)) {
+    usage(stdout, argv[0]);
+    return 0;
+  }
   // Sizes given as WxH arguments replace the sheet's own.
   std::vector<Size> sizes(std::begin(kSizes), std::end(kSizes));
   if (argc > 1) sizes.clear();
@@ -125,7 +134,7 @@ int main(int argc, char** argv) {
     Size s{};
     if (std::sscanf(argv[i], "%dx%d", &s.width, &s.height) != 2 || s.width < 64 || s.height < 16 || s.width > 4096 ||
         s.height > 4096) {
-      std::fprintf(stderr, "usage: %s [WxH ...] (64x16 to 4096x4096, the stamp camera's sizes)\n", argv[0]);
+      usage(stderr, argv[0]);
       return 2;
     }
     sizes.push_back(s);

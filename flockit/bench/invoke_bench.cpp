@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_usage.h"
 #include "koObjectPtr.h"
 #include "udp_ping_pong.h"
 #include "vzRemoteInterface.h"
@@ -91,7 +92,11 @@ void bench(UdpPingPong& anchor, const char* what, unsigned packetSize, unsigned 
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: flockit_invoke_bench\n"
+                            "Run inside tools/netns-run; p50 and p99 in microseconds on standard output.\n"))
+    return 0;
   if (std::getenv("VARZEL_NETNS") == nullptr) {
     std::printf("run inside tools/netns-run\n");
     return 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_usage.h"
 #include "koIniFile.h"
 
 namespace {
@@ -75,6 +76,11 @@ void bytesOnly(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: kobase_ini_bench [runs, default 5]\n"
+                            "Reading a section of a 16 MiB settings file key by key and parsed once;\n"
+                            "medians in milliseconds on standard output.\n"))
+    return 0;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   char folder[] = "/tmp/vz-ini-bench-XXXXXX";
   if (::mkdtemp(folder) == nullptr) return 1;

@@ -1,7 +1,7 @@
-// The tools as a user runs them: --help of each prints its usage and starts
-// nothing (no build, no package, no namespace, no display), from any
-// folder; and a signal at any moment of a wrapper's start ends the wrapper
-// and its command.
+// The tools and benchmarks as a user runs them: --help of each prints its
+// usage and starts nothing (no build, no package, no namespace, no display,
+// no measurement), from any folder; and a signal at any moment of a
+// wrapper's start ends the wrapper and its command.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -105,6 +105,14 @@ bool running(pid_t pid) {
   return close != std::string::npos && stat.compare(close + 2, 1, "Z") != 0;
 }
 
+// What a run left in `folder`: nothing where nothing started.
+std::vector<std::string> leftIn(const fs::path& folder) {
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    left.push_back(fs::relative(entry.path(), folder).string());
+  return left;
+}
+
 // Commands that a tool starts (builds, packages, namespaces, displays), each
 // a stub in `folder`/bin that notes its name in `folder`/started.
 fs::path stubs(const fs::path& folder) {
@@ -119,31 +127,56 @@ fs::path stubs(const fs::path& folder) {
   return bin;
 }
 
-// Each tool's --help and -h, run from a folder of its own: its usage on
-// standard output, status 0, nothing started. (tools/test and
-// tools/configure ended with 2, tools/with-display gave bash's own help of
-// exec, tools/netns-hosts said "bad --hosts", tools/fuzz and tools/setup
-// began to set up and build, tools/demo failed outside the repository's
-// root.)
+// Each tool's and benchmark's --help and -h, run from a folder of its own
+// with no display, no namespace and a home of its own: its usage on standard
+// output naming its command, status 0, nothing started, nothing written.
+// (tools/test and tools/configure ended with 2, tools/with-display gave
+// bash's own help of exec, tools/netns-hosts said "bad --hosts", tools/fuzz
+// and tools/setup began to set up and build, tools/demo failed outside the
+// repository's root; the benchmarks below ended with 1 or 2 for want of a
+// display or a namespace, said only "run inside tools/netns-run", or began
+// to measure.)
 TEST(Tools, HelpPrintsTheUsageAndStartsNothing) {
-  const char* const tools[] = {"tools/configure",    "tools/demo",          "tools/fuzz",
-                               "tools/netns-hosts",  "tools/netns-run",     "tools/setup",
-                               "tools/test",         "tools/with-display",  "e2e/bench/glass-to-glass",
-                               "e2e/bench/settings-soak", "e2e/bench/soak"};
-  for (const char* tool : tools) {
+  struct Command {
+    std::string path;  // what is started
+    std::string name;  // what its usage names
+  };
+  std::vector<Command> commands;
+  for (const char* tool : {"tools/configure", "tools/demo", "tools/fuzz", "tools/netns-hosts", "tools/netns-run",
+                           "tools/setup", "tools/test", "tools/with-display", "e2e/bench/glass-to-glass",
+                           "e2e/bench/settings-soak", "e2e/bench/soak"})
+    commands.push_back({std::string(VZ_SOURCE_DIR) + "/" + tool, tool});
+#ifdef VZ_BENCHMARK_DIR
+  for (const char* benchmark :
+       {"devices_renderer_bench", "kobase_ini_bench", "sysfilters_codec_bench", "orrin_remote_bench",
+        "orrin_start_bench", "pellam_bench", "tessel_streams_bench", "tessel_lock_bench", "pellamui_bench",
+        "flockit_invoke_bench", "influx_loopback_bench", "outflux_send_bench", "e2e_glass_bench",
+        "e2e_first_picture_bench", "e2e_slow_stream_bench", "e2e_focus_change_bench", "e2e_multi_stream_load_bench",
+        "e2e_picture_sheet_bench", "e2e_soak_bench", "e2e_settings_soak_bench"})
+    commands.push_back({std::string(VZ_BENCHMARK_DIR) + "/" + benchmark, benchmark});
+#endif
+  for (const Command& command : commands) {
     for (const char* option : {"--help", "-h"}) {
-      SCOPED_TRACE(std::string(tool) + " " + option);
+      SCOPED_TRACE(command.name + " " + option);
       const fs::path folder = freshFolder("help");
       const fs::path bin = stubs(folder);
-      const pid_t pid = start({std::string(VZ_SOURCE_DIR) + "/" + tool, option},
-                              {"PATH=" + bin.string() + ":" + std::getenv("PATH")}, folder);
+      const fs::path home = folder / "home";
+      fs::create_directories(home);
+      const pid_t pid = start({command.path, option},
+                              {"PATH=" + bin.string() + ":" + std::getenv("PATH"), "DISPLAY=", "VARZEL_NETNS=",
+                               "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                               "VARZEL_REGISTRY=" + (home / "store").string(), "TMPDIR=" + home.string()},
+                              folder);
       ASSERT_GT(pid, 0);
       EXPECT_EQ(waitForExit(pid, 60s), 0) << readText(folder / "err.txt");
       const std::string out = readText(folder / "out.txt");
-      EXPECT_NE(out.find(std::string(tool) + " "), std::string::npos) << out;  // its own command line
-      EXPECT_EQ(out.find("# "), std::string::npos) << out;                     // text, not the script's comments
+      EXPECT_TRUE(out.find(command.name + " ") != std::string::npos ||
+                  out.find(command.name + "\n") != std::string::npos)
+          << out;                                           // its own command line
+      EXPECT_EQ(out.find("# "), std::string::npos) << out;  // text, not the script's comments
       EXPECT_EQ(readText(folder / "err.txt"), "");
       EXPECT_FALSE(fs::exists(folder / "started")) << readText(folder / "started");
+      EXPECT_EQ(leftIn(home), std::vector<std::string>{});
     }
   }
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "OrrinStub.h"
+#include "bench_usage.h"
 #include "udp_ping_pong.h"
 #include "orrin_library.h"
 #include "orrin_skeleton.h"
@@ -84,6 +85,10 @@ void benchUdp(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: orrin_remote_bench [rounds, default 1000, at least 10]\n"
+                            "Run inside tools/netns-run; p50 and p99 in microseconds on standard output.\n"))
+    return 0;
   const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
   if (const int failed = prepareBenchmark()) return failed;
   if (!OrrinInitialize(0)) {

@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <future>
 #include <vector>
 
+#include "bench_usage.h"
 #include "orrin_library.h"
 #include "orrin_testing.h"
 #include "runtime.h"
@@ -168,11 +168,10 @@ void report(const char* what, const Span& engine, const Span& hand, double goalM
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::puts("usage: orrin_start_bench [runs]\n"
-              "Run inside tools/netns-run; medians in milliseconds on standard output.");
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: orrin_start_bench [runs]\n"
+                            "Run inside tools/netns-run; medians in milliseconds on standard output.\n"))
     return 0;
-  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   if (const int failed = prepareBenchmark()) return failed;
   setenv("VARZEL_MESSAGEBOX_ANSWER", "Ignore", 1);

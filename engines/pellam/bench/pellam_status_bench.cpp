@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_usage.h"
 #include "com_ptr.h"
 #include "graph_interfaces.h"
 #include "pellam_testing.h"
@@ -61,7 +62,12 @@ koString group(int n) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: pellam_bench\n"
+                            "Run inside tools/netns-run; how fast the receiver follows its sender, on\n"
+                            "standard output.\n"))
+    return 0;
   if (!std::getenv("VARZEL_NETNS")) {
     std::fprintf(stderr, "run inside tools/netns-run\n");
     return 2;

@@ -17,7 +17,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "Tessel.h"
+#include "bench_usage.h"
 #include "runtime.h"
 #include "stream_sender.h"
 #include "tessel_testing.h"
@@ -77,11 +77,10 @@ void timed(Times& times, Query query) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::puts("usage: tessel_lock_bench [rounds, default 3]\n"
-              "Run inside tools/netns-run on an X display (tools/with-display).");
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: tessel_lock_bench [rounds, default 3]\n"
+                            "Run inside tools/netns-run on an X display (tools/with-display).\n"))
     return 0;
-  }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   if (!tesseltest::registerModules()) {
     std::fprintf(stderr, "no settings store with the modules\n");

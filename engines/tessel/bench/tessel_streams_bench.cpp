@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_usage.h"
 #include "runtime.h"
 #include "stream_sender.h"
 #include "temporary_registry.h"
@@ -197,6 +198,11 @@ void report(int streams, const char* mode, const Figures& f, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: tessel_streams_bench [seconds measured, default 5] [runs, default 3]\n"
+                            "Run inside tools/netns-run, on an X display (tools/with-display) for the\n"
+                            "renderers' windows.\n"))
+    return 0;
   if (argc == 3 && std::strcmp(argv[1], "--send") == 0) return runSenders(std::atoi(argv[2]));
   if (argc == 5 && std::strcmp(argv[1], "--receive") == 0)
     return runReceiver(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));

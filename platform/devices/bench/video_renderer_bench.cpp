@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_usage.h"
 #include "colour_source.h"
 #include "com_ptr.h"
 #include "graph_interfaces.h"
@@ -103,7 +104,12 @@ double throughRenderer(bool* sharedMemory) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: devices_renderer_bench\n"
+                            "Frames per second of 1920x1080 pictures through the video renderer and a plain\n"
+                            "XShm loop; run on an X display at least 1920x1080 (tools/with-display).\n"))
+    return 0;
   if (XOpenDisplay(nullptr) == nullptr) {
     std::fprintf(stderr, "no X display\n");
     return 1;

@@ -21,6 +21,7 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "bench_usage.h"
 #include "codec_table.h"
 #include "com_ptr.h"
 #include "device_interfaces.h"
@@ -190,7 +191,12 @@ void benchConversion(int width, int height, bool toDib) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: sysfilters_codec_bench\n"
+                            "Encode plus decode of 640x480 pictures per second for each video codec,\n"
+                            "through the filters and direct, then the picture conversions.\n"))
+    return 0;
   void* module = dlopen(VZ_SYSFILTERS_MODULE, RTLD_NOW);
   auto registerServer = module ? reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer")) : nullptr;
   if (!registerServer || registerServer() != S_OK) {

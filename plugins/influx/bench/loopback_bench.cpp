@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_usage.h"
 #include "com_ptr.h"
 #include "counting_renderer.h"
 #include "counting_source.h"
@@ -236,6 +237,10 @@ void print(const char* name, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: influx_loopback_bench [seconds per run, default 5] [packet size, default 8192]\n"
+                            "Run inside tools/netns-run; frames per second, lost and CPU on standard output.\n"))
+    return 0;
   if (std::getenv("VARZEL_NETNS") == nullptr) {
     std::printf("run inside tools/netns-run\n");
     return 0;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_usage.h"
 #include "fake_media_sample.h"
 #include "no_com.h"
 #include "outflux_sender.h"
@@ -172,6 +173,10 @@ void bench(const Case& c, int samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: outflux_send_bench [samples per case, default 40]\n"
+                            "Run inside tools/netns-run; medians in microseconds on standard output.\n"))
+    return 0;
   if (std::getenv("VARZEL_NETNS") == nullptr) {
     std::printf("run inside tools/netns-run\n");
     return 0;

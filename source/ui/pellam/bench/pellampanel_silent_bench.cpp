@@ -15,6 +15,7 @@
 #include "TMulticastSettingForm.h"
 #include "TReceiveMonitorForm.h"
 #include "TReceiverMainForm.h"
+#include "bench_usage.h"
 #include "gui_program.h"
 #include "pellam_flat.h"
 #include "pellamproxy_library.h"
@@ -34,6 +35,11 @@ double meanMs(const std::function<void()>& tick) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vzbench::printedUsage(argc, argv,
+                            "usage: pellamui_bench\n"
+                            "Run inside tools/netns-run; the panel's ticks against a receiver that does\n"
+                            "not answer, in milliseconds on standard output.\n"))
+    return 0;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   TemporaryRegistry registry;
