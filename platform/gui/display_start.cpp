@@ -1,5 +1,6 @@
 #include "display_start.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -68,8 +69,21 @@ std::string localSocket(const QByteArray& display) {
   return isNumber ? "/tmp/.X11-unix/X" + number.toStdString() : std::string();
 }
 
+// Whether a server answers a connection's setup on `fd`: any answer
+// (success, failure, authenticate) comes within moments from a live server;
+// a server that is ending may still accept the connection, but never
+// answers. Async-signal-safe.
+bool answersSetup(int fd) {
+  // Little-endian, protocol 11.0, no authorisation.
+  constexpr unsigned char kSetup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  if (::send(fd, kSetup, sizeof kSetup, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof kSetup)) return false;
+  pollfd p{fd, POLLIN, 0};
+  unsigned char status = 0;
+  return ::poll(&p, 1, 5000) == 1 && ::read(fd, &status, 1) == 1;
+}
+
 // Whether a server takes a connection at the socket, as its abstract name
-// (which xcb tries first) or its file. Async-signal-safe.
+// (which xcb tries first) or its file, and answers it. Async-signal-safe.
 bool takesConnection(const std::string& socketPath) {
   for (const bool abstract : {true, false}) {
     sockaddr_un address{};
@@ -82,8 +96,9 @@ bool takesConnection(const std::string& socketPath) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0;
+    const bool answered = connected && answersSetup(fd);
     ::close(fd);
-    if (connected) return true;
+    if (connected) return answered;
   }
   return false;
 }
